@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+class FBGEN_IBLOCK;
+class FBGEN_IMBLOCK;
+enum FBGEN_OUTPUT_FORMAT : std::uint32_t;
+
+// The data streams of the device's decompression engine. They are not software threads.
+inline constexpr std::uint32_t OV_MAX_DC_THREADS = 2;
+// The sectors that one of those streams can serve at a time.
+inline constexpr std::uint32_t OV_MAX_BLOCKS_PER_THREAD = 4;
+// Group data reaches the device in pages of this many bytes.
+inline constexpr std::uint32_t OV_PAGE_SIZE = 4096;
+
+// The blocks of one configuration action (the CRAM of some sectors, a firmware load, a register scan), turned into a
+// descriptor and the data of up to two decompression threads.
+//
+// The host gets a group from FBGEN_IGEN::create_group and deletes it. It sets the type, adds processed blocks, calls
+// collect_data once, and reads the results. The generator and its blocks must outlive the group.
+//
+// A call that fails answers false, 0 or null and leaves the reason in msg_last_error(). Every call that takes a thread
+// fails for an index of OV_MAX_DC_THREADS or more.
+class FBGEN_IMBLOCK_GROUP {
+ public:
+  virtual ~FBGEN_IMBLOCK_GROUP() = default;
+
+  // Adds a sector. collect_data takes the sector's block that is named like the group's type.
+  virtual bool add_mblock(FBGEN_IMBLOCK* block, std::uint32_t thread) = 0;
+  // Adds a data block itself. The sectors of a thread that has such blocks are not searched for more.
+  virtual bool add_dblock(FBGEN_IBLOCK* block, std::uint32_t thread) = 0;
+  // Removes the sectors. The data blocks stay, so a group cannot be filled a second time.
+  virtual void clear_group() = 0;
+  // The number of sectors of a thread, and one of them (null when there is no such sector).
+  virtual std::uint32_t group_num_blocks(std::uint32_t thread) const = 0;
+  virtual FBGEN_IMBLOCK* block(int index, std::uint32_t thread) const = 0;
+
+  // `type` is a block type's name, or "FW". The subtypes "IO" and "IO_CONF" send firmware to the IO array.
+  virtual void set_group_type(const std::string& type, const std::string& subtype) = 0;
+  // With interleaving the blocks of a thread take turns frame by frame; without, they follow each other whole.
+  virtual void enable_interleaving(bool on) = 0;
+
+  // The descriptor and all pages of group data, in bytes.
+  virtual std::uint32_t get_group_full_size() const = 0;
+  virtual std::uint32_t get_group_descriptor_size() const = 0;
+  virtual std::uint32_t get_thread_size(std::uint32_t thread) const = 0;
+  virtual std::string get_group_type() const = 0;
+
+  // Writes the compressed threads page by page, taking turns; nothing when compression is off. `dest` must hold the
+  // full size less the descriptor, whatever `size` says, and should be zeroed: the rest of a short page is left alone.
+  virtual void get_group_data(std::uint8_t* dest, std::uint32_t size) const = 0;
+  // Writes at most `size` bytes of the compressed stream. With compression off it writes all the thread's frames in
+  // stream order, and `dest` must hold get_thread_size bytes.
+  virtual bool get_thread_data(std::uint8_t* dest, std::uint32_t size, std::uint32_t thread) const = 0;
+  // Writes the first `bytes` bytes of the descriptor. Fails when it has fewer.
+  virtual bool get_group_descriptor_data(std::uint8_t* dest, std::uint32_t bytes) const = 0;
+  // A group has no dump form: this writes nothing.
+  virtual void dump(std::ofstream& out, FBGEN_OUTPUT_FORMAT format) const = 0;
+
+  // Marks the frames `start` to `end` of one sector of a thread for partial reconfiguration. With `skip_spare_rows` the
+  // frame numbers count the spare rows of the sector's block `type` ("CRAM" or "ERAM"), and may not touch them.
+  virtual bool set_sector_frame_range(std::uint32_t start, std::uint32_t end, std::uint32_t thread,
+                                      std::uint32_t sector, std::uint32_t opcode, const std::string& type,
+                                      bool skip_spare_rows) = 0;
+  // Routes the sectors, builds and compresses the threads, and writes the descriptor. After a failure the group has no
+  // descriptor and no data. The work is done on the caller's thread: `multithread` only shows in the debug output.
+  virtual bool collect_data(bool multithread) = 0;
+
+  virtual bool is_thread_active(std::uint32_t thread) const = 0;
+  // In percent; always 100.
+  virtual std::uint32_t get_comp_ratio(std::uint32_t thread) const = 0;
+
+  // The 2D prediction records of a thread's blocks: their size, and their bytes (answers the number written).
+  virtual std::uint32_t get_2d_setup_size(std::uint32_t thread) const = 0;
+  virtual std::uint32_t get_2d_setup_data(std::uint8_t* dest, std::uint32_t thread) const = 0;
+
+  // A byte for the host to write before collect_data. When it is not 0, a register scan is multicast.
+  virtual std::uint8_t* get_sg_param() = 0;
+};
