@@ -1,0 +1,10 @@
+#include "support/asm2_module.h"
+
+ASM2_MODULE("asm2_module");
+
+void msg_vdebug_impl(MSG_D_LEVEL level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  msg_local_vdebug(s_module.component, level, format, args);
+  va_end(args);
+}

@@ -1,0 +1,22 @@
+// The settings store. Names are compared exactly, and an empty value means unset. It may be read from any thread.
+//
+// A switch is on/off, true/false, yes/no or 1/0, in any case. An integer is decimal or "0x" hexadecimal and may be
+// negative. Reading a value of another form throws MSG_USER_ERROR, with the name in the text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+bool cfg_is_on(std::string_view name, bool default_value = false);
+
+// A value from 2^31 to 2^32 - 1 gives the int with the same bits.
+int cfg_get_int_value(std::string_view name, int default_value);
+
+std::string cfg_get_value(std::string_view name);
+
+// Replaces the earlier value.
+void cfg_set_value(std::string_view name, std::string_view value);
+
+// Sets every value of an ini file; section names are ignored. A file that is missing or does not parse sets nothing and
+// throws MSG_USER_ERROR.
+void cfg_read_ini_file(const std::string& path);

@@ -1,0 +1,156 @@
+// Posted messages: how a library tells its user about results. Posting an error ends nothing, but a host can ask
+// whether one was posted.
+#pragma once
+
+#include <cstdarg>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "msg_check.h"
+#include "msg_debug.h"
+
+// Where a message is reported. There is only the default place, named by a null pointer.
+class MSG_REPORT;
+
+enum MSG_POST_TYPE : int { MSG_POST_ERROR = 0, MSG_POST_INFO = 1, MSG_POST_WARNING = 2 };
+
+// The text that a catalogue entry shows. "%N!s!" is argument N as a C string and "%N!d!" as an int, in any order; every
+// other "%" is plain text. The entry's key, from its last "/" on, is not shown.
+std::string msg_expand(const char* entry, ...);
+
+class MSG_BASE {
+ public:
+  virtual ~MSG_BASE();
+  MSG_BASE(const MSG_BASE&) = delete;
+  MSG_BASE& operator=(const MSG_BASE&) = delete;
+
+  // Sets the text, as `msg_expand` makes it.
+  void fill_args(const char* entry, ...);
+  void fill_args(const char* entry, va_list args);
+
+  const std::string& text() const { return m_text; }
+
+ protected:
+  MSG_BASE() = default;
+
+ private:
+  virtual bool has_key() const { return true; }
+
+  std::string m_text;
+};
+
+class MSG_POST : public MSG_BASE {
+ public:
+  int id() const { return m_id; }
+  void set_id(int id) { m_id = id; }
+
+  // Carried to the sink, which may give it a meaning.
+  int option() const { return m_option; }
+  void set_option(int option) { m_option = option; }
+
+  // Takes the message over. Sub-messages are shown below this one, in the order attached.
+  void add_submessage(MSG_POST* message) { m_submessages.emplace_back(message); }
+
+  void post() const { post_at(0); }
+
+ protected:
+  // `depth` is 0 for a posted message and one more for each level of sub-messages.
+  virtual void post_at(int depth) const = 0;
+  void send(MSG_POST_TYPE type, int depth) const;
+  void post_submessages(int depth) const;
+
+ private:
+  int m_id = 0;
+  int m_option = 0;
+  std::vector<std::unique_ptr<MSG_POST>> m_submessages;
+};
+
+template <MSG_POST_TYPE TYPE>
+class MSG_OF_TYPE final : public MSG_POST {
+ public:
+  explicit MSG_OF_TYPE(MSG_REPORT* /*report*/) {}
+
+ private:
+  void post_at(int depth) const override { send(TYPE, depth); }
+};
+
+using MSG_E = MSG_OF_TYPE<MSG_POST_ERROR>;
+using MSG_I = MSG_OF_TYPE<MSG_POST_INFO>;
+using MSG_W = MSG_OF_TYPE<MSG_POST_WARNING>;
+
+// Stands for a suppressed message: it takes sub-messages, and posting it does nothing.
+class MSG_NULL final : public MSG_POST {
+ private:
+  void post_at(int /*depth*/) const override {}
+};
+
+using MSG_I_NULL = MSG_NULL;
+using MSG_W_NULL = MSG_NULL;
+
+// Goes to the debug channel. Its text is in no catalogue, so it has no key to cut off.
+class MSG_D final : public MSG_POST {
+ public:
+  explicit MSG_D(MSG_REPORT* /*report*/) {}
+
+  void set_tag(std::string tag) { m_tag = std::move(tag); }
+  void set_level(MSG_D_LEVEL level) { m_level = level; }
+
+ private:
+  bool has_key() const override { return false; }
+  void post_at(int depth) const override;
+
+  std::string m_tag;
+  MSG_D_LEVEL m_level = MSG_D_MED;
+};
+
+// The ids that the loaded libraries have, and which of them a host has suppressed.
+class MSG_INDEX {
+ public:
+  static MSG_INDEX* get_default_index();
+
+  std::optional<MSG_POST_TYPE> get_type(int id) const;
+  bool is_suppressed(int id) const;
+  void suppress(int id, bool suppressed = true);
+
+ private:
+  friend class MSG_ID_REGISTRAR;
+
+  mutable std::mutex m_mutex;
+  std::unordered_map<int, MSG_POST_TYPE> m_types;
+  std::unordered_set<int> m_suppressed;
+};
+
+// Enters a library's ids, given as parallel tables, in the default index.
+class MSG_ID_REGISTRAR {
+ public:
+  MSG_ID_REGISTRAR(std::span<const int> ids, std::span<const MSG_POST_TYPE> types);
+};
+
+// One message as the sink gets it. Its sub-messages follow it with a greater depth.
+struct MSG_RECORD {
+  MSG_POST_TYPE type;
+  int id;
+  int option;
+  int depth;
+  std::string text;
+};
+
+// "Error (23732): text", indented by its depth.
+std::string msg_to_string(const MSG_RECORD& record);
+
+using MSG_SINK = std::function<void(const MSG_RECORD&)>;
+
+// Replaces the sink, which at first writes information to standard output and the rest to standard error. Gives the one
+// that was there before.
+MSG_SINK msg_set_sink(MSG_SINK sink);
+
+// Whether an error has been posted in this process.
+bool msg_was_error_posted();
