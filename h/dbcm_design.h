@@ -1,0 +1,66 @@
+// A placed and routed design, as read from a design file (see docs/designs.md).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cvgl_forest.h"
+#include "dbcm_instance_sys.h"
+
+// What a design says about its output files, beside the bits.
+struct DBCM_PROJECT_OPTIONS {
+  static constexpr std::uint32_t UNSET = 0xFFFFFFFF;
+
+  std::uint32_t user_code = UNSET;
+  bool use_checksum_as_user_code = false;
+  std::uint32_t pof_id = 0;
+  std::uint32_t pr_pof_id = 0;
+  std::uint32_t configuration_scheme = UNSET;
+  std::string design_hash;
+  bool use_sof1_header = false;
+  bool compress_output_files = false;
+
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> hpio_sectors;  // (x0 << 16 | x1, tile count)
+  bool hbm = false;
+
+  std::optional<std::string> tracelet_crc;
+  std::optional<std::string> tracelet_debug_files;
+
+  bool has_encrypted_ip = false;
+  std::string encrypted_ip_code;
+  std::string encrypted_ip_core_strings;
+
+  // The project assignments.
+  std::string acr_configuration_file;  // usable from the working directory; empty when there is none
+  bool cram_hash = false;
+};
+
+class DBCM_DESIGN {
+ public:
+  // Reads the design file, in text or binary form, and the intents of its part's device from the devices directory.
+  // Throws MSG_USER_ERROR, naming the file, when either cannot be read or the design does not fit the device.
+  explicit DBCM_DESIGN(const std::string& path);
+
+  // As the design file spells it.
+  const std::string& get_part_name() const { return m_part_name; }
+
+  const DBCM_BUNDLE& get_bundle() const { return *m_bundle; }
+  const DBCM_DEVICE& get_device() const { return *m_device; }
+  const DBCM_CHIP& get_chip() const { return *m_chip; }
+  const DBCM_PROJECT_OPTIONS& get_options() const { return m_options; }
+
+  // The values are element indexes of the routing graph. A parent drives its children.
+  CVGL::FOREST<int, int>& get_routing_forest() { return m_routing_forest; }
+
+ private:
+  std::string m_part_name;
+  std::unique_ptr<DBCM_BUNDLE> m_bundle;
+  std::unique_ptr<DBCM_DEVICE> m_device;
+  std::unique_ptr<DBCM_CHIP> m_chip;
+  DBCM_PROJECT_OPTIONS m_options;
+  CVGL::FOREST<int, int> m_routing_forest;
+};
