@@ -1,0 +1,95 @@
+// The two records through which a host steers a generator and learns what its frame managers found.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "npcf_enums.h"
+
+// A 32-bit value that is not set.
+inline constexpr std::uint32_t FBGEN_INVALID_DWORD = 0xFFFFFFFF;
+
+// The bits of FBGEN_MGR_PARAM::two_d_enables.
+inline constexpr std::uint32_t FBGEN_2D_CRAM = 1U << 0;
+inline constexpr std::uint32_t FBGEN_2D_ERAM = 1U << 1;
+inline constexpr std::uint32_t FBGEN_2D_TARGETED = 1U << 3;  // needs cram_bbm_mode as well
+
+// A frame number for each block type; at first none is set.
+struct FBGEN_FRAME_BY_BLOCK : std::array<std::uint32_t, NPCF_BLOCK_MAX> {
+  FBGEN_FRAME_BY_BLOCK() { fill(FBGEN_INVALID_DWORD); }
+};
+
+// The host's switches; the library only reads them. Every generator has its own and a sector inherits nothing, so a
+// host assigns its record to each sector's generator. Byte-wide fields are on when not 0, unless noted.
+struct FBGEN_MGR_PARAM {
+  std::uint8_t arin_enable = 1;        // with arin_value: CRAM gets ASSERT_ARIN and SKIP_DOWN instructions
+  std::uint8_t write_last_enable = 1;  // with write_last_value, eram_write_last_value: the closing frames
+  std::array<std::uint8_t, NPCF_BLOCK_MAX> block_skip_flags{};  // the load makes no block of that type
+  FBGEN_FRAME_BY_BLOCK block_start_frame;                       // these two narrow the frames that are made
+  FBGEN_FRAME_BY_BLOCK block_end_frame;
+  std::uint32_t skip_sector_headers = 0;    // sector frames carry no CNOC and CNT headers
+  std::uint32_t fw_frame_mode = 15;         // the firmware flow; 15 is none
+  std::uint32_t random_filler = 0;          // not 0: its low half is the filler of CRAM trailers
+  std::uint8_t compress = 0;                // groups deflate their data
+  std::uint32_t two_d_enables = 0;          // FBGEN_2D_ bits
+  std::uint8_t comp_level0 = 0;             // deflate at level 0, not 9
+  std::uint8_t dr_swap_forward = 1;         // direction of the bit swaps in CRAM golden images
+  std::uint32_t fw_chunk_size = 0;          // bytes; 0 for the default
+  std::vector<std::uint32_t> fw_size_list;  // a size for each firmware file of a block
+  std::uint32_t fw_params_mode = 2;         // 1 leaves out the FW_PARAMS template
+  std::uint32_t xcvr_phy_fw_base = 0;       // device address of the transceiver PHY firmware
+  std::uint8_t multi_dc = 0;                // sectors are routed over the second bus too
+  std::uint8_t sector_group_flag2 = 0;      // sets flag 0x4 of group descriptors
+  std::uint8_t regscan_pre_actions = 0;
+  std::uint8_t codebook_enable = 0;  // literals are substituted before deflating
+  std::uint32_t pr_mode = 0;         // 0 full configuration, 1 whole rows, 2 sparse interleaving
+  std::uint32_t four_cnoc_mode = 0;  // exactly 1 selects the four-CNOC layout
+  std::uint8_t s4_bit_list_off = 0;  // the S4 form ignores the device's bit lists
+  std::uint8_t cram_bbm_mode = 0;    // 2D library rows are padded, and targeted prediction is allowed
+  std::uint8_t cram_dr_mode = 1;     // 0 to 3: the data-register and S4 mode
+
+  // The rest is for the families whose bitstream is flat.
+  std::uint32_t fake_s4_dra_mask = 0;
+  std::uint32_t fake_s4_dra_count = 0;
+  std::uint8_t arin_value = 1;
+  std::uint8_t write_last_value = 1;
+  std::uint8_t lutram_remap = 1;
+  std::uint8_t lutram_info_switch = 1;
+  std::uint8_t skip_user_data = 0;
+  std::uint8_t clear_ar_value = 0;
+  std::uint8_t unmapped_ones = 0;
+  std::uint8_t skip_conv_tolerant = 0;
+  std::uint8_t s4_second_bit = 0;
+  std::uint8_t s4_second_bit_test = 0;
+  std::uint8_t cram_skip_eram_frame = 0;
+  std::uint8_t fi_location_kind = 0;        // the coordinates of fi_locations
+  std::vector<std::uint32_t> fi_locations;  // faults to inject: two device words, then (frame, bit) pairs
+  std::uint8_t column_edcrc_debug = 0;
+  std::uint8_t ec_mode = 0;
+  std::uint8_t cram_wr_alt = 0;
+  std::uint8_t eram_write_last_value = 1;
+};
+
+struct FBGEN_RELVOX_OVERWRITE_OB {
+  std::uint32_t ob_type = 0;  // an NPCF_OB_DATA_TYPE
+  std::uint32_t value = 0;
+  bool enabled = false;
+};
+
+// Written by the frame managers, for the host to read once the blocks are processed.
+struct FBGEN_MGR_RELVOX {
+  std::vector<FBGEN_RELVOX_OVERWRITE_OB> ob_overwrites;
+  // The kinds are 1 periphery bead bus, 3 CRAM, 4 ERAM and 5 clock bead bus.
+  std::map<std::uint32_t, std::uint32_t> frame_count_by_kind;
+  std::uint32_t pr_write_count = 0;
+  std::uint32_t pr_read_count = 0;
+  std::uint32_t frame_words = 0;
+  std::uint32_t cram_image_crc = FBGEN_INVALID_DWORD;
+  bool pr_fail_to_write_last_frame = false;
+  // The injected faults in each system of coordinates. An entry is a frame, then its bits.
+  std::vector<std::vector<std::uint32_t>> fi_sof_bits;
+  std::vector<std::vector<std::uint32_t>> fi_bs_bits;
+  std::vector<std::vector<std::uint32_t>> fi_edcrc_bits;
+};
