@@ -53,8 +53,10 @@ enum class POF_SECTION_TYPE : std::uint32_t {
   MAX_SECTION,
 };
 
+inline constexpr int POF_NUM_SECTION_TYPES = static_cast<int>(POF_SECTION_TYPE::MAX_SECTION);
+
 // The enumerator's name, such as "CRAM"; empty for a value that has none.
 const char* pof_section_type_name(POF_SECTION_TYPE type);
 
-// The name must match exactly.
-std::optional<POF_SECTION_TYPE> pof_section_type_from_name(std::string_view name);
+// The section type of exactly this name. "MAX_SECTION" names none.
+std::optional<POF_SECTION_TYPE> pof_find_section_type(std::string_view name);
