@@ -1,0 +1,15 @@
+#pragma once
+
+// The derivations: each makes some of a device's files from its description. sample_write_device() runs them all;
+// `directory` is the device's own, which exists and does not end in "/".
+
+#include <string>
+#include <vector>
+
+#include "sample_device.h"
+
+// "<device>_asmm.ddb".
+void sample_write_database(const std::string& directory, const SAMPLE_DEVICE& device);
+
+// The part catalogue of a whole devices directory.
+void sample_write_catalogue(const std::string& root, const std::vector<SAMPLE_DEVICE>& devices);
