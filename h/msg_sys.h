@@ -22,17 +22,14 @@ class MSG_REPORT;
 
 enum MSG_POST_TYPE : int { MSG_POST_ERROR = 0, MSG_POST_INFO = 1, MSG_POST_WARNING = 2 };
 
-// The text that a catalogue entry shows. "%N!s!" is argument N as a C string and "%N!d!" as an int, in any order; every
-// other "%" is plain text. The entry's key, from its last "/" on, is not shown.
-std::string msg_expand(const char* entry, ...);
-
 class MSG_BASE {
  public:
   virtual ~MSG_BASE();
   MSG_BASE(const MSG_BASE&) = delete;
   MSG_BASE& operator=(const MSG_BASE&) = delete;
 
-  // Sets the text, as `msg_expand` makes it.
+  // Sets the text from a catalogue entry. "%N!s!" is argument N as a C string and "%N!d!" as an int, in any order;
+  // every other "%" is plain text. The entry's key, from its last "/" on, is not shown.
   void fill_args(const char* entry, ...);
   void fill_args(const char* entry, va_list args);
 

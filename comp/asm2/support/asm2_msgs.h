@@ -1,0 +1,53 @@
+// The catalogue of vantor's messages. Each function makes one, which the caller owns: hand it to `asm2_post`, or attach
+// it to another message. A suppressed information or warning comes as a null message.
+#pragma once
+
+#include <string>
+
+#include "msg_sys.h"
+
+namespace MSG_ASM2 {
+
+namespace E {
+MSG_POST* ASM2_PR_MISSING_REFERENCE_MSF_FILE(const std::string& file, const std::string& region);
+MSG_POST* ASM2_PR_MISSING_STATIC_MSF_FILE(const std::string& file);
+MSG_POST* ASM2_PR_MISSING_BASE_SOF_FILE(const std::string& file);
+MSG_POST* ASM2_PR_MISSING_MASK(const std::string& file);
+MSG_POST* ASM2_PR_MISSING_REFERENCE_SMSF_FILE(const std::string& file, const std::string& region);
+MSG_POST* ASM2_PR_INVALID_MASK(const std::string& mask, const std::string& detail);
+MSG_POST* ASM2_PR_LOGIC_VERIFICATION_FAIL(const std::string& bits, const std::string& detail);
+MSG_POST* ASM2_PR_BIT_ERROR_INFO(const std::string& bit, int original_value, int current_value);
+MSG_POST* ASM2_MISSING_ACR_XML_FILE(const std::string& file);
+MSG_POST* ASM2_MISSING_MSAR_PROGSEQ_FILE();
+MSG_POST* ASM2_UNSUPPORTED_ASD_REGION_ID(int region_id, int maximum_id);
+MSG_POST* ASM2_HPR_NOT_SUPPORTED();
+MSG_POST* ASM2_FAILED_TO_READ_FILE(const std::string& file);
+MSG_POST* ASM2_FAILED_TO_WRITE_FILE(const std::string& file);
+}  // namespace E
+
+namespace I {
+MSG_POST* ASM2_PR_BASE_MSF_FILE(const std::string& revision, const std::string& region);
+MSG_POST* ASM2_PR_BASE_STATIC_MSF_FILE(const std::string& revision);
+MSG_POST* ASM2_PR_BASE_SOF_FILE(const std::string& revision, const std::string& region);
+MSG_POST* ASM2_ASD_DATA_SIZE(int bytes);
+MSG_POST* ASM2_ASD_SENSITIVITY_PERCENT(int percent);
+MSG_POST* ASM2_ASD_SENSITIVITY_PERCENT_TOTAL(int percent, int regions);
+MSG_POST* ASM2_ASD_REGION_SENSITIVITY_PERCENT(int percent, int region);
+}  // namespace I
+
+namespace W {
+MSG_POST* ASM2_PR_MISSING_NEW_REVISIONS(const std::string& sof_file);
+}  // namespace W
+
+// A message for the debug channel, with the catalogue's kind of placeholders. The second form has level 2.
+MSG_POST* DEBUG_MSG(MSG_D_LEVEL level, const char* format, ...);
+MSG_POST* DEBUG_MSG(const char* format, ...);
+
+}  // namespace MSG_ASM2
+
+// Posts the message and deletes it.
+void asm2_post(MSG_POST* message);
+
+// The texts of ASM2_FAILED_TO_READ_FILE and ASM2_FAILED_TO_WRITE_FILE, for input errors. A reason, if given, follows.
+std::string asm2_read_failure_text(const std::string& file, const std::string& reason = {});
+std::string asm2_write_failure_text(const std::string& file);

@@ -1,0 +1,114 @@
+#include "fio_output_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "msg_check.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where a chain of links ends, even when nothing is there yet. Empty for a loop.
+fs::path follow_links(fs::path path) {
+  constexpr int MAX_LINKS = 40;
+  std::error_code error;
+  for (int links = 0; links < MAX_LINKS; ++links) {
+    if (!fs::is_symlink(path, error)) {
+      return fs::absolute(path, error);
+    }
+    path = path.parent_path() / fs::read_symlink(path, error);
+  }
+  return {};
+}
+
+// Makes an empty file under a name that nobody else has. Empty on failure.
+std::string create_unique_file(const fs::path& directory) {
+  constexpr mode_t READ_WRITE_FOR_ALL = 0666;  // less the umask
+  static std::atomic<unsigned> s_serial = 0;
+  while (true) {
+    std::string path = directory / fmt::format(".corvane-{}-{}.tmp", getpid(), s_serial++);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, READ_WRITE_FOR_ALL);
+    if (descriptor >= 0) {
+      close(descriptor);
+      return path;
+    }
+    if (errno != EEXIST) {
+      return {};
+    }
+  }
+}
+
+}  // namespace
+
+FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode) : m_target(follow_links(path)) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (m_target.empty() || path.find('\0') != path.npos) {
+    m_target.clear();
+  } else if (!fs::exists(status)) {
+    open_beside_target();
+  } else if (!fs::is_regular_file(status)) {
+    m_stream.open(path, std::ios::binary | std::ios::app);
+  } else if (mode == MODE::APPEND) {
+    const std::uintmax_t length = fs::file_size(m_target, error);
+    if (!error) {
+      m_length_before = length;
+      m_stream.open(m_target, std::ios::binary | std::ios::app);
+    }
+  } else if (access(m_target.c_str(), W_OK) == 0) {
+    open_beside_target();
+    fs::permissions(m_temporary, status.permissions(), error);
+  }
+  if (!is_open()) {
+    m_stream.setstate(std::ios::failbit);
+  }
+}
+
+FIO_OUTPUT_FILE::~FIO_OUTPUT_FILE() { discard(); }
+
+bool FIO_OUTPUT_FILE::finish() {
+  m_stream.close();
+  std::error_code error;
+  if (m_stream && !m_temporary.empty()) {
+    fs::rename(m_temporary, m_target, error);
+  }
+  if (!m_stream || error) {
+    discard();
+    return false;
+  }
+  m_temporary.clear();
+  m_length_before.reset();
+  return true;
+}
+
+void FIO_OUTPUT_FILE::open_beside_target() {
+  m_temporary = create_unique_file(fs::path(m_target).parent_path());
+  if (!m_temporary.empty()) {
+    // Opened without truncation, which on some file systems makes closing the file wait for the disk.
+    m_stream.open(m_temporary, std::ios::binary | std::ios::in);
+  }
+}
+
+void FIO_OUTPUT_FILE::discard() {
+  m_stream.close();
+  std::error_code ignored;
+  if (!m_temporary.empty()) {
+    fs::remove(m_temporary, ignored);
+    m_temporary.clear();
+  }
+  if (m_length_before) {
+    fs::resize_file(m_target, *m_length_before, ignored);
+    m_length_before.reset();
+  }
+}
+
+void fio_write_file(const std::string& path, std::string_view content) {
+  FIO_OUTPUT_FILE file(path);
+  file.stream() << content;
+  msg_require(file.finish(), "%s: cannot write the file", path);
+}

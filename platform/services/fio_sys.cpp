@@ -1,0 +1,46 @@
+#include "fio_sys.h"
+
+#include <filesystem>
+
+FIO_PATH::FIO_PATH(std::string_view text) {
+  const std::size_t name_begin = text.rfind('/') + 1;  // npos + 1 is 0
+  m_directory = text.substr(0, name_begin);
+  filename(text.substr(name_begin));
+}
+
+FIO_PATH::FIO_PATH(std::string_view directory, std::string_view filename) : FIO_PATH(filename) {
+  std::string above = directory.ends_with(".sof") ? FIO_PATH(directory).m_directory : std::string(directory);
+  if (!above.empty() && !above.ends_with('/')) {
+    above += '/';
+  }
+  m_directory.insert(0, above);
+}
+
+void FIO_PATH::extension(std::string_view first, std::string_view second) {
+  m_extension = second.empty() ? std::string(first) : std::string(first).append(".").append(second);
+}
+
+std::string FIO_PATH::filename() const { return m_extension.empty() ? m_base : m_base + '.' + m_extension; }
+
+void FIO_PATH::filename(std::string_view filename) {
+  // A final dot stays in the base, or joining the two again would lose it.
+  const std::size_t dot = filename.ends_with('.') ? filename.npos : filename.rfind('.');
+  std::string extension(dot == filename.npos ? "" : filename.substr(dot + 1));
+  m_base = filename.substr(0, dot);
+  m_extension = std::move(extension);
+}
+
+std::string FIO_PATH::full_directory() const { return m_directory.empty() ? "./" : m_directory; }
+
+bool FIO_FILE_SYSTEM::exists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+int FIO_FILE_SYSTEM::mkdir(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::create_directories(path, ignored);
+  return std::filesystem::is_directory(path, ignored) ? 0 : -1;
+}
+
+std::FILE* FIO_FILE_SYSTEM::fopen(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }

@@ -1,0 +1,49 @@
+#include "msg_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+thread_local int s_call_depth = 0;
+
+// A guarded call may come from a destructor at exit, after the thread's own objects are gone.
+thread_local bool s_last_error_destroyed = false;
+
+struct LAST_ERROR {
+  ~LAST_ERROR() { s_last_error_destroyed = true; }
+  std::string text;
+};
+
+thread_local LAST_ERROR s_last_error;
+
+}  // namespace
+
+MSG_USER_ERROR::~MSG_USER_ERROR() = default;
+
+const std::string& msg_last_error() {
+  static const std::string& s_none = *new std::string;
+  return s_last_error_destroyed ? s_none : s_last_error.text;
+}
+
+void MSG_DETAIL::set_last_error(const char* text) {
+  if (!s_last_error_destroyed) {
+    s_last_error.text = text;
+  }
+}
+
+MSG_CALL_SCOPE::MSG_CALL_SCOPE() { ++s_call_depth; }
+
+MSG_CALL_SCOPE::~MSG_CALL_SCOPE() { --s_call_depth; }
+
+int MSG_CALL_SCOPE::depth() { return s_call_depth; }
+
+void MSG_INTERNAL_ERROR::report(const char* text, const char* component, const char* source_path, int line,
+                                const char* file) {
+  std::cout.flush();
+  std::fflush(stdout);
+  std::fprintf(stderr, "Internal Error: component %s, module %s (%s:%d)\n%s\n", component, source_path, file, line,
+               text);
+  std::abort();
+}

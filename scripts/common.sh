@@ -1,0 +1,28 @@
+# Sourced by the scripts beside it. It moves to the root of the tree.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# install_packages PACKAGE...: installs those that are missing, as root or through sudo.
+install_packages() {
+  local package missing=() as_root=()
+  for package in "$@"; do
+    [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+  done
+  ((${#missing[@]} > 0)) || return 0
+  ((EUID == 0)) || as_root=(sudo)
+  echo "Installing ${missing[*]}"
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    >/dev/null
+}
+
+# build PRESET [TARGET...]: sets the machine up, then builds the targets, or everything, in build/PRESET.
+build() {
+  local preset=$1 packages options=()
+  shift
+  mapfile -t packages <scripts/packages.txt
+  install_packages "${packages[@]}"
+  [[ ${CI:-} != true ]] || options=(-DCORVANE_WERROR=ON)
+  cmake --preset "$preset" --log-level=WARNING "${options[@]}" >/dev/null
+  cmake --build --preset "$preset" --parallel "$(nproc)" ${1:+--target "$@"}
+}
