@@ -1,0 +1,24 @@
+#pragma once
+
+#include "asmmdb_values.h"
+#include "export_sys.h"
+
+// Hears every bit that the assembler places, on the placing thread.
+class CORVANE_EXPORT ASMM_IBIT_LISTENER {
+ public:
+  virtual ~ASMM_IBIT_LISTENER() = default;
+
+  // Follows each write, also one that the sector did not take. `value` is the one offered to the sector, after any
+  // inversion. The assembler passes -1 for `region`.
+  virtual void bit_listen(ASMMDB_SYMBOL sector_instance, ASMMDB_SYMBOL bit_name, IASMMDB::BIT_VALUE value,
+                          ASMMDB_TYPE_DPOS position, int region, bool used) = 0;
+
+  // These two bracket the bits of one block instance. The assembler passes 0 and true. In a sector type without placed
+  // blocks, the end is not announced.
+  virtual void begin_block_listen(ASMMDB_SYMBOL sector_instance, ASMMDB_SYMBOL uid, int region, bool used) = 0;
+  virtual void end_block_listen(ASMMDB_SYMBOL uid) = 0;
+
+  // For whoever walks the sectors; the assembler does not call them.
+  virtual void begin_sector_listen(ASMMDB_SYMBOL /*sector_instance*/) {}
+  virtual void end_sector_listen(ASMMDB_SYMBOL /*sector_instance*/) {}
+};
