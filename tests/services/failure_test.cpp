@@ -1,0 +1,62 @@
+#include <thread>
+
+#include "morvik_format.h"
+#include "msg_check.h"
+#include "test_support.h"
+
+using MORVIK::fmt_sprintf;
+
+namespace {
+
+constexpr MSG_MODULE MODULE{"ASM2", "comp/asm2/asm2_state"};
+enum class COLOUR : std::uint8_t { RED = 7 };
+
+int fail() { msg_fail("no part %s", "x1"); }
+
+TEST(Format, PrintsAsPrintfDoes) {
+  EXPECT_EQ(fmt_sprintf("%02x %s %s|%-3s|%%", 10, "a", std::string("b"), std::string_view("cd", 1)), "0a a b|c  |%");
+  EXPECT_EQ(fmt_sprintf("%d %u %zu", 0xFFFFFFFFU, 0xFFFFFFFFU, std::size_t{1} << 32), "-1 4294967295 4294967296");
+  EXPECT_EQ(fmt_sprintf("%d", COLOUR::RED, "surplus"), "7");
+  EXPECT_EQ(fmt_sprintf("%s", static_cast<const char*>(nullptr)), "(null)");
+}
+
+TEST(Format, ReportsArgumentsThatDoNotFit) {
+  const std::string header = "ERROR: args not compatible with format string\nformat: ";
+  EXPECT_EQ(fmt_sprintf("%d\n%d", "a"), header + "%d\n%d\narg[0]: a\n");
+  EXPECT_EQ(fmt_sprintf("%s", 5), header + "%s\narg[0]: 5\n");
+  EXPECT_EQ(fmt_sprintf("%d"), header + "%d\n");
+  EXPECT_EQ(fmt_sprintf("%d %d %d", static_cast<const char*>(nullptr), 2),
+            header + "%d %d %d\narg[0]: (unprintable)\narg[1]: 2\n");
+}
+
+TEST(Guard, TellsAFailedZeroFromARealOne) {
+  EXPECT_EQ(msg_guard(fail), 0);
+  EXPECT_EQ(msg_last_error(), "no part x1");
+  std::thread([] { EXPECT_EQ(msg_last_error(), ""); }).join();
+
+  EXPECT_EQ(msg_guard([] { return 0; }), 0);
+  EXPECT_EQ(msg_last_error(), "");
+
+  EXPECT_EQ(msg_guard(fail, 2), 2);
+  EXPECT_TRUE(msg_guard([] {}));
+  EXPECT_FALSE(msg_guard([] { throw std::out_of_range("range"); }));
+  EXPECT_EQ(msg_last_error(), "range");
+}
+
+TEST(Guard, CatchesAtTheOutermostCallUnlessAsked) {
+  EXPECT_EQ(msg_guard([] { return msg_guard(fail) + 10; }, -1), -1);
+  EXPECT_EQ(msg_guard([] { return msg_guard_at_any_depth(fail) + 10; }, -1), 10);
+  const MSG_CALL_SCOPE inside;
+  EXPECT_INPUT_ERROR(msg_guard(fail), "no part x1");
+}
+
+TEST(Failure, ATextWithoutArgumentsIsNoFormat) {
+  EXPECT_EQ(input_error_of([] { msg_require(false, "size % 8 == 0 %s"); }), "size % 8 == 0 %s");
+  EXPECT_INTERNAL_ERROR(MSG_ASSERT(MODULE, false, "size % 8 == 0 %n"), "size % 8 == 0 %n");
+}
+
+TEST(Failure, AnInternalErrorNamesTheModuleAndTheRealFile) {
+  EXPECT_DEATH(MSG_FAIL(MODULE, "bad %d", 3), "ASM2.*comp/asm2/asm2_state.*failure_test.cpp:[0-9]+.*bad 3");
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include <filesystem>
+#include <sstream>
+
+#include <google/protobuf/type.pb.h>
+
+#include "cvtl_zstream.h"
+#include "fio_output_file.h"
+#include "fio_sys.h"
+#include "gen_paths.h"
+#include "gen_string.h"
+#include "pb_sys.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+
+namespace {
+
+TEST(Path, EqualsItsTextAndKeepsBaseAndExtensionApart) {
+  for (const char* text : {"", "a", "a.", ".a", "..", "/", "d.x/a", "/d/a.b.c", "d/"}) {
+    EXPECT_TRUE(FIO_PATH(text) == text) << text;
+  }
+  FIO_PATH path("out/top.x.sof");
+  EXPECT_EQ(path.base(), "top.x");
+  path.base("a.b");
+  path.extension("pmsf");
+  path.extension("static", "msf");
+  EXPECT_EQ(path.fullpath(), "out/a.b.static.msf");
+  path.no_extension();
+  EXPECT_EQ(path.filename(), "a.b");
+  EXPECT_EQ(path.full_directory(), "out/");
+  EXPECT_EQ(FIO_PATH("top.sof").full_directory(), "./");
+}
+
+TEST(Path, JoinsADirectoryAndAName) {
+  for (const auto& [directory, expected] : {std::pair{"out", "out/r.smh"},
+                                            {"out/", "out/r.smh"},
+                                            {"out/top.sof", "out/r.smh"},
+                                            {"top.sof", "r.smh"},
+                                            {"", "r.smh"}}) {
+    EXPECT_EQ(FIO_PATH(directory, "r.smh").fullpath(), expected);
+  }
+}
+
+TEST(FileSystem, MakesAllLevels) {
+  const TEMP_FOLDER folder;
+  EXPECT_EQ(FIO_FILE_SYSTEM::mkdir(folder.path("a/b")), 0);
+  EXPECT_EQ(FIO_FILE_SYSTEM::mkdir(folder.path("a/b")), 0);
+  EXPECT_NE(FIO_FILE_SYSTEM::mkdir(folder.write("file", "")), 0);
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(folder.path("a/b")));
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(FIO_PATH()));
+}
+
+TEST(SuitePaths, LeadToTheTreeOfTheLibraries) {
+  EXPECT_TRUE(fs::exists(gen_get_corvane_path() + "/lib/libcorvane_services.so"));
+  gen_set_device_db_fullpath("/devices//");
+  EXPECT_EQ(gen_get_device_db_fullpath(), "/devices");
+  gen_set_device_db_fullpath("");
+}
+
+TEST(OutputFile, ReplacesThroughALinkAndKeepsPermissions) {
+  const TEMP_FOLDER folder;
+  const std::string target = folder.write("target", "old");
+  const fs::perms permissions = fs::perms::owner_all | fs::perms::group_read;
+  fs::permissions(target, permissions);
+  fs::create_symlink("target", folder.path("link"));
+
+  FIO_OUTPUT_FILE file(folder.path("link"));
+  file.stream() << "new" << std::flush;
+  EXPECT_EQ(read_file(target), "old");
+  ASSERT_TRUE(file.finish());
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(fs::status(target).permissions(), permissions);
+  EXPECT_TRUE(fs::is_symlink(folder.path("link")));
+  EXPECT_THAT(folder.list(), ElementsAre("link", "target"));
+}
+
+TEST(OutputFile, LeavesEverythingAsItWasUnlessFinished) {
+  using MODE = FIO_OUTPUT_FILE::MODE;
+  const TEMP_FOLDER folder;
+  const std::string old = folder.write("old", "old");
+  for (const MODE mode : {MODE::REPLACE, MODE::APPEND}) {
+    for (const std::string& path : {old, folder.path("new")}) {
+      FIO_OUTPUT_FILE(path, mode).stream() << "dropped" << std::flush;
+
+      const SCOPED_FILE_SIZE_LIMIT limit(10);
+      FIO_OUTPUT_FILE file(path, mode);
+      file.stream() << "more than there is room for";
+      EXPECT_FALSE(file.finish());
+    }
+  }
+  EXPECT_EQ(read_file(old), "old");
+  EXPECT_THAT(folder.list(), ElementsAre("old"));
+
+  FIO_OUTPUT_FILE appended(old, MODE::APPEND);
+  appended.stream() << "er";
+  EXPECT_TRUE(appended.finish());
+  EXPECT_EQ(read_file(old), "older");
+}
+
+TEST(OutputFile, WritesOtherTargetsDirectly) {
+  const TEMP_FOLDER folder;
+  fio_write_file("/dev/null", "text");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  for (const std::string& path : {std::string("/dev/full"), folder.path(), folder.path("no/such"), std::string()}) {
+    EXPECT_INPUT_ERROR(fio_write_file(path, "text"), "cannot write") << path;
+  }
+}
+
+// Small and large pieces take different ways through the streams.
+constexpr std::array<std::size_t, 4> PIECES{1, 300'000, 70, 100'000};
+
+TEST(GzipStreams, AgreeWithGzipItself) {
+  const TEMP_FOLDER folder;
+  const std::string content(gen_as_text(random_bytes(400'071, 1, 0.1)));
+  CVTL_ZOFSTREAM out(folder.path("ours.gz"));
+  for (std::size_t done = 0; const std::size_t size : PIECES) {
+    out << content.substr(std::exchange(done, done + size), size);
+  }
+  ASSERT_TRUE(out.close());
+  EXPECT_TRUE(run_program({"gzip", "-dc", folder.path("ours.gz")}).out == content);
+  EXPECT_EQ(read_file(folder.path("ours.gz")).substr(3, 5), std::string(5, '\0')) << "no name and no time";
+
+  const std::string plain = folder.write("plain", content);
+  for (const std::string& path : {plain, folder.write("theirs", run_program({"gzip", "-c", plain}).out)}) {
+    CVTL_ZIFSTREAM in(path);
+    for (std::size_t done = 0; const std::size_t size : PIECES) {
+      std::string piece(size, '\0');
+      in.read(piece.data(), std::ssize(piece));
+      EXPECT_TRUE(piece == content.substr(std::exchange(done, done + size), size));
+    }
+    EXPECT_EQ(in.get(), EOF);
+    EXPECT_FALSE(in.bad());
+  }
+}
+
+TEST(GzipStreams, TellDamageFromTheEnd) {
+  const TEMP_FOLDER folder;
+  const std::string good = run_program({"gzip", "-c", folder.write("plain", "some text")}).out;
+  std::string wrong_checksum = good;
+  wrong_checksum[good.size() - 6] ^= 1;
+  for (const auto& [bytes, is_bad] : {std::pair{good + good, false},
+                                      {"", false},
+                                      {"\x1f", false},
+                                      {wrong_checksum, true},
+                                      {good.substr(0, good.size() - 1), true},
+                                      {good + "junk", true}}) {
+    std::istringstream source(bytes);
+    CVTL_ZISTREAM in(source);
+    cvtl_read_all(in);
+    EXPECT_EQ(in.bad(), is_bad) << bytes.size();
+  }
+  EXPECT_FALSE(CVTL_ZIFSTREAM(folder.path()).is_open());
+}
+
+TEST(GzipStreams, AFailedWriteKeepsTheTarget) {
+  const TEMP_FOLDER folder;
+  const std::string path = folder.write("old", "old");
+  EXPECT_FALSE(CVTL_ZOFSTREAM(folder.path("no/such")).close());
+  {
+    const SCOPED_FILE_SIZE_LIMIT limit(100);
+    CVTL_ZOFSTREAM out(path);
+    out << gen_as_text(random_bytes(1000));
+    EXPECT_FALSE(out.close());
+  }
+  EXPECT_EQ(read_file(path), "old");
+  EXPECT_THAT(folder.list(), ElementsAre("old"));
+}
+
+TEST(Protobuf, TellsTheFormsApartByContent) {
+  // The binary form of the longer name has no control byte but its first, a line end.
+  for (const std::string& name : {std::string("a"), std::string(40, 'n')}) {
+    google::protobuf::Enum written;
+    written.set_name(name);
+    for (const PB_FORM form : {PB_FORM::BINARY, PB_FORM::TEXT}) {
+      google::protobuf::Enum read;
+      pb_parse(pb_serialize(written, form), "bytes", read);
+      EXPECT_EQ(read.name(), name);
+    }
+  }
+}
+
+TEST(Protobuf, NamesThePlaceOfAnError) {
+  const TEMP_FOLDER folder;
+  google::protobuf::Enum message;
+  EXPECT_INPUT_ERROR(pb_read_file(folder.write("text", "name: 'a'\nsyntax: ]"), message), "text:2:9: ");
+  EXPECT_INPUT_ERROR(pb_read_file(folder.write("cut",
+                                               "\x0a\x05"
+                                               "ab"),
+                                  message),
+                     "cut: damaged");
+  EXPECT_INPUT_ERROR(pb_read_file(folder.path("missing"), message), "missing: cannot open");
+}
+
+}  // namespace
