@@ -1,0 +1,149 @@
+#include "pof_container.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cvtl_bits.h"
+#include "gen_string.h"
+#include "pb_sys.h"
+
+namespace {
+
+// The last byte keeps the file from passing as text.
+constexpr std::array<std::uint8_t, 8> MAGIC{'C', 'O', 'R', 'V', 'A', 'N', 'E', 0};
+constexpr std::uint16_t VERSION = 1;
+
+constexpr std::size_t MAX_PART_NAME_BYTES = 1024;
+// A parsed message takes many times the room of its bytes. The manifest of 1,000 sectors stays below 200 KiB.
+constexpr std::size_t MAX_MANIFEST_BYTES = std::size_t{2} << 20;
+constexpr std::size_t MAX_ATTACHMENT_BYTES = std::size_t{1} << 30;
+
+constexpr std::size_t GROWTH_BYTES = 64 * 1024;
+
+// In the order of POF_FILE_KIND, which starts at 1.
+constexpr std::array KIND_NAMES{
+    "SOF",
+    "MSF",
+    "PMSF",
+    "SMH",
+    "first-generation SOF",
+    "first-generation MSF",
+    "first-generation PMSF",
+    "first-generation SMH",
+};
+
+template <class NUMBER>
+void write_number(POF_IOUTPUT_TRANSPORT& transport, NUMBER number) {
+  std::array<std::uint8_t, sizeof(NUMBER)> bytes;
+  cvtl_store<NUMBER>(bytes.data(), number);
+  transport.write(bytes);
+}
+
+template <class NUMBER>
+NUMBER read_number(POF_IINPUT_TRANSPORT& transport) {
+  std::array<std::uint8_t, sizeof(NUMBER)> bytes;
+  transport.read(bytes);
+  return cvtl_load<NUMBER>(bytes.data());
+}
+
+void write_sized(POF_IOUTPUT_TRANSPORT& transport, std::string_view bytes, std::size_t max_size) {
+  msg_require(bytes.size() <= max_size, "A field of %d bytes is too large for the file.", bytes.size());
+  write_number(transport, static_cast<std::uint32_t>(bytes.size()));
+  transport.write(gen_as_bytes(bytes));
+}
+
+template <class BUFFER>
+BUFFER read_growing(POF_IINPUT_TRANSPORT& transport, std::size_t size) {
+  BUFFER buffer;
+  while (buffer.size() < size) {
+    const std::size_t start = buffer.size();
+    const std::size_t count = std::min(GROWTH_BYTES, size - start);
+    buffer.resize(start + count);
+    transport.read({reinterpret_cast<std::uint8_t*>(buffer.data()) + start, count});
+  }
+  return buffer;
+}
+
+std::string read_sized(POF_IINPUT_TRANSPORT& transport, std::size_t max_size) {
+  const auto size = read_number<std::uint32_t>(transport);
+  msg_require(size <= max_size, "The file is damaged: a length is out of range.");
+  return read_growing<std::string>(transport, size);
+}
+
+}  // namespace
+
+void pof_write_front(POF_IOUTPUT_TRANSPORT& transport, POF_FILE_KIND kind, std::string_view part_name,
+                     const google::protobuf::Message& manifest) {
+  transport.write(MAGIC);
+  write_number(transport, VERSION);
+  write_number(transport, static_cast<std::uint16_t>(kind));
+  write_sized(transport, part_name, MAX_PART_NAME_BYTES);
+  transport.write_crc();
+
+  write_sized(transport, pb_serialize(manifest), MAX_MANIFEST_BYTES);
+  transport.write_crc();
+}
+
+void pof_write_attachment(POF_IOUTPUT_TRANSPORT& transport, std::string_view bytes) {
+  write_sized(transport, bytes, MAX_ATTACHMENT_BYTES);
+}
+
+void pof_write_end(POF_IOUTPUT_TRANSPORT& transport) {
+  transport.write_crc();
+  transport.finish();
+}
+
+POF_PROGRAMMING_OBJECT pof_read_header(POF_IINPUT_TRANSPORT& transport) {
+  std::array<std::uint8_t, MAGIC.size()> magic;
+  transport.read(magic);
+  msg_require(magic == MAGIC, "It is not a programming file.");
+
+  const auto version = read_number<std::uint16_t>(transport);
+  const auto kind = static_cast<POF_FILE_KIND>(read_number<std::uint16_t>(transport));
+  std::string part_name = read_sized(transport, MAX_PART_NAME_BYTES);
+  transport.check_crc();
+
+  msg_require(version == VERSION, "The file has the format version %d, and only %d is supported.", version, VERSION);
+  // Callers hand the name on as a C string.
+  msg_require(part_name.find('\0') == std::string::npos, "The file is damaged: its part name holds a null byte.");
+  return {kind, std::move(part_name)};
+}
+
+std::string pof_read_front(POF_IINPUT_TRANSPORT& transport, POF_FILE_KIND kind, google::protobuf::Message& manifest) {
+  POF_PROGRAMMING_OBJECT header = pof_read_header(transport);
+  msg_require(header.kind == kind, "The file is of the wrong kind: expected %s, found %s.", pof_file_kind_name(kind),
+              pof_file_kind_name(header.kind));
+
+  const std::string bytes = read_sized(transport, MAX_MANIFEST_BYTES);
+  transport.check_crc();
+  msg_require(manifest.ParseFromString(bytes), "The file is damaged: its manifest does not parse.");
+  return std::move(header.part_name);
+}
+
+std::string pof_read_attachment(POF_IINPUT_TRANSPORT& transport) { return read_sized(transport, MAX_ATTACHMENT_BYTES); }
+
+std::vector<std::uint8_t> pof_read_bytes(POF_IINPUT_TRANSPORT& transport, std::size_t size) {
+  return read_growing<std::vector<std::uint8_t>>(transport, size);
+}
+
+void pof_read_end(POF_IINPUT_TRANSPORT& transport) {
+  transport.check_crc();
+  transport.finish();
+}
+
+PB::POF::LEGACY pof_describe_legacy(const POF_ILEGACY& legacy) {
+  PB::POF::LEGACY record;
+  record.set_jtag_user_code(legacy.get_jtag_user_code());
+  record.set_use_checksum_for_jtag_usercode(legacy.get_use_checksum_for_jtag_usercode());
+  return record;
+}
+
+void pof_apply_legacy(const PB::POF::LEGACY& record, POF_ILEGACY& legacy) {
+  legacy.set_jtag_user_code(record.jtag_user_code());
+  legacy.set_use_checksum_for_jtag_usercode(record.use_checksum_for_jtag_usercode());
+}
+
+const char* pof_file_kind_name(POF_FILE_KIND kind) {
+  const std::size_t index = static_cast<std::size_t>(kind) - 1;
+  return index < KIND_NAMES.size() ? KIND_NAMES[index] : "an unknown kind";
+}

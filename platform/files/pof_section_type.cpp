@@ -1,0 +1,18 @@
+#include "pof_section_type.h"
+
+#include "gen_enum.h"
+
+BOOST_DESCRIBE_ENUM(POF_SECTION_TYPE, OPTIONS, SHADOW_OPTIONS, CRAM, CFF, ERAM, MCU, UNVM, DEBUG_FILES, SLD_DATA,
+                    BEADBUS, FIRMWARE, DVMM, HIPI, CRAM_MASK, ERAM_MASK, INITIALIZED_ERAM_MASK, FREEZE_MASK,
+                    FREEZE_RAM_MASK, LUTRAM_MASK, FREEZE_ROWCLK_MASK, POWER_MASK, LATCHOFF_MASK, PRECFG_MASK,
+                    BYPASS_MASK, BYPASS_HIGH_MASK, MMR, DVMM2, BOOTLOADER, RTMUX_PULL_MASK, CRAM_ACLR_MASK,
+                    UNUSED_ROUTING_MASK, LABCLK0_PINV_MASK, POWER_GATE_RAM_MASK, HVQK_EN_MASK, AXI4LITE, AHB, VDMM0,
+                    DV2BB, M20K_HG_MASK, M20K_OFF_HG_MASK, CLKMUX_RPI_MASK, OTHER_OFF_HG_MASK, OTHER_HG_MASK,
+                    MAX_SECTION)
+
+const char* pof_section_type_name(POF_SECTION_TYPE type) { return gen_enum_name(type); }
+
+std::optional<POF_SECTION_TYPE> pof_find_section_type(std::string_view name) {
+  const auto type = gen_enum_from_name<POF_SECTION_TYPE>(name);
+  return type == POF_SECTION_TYPE::MAX_SECTION ? std::nullopt : type;
+}
