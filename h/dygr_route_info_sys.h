@@ -16,7 +16,8 @@ struct DYGR_GRAPH;
 // The routing file's name in a device's directory.
 inline constexpr char DYGR_FILE_NAME[] = "routing_graph.pb";
 
-// Where the routing file of a device lies, whether or not it exists. A derived device uses its base device's.
+// Where the routing file of a device lies, whether or not it exists. A derived device uses its base device's, and the
+// generic device has the empty path.
 std::string dygr_get_file_path(const DEV_DEVICE& device);
 
 // Only the full graph is supported.

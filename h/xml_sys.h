@@ -1,0 +1,72 @@
+// A SAX front end over xerces-c, built as a stack of handlers: every element of interest gets a handler of its own,
+// which receives the parser's events until it hands control back to the handler that made it.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+
+// Compares element names without regard to case. For handlers, during a parse.
+bool xml_is_named(const XMLCh* name, const XMLCh* expected);
+
+// A handler owns the one that it pushed, so the root takes all open handlers with it, however the parse ends.
+class XML_CONTENT_HANDLER : public xercesc::DefaultHandler {
+ public:
+  using CREATE = std::unique_ptr<XML_CONTENT_HANDLER> (*)(XML_CONTENT_HANDLER* parent);
+
+  // An element that gets a handler of its own.
+  struct ELEMENT {
+    const XMLCh* m_name;
+    CREATE m_create;
+  };
+
+  // The parent is null for a root.
+  explicit XML_CONTENT_HANDLER(XML_CONTENT_HANDLER* parent);
+
+  xercesc::SAX2XMLReader* get_parser() const { return m_parser; }
+  void set_parser(xercesc::SAX2XMLReader* parser) { m_parser = parser; }
+
+  // The events, which are ignored unless overridden. Names come without a namespace prefix; text comes as UTF-8, in
+  // any number of pieces. An exception ends the parse and reaches the caller of `xml_parse`.
+  virtual void start_element(const XMLCh* name, const xercesc::Attributes& attributes);
+  virtual void end_element(const XMLCh* name);
+  virtual void add_text(std::string_view text);
+
+ protected:
+  // When `elements` has the name, gives control to a new handler for it, and passes it the element's start.
+  void push(std::span<const ELEMENT> elements, const XMLCh* name, const xercesc::Attributes& attributes);
+  // Gives control back to the parent. Not for a root.
+  void pop();
+
+ private:
+  void startElement(const XMLCh* uri, const XMLCh* name, const XMLCh* qualified_name,
+                    const xercesc::Attributes& attributes) final;
+  void endElement(const XMLCh* uri, const XMLCh* name, const XMLCh* qualified_name) final;
+  void characters(const XMLCh* text, XMLSize_t length) final;
+
+  XML_CONTENT_HANDLER* m_parent;
+  xercesc::SAX2XMLReader* m_parser;
+  std::unique_ptr<XML_CONTENT_HANDLER> m_child;
+};
+
+// Pushes a handler for each element of a table, at whatever depth it stands. The table is borrowed.
+class XML_DEFAULT_ROOT_HANDLER final : public XML_CONTENT_HANDLER {
+ public:
+  explicit XML_DEFAULT_ROOT_HANDLER(std::span<const ELEMENT> elements)
+      : XML_CONTENT_HANDLER(nullptr), m_elements(elements) {}
+
+  void start_element(const XMLCh* name, const xercesc::Attributes& attributes) override {
+    push(m_elements, name, attributes);
+  }
+
+ private:
+  std::span<const ELEMENT> m_elements;
+};
+
+// Parses a local file and gives the number of errors; a file that cannot be read is one. The file is not trusted:
+// nothing that it refers to is opened, and its entities expand only so far.
+[[nodiscard]] int xml_parse(XML_CONTENT_HANDLER& root, const std::string& path);
