@@ -10,6 +10,9 @@
 
 #include "cvtl_bool_vector.h"
 
+// Follows the device's lower-case name in the name of its file.
+inline constexpr char BCM2BITS_FILE_SUFFIX[] = "_bcm2bits.pb";
+
 enum BCM2BITS_BIT_TYPE {
   BCM2BITS_STRONG_0 = 0,
   BCM2BITS_STRONG_1 = 1,
@@ -78,7 +81,7 @@ class BCM2BITS_CONVERTER {
   void convert(const BCM2BITS_INSTANCE& instance, BCM2BITS_BIT_IMAGE& image) const;
 };
 
-// Reads a device's "<device>_bcm2bits.pb" on first use. The manager and its converter may be used by several threads
+// Reads a device's file on first use. The manager and its converter may be used by several threads
 // at once; an instance or an image by one at a time. The manager must outlive its instances.
 class BCM2BITS_FACTORY_MANAGER {
  public:

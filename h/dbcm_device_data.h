@@ -9,7 +9,10 @@
 
 #include "dbcm_intent.h"
 
-// The content of a device's "<device>_intents.pb". Immutable, and safe to read from many threads.
+// Follows the device's lower-case name in the name of its file.
+inline constexpr char DBCM_INTENTS_FILE_SUFFIX[] = "_intents.pb";
+
+// The content of a device's intents file. Immutable, and safe to read from many threads.
 class DBCM_DEVICE_ASM_DATA {
  public:
   // A single routing setting that lies outside the attributes of the block that owns it.

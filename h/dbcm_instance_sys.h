@@ -61,7 +61,8 @@ class DBCM_INSTANCE {
 };
 
 // Reads an instance's values in place, by flat attribute index; an index out of range throws std::out_of_range. It
-// can be moved from instance to instance of one block type at the cost of a look-up. The chip must outlive it.
+// can be moved from instance to instance of one block type at the cost of a look-up. The intent and the chip must
+// outlive it.
 class DBCM_FLAT_INSTANCE {
  public:
   // The view of no instance, which has no attributes.
@@ -75,7 +76,7 @@ class DBCM_FLAT_INSTANCE {
   // empty vector. Either way it stays undefined.
   void set_use_default_values(bool use);
 
-  const DBCM_FLAT_INTENT& get_intent() const { return m_intent; }
+  const DBCM_FLAT_INTENT& get_intent() const;
 
   bool is_attribute_defined(int index) const { return stored(index).is_defined(); }
   std::vector<int> get_missing_attributes() const;
@@ -99,7 +100,7 @@ class DBCM_FLAT_INSTANCE {
     return m_defaults == nullptr || own.is_defined() ? own : (*m_defaults)[static_cast<std::size_t>(index)];
   }
 
-  DBCM_FLAT_INTENT m_intent;
+  const DBCM_FLAT_INTENT* m_intent = nullptr;
   const DBCM_CHIP* m_chip = nullptr;
   DBCM_SYMBOL m_uid;
   const std::vector<DBCM_VALUE>* m_values = &s_no_values;

@@ -11,5 +11,9 @@
 // "<device>_asmm.ddb".
 void sample_write_database(const std::string& directory, const SAMPLE_DEVICE& device);
 
+// "<device>_intents.pb" and "<device>_bcm2bits.pb".
+void sample_write_intents(const std::string& directory, const SAMPLE_DEVICE& device);
+void sample_write_bcm2bits(const std::string& directory, const SAMPLE_DEVICE& device);
+
 // The part catalogue of a whole devices directory.
 void sample_write_catalogue(const std::string& root, const std::vector<SAMPLE_DEVICE>& devices);

@@ -1,0 +1,96 @@
+#include "asm2_idevice.h"
+#include "asm2_iproject.h"
+#include "asm2_itype_device.h"
+#include "assemble/asm2_assemble_control.h"
+#include "assemble/asm2_bcm_assemble.h"
+#include "assemble/asm2_convert_dbcm.h"
+#include "assemble/asm2_instance.h"
+#include "assemble/asm2_vsections_assemble.h"
+#include "cfg_sys.h"
+#include "gen_profile.h"
+#include "support/asm2_module.h"
+#include "support/asm2_statistics.h"
+
+ASM2_MODULE("asm2_all_assemble");
+
+namespace {
+
+ASM2_IBCM_ASSEMBLE::TYPE configured_bcm_assembler() {
+  if (!cfg_is_on("asm2_bcm_assemble_a2b", true)) {
+    return ASM2_IBCM_ASSEMBLE::DEPRECATED;
+  }
+  return cfg_is_on("asm2_bcm_assemble_compare") ? ASM2_IBCM_ASSEMBLE::A2B_COMPARE : ASM2_IBCM_ASSEMBLE::A2B;
+}
+
+}  // namespace
+
+ASM2_INSTANCE::ASM2_INSTANCE(std::unique_ptr<ASMM_IINSTANCE> asmm_instance)
+    : m_asmm_instance(std::move(asmm_instance)), m_convert_dbcm(vantor_create_iconvert_dbcm(*m_asmm_instance)) {}
+
+bool ASM2_INSTANCE::assemble_to_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
+  return msg_guard([&] {
+    const GEN_PROFILE_SCOPE step("ASM2", "assemble_to_bits");
+    ASM2_ISTATISTICS::get_instance()->begin("assemble_to_bits");
+
+    const auto control =
+        vantor_create_iassemble_control(*m_asmm_instance, device.get_asm2_itype_device().get_device_name());
+    control->force_assemble(m_force_assemble);
+
+    const std::unique_ptr<ASM2_IBIT_LISTENER> listener = pre_assemble();
+    assemble_sof_bits(*control, chip, device, listener.get());
+    chip.sof_bits_assembled(0);
+    post_assemble(chip, device);
+
+    ASM2_ISTATISTICS::get_instance()->end();
+  });
+}
+
+std::unique_ptr<ASM2_IBIT_LISTENER> ASM2_INSTANCE::pre_assemble() {
+  const GEN_PROFILE_SCOPE step("ASM2", "pre_assemble");
+  msg_vdebug(MSG_D_MED, "NYI: dump_asmre");
+  msg_vdebug(MSG_D_MED, "NYI: dump_asm_netlist");
+  return nullptr;
+}
+
+void ASM2_INSTANCE::assemble_sof_bits(ASM2_IASSEMBLE_CONTROL& control, ASM2_ICHIP& chip, ASM2_IDEVICE& device,
+                                      ASM2_IBIT_LISTENER* listener) {
+  const GEN_PROFILE_SCOPE step("ASM2", "assemble_sof_bits");
+  ASMM_IDEVICE& asmm_device = device.get_asmm_idevice(*m_asmm_instance);
+  assemble_bcm_bits(control, chip, asmm_device, listener);
+
+  const std::string& family = device.get_asm2_itype_device().get_family_name();
+  msg_vdebug(MSG_D_MED, "family name=%s", family.c_str());
+}
+
+void ASM2_INSTANCE::assemble_bcm_bits(ASM2_IASSEMBLE_CONTROL& control, ASM2_ICHIP& chip, ASMM_IDEVICE& device,
+                                      ASM2_IBIT_LISTENER* listener) {
+  const GEN_PROFILE_SCOPE step("ASM2", "assemble_bcm_bits");
+  vantor_create_ibcm_assemble(*m_asmm_instance, *m_convert_dbcm, configured_bcm_assembler())
+      ->assemble(control, chip.get_dbcm_chip(), chip.get_dbcm_device(), device, chip.get_pr_partitions(), listener);
+}
+
+void ASM2_INSTANCE::post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
+  const GEN_PROFILE_SCOPE step("ASM2", "post_assemble");
+  assemble_vsections_bits(chip, device);
+  device.get_asm2_itype_device().cleanup();
+}
+
+void ASM2_INSTANCE::assemble_vsections_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
+  const GEN_PROFILE_SCOPE step("ASM2", "assemble_vsections_bits");
+  vantor_create_ivsections_assemble(*m_asmm_instance)->assemble(chip.get_dbcm_chip(), chip.get_dbcm_device(), device);
+}
+
+ASM2_IINSTANCE* vantor_create_iinstance(const ASMMDB_ITYPE_FACTORY& factory) {
+  return msg_guard([&] {
+    std::unique_ptr<ASMM_IINSTANCE> asmm_instance(lumet_create_iinstance(factory));
+    return std::make_unique<ASM2_INSTANCE>(std::move(asmm_instance)).release();
+  });
+}
+
+ASM2_IINSTANCE* vantor_create_iinstance_deprecated(const ASMMDB_ITYPE_FACTORY& factory,
+                                                   ASMM_IEXTERNALS::IATTRIBUTES_TO_BITS& converter) {
+  return msg_guard([&] {
+    std::unique_ptr<ASMM_IINSTANCE> asmm_instance(lumet_create_iinstance_deprecated(factory, converter));
+    return std::make_unique<ASM2_INSTANCE>(std::move(asmm_instance)).release();
+  });
+}

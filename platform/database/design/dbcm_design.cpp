@@ -1,0 +1,224 @@
+#include "dbcm_design.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "asmmdb_sys.h"
+#include "dbcm_loading.h"
+#include "design.pb.h"
+#include "dev_sys.h"
+#include "fio_sys.h"
+#include "gen_string.h"
+#include "pb_sys.h"
+
+namespace {
+
+CVTL_BOOL_VECTOR parse_bits(const std::string& text, std::uint32_t width, const char* field) {
+  msg_require(text.size() == width, "it is %u bits wide, but its %s has %u", width, field, text.size());
+  CVTL_BOOL_VECTOR bits(width);
+  for (std::size_t position = 0; position < width; ++position) {
+    const char digit = text[position];
+    msg_require(digit == '0' || digit == '1', "its %s may hold only 0 and 1", field);
+    bits.set(position, digit == '1');
+  }
+  return bits;
+}
+
+std::string list_values(const DBCM_ATTRIBUTE& attribute) {
+  std::string list;
+  for (const DBCM_ATTRIBUTE::VALUE& value : attribute.get_values()) {
+    list += list.empty() ? "" : ", ";
+    list += value.name.name();
+  }
+  return list;
+}
+
+DBCM_VALUE load_custom_value(const PB::DESIGN::ATTRIBUTE& stored, const DBCM_ATTRIBUTE& attribute) {
+  if (!stored.has_value() || stored.has_used_mask()) {
+    msg_fail("it is no bit vector, and needs one of the values %s", list_values(attribute));
+  }
+  const DBCM_ATTRIBUTE::VALUE* known = attribute.find_value(stored.value());
+  if (known == nullptr) {
+    msg_fail("it has no value \"%s\", only %s", stored.value(), list_values(attribute));
+  }
+  DBCM_VALUE value;
+  value.symbol = known->name;
+  value.is_used = stored.used();
+  return value;
+}
+
+DBCM_VALUE load_direct_value(const PB::DESIGN::ATTRIBUTE& stored, std::uint32_t width) {
+  msg_require(stored.has_bits(), "it is a bit vector, and needs %u bits", width);
+  DBCM_VALUE value;
+  value.bits = parse_bits(stored.bits(), width, "setting");
+  if (stored.has_used_mask()) {
+    msg_require(!stored.has_used(), "it has both a used flag and a used mask");
+    value.used_mask = parse_bits(stored.used_mask(), width, "used mask");
+  } else if (!stored.used()) {
+    value.used_mask.resize(width);
+  }
+  return value;
+}
+
+std::vector<DBCM_VALUE> load_values(const PB::DESIGN::INSTANCE& stored, const DBCM_FLAT_INTENT& intent) {
+  std::vector<DBCM_VALUE> values(static_cast<std::size_t>(intent.get_nattributes()));
+  for (const PB::DESIGN::ATTRIBUTE& setting : stored.attribute()) {
+    const int index = intent.get_attribute_index(asmmdb_get_name_convert().to_flat_name(setting.name()));
+    msg_require(index >= 0, "block type %s has no attribute \"%s\"", stored.type(), setting.name());
+    dbcm_within("attribute " + setting.name(), [&] {
+      const DBCM_ATTRIBUTE& attribute = intent.get_attribute(index);
+      DBCM_VALUE& value = values[static_cast<std::size_t>(index)];
+      msg_require(!value.is_defined(), "it is set twice");
+      value = attribute.is_custom() ? load_custom_value(setting, attribute)
+                                    : load_direct_value(setting, attribute.get_width());
+    });
+  }
+  return values;
+}
+
+DBCM_RPI load_rpi(const PB::DESIGN::INSTANCE& stored, const DBCM_DEVICE_ASM_DATA& asm_data) {
+  DBCM_RPI rpi;
+  for (const PB::DESIGN::RPI_SETTING& setting : stored.rpi()) {
+    const auto key = asm_data.get_rpi_table().find(setting.key());
+    msg_require(key != asm_data.get_rpi_table().end() && key->second.owner.name() == stored.uid(),
+                "the RPI key %d is not one of its own", setting.key());
+    msg_require(rpi.add_rpi_setting(setting.key(), setting.value()), "the RPI key %d is set twice", setting.key());
+  }
+  return rpi;
+}
+
+// The instances of a design, as the device and the chip take them.
+class POPULATION {
+ public:
+  POPULATION(const PB::DESIGN& stored, const DBCM_DEVICE_ASM_DATA& asm_data) : m_asm_data(asm_data) {
+    for (const PB::DESIGN::SECTOR& sector : stored.sector()) {
+      add_sector(sector);
+    }
+  }
+
+  DBCM_TREE m_tree;
+  std::vector<DBCM_SECTOR> m_sectors;
+  std::vector<DBCM_SETTINGS> m_settings;
+
+ private:
+  void add_sector(const PB::DESIGN::SECTOR& stored) {
+    msg_require(!stored.name().empty(), "a sector has no name");
+    m_sectors.push_back({DBCM_SYMBOL(stored.name()), DBCM_SYMBOL(stored.second_name()), {}});
+    for (const PB::DESIGN::INSTANCE& instance : stored.instance()) {
+      msg_require(!instance.uid().empty(), "an instance of sector %s has no uid", stored.name());
+      dbcm_within("instance " + instance.uid(), [&] { add_instance(instance); });
+    }
+  }
+
+  void add_instance(const PB::DESIGN::INSTANCE& stored) {
+    msg_require(!stored.type().empty(), "it has no type");
+    const DBCM_SYMBOL uid(stored.uid());
+    const DBCM_SYMBOL type(stored.type());
+    msg_require(m_tree.add_child(uid, type) != DBCM_TREE::INVALID, "its uid is used twice");
+    m_sectors.back().uids.push_back(uid);
+
+    DBCM_SETTINGS& settings = m_settings.emplace_back();
+    if (const DBCM_FLAT_INTENT* intent = m_asm_data.get_flat_intent(type)) {
+      settings.values = load_values(stored, *intent);
+    }
+    settings.rpi = load_rpi(stored, m_asm_data);
+  }
+
+  const DBCM_DEVICE_ASM_DATA& m_asm_data;
+};
+
+DBCM_VSECTIONS load_vsections(const PB::DESIGN& stored) {
+  std::deque<DBCM_VSECTIONS::SECTION> sections;
+  for (const PB::DESIGN::VSECTION& section : stored.vsection()) {
+    sections.push_back({section.name(), section.type(), section.subtype(), section.data(), section.in_sof()});
+  }
+  return DBCM_VSECTIONS(std::move(sections));
+}
+
+CVGL::FOREST<int, int> load_routing_forest(const PB::DESIGN& stored) {
+  CVGL::FOREST<int, int> forest;
+  for (const PB::DESIGN::ROUTING_NODE& node : stored.routing_node()) {
+    msg_require(node.has_element(), "routing node %u has no element", forest.size());
+    msg_require(!node.has_parent() || node.parent() < forest.size(),
+                "the parent %u of routing node %u does not come before it", node.parent(), forest.size());
+    forest.add_node(node.element(), node.has_parent() ? static_cast<int>(node.parent()) : forest.NONE);
+  }
+  return forest;
+}
+
+std::uint32_t hpio_key(const PB::DESIGN::HPIO_SECTOR& sector) {
+  constexpr std::uint32_t COORDINATE_BITS = 16;
+  msg_require((sector.x0() | sector.x1()) >> COORDINATE_BITS == 0, "there is no HPIO sector (%u, %u)", sector.x0(),
+              sector.x1());
+  return sector.x0() << COORDINATE_BITS | sector.x1();
+}
+
+DBCM_PROJECT_OPTIONS load_options(const PB::DESIGN::PROJECT& stored, const std::filesystem::path& folder) {
+  DBCM_PROJECT_OPTIONS options;
+  options.user_code = stored.user_code();
+  options.use_checksum_as_user_code = stored.use_checksum_as_user_code();
+  options.pof_id = stored.pof_id();
+  options.pr_pof_id = stored.pr_pof_id();
+  options.configuration_scheme = stored.configuration_scheme();
+  options.design_hash = stored.design_hash();
+  options.use_sof1_header = stored.use_sof1_header();
+  options.compress_output_files = stored.compress_output_files();
+  for (const PB::DESIGN::HPIO_SECTOR& sector : stored.hpio_sector()) {
+    options.hpio_sectors.emplace_back(hpio_key(sector), sector.tiles());
+  }
+  options.hbm = stored.hbm();
+  if (stored.has_tracelet_crc()) {
+    options.tracelet_crc = stored.tracelet_crc();
+  }
+  if (stored.has_tracelet_debug_files()) {
+    options.tracelet_debug_files = stored.tracelet_debug_files();
+  }
+  options.has_encrypted_ip = stored.has_encrypted_ip();
+  options.encrypted_ip_code = stored.encrypted_ip().code();
+  options.encrypted_ip_core_strings = stored.encrypted_ip().core_strings();
+  if (!stored.acr_configuration_file().empty()) {
+    options.acr_configuration_file = folder / stored.acr_configuration_file();
+  }
+  options.cram_hash = stored.cram_hash();
+  return options;
+}
+
+DEV_DEVICE_ENUM find_device(const PB::DESIGN& stored, const std::string& path) {
+  msg_require(!stored.part().empty(), "%s: the design names no part", path);
+  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(stored.part());
+  msg_require(part != DEV_PART_GENERIC, "%s: unknown part \"%s\"", path, stored.part());
+  return DEV_PART_MANAGER().get_device_of(part);
+}
+
+std::shared_ptr<const DBCM_DEVICE_ASM_DATA> load_asm_data(const PB::DESIGN& stored, DEV_DEVICE_ENUM device) {
+  const std::string die = stl_tolower(dstr_get_debug_string(DEV_PART_MANAGER().get_die_of(device)));
+  const std::string path = DEV_PATH::get_part_file_path(stored.part(), die + DBCM_INTENTS_FILE_SUFFIX);
+
+  // An empty SOF can be written for a device that has no assembler data, so a design without instances needs none.
+  const bool has_instances =
+      std::ranges::any_of(stored.sector(), [](const PB::DESIGN::SECTOR& sector) { return sector.instance_size() > 0; });
+  if (!has_instances && !FIO_FILE_SYSTEM::exists(path)) {
+    return std::make_shared<const DBCM_DEVICE_ASM_DATA>();
+  }
+  return std::make_shared<const DBCM_DEVICE_ASM_DATA>(path);
+}
+
+}  // namespace
+
+DBCM_DESIGN::DBCM_DESIGN(const std::string& path) {
+  PB::DESIGN stored;
+  pb_read_file(path, stored);
+  const DEV_DEVICE_ENUM device = find_device(stored, path);
+  const std::shared_ptr<const DBCM_DEVICE_ASM_DATA> asm_data = load_asm_data(stored, device);
+
+  m_part_name = stored.part();
+  m_bundle = std::make_unique<DBCM_BUNDLE>(asm_data);
+  dbcm_within(path, [&] {
+    POPULATION population(stored, *asm_data);
+    m_device = std::make_unique<DBCM_DEVICE>(DBCM_SYMBOL(dstr_get_debug_string(device)), asm_data,
+                                             std::move(population.m_tree), std::move(population.m_sectors));
+    m_chip = std::make_unique<DBCM_CHIP>(*m_device, std::move(population.m_settings), load_vsections(stored));
+    m_options = load_options(stored.project(), std::filesystem::path(path).parent_path());
+    m_routing_forest = load_routing_forest(stored);
+  });
+}
