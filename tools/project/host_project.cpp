@@ -1,0 +1,69 @@
+#include "host_project.h"
+
+#include "acf_sys.h"
+#include "asm2_ipartitions.h"
+#include "asm2_iroute_info.h"
+#include "gen_string.h"
+#include "msg_check.h"
+
+HOST_PROJECT::HOST_PROJECT(const std::string& design_path, std::optional<std::string> sof_path)
+    : m_design(design_path), m_sof_path(std::move(sof_path)) {
+  if (options().tracelet_crc) {
+    m_tracelet_info.crc = options().tracelet_crc->c_str();
+  }
+  if (options().tracelet_debug_files) {
+    m_tracelet_info.debug_files = &*options().tracelet_debug_files;
+  }
+  make_current();
+}
+
+void HOST_PROJECT::make_current() {
+  DMGR_UTILITY::set_current_device(dstr_get_dev_part_enum_by_string(m_design.get_part_name()));
+  m_device = *DMGR_UTILITY::get_current_device();
+  DBCM_BUNDLE_SINGLETON::set_bundle(&m_design.get_bundle());
+
+  ACF_MANAGER& assignments = *ACF_MANAGER::get_acf_manager();
+  assignments.set_value(ACF_ACR_CONFIGURATION_FILE, options().acr_configuration_file);
+  assignments.set_value(ACF_ENABLE_CRAM_HASH, options().cram_hash);
+}
+
+HOST_PROJECT::~HOST_PROJECT() {
+  if (DBCM_BUNDLE_SINGLETON::get_bundle() != &m_design.get_bundle()) {
+    return;  // a newer project has taken over
+  }
+  DBCM_BUNDLE_SINGLETON::set_bundle(nullptr);
+  DMGR_UTILITY::set_current_device(DEV_PART_GENERIC);
+  ACF_MANAGER::get_acf_manager()->clear_value(ACF_ACR_CONFIGURATION_FILE);
+  ACF_MANAGER::get_acf_manager()->clear_value(ACF_ENABLE_CRAM_HASH);
+}
+
+const ASM2_IPARTITIONS& HOST_PROJECT::get_pr_partitions() const { return *vantor_get_empty_partitions(); }
+
+const ASM2_IPARTITIONS& HOST_PROJECT::get_asd_partitions() const { return *vantor_get_empty_partitions(); }
+
+ASM2_IROUTE_INFO& HOST_PROJECT::get_route_info() {
+  if (!m_route_info) {
+    const std::string family = stl_tolower(dstr_get_debug_string(m_device.get_basic_info().get_family_enum()));
+    m_die = std::make_unique<DYGR_DIE_INFO>(dygr_get_file_path(m_device));
+    m_route_info.reset(vantor_create_iroute_info(*m_die, family, &m_device));
+    msg_require(m_route_info, "%s", msg_last_error());
+  }
+  return *m_route_info;
+}
+
+bool HOST_PROJECT::is_route_info_loaded() const { return m_route_info && m_route_info->is_data_loaded(); }
+
+void HOST_PROJECT::load_route_info() {
+  if (!get_route_info().load_data()) {
+    msg_fail("Cannot load the routing graph: %s", msg_last_error());
+  }
+}
+
+void HOST_PROJECT::set_pmsf_hash(const char* base_name, const char* digest) {
+  m_digests.push_back({std::string("PMSF ") + base_name, digest});
+}
+
+ASM2_IPROJECT::HPIO_SECTORS HOST_PROJECT::get_hpio_sectors(bool& hbm) const {
+  hbm = options().hbm;
+  return options().hpio_sectors;
+}
