@@ -21,7 +21,7 @@ struct ASMM_IEXTERNALS {
    public:
     virtual ~IATTRIBUTES_TO_BITS() = default;
 
-    // Called once, while the instance is being made: only its type factory may be used yet.
+    // Called once, when the instance is made.
     virtual void set_instance(ASMM_IINSTANCE& instance) = 0;
 
     virtual void attributes_to_bits(const ASMM_IATTRIBUTES& attributes, ASMM_IBITS& bits) = 0;

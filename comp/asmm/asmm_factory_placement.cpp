@@ -1,0 +1,141 @@
+#include "asmm_factory_placement.h"
+
+#include <array>
+
+#include "asmm_value_factory_device.h"
+#include "asmm_value_factory_values.h"
+#include "lumet_module.h"
+#include "lumet_util.h"
+
+LUMET_MODULE("asmm_factory");
+
+namespace {
+
+// What is offered to the sector, by the abit's inversion flag and the named bit's value. Weak values are not inverted.
+constexpr std::array<std::array<IASMMDB::BIT_VALUE, 5>, 2> OFFERED_VALUES{{
+    {IASMMDB::BIT_UNSET, IASMMDB::BIT_WEAK_0, IASMMDB::BIT_WEAK_1, IASMMDB::BIT_STRONG_0, IASMMDB::BIT_STRONG_1},
+    {IASMMDB::BIT_UNSET, IASMMDB::BIT_WEAK_0, IASMMDB::BIT_WEAK_1, IASMMDB::BIT_STRONG_1, IASMMDB::BIT_STRONG_0},
+}};
+
+}  // namespace
+
+ASMM_PLACEMENT_PLAN::ASMM_PLACEMENT_PLAN(const ASMMDB_ITYPE_BLOCK& block) {
+  const ASMMDB_ITYPE_BITS& bits = block.get_bits();
+  for (int index = 0; index < bits.size(); ++index) {
+    const ASMMDB_ITYPE_BIT& bit = bits.get(index);
+    LUMET_ASSERT(bit.get_abit_index() != -1, "Bad bit name = %s at block %s", bit.get_name().str(),
+                 block.get_name().str());
+    const ASMMDB_ITYPE_ABIT& abit = block.get_abits().get(bit.get_abit_index());
+    if (abit.is_excluded()) {
+      continue;
+    }
+    if (m_runs.empty() || m_runs.back().m_nspace != abit.get_nspace()) {
+      m_runs.push_back({abit.get_nspace(), {}});
+    }
+    m_runs.back().m_entries.push_back(
+        {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(abit.get_index()), abit.is_inverted()});
+  }
+}
+
+ASMM_PLACEMENT_PLANS::ASMM_PLACEMENT_PLANS(const ASMMDB_ITYPE_BLOCKS& blocks)
+    : m_blocks(blocks), m_published(static_cast<std::size_t>(blocks.size())) {}
+
+const ASMM_PLACEMENT_PLAN& ASMM_PLACEMENT_PLANS::get(int block_index) {
+  std::atomic<const ASMM_PLACEMENT_PLAN*>& published = m_published[static_cast<std::size_t>(block_index)];
+  if (published.load() == nullptr) {
+    const THR_SCOPED_LOCK lock(m_mutex);
+    if (published.load() == nullptr) {
+      published = m_owned.emplace_back(std::make_unique<ASMM_PLACEMENT_PLAN>(m_blocks.get(block_index))).get();
+    }
+  }
+  return *published;
+}
+
+void ASMM_PLACEMENT::place(const ASMMDB_ITYPE_PBLOCKS& pblocks, const ASMM_PLACEMENT_PLAN& plan) {
+  for (const int index : pblocks.get_indexes(m_uid)) {
+    const ASMMDB_ITYPE_PBLOCK& pblock = get_pblock(pblocks, index);
+    if (pblock.is_skipped()) {
+      continue;
+    }
+    // A design may give a uid the wrong block type, whose bits would land on its neighbours.
+    if (&pblock.get_block().get_bits() != &m_bits.get_type()) {
+      msg_fail("Bad UID = %s: its block type is %s, not %s", m_uid.str(), pblock.get_type().str(),
+               m_bits.get_type().get_type().str());
+    }
+    for (const RUN& run : plan.get_runs()) {
+      if (pblock.covers(run.m_nspace)) {
+        place_run({pblock, index}, run);
+      }
+    }
+  }
+}
+
+const ASMMDB_ITYPE_PBLOCK& ASMM_PLACEMENT::get_pblock(const ASMMDB_ITYPE_PBLOCKS& pblocks, int index) const {
+  if (index == -1) {
+    msg_fail("Bad UID = %s", m_uid.str());
+  }
+  LUMET_ASSERT(index < pblocks.size(), "UID = %s has number of pblocks=%d but pblock index=%d is out of boundary",
+               m_uid.str(), pblocks.size(), index);
+  return pblocks.get(index);
+}
+
+void ASMM_PLACEMENT::place_run(TARGET target, const RUN& run) {
+  if (m_listener == nullptr && place_run_directly(target, run)) {
+    return;
+  }
+  for (const ABIT_TYPE_INDEX entry : run.m_entries) {
+    place_bit(target, entry);
+  }
+}
+
+bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
+  const auto* bits = lumet_exact_cast<const ASMM_BITS>(m_bits);
+  auto* sector = lumet_exact_cast<ASMM_SECTOR>(m_sector);
+  ASMM_DEFINED_BITBLOCK* block = sector != nullptr ? sector->find_plain_block(run.m_nspace) : nullptr;
+  if (bits == nullptr || block == nullptr) {
+    return false;
+  }
+  // No offset needs a check: the database has seen to it that a placed block lies inside its section.
+  const ASMM_SECTION_WRITER section = block->get_writer();
+  const std::uint8_t* const values = bits->get_values().data();
+  const std::uint32_t* const offsets = target.m_pblock.get_abit_offsets().data();
+  const std::uint32_t base = target.m_pblock.get_base(run.m_nspace);
+  for (const ABIT_TYPE_INDEX entry : run.m_entries) {
+    if (!section.offer(base + offsets[entry.m_abit], OFFERED_VALUES[entry.m_is_inverted][values[entry.m_bit]]))
+        [[unlikely]] {
+      place_bit(target, entry);  // is refused again, and reports it
+    }
+  }
+  return true;
+}
+
+void ASMM_PLACEMENT::place_bit(TARGET target, ABIT_TYPE_INDEX entry) {
+  const int bit = static_cast<int>(entry.m_bit);
+  const ASMMDB_ITYPE_ABIT& abit = target.m_pblock.get_block().get_abits().get(entry.m_abit);
+  const ASMMDB_TYPE_DPOS position = target.m_pblock.get_position(abit);
+  const IASMMDB::BIT_VALUE named_value = m_bits.get_value(bit);
+  asmm_check_value(named_value);
+  const IASMMDB::BIT_VALUE value = OFFERED_VALUES[entry.m_is_inverted][static_cast<std::size_t>(named_value)];
+  const bool conflicted = m_sector.set_value(position, value);
+  if (m_listener != nullptr) {
+    m_listener->bit_listen(m_sector.get_instance(), abit.get_name(), value, position, -1, m_bits.is_used(bit));
+  }
+  if (conflicted) {
+    collect_conflicts(target.m_index, abit);
+  }
+}
+
+void ASMM_PLACEMENT::collect_conflicts(int pblock_index, const ASMMDB_ITYPE_ABIT& abit) {
+  for (ASMM_CONFLICT conflict : m_sector.get_conflicts()) {
+    conflict.m_sector_uid = m_sector.get_instance();
+    conflict.m_block_uid = m_uid;
+    conflict.m_pblock_index = pblock_index;
+    conflict.m_block_index = m_block_index;
+    conflict.m_abit_index = abit.get_index();
+    conflict.m_nspace = static_cast<std::int32_t>(abit.get_nspace());
+    conflict.m_a0 = abit.get_position().get_a0();
+    conflict.m_a1 = abit.get_position().get_a1();
+    m_conflicts.push_back(conflict);
+  }
+  m_sector.clear_conflicts();
+}

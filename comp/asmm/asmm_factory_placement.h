@@ -1,0 +1,93 @@
+// Placing the named bits of a block instance into a sector.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "asmm_iinstance.h"
+#include "thr_sys.h"
+
+// Where the named bits of one block type go: each with the abit of its name, in bit order, without the excluded ones.
+// Neighbours of one section kind form a run, so that a section is looked up once for all of them.
+class ASMM_PLACEMENT_PLAN {
+ public:
+  struct ABIT_TYPE_INDEX {
+    std::uint32_t m_bit;
+    std::uint32_t m_abit : 31;
+    std::uint32_t m_is_inverted : 1;
+  };
+
+  struct RUN {
+    IASMMDB::NSPACE_TYPE m_nspace;
+    std::vector<ABIT_TYPE_INDEX> m_entries;
+  };
+
+  // A named bit without an abit is an internal error.
+  explicit ASMM_PLACEMENT_PLAN(const ASMMDB_ITYPE_BLOCK& block);
+
+  const std::vector<RUN>& get_runs() const { return m_runs; }
+
+ private:
+  std::vector<RUN> m_runs;
+};
+
+// The plans of a factory's block types, each made on first use. Any thread may ask; only making a plan takes the lock.
+class ASMM_PLACEMENT_PLANS {
+ public:
+  explicit ASMM_PLACEMENT_PLANS(const ASMMDB_ITYPE_BLOCKS& blocks);
+
+  const ASMM_PLACEMENT_PLAN& get(int block_index);
+
+ private:
+  const ASMMDB_ITYPE_BLOCKS& m_blocks;
+  std::vector<std::atomic<const ASMM_PLACEMENT_PLAN*>> m_published;  // by block index
+  std::vector<std::unique_ptr<ASMM_PLACEMENT_PLAN>> m_owned;
+  THR_OWNED_MUTEX m_mutex;
+};
+
+// One block instance on its way into one sector.
+class ASMM_PLACEMENT {
+ public:
+  // The listener may be null. `block_index` names the bits' block type in the conflicts.
+  ASMM_PLACEMENT(ASMMDB_SYMBOL uid, int block_index, const ASMM_IBITS& bits, ASMM_ISECTOR& sector,
+                 ASMM_CONFLICTS& conflicts, ASMM_IBIT_LISTENER* listener)
+      : m_uid(uid),
+        m_block_index(block_index),
+        m_bits(bits),
+        m_sector(sector),
+        m_conflicts(conflicts),
+        m_listener(listener) {}
+
+  // Writes the bits into every placed block of the uid that is not skipped.
+  void place(const ASMMDB_ITYPE_PBLOCKS& pblocks, const ASMM_PLACEMENT_PLAN& plan);
+
+ private:
+  using ABIT_TYPE_INDEX = ASMM_PLACEMENT_PLAN::ABIT_TYPE_INDEX;
+  using RUN = ASMM_PLACEMENT_PLAN::RUN;
+
+  struct TARGET {
+    const ASMMDB_ITYPE_PBLOCK& m_pblock;
+    int m_index;
+  };
+
+  const ASMMDB_ITYPE_PBLOCK& get_pblock(const ASMMDB_ITYPE_PBLOCKS& pblocks, int index) const;
+  void place_run(TARGET target, const RUN& run);
+
+  // Straight into the section's bytes. False, with nothing written, when the run must go through the interfaces.
+  bool place_run_directly(TARGET target, const RUN& run);
+
+  // Through the interfaces.
+  void place_bit(TARGET target, ABIT_TYPE_INDEX entry);
+
+  // Moves the sector's conflicts to the caller's list, and says where they happened.
+  void collect_conflicts(int pblock_index, const ASMMDB_ITYPE_ABIT& abit);
+
+  ASMMDB_SYMBOL m_uid;
+  int m_block_index;
+  const ASMM_IBITS& m_bits;
+  ASMM_ISECTOR& m_sector;
+  ASMM_CONFLICTS& m_conflicts;
+  ASMM_IBIT_LISTENER* m_listener;
+};

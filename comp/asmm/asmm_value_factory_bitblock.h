@@ -1,0 +1,138 @@
+// Bit blocks: the bits of one section, as views of bytes that somebody else owns.
+#pragma once
+
+#include <cstdint>
+
+#include "asmm_conflicts.h"
+#include "asmm_ivalues.h"
+#include "cvtl_bits.h"
+
+// Stops with an internal error unless it is one of the five bit values.
+void asmm_check_value(IASMMDB::BIT_VALUE value);
+
+// A run of bits. It starts empty and is attached once; an index outside it is an internal error.
+class ASMM_BITBUFFER {
+ public:
+  void attach(unsigned width, std::uint8_t* data);
+
+  unsigned get_width() const { return m_width; }
+  std::uint8_t* get_data() const { return m_data; }
+
+  bool get(unsigned x) const {
+    check(x);
+    return cvtl_get_bit(m_data, x);
+  }
+
+  void set(unsigned x, bool value) {
+    check(x);
+    cvtl_set_bit(m_data, x, value);
+  }
+
+  void check(unsigned x) const {
+    if (x >= m_width) [[unlikely]] {
+      fail_outside(x);
+    }
+  }
+
+ private:
+  [[noreturn]] void fail_outside(unsigned x) const;
+
+  unsigned m_width = 0;
+  std::uint8_t* m_data = nullptr;
+};
+
+// The shape of a 2-D section: width0 addresses of width1 data bits. It starts empty and is set once.
+class ASMM_SHAPE2D {
+ public:
+  void init(unsigned width0, unsigned width1);
+
+  unsigned get_width0() const { return m_width0; }
+  unsigned get_width1() const { return m_width1; }
+  unsigned get_width() const { return m_width0 * m_width1; }
+
+  // The bits of one data bit lie together, in the order of their addresses.
+  unsigned get_offset(unsigned x0, unsigned x1) const;
+
+ private:
+  unsigned m_width0 = 0;
+  unsigned m_width1 = 0;
+};
+
+// The rule by which a section takes a value. It checks neither offset nor value, and is passed by value so that an
+// inner loop keeps it in registers.
+struct ASMM_SECTION_WRITER {
+  // The first value that is not unset defines the bit. False when a later strong value differs from it.
+  bool offer(unsigned offset, IASMMDB::BIT_VALUE value) const {
+    const unsigned byte = offset / 8;
+    const unsigned mask = 1U << (offset % 8);
+    const unsigned values = m_values[byte];
+    const unsigned defined = m_defined[byte];
+    const unsigned one = asmmdb_is_one(value) ? mask : 0;
+    if ((defined & mask) != 0) [[unlikely]] {
+      return !asmmdb_is_strong(value) || (values & mask) == one;
+    }
+    // A design's values follow no pattern, so they must not steer a branch.
+    const unsigned taken = value != IASMMDB::BIT_UNSET ? mask : 0;
+    m_values[byte] = static_cast<std::uint8_t>((values & ~taken) | one);
+    m_defined[byte] = static_cast<std::uint8_t>(defined | taken);
+    return true;
+  }
+
+  std::uint8_t* m_values;
+  std::uint8_t* m_defined;
+};
+
+// Value bits with a defined mark for each, by linear offset: what 1-D and 2-D blocks have in common.
+class ASMM_DEFINED_BITBLOCK : public ASMM_IBITDATA {
+ public:
+  bool is_attached() const { return m_values.get_data() != nullptr; }
+
+  // False, and `value` is untouched, for a bit that is not defined.
+  bool get_by_offset(unsigned offset, bool& value) const;
+
+  // The value bit, defined or not.
+  bool get_raw(unsigned offset) const { return m_values.get(offset); }
+
+  // Overwrites the bit and marks it defined.
+  void overwrite(unsigned offset, bool value);
+
+  // Writes by the rule of ASMM_SECTION_WRITER. True when it appended a conflict.
+  bool set_by_offset(ASMM_CONFLICTS* conflicts, unsigned offset, IASMMDB::BIT_VALUE value);
+
+  ASMM_SECTION_WRITER get_writer() { return {m_values.get_data(), m_defined.get_data()}; }
+
+ protected:
+  ~ASMM_DEFINED_BITBLOCK() = default;
+
+  void attach_buffers(unsigned width, std::uint8_t* values, std::uint8_t* defined);
+  unsigned get_width() const { return m_values.get_width(); }
+
+ private:
+  ASMM_BITBUFFER m_values;
+  ASMM_BITBUFFER m_defined;
+};
+
+class ASMM_DEFINED_BITBLOCK1D final : public ASMM_DEFINED_BITBLOCK {
+ public:
+  void attach(unsigned width, std::uint8_t* values, std::uint8_t* defined) { attach_buffers(width, values, defined); }
+
+  unsigned get_width0() const override { return get_width(); }
+  unsigned get_width1() const override { return 1; }
+  bool get_bit(int x, int /*x1*/, bool& value) const override { return get_by_offset(static_cast<unsigned>(x), value); }
+};
+
+class ASMM_DEFINED_BITBLOCK2D final : public ASMM_DEFINED_BITBLOCK {
+ public:
+  void attach(unsigned width0, unsigned width1, std::uint8_t* values, std::uint8_t* defined);
+
+  unsigned get_width0() const override { return m_shape.get_width0(); }
+  unsigned get_width1() const override { return m_shape.get_width1(); }
+
+  // Of data bit x1 at address x0.
+  bool get_bit(int x0, int x1, bool& value) const override {
+    return get_by_offset(m_shape.get_offset(static_cast<unsigned>(x0), static_cast<unsigned>(x1)), value);
+  }
+
+ private:
+  ASMM_SHAPE2D m_shape;
+};
