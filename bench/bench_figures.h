@@ -1,0 +1,111 @@
+// The benchmark's registry. A figure is a ratio of measurements of one run, so that it says little about the machine
+// and much about the code. A source file adds its own as static objects:
+//
+//   BENCH_TIME s_copy("copy", [](benchmark::State& state) {
+//     for (auto _ : state) { ... }
+//     bench_count_items(state, BYTES);
+//   });
+//   const BENCH_FIGURE COPY_VS_SCATTER("copy_vs_scatter", 8, [] { return s_copy.median() / bench_scatter(); });
+//
+// A measurement is taken when a figure first asks for it, and once. The figure is plain arithmetic, so it may as well
+// be the slowest of several or the quotient of two speed-ups.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+// Registers itself, and must live as long as the program.
+class BENCH_FIGURE {
+ public:
+  BENCH_FIGURE(std::string name, double bound, std::function<double()> measure);
+  BENCH_FIGURE(const BENCH_FIGURE&) = delete;
+  BENCH_FIGURE& operator=(const BENCH_FIGURE&) = delete;
+
+  // By name.
+  static const std::map<std::string, const BENCH_FIGURE*>& all();
+
+  // The value must not exceed it.
+  double bound() const { return m_bound; }
+  double measure() const { return m_measure(); }
+
+ private:
+  double m_bound;
+  std::function<double()> m_measure;
+};
+
+// Something that is measured several times.
+class BENCH_MEASUREMENT {
+ public:
+  BENCH_MEASUREMENT(const BENCH_MEASUREMENT&) = delete;
+  BENCH_MEASUREMENT& operator=(const BENCH_MEASUREMENT&) = delete;
+  virtual ~BENCH_MEASUREMENT() = default;
+
+  // The first call takes the samples and prints them. Throws when the measurement fails.
+  double median();
+
+ protected:
+  BENCH_MEASUREMENT(std::string name, const char* unit) : m_name(std::move(name)), m_unit(unit) {}
+
+  const std::string& name() const { return m_name; }
+
+ private:
+  virtual std::vector<double> take_samples() = 0;
+
+  std::string m_name;
+  const char* m_unit;
+  std::optional<double> m_median;
+};
+
+// Wall-clock nanoseconds of a Google Benchmark: per item where the body counts items, and else per iteration. The body
+// is called again for each repetition, so it keeps a costly fixture in a static variable. It fails by throwing.
+class BENCH_TIME final : public BENCH_MEASUREMENT {
+ public:
+  BENCH_TIME(std::string name, std::function<void(benchmark::State&)> body, int repetitions = 5);
+
+ private:
+  std::vector<double> take_samples() override;
+
+  std::function<void(benchmark::State&)> m_body;
+  int m_repetitions;
+};
+
+// Called after the loop: each iteration has handled that many items, such as bits.
+void bench_count_items(benchmark::State& state, std::size_t items_per_iteration);
+
+// The result of `body`, run in a fresh process each time: memory that earlier work has left to the allocator would hide
+// the growth of the peak. Registers itself, and must live as long as the program.
+//
+//   BENCH_IN_CHILD s_memory("job_memory", [] { JOB job; return bench_peak_growth([&] { job.run(); }) / job.bytes(); });
+class BENCH_IN_CHILD final : public BENCH_MEASUREMENT {
+ public:
+  // The program's option that makes it such a child; the measurement's name follows.
+  static constexpr const char* OPTION = "--child";
+
+  BENCH_IN_CHILD(std::string name, std::function<double()> body, int repetitions = 3);
+
+  // The child's side: runs the body and prints its result as the last line.
+  static void run_here(const std::string& name);
+
+ private:
+  std::vector<double> take_samples() override;
+
+  std::function<double()> m_body;
+  int m_repetitions;
+};
+
+// By how many bytes the resident memory, at its peak during `work`, exceeded that before it.
+double bench_peak_growth(const std::function<void()>& work);
+
+// A folder for the files of this run. It is removed when the program ends.
+const std::string& bench_folder();
+
+// The floor of all work on single bits, in nanoseconds per bit: a bare loop that writes a value bit and a defined bit
+// for each entry of a table of positions. On one thread, and on all cores.
+double bench_scatter();
+double bench_scatter_on_all_cores();
