@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "asmmdb_bounds.h"
@@ -128,10 +129,14 @@ class ASMMDB_ITYPE_ABITS : public ASMMDB_TYPE_BLOCK_LIST<ASMMDB_ITYPE_ABIT> {
   // The block's footprint. Every abit lies inside it.
   const ASMMDB_ITYPE_BOUNDS& get_bounds() const { return m_bounds; }
 
+  // The first abit at a position of that footprint, or null.
+  const ASMMDB_ITYPE_ABIT* find_at(ASMMDB_TYPE_DPOS position) const;
+
  private:
   friend class ASMMDB_BLOCK_LOADER;
 
   ASMMDB_ITYPE_BOUNDS m_bounds;
+  std::unordered_map<std::uint64_t, int> m_index_at;
 };
 
 // How one attribute drives named bits. Every index and position in it was checked at load.

@@ -21,6 +21,9 @@ class ASMMDB_ITYPE_SECTION {
   std::uint32_t get_data_width() const { return m_data_width; }
   std::uint32_t get_address_width() const { return m_address_width; }
 
+  // Whether the offset of a position, with all of its 59 bits, lies inside. The position's kind is not looked at.
+  bool holds(ASMMDB_TYPE_DPOS position) const { return position < ASMMDB_TYPE_DPOS({}, get_width()); }
+
   // The two chain mappings of a 1-D section: the offset of a chain's first bit. An unknown chain throws
   // std::out_of_range. ASMMDB_ITYPE_BOUNDS::get_offset knows which kind uses which.
   std::uint32_t get_scan_chain_offset(int chain) const { return m_scan_chains.at(static_cast<std::size_t>(chain)); }

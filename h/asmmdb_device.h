@@ -152,3 +152,6 @@ class ASMMDB_ITYPE_FACTORY {
 // Loads a "<device>_asmm.ddb", in binary or text form, and checks every index and position in it. A file that is
 // missing, damaged or inconsistent is an input error that names it.
 std::unique_ptr<ASMMDB_ITYPE_FACTORY> asmmdb_load_type_factory(const std::string& path);
+
+// The same for the bytes of such a file; errors call it `name`.
+std::unique_ptr<ASMMDB_ITYPE_FACTORY> asmmdb_parse_type_factory(std::string_view bytes, const std::string& name);
