@@ -1,0 +1,124 @@
+// The Tcl commands. Each parses its words, calls one scripting operation and sets the result.
+
+#include <tuple>
+
+#include "asm2_iscripting0.h"
+#include "gen_string.h"
+#include "proj_sys.h"
+#include "scripting/asm2_tcl_args_auto.h"
+#include "support/asm2_module.h"
+
+ASM2_MODULE("asm2_state");
+
+namespace {
+
+// With int, unsigned, bool and void, the forms in the signatures of the list of commands.
+using TEXT = const char*;
+using LIST = ASM2_ISCRIPTING0::NAMES;
+
+ASM2_ISCRIPTING0* const s_iscripting0 = asm2_get_iscripting0();
+
+// The parsed words of one call.
+class ASM2_TCL_ARGS {
+ public:
+  ASM2_TCL_ARGS(ASM2_AUTO_ARGUMENT_TRANSLATOR translator, int objc, Tcl_Obj* const* objv)
+      : m_code(translator(&m_parser, &m_help, objc, objv)) {}
+
+  // False when the parser has refused the words, or answered a request for help.
+  bool asks_for_work() const { return m_code == TCL_OK && !m_help; }
+  int code() const { return m_code; }
+
+  // Scripts rely on a number being read as far as its decimal digits go, and on no word being refused.
+  template <class VALUE>
+  VALUE next() {
+    const TEXT text = m_parser.get_one_arg_pos_option(m_cursor++);
+    if constexpr (std::is_same_v<VALUE, TEXT>) {
+      return text;
+    } else {
+      return static_cast<VALUE>(gen_atoi(text));
+    }
+  }
+
+  std::vector<std::string> all() const { return m_parser.get_mult_arg_pos_option(); }
+
+ private:
+  ATCL_ARGS m_parser;
+  bool m_help = false;
+  int m_code;
+  int m_cursor = 0;
+};
+
+Tcl_Obj* to_tcl(int number) { return Tcl_NewIntObj(number); }
+
+Tcl_Obj* to_tcl(const std::string& text) { return Tcl_NewStringObj(text.c_str(), -1); }
+
+Tcl_Obj* to_tcl(const LIST& texts) {
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (const std::string& text : texts) {
+    Tcl_ListObjAppendElement(nullptr, list, to_tcl(text));
+  }
+  return list;
+}
+
+template <class SIGNATURE>
+struct COMMAND;
+
+template <class RESULT, class... VALUES>
+struct COMMAND<RESULT(VALUES...)> {
+  template <class OPERATION>
+  static int run(Tcl_Interp* interpreter, ASM2_TCL_ARGS args, OPERATION operation) {
+    if (args.asks_for_work()) {
+      // Braces read the values from left to right.
+      const std::tuple<VALUES...> values{args.next<VALUES>()...};
+      if constexpr (std::is_void_v<RESULT>) {
+        std::apply(operation, values);
+      } else {
+        Tcl_SetObjResult(interpreter, to_tcl(std::apply(operation, values)));
+      }
+    }
+    return args.code();
+  }
+};
+
+int open_project_data(Tcl_Interp* interpreter, const ASM2_TCL_ARGS& /*args*/) {
+  const PROJ_PROJECT* project = PROJ_PROJECT::m_current;
+  if (project == nullptr) {
+    atcl_error_msg_impl(interpreter, "ERROR: You must open a project before you can use this command.");
+    return TCL_ERROR;
+  }
+  if (!project->has_active_revision()) {
+    atcl_error_msg_impl(interpreter,
+                        "ERROR: Unable to find active revision. Specify an active revision name using "
+                        "\"set_current_revision <revision name>\".");
+    return TCL_ERROR;
+  }
+  const std::string name = project->name();  // the host may replace the project during the call
+  s_iscripting0->initiate_project(name.c_str());
+  return TCL_OK;
+}
+
+int dump_re_network(Tcl_Interp* /*interpreter*/, const ASM2_TCL_ARGS& args) {
+  CVASM_ACCESSOR_PROXY* asm2_accessor = set_and_get_asm2_cvasm_accessor(nullptr, false);
+  ASM2_ASSERT(asm2_accessor != nullptr, "asm2_accessor != NULL");
+  asm2_accessor->dump_re_network(args.all());
+  return TCL_OK;
+}
+
+// Accepted so that scripts which call it keep running.
+int get_schematic_path(Tcl_Interp* /*interpreter*/, const ASM2_TCL_ARGS& /*args*/) { return TCL_OK; }
+
+}  // namespace
+
+#define ASM2_TCL_CALL(name, argument, signature)                                                   \
+  int asm2_##name(ClientData, Tcl_Interp* interpreter, int objc, Tcl_Obj* const* objv) {           \
+    return COMMAND<signature>::run(interpreter, ASM2_TCL_ARGS(asm2_init_##name, objc, objv),       \
+                                   [](auto... values) { return s_iscripting0->name(values...); }); \
+  }
+
+#define ASM2_TCL_OWN(name, argument)                                                     \
+  int asm2_##name(ClientData, Tcl_Interp* interpreter, int objc, Tcl_Obj* const* objv) { \
+    const ASM2_TCL_ARGS args(asm2_init_##name, objc, objv);                              \
+    return args.asks_for_work() ? name(interpreter, args) : args.code();                 \
+  }
+
+ASM2_TCL_COMMANDS(ASM2_TCL_CALL, ASM2_TCL_OWN)

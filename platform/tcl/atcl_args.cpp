@@ -1,0 +1,59 @@
+#include <algorithm>
+
+#include "atcl_call.h"
+#include "atcl_sys.h"
+#include "msg_check.h"
+
+namespace {
+
+std::string usage_of(const ATCL_CMD_DEFINITION& definition) {
+  const auto name = definition.name_of_number;
+  std::string usage = fmt::format("Usage: {}::{} [-{} | -{}] [-{}]", definition.package, definition.name,
+                                  name(ATCL_OPTION_H), name(ATCL_OPTION_HELP), name(ATCL_OPTION_LONG_HELP));
+  const auto [number, kind] = definition.argument;
+  if (kind != ATCL_ARG_KIND::NONE) {
+    usage += fmt::format(" <{}>{}", name(number), kind == ATCL_ARG_KIND::MANY_VALUES ? "..." : "");
+  }
+  return usage;
+}
+
+bool is_help_option(const ATCL_CMD_DEFINITION& definition, const char* word) {
+  if (word[0] != '-') {
+    return false;
+  }
+  const int number = definition.number_of_option(word + 1);
+  return number == ATCL_OPTION_H || number == ATCL_OPTION_HELP || number == ATCL_OPTION_LONG_HELP;
+}
+
+bool takes(ATCL_ARG_KIND kind, std::size_t values) {
+  return values == 0 || kind == ATCL_ARG_KIND::MANY_VALUES || (kind == ATCL_ARG_KIND::ONE_VALUE && values == 1);
+}
+
+}  // namespace
+
+ATCL_CMD::ATCL_CMD(const ATCL_CMD_DEFINITION& definition) : m_definition(definition), m_usage(usage_of(definition)) {}
+
+int ATCL_ARGS::process_tcl_command_arguments(const ATCL_CMD* command, bool* help, int objc, Tcl_Obj* const* objv) {
+  const ATCL_CMD_DEFINITION& definition = command->definition();
+  m_command = command;
+  m_values = std::span(objv, objc).subspan(1);
+  if (std::ranges::any_of(m_values, [&](Tcl_Obj* word) { return is_help_option(definition, Tcl_GetString(word)); })) {
+    *help = true;
+    Tcl_SetObjResult(atcl_calling_interpreter(), Tcl_NewStringObj(command->usage().c_str(), -1));
+  } else if (!takes(definition.argument.kind, m_values.size())) {
+    atcl_error_msg_impl(atcl_calling_interpreter(), "Too many values. %s", command->usage().c_str());
+    return TCL_ERROR;
+  }
+  return TCL_OK;
+}
+
+const char* ATCL_ARGS::get_one_arg_pos_option(int index) const {
+  msg_require(index >= 0 && index < std::ssize(m_values), "Value %d is missing. %s", index + 1, m_command->usage());
+  return Tcl_GetString(m_values[index]);
+}
+
+std::vector<std::string> ATCL_ARGS::get_mult_arg_pos_option() const {
+  std::vector<std::string> values(m_values.size());
+  std::ranges::transform(m_values, values.begin(), Tcl_GetString);
+  return values;
+}
