@@ -51,7 +51,7 @@ class FBGEN_DBLOCK final : public FBGEN_CONFIGURED_BLOCK {
 
   // For the frame managers and the groups
 
-  // A block from the block factory has none, which no block with a manager is.
+  // A block from the block factory has no frame type, and lengths of 0.
   const FBGEN_BLOCK_FRAME_INFO& frame_info() const;
   // Null when the block has none of that type.
   const NPCF_INSTRUCTION* get_instruction(NPCF_INSTRUCTION_TYPE type) const;
@@ -105,7 +105,7 @@ class FBGEN_DBLOCK final : public FBGEN_CONFIGURED_BLOCK {
   bool update_frame_data(std::uint32_t frame, std::uint32_t byte, std::uint8_t value) override;
   std::uint32_t get_block_size() const override;
   void read_block_data(std::uint8_t* out) const override;
-  NPCF_FRAME_TYPE frame_type() const override { return m_frame_info ? m_frame_info->frame_type : NPCF_FRAME_MAX; }
+  NPCF_FRAME_TYPE frame_type() const override { return frame_info().frame_type; }
   std::uint32_t block_type() const override { return m_block_type; }
 
   bool set_random_filler(std::uint16_t filler) override;

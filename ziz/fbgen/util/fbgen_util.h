@@ -31,8 +31,8 @@ class FBGEN_UTIL {
  public:
   FBGEN_UTIL() = delete;
 
-  // Copies. With `copy` false they write the complement. Both ranges may lie in one buffer, and even overlap: the
-  // result is then that of copying bit by bit from the start.
+  // Copies. With `copy` false they write the complement. Both ranges may lie in one buffer. For the first two they
+  // may even overlap: the result is then that of copying bit by bit from the start.
   static void bit_copy(const std::uint8_t* src, std::size_t src_bit, std::uint8_t* dst, std::size_t dst_bit,
                        std::size_t nbits, bool copy = true);
   static void byte_copy(const std::uint8_t* src, std::size_t src_byte, std::uint8_t* dst, std::size_t dst_byte,
@@ -77,6 +77,8 @@ class FBGEN_UTIL {
   // Reflected, with the polynomial 0xA001.
   static std::uint16_t calculate_crc16(const std::uint8_t* data, std::size_t bit, std::size_t nbits,
                                        std::uint16_t init);
+  // What closes a frame or a static block: the filler, and above it the CRC-16 that goes on from `crc` over the filler.
+  static std::uint32_t trailer_word(std::uint16_t filler, std::uint16_t crc);
   // Reflected. Null data stands for zeros, except that whole bytes with FBGEN_EDCRC_POLY_LSB must exist.
   static std::uint32_t lsb_calculate_crc32(const std::uint8_t* data, std::size_t bit, std::size_t nbits,
                                            std::uint32_t init, std::uint32_t poly);
@@ -124,6 +126,9 @@ class FBGEN_UTIL {
   // DAT text, which must not be empty, or one line of bit text. Only the former shows the label.
   static void dump_to_file(std::ostream& out, FBGEN_OUTPUT_FORMAT format, const std::uint8_t* data, std::size_t size,
                            std::string_view label);
+  // The same for a piece of a block, which may be empty: DAT text then has no line for it.
+  static void dump_piece(std::ostream& out, FBGEN_OUTPUT_FORMAT format, std::span<const std::uint8_t> bytes,
+                         std::string_view label);
   // Each line is one little-endian number. A label becomes a comment on the first.
   static void print_to_dat(std::ostream& out, const std::uint8_t* data, std::size_t size, std::size_t bytes_per_line,
                            std::string_view label);

@@ -1,0 +1,33 @@
+// The frame-type table: which manager serves which frame type.
+#include "blocks/fbgen_frame_mgr.h"
+
+#include <algorithm>
+
+#include "frames/fbgen_dummy_frame_mgr.h"
+#include "util/fbgen_module.h"
+
+FBGEN_MODULE("fbgen_frame_mgr");
+
+namespace {
+
+template <typename MANAGER>
+std::unique_ptr<FBGEN_FRAME_MGR> make() {
+  return std::make_unique<MANAGER>();
+}
+
+struct FRAME_TYPE {
+  NPCF_FRAME_TYPE type;
+  std::unique_ptr<FBGEN_FRAME_MGR> (*make_manager)();
+};
+
+constexpr FRAME_TYPE FRAME_TYPES[] = {
+    {NPCF_FRAME_BK_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
+    {NPCF_FRAME_SE_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
+};
+
+}  // namespace
+
+std::unique_ptr<FBGEN_FRAME_MGR> fbgen_make_frame_mgr(NPCF_FRAME_TYPE type) {
+  const auto* row = std::ranges::find(FRAME_TYPES, type, &FRAME_TYPE::type);
+  return row == std::end(FRAME_TYPES) ? nullptr : row->make_manager();
+}
