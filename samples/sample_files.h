@@ -15,5 +15,8 @@ void sample_write_database(const std::string& directory, const SAMPLE_DEVICE& de
 void sample_write_intents(const std::string& directory, const SAMPLE_DEVICE& device);
 void sample_write_bcm2bits(const std::string& directory, const SAMPLE_DEVICE& device);
 
+// "sof_meta.pb", "msf_meta.pb", "pmsf_meta.pb" and "smh_meta.pb". The first generation needs none.
+void sample_write_formats(const std::string& directory, const SAMPLE_DEVICE& device);
+
 // The part catalogue of a whole devices directory.
 void sample_write_catalogue(const std::string& root, const std::vector<SAMPLE_DEVICE>& devices);

@@ -48,6 +48,7 @@ void sample_write_device(const std::string& root, const SAMPLE_DEVICE& device) {
   const std::string directory = root + '/' + device.get_directory();
   make_directory(directory);
   sample_write_database(directory, device);
+  sample_write_formats(directory, device);
   sample_write_intents(directory, device);
   sample_write_bcm2bits(directory, device);
 }

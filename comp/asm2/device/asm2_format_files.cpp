@@ -1,0 +1,30 @@
+#include "device/asm2_format_files.h"
+
+#include <algorithm>
+#include <array>
+
+#include "gen_paths.h"
+#include "support/asm2_module.h"
+
+ASM2_MODULE("asm2_format_files");
+
+namespace {
+
+struct FAMILY_DIRECTORY {
+  std::string_view family;
+  std::string_view directory;
+};
+
+constexpr std::array PROCESS_DIRECTORIES{
+    FAMILY_DIRECTORY{"orvik", "/14nm/"},
+    FAMILY_DIRECTORY{"brismark", "/10nm/"},
+    FAMILY_DIRECTORY{"maudric", "/kestra16nm/"},
+};
+
+}  // namespace
+
+std::string asm2_get_format_file_path(std::string_view device_name, std::string_view kind, std::string_view family) {
+  const auto process = std::ranges::find(PROCESS_DIRECTORIES, family, &FAMILY_DIRECTORY::family);
+  msg_require(process != PROCESS_DIRECTORIES.end(), "Invalid family %s", family);
+  return MORVIK::fmt_sprintf("%s%s%s/%s_meta.pb", gen_get_device_db_fullpath(), process->directory, device_name, kind);
+}
