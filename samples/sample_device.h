@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -205,6 +206,37 @@ struct SAMPLE_RPI_KEY {
   std::string m_signal;  // the bit's name
 };
 
+// A bit of a first-generation routing graph, at one of the sector type's m_routing_bits.
+struct SAMPLE_ROUTING_BIT {
+  std::uint32_t m_address = 0;
+  std::optional<bool> m_level;  // without one, a connection sets it high and it has no default
+};
+
+// A node of a first-generation routing graph. Those of the second generation follow from the routing prefixes.
+struct SAMPLE_ROUTING_NODE {
+  std::string m_name;
+  std::vector<SAMPLE_ROUTING_BIT> m_own_bits;                            // its exclusion group
+  std::map<std::string, std::vector<SAMPLE_ROUTING_BIT>> m_connections;  // by the name of the node that it drives
+  bool m_has_defaults = false;                                           // the levels of its own bits
+};
+
+// The programming step that writes a range of ACR registers; both ends belong to it.
+struct SAMPLE_ACR_STEP {
+  std::uint64_t m_first = 0;
+  std::uint64_t m_last = 0;
+  int m_seq_num = 0;
+  int m_action = 0;
+};
+
+// Bytes of an assembled sector that are copied into ACR registers.
+struct SAMPLE_ACR_SOURCE {
+  std::string m_uid;      // any block instance of the sector
+  std::string m_section;  // as a SOF names it: "cram"
+  std::uint32_t m_offset = 0;
+  std::uint32_t m_size = 0;
+  std::uint64_t m_address = 0;
+};
+
 struct SAMPLE_DEVICE {
   // Both names in lower case. The device starts with one part, "<name>_part".
   SAMPLE_DEVICE(std::string name, std::string family);
@@ -223,6 +255,11 @@ struct SAMPLE_DEVICE {
 
   std::map<std::string, std::string> m_lenders;  // by borrower; both are instance uids
   std::vector<SAMPLE_RPI_KEY> m_rpi_keys;
+  std::vector<SAMPLE_ROUTING_NODE> m_routing_nodes;
+
+  // Each gives a file unless it is empty.
+  std::vector<SAMPLE_ACR_STEP> m_acr_steps;
+  std::vector<SAMPLE_ACR_SOURCE> m_acr_sources;
 
   SAMPLE_BLOCK_TYPE& add_block_type(std::string name);
   SAMPLE_SECTOR_TYPE& add_sector_type(std::string name);

@@ -18,5 +18,15 @@ void sample_write_bcm2bits(const std::string& directory, const SAMPLE_DEVICE& de
 // "sof_meta.pb", "msf_meta.pb", "pmsf_meta.pb" and "smh_meta.pb". The first generation needs none.
 void sample_write_formats(const std::string& directory, const SAMPLE_DEVICE& device);
 
+// "routing_graph.pb": the described nodes, and then one for each routing prefix of each block instance.
+void sample_write_routing_graph(const std::string& directory, const SAMPLE_DEVICE& device);
+
+// "programming_sequence.pb.enc", when HNOC sectors have blocks. Every word of such a block is written, in two ranges:
+// first the upper half, then the lower.
+void sample_write_programming_sequence(const std::string& directory, const SAMPLE_DEVICE& device);
+
+// "acr.progseq.csv.enc" and "acr.msar.csv.enc".
+void sample_write_acr_files(const std::string& directory, const SAMPLE_DEVICE& device);
+
 // The part catalogue of a whole devices directory.
 void sample_write_catalogue(const std::string& root, const std::vector<SAMPLE_DEVICE>& devices);
