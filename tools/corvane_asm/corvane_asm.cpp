@@ -1,4 +1,4 @@
-// Assembles a design file into a SOF.
+// Assembles a design file into a SOF, or runs Tcl with the package ::corvane::asm2.
 
 #include <iostream>
 
@@ -9,6 +9,7 @@
 #include "host_options.h"
 #include "host_parts.h"
 #include "host_project.h"
+#include "host_shell.h"
 
 namespace {
 
@@ -25,13 +26,73 @@ void assemble(const std::string& design_path, const std::string& sof_path) {
   }
 }
 
+// Takes the words that are meant for the script or the command out of the command line: those after its name, except
+// for our own long options and their values. After "--", all are.
+std::vector<std::string> take_tcl_arguments(std::vector<const char*>& words) {
+  const auto starts_tcl = [](std::string_view word) { return word == "--script" || word == "--run"; };
+  const auto first = std::ranges::find_if(words, starts_tcl) - words.begin() + 2;
+  std::vector<std::string> arguments;
+  bool has_options = true;
+  for (auto word = words.begin() + std::min(first, std::ssize(words)); word != words.end();) {
+    const std::string_view text = *word;
+    if (has_options && text.starts_with("--") && text != "--") {
+      const bool value_follows = text.find('=') == text.npos && word + 1 != words.end();
+      word += value_follows ? 2 : 1;
+      continue;
+    }
+    if (has_options && text == "--") {
+      has_options = false;
+    } else {
+      arguments.emplace_back(text);
+    }
+    word = words.erase(word);
+  }
+  return arguments;
+}
+
+void run_command(HOST_SHELL& shell, const std::string& command, std::vector<std::string> words) {
+  words.insert(words.begin(), command);
+  if (const std::string result = shell.run_command(words); !result.empty()) {
+    std::cout << result << '\n';
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("Assembles a design into the configuration bits of its part, and writes them as a SOF.", "corvane_asm");
+  CLI::App app("Assembles a design into the configuration bits of its part, and writes them as a SOF; or runs Tcl.",
+               "corvane_asm");
   std::string design_path;
   std::string sof_path;
-  app.add_option("DESIGN", design_path, "The design file, in text or binary form")->required()->option_text(" ");
-  app.add_option("-o,--output", sof_path, "The SOF to write")->required()->option_text("OUT.sof");
-  return host_main(app, argc, argv, [&] { assemble(design_path, sof_path); });
+  std::optional<std::string> script;
+  std::optional<std::string> command;
+  std::optional<std::string> project;
+  auto* design = app.add_option("DESIGN", design_path, "The design file, in text or binary form")->option_text(" ");
+  design->needs(app.add_option("-o,--output", sof_path, "The SOF to write")->option_text("OUT.sof")->needs(design));
+  auto* script_option = app.add_option("--script", script, "Run a Tcl script")->option_text("FILE [ARG...]");
+  script_option->excludes(design);
+  app.add_option("--run", command, "Run one Tcl command and print its result")
+      ->option_text("COMMAND [ARG...]")
+      ->excludes(design, script_option);
+  app.add_option("--project", project, "The design file of Tcl's project commands")
+      ->option_text("FILE")
+      ->excludes(design);
+  app.callback([&] {
+    if (design->empty() && !script && !command) {
+      throw CLI::RequiredError("DESIGN, --script or --run");
+    }
+  });
+
+  std::vector<const char*> words(argv, argv + argc);
+  const std::vector<std::string> arguments = take_tcl_arguments(words);
+  return host_main(app, static_cast<int>(words.size()), words.data(), [&] {
+    if (script) {
+      HOST_SHELL(project).run_script(*script, arguments);
+    } else if (command) {
+      HOST_SHELL shell(project);
+      run_command(shell, *command, arguments);
+    } else {
+      assemble(design_path, sof_path);
+    }
+  });
 }

@@ -1,5 +1,7 @@
 #include "host_options.h"
 
+#include <csignal>
+
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 
@@ -61,6 +63,9 @@ int host_main(CLI::App& app, int argc, const char* const* argv, const std::funct
     // --help and --version end the parsing too.
     return app.exit(error) == 0 ? SUCCESS : BAD_USAGE;
   }
+
+  // A write past a file-size limit then fails like any other, and its half-written file is removed.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   HOST_MESSAGE_PRINTER printer;
   try {

@@ -1,0 +1,66 @@
+#include "host_shell.h"
+
+#include "atcl_sys.h"
+#include "host_package.h"
+#include "msg_check.h"
+
+namespace {
+
+Tcl_Interp* create_interpreter() {
+  Tcl_FindExecutable(nullptr);
+  // A file name then means the same bytes to Tcl's commands and to ours, whatever the locale.
+  Tcl_SetSystemEncoding(nullptr, "utf-8");
+  return Tcl_CreateInterp();
+}
+
+void delete_interpreter(Tcl_Interp* interpreter) {
+  if (Tcl_Channel output = Tcl_GetStdChannel(TCL_STDOUT)) {
+    Tcl_Flush(output);
+  }
+  atcl_set_interpreter(nullptr);
+  Tcl_DeleteInterp(interpreter);
+}
+
+Tcl_Obj* new_list(std::span<const std::string> words) {
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (const std::string& word : words) {
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(word.c_str(), -1));
+  }
+  return list;
+}
+
+void check(Tcl_Interp* interpreter, int code) {
+  if (code != TCL_OK) {
+    msg_fail("%s", Tcl_GetStringResult(interpreter));
+  }
+}
+
+}  // namespace
+
+HOST_SHELL::HOST_SHELL(const std::optional<std::string>& design_path)
+    : m_interpreter(create_interpreter(), delete_interpreter) {
+  check(interpreter(), Tcl_Init(interpreter()));
+  host_provide_package(interpreter());
+  check(interpreter(), Tcl_Import(interpreter(), nullptr, "::corvane::asm2::*", 0));
+  if (design_path) {
+    PROJ_PROJECT::m_current = &m_project.emplace(*design_path, true);
+  }
+}
+
+HOST_SHELL::~HOST_SHELL() { PROJ_PROJECT::m_current = nullptr; }
+
+void HOST_SHELL::run_script(const std::string& path, std::span<const std::string> arguments) {
+  Tcl_SetVar(interpreter(), "argv0", path.c_str(), TCL_GLOBAL_ONLY);
+  Tcl_SetVar(interpreter(), "argc", std::to_string(arguments.size()).c_str(), TCL_GLOBAL_ONLY);
+  Tcl_SetVar2Ex(interpreter(), "argv", nullptr, new_list(arguments), TCL_GLOBAL_ONLY);
+  const int code = Tcl_EvalFile(interpreter(), path.c_str());
+  // This is the error's text, followed by where in the script it arose.
+  const char* trace = code == TCL_OK ? nullptr : Tcl_GetVar(interpreter(), "errorInfo", TCL_GLOBAL_ONLY);
+  msg_require(trace == nullptr, "%s", trace);
+  check(interpreter(), code);
+}
+
+std::string HOST_SHELL::run_command(std::span<const std::string> words) {
+  check(interpreter(), Tcl_EvalObjEx(interpreter(), new_list(words), TCL_EVAL_GLOBAL));
+  return Tcl_GetStringResult(interpreter());
+}
