@@ -1,10 +1,14 @@
 #include "asm2_idevice.h"
 #include "asm2_iproject.h"
 #include "asm2_itype_device.h"
+#include "assemble/asm2_all_assemble_hashes.h"
+#include "assemble/asm2_all_assemble_vsections.h"
 #include "assemble/asm2_assemble_control.h"
 #include "assemble/asm2_bcm_assemble.h"
 #include "assemble/asm2_convert_dbcm.h"
+#include "assemble/asm2_crf_assemble.h"
 #include "assemble/asm2_instance.h"
+#include "assemble/asm2_rpi_assemble.h"
 #include "assemble/asm2_vsections_assemble.h"
 #include "cfg_sys.h"
 #include "gen_profile.h"
@@ -20,6 +24,20 @@ ASM2_IBCM_ASSEMBLE::TYPE configured_bcm_assembler() {
     return ASM2_IBCM_ASSEMBLE::DEPRECATED;
   }
   return cfg_is_on("asm2_bcm_assemble_compare") ? ASM2_IBCM_ASSEMBLE::A2B_COMPARE : ASM2_IBCM_ASSEMBLE::A2B;
+}
+
+// The first step that needs the routing graph loads it.
+ASM2_IROUTE_INFO& get_loaded_route_info(ASM2_ICHIP& chip) {
+  ASM2_IROUTE_INFO& route_info = chip.get_route_info();
+  if (!chip.is_route_info_loaded()) {
+    const GEN_PROFILE_SCOPE step("ASM2", "load_crf_bits");
+    chip.load_route_info();
+  }
+  return route_info;
+}
+
+bool has_design_hashes(const std::string& family) {
+  return family == "orvik" || family == "brismark" || family == "korrigan";
 }
 
 }  // namespace
@@ -60,6 +78,12 @@ void ASM2_INSTANCE::assemble_sof_bits(ASM2_IASSEMBLE_CONTROL& control, ASM2_ICHI
 
   const std::string& family = device.get_asm2_itype_device().get_family_name();
   msg_vdebug(MSG_D_MED, "family name=%s", family.c_str());
+  if (family == "velshar") {
+    assemble_crf_bits(chip, device);
+    assemble_rpi_bits(chip, asmm_device);
+  }
+  assemble_programming_sequence(*m_asmm_instance, chip, device);
+  assemble_acr(*m_asmm_instance, chip, device);
 }
 
 void ASM2_INSTANCE::assemble_bcm_bits(ASM2_IASSEMBLE_CONTROL& control, ASM2_ICHIP& chip, ASMM_IDEVICE& device,
@@ -69,8 +93,30 @@ void ASM2_INSTANCE::assemble_bcm_bits(ASM2_IASSEMBLE_CONTROL& control, ASM2_ICHI
       ->assemble(control, chip.get_dbcm_chip(), chip.get_dbcm_device(), device, chip.get_pr_partitions(), listener);
 }
 
+void ASM2_INSTANCE::assemble_crf_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
+  const GEN_PROFILE_SCOPE step("ASM2", "assemble_crf_bits");
+  const CVGL::FOREST<int, int>* forest = chip.get_routing_forest();
+  if (forest == nullptr || forest->get_first_root() == forest->NONE) {
+    msg_vdebug(MSG_D_MIN, "WARNING: No CRF RE NETWORK in the design");
+    return;
+  }
+  ASM2_IROUTE_INFO& route_info = get_loaded_route_info(chip);
+  vantor_create_icrf_assemble(route_info)->assemble(forest, route_info, device);
+}
+
+void ASM2_INSTANCE::assemble_rpi_bits(ASM2_ICHIP& chip, ASMM_IDEVICE& device) {
+  const GEN_PROFILE_SCOPE step("ASM2", "assemble_rpi_bits");
+  vantor_create_irpi_assemble(*m_asmm_instance)->assemble(chip.get_dbcm_chip(), chip.get_dbcm_device(), device);
+}
+
 void ASM2_INSTANCE::post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
   const GEN_PROFILE_SCOPE step("ASM2", "post_assemble");
+  if (has_design_hashes(device.get_asm2_itype_device().get_family_name()) && device.get_project() != nullptr) {
+    do_cvp_hash(device, chip);
+    do_io_hash(device);
+    do_hpio_hash(device, *m_asmm_instance);
+    do_cram_hash(device);
+  }
   assemble_vsections_bits(chip, device);
   device.get_asm2_itype_device().cleanup();
 }

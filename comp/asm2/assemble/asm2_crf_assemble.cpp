@@ -136,6 +136,6 @@ class ASM2_CRF_ASSEMBLE final : public ASM2_ICRF_ASSEMBLE {
 
 ASM2_CRF_IROUTING* vantor_create_crf_irouting(ASM2_IROUTE_INFO& route_info) { return new ASM2_CRF_ROUTING(route_info); }
 
-ASM2_ICRF_ASSEMBLE* vantor_create_icrf_assemble(ASM2_IROUTE_INFO& route_info) {
-  return new ASM2_CRF_ASSEMBLE(route_info);
+std::unique_ptr<ASM2_ICRF_ASSEMBLE> vantor_create_icrf_assemble(ASM2_IROUTE_INFO& route_info) {
+  return std::make_unique<ASM2_CRF_ASSEMBLE>(route_info);
 }

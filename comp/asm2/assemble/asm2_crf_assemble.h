@@ -1,6 +1,8 @@
 // The step of a Velshar assembly that turns the routed design into CRF bits.
 #pragma once
 
+#include <memory>
+
 #include "cvgl_forest.h"
 
 class ASM2_IDEVICE;
@@ -16,5 +18,5 @@ class ASM2_ICRF_ASSEMBLE {
   virtual void assemble(const CVGL::FOREST<int, int>* forest, ASM2_IROUTE_INFO& route_info, ASM2_IDEVICE& device) = 0;
 };
 
-// The caller owns the result, which borrows the route info.
-ASM2_ICRF_ASSEMBLE* vantor_create_icrf_assemble(ASM2_IROUTE_INFO& route_info);
+// The result borrows the route info.
+std::unique_ptr<ASM2_ICRF_ASSEMBLE> vantor_create_icrf_assemble(ASM2_IROUTE_INFO& route_info);

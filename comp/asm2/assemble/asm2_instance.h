@@ -27,6 +27,8 @@ class ASM2_INSTANCE final : public ASM2_IINSTANCE {
                          ASM2_IBIT_LISTENER* listener);
   void assemble_bcm_bits(ASM2_IASSEMBLE_CONTROL& control, ASM2_ICHIP& chip, ASMM_IDEVICE& device,
                          ASM2_IBIT_LISTENER* listener);
+  void assemble_crf_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device);
+  void assemble_rpi_bits(ASM2_ICHIP& chip, ASMM_IDEVICE& device);
   void post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device);
   void assemble_vsections_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device);
 

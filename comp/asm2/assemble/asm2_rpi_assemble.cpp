@@ -42,4 +42,6 @@ class ASM2_RPI_ASSEMBLE final : public ASM2_IRPI_ASSEMBLE {
 
 }  // namespace
 
-ASM2_IRPI_ASSEMBLE* vantor_create_irpi_assemble(ASMM_IINSTANCE& instance) { return new ASM2_RPI_ASSEMBLE(instance); }
+std::unique_ptr<ASM2_IRPI_ASSEMBLE> vantor_create_irpi_assemble(ASMM_IINSTANCE& instance) {
+  return std::make_unique<ASM2_RPI_ASSEMBLE>(instance);
+}

@@ -2,6 +2,8 @@
 // with the block instance that owns it.
 #pragma once
 
+#include <memory>
+
 class ASMM_IDEVICE;
 class ASMM_IINSTANCE;
 class DBCM_CHIP;
@@ -15,5 +17,5 @@ class ASM2_IRPI_ASSEMBLE {
   virtual void assemble(const DBCM_CHIP& chip, const DBCM_DEVICE& dbcm_device, ASMM_IDEVICE& device) = 0;
 };
 
-// The caller owns the result, which borrows the instance.
-ASM2_IRPI_ASSEMBLE* vantor_create_irpi_assemble(ASMM_IINSTANCE& instance);
+// The result borrows the instance.
+std::unique_ptr<ASM2_IRPI_ASSEMBLE> vantor_create_irpi_assemble(ASMM_IINSTANCE& instance);
