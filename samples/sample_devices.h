@@ -16,7 +16,7 @@ SAMPLE_DEVICE sample_ragged_orvik();
 // "ov_large": columns x rows CORE sectors of 2 Mbit, filled with "fabric" blocks of 1,024 bits.
 SAMPLE_DEVICE sample_large_orvik(int columns = 8, int rows = 8);
 
-// "bk6", second generation: 2 x 2 CORE sectors, an IO sector and a PCTRL sector.
+// "bk6", second generation: 2 x 2 CORE sectors, and IO, PIO, HSSI, AIB and PCTRL sectors.
 SAMPLE_DEVICE sample_brismark();
 
 // "md2": one CORE sector with CRAM, ERAM and a bead bus.
