@@ -31,8 +31,14 @@ struct FBGEN_USER_DATA {
 // The operations that are not FBGEN_IBLOCK's are the library's own, and throw MSG_USER_ERROR.
 class FBGEN_DBLOCK final : public FBGEN_CONFIGURED_BLOCK {
  public:
-  // Two values for each chunk of a BRAM block, of which the second is its number of frames.
-  using CHUNK_FRAMES = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  // The frames that the device loads in one go, in a block that is loaded in chunks.
+  struct CHUNK_INFO {
+    std::uint32_t frame_start = 0;
+    std::uint32_t frame_num = 0;
+
+    bool operator==(const CHUNK_INFO&) const = default;
+  };
+  using CHUNK_FRAMES = std::vector<CHUNK_INFO>;
 
   FBGEN_DBLOCK(std::uint32_t block_type, FBGEN_GEN* parent);
 

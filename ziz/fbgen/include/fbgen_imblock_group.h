@@ -4,9 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-class FBGEN_IBLOCK;
+#include "fbgen_iblock.h"
+
 class FBGEN_IMBLOCK;
-enum FBGEN_OUTPUT_FORMAT : std::uint32_t;
 
 // The data streams of the device's decompression engine. They are not software threads.
 inline constexpr std::uint32_t OV_MAX_DC_THREADS = 2;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum FBGEN_OUTPUT_FORMAT : std::uint32_t;
+#include "fbgen_iblock.h"
 
 // The two-bit code that tells the device where a block of the stream goes.
 enum FBGEN_OV_BLOCK_ROUTING : std::uint32_t {

@@ -16,6 +16,28 @@ inline constexpr std::uint32_t FBGEN_2D_CRAM = 1U << 0;
 inline constexpr std::uint32_t FBGEN_2D_ERAM = 1U << 1;
 inline constexpr std::uint32_t FBGEN_2D_TARGETED = 1U << 3;  // needs cram_bbm_mode as well
 
+// The values of FBGEN_MGR_PARAM::pr_mode.
+enum FBGEN_OV_PR_MODE : std::uint32_t {
+  FBGEN_OV_PR_NONE = 0,    // full configuration
+  FBGEN_OV_PR_ROWS = 1,    // whole rows
+  FBGEN_OV_PR_SPARSE = 2,  // single frames, with commands interleaved
+};
+
+// The values of FBGEN_MGR_PARAM::fw_frame_mode that have rules of their own. In the Fenra flows the first block of a
+// thread is the tile's firmware.
+enum FBGEN_OV_FW_TYPE : std::uint32_t {
+  FBGEN_OV_LSM_FW = 0,
+  FBGEN_OV_IO_FW = 2,  // a thread is a pair of blocks: the firmware, then its parameters
+  FBGEN_OV_FENRA_FW = 3,
+  FBGEN_OV_FENRA_CMD_FW = 4,
+  FBGEN_OV_UIB_FW = 5,
+  FBGEN_OV_FENRA_PACED_FW = 6,  // here and in the next, the stream pauses after every second frame
+  FBGEN_OV_FENRA_PACED_ALT_FW = 7,
+  FBGEN_OV_CSSM_FW = 14,
+  FBGEN_OV_NO_FW = 15,
+  FBGEN_OV_FW_TYPE_MAX = 16,
+};
+
 // A frame number for each block type; at first none is set.
 struct FBGEN_FRAME_BY_BLOCK : std::array<std::uint32_t, NPCF_BLOCK_MAX> {
   FBGEN_FRAME_BY_BLOCK() { fill(FBGEN_INVALID_DWORD); }

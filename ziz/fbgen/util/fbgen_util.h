@@ -12,6 +12,7 @@
 #include "fbgen_iblock.h"
 
 class FBGEN_FRAME;
+class FBGEN_ITOP_BITSTREAM;
 struct NPCF_OB_DATA;
 
 enum FBGEN_MSG_TYPE : std::uint32_t { FBGEN_MSG_ERROR, FBGEN_MSG_WARNING, FBGEN_MSG_DEBUG };
@@ -134,6 +135,13 @@ class FBGEN_UTIL {
                            std::string_view label);
   static void print_bin_to_file(std::ostream& out, const std::uint8_t* data, std::size_t size);
   static void print_to_rbf(std::ostream& out, const std::uint8_t* data, std::size_t size);
+  // The bitfields `first` to `last` as one run of DAT text. Answers 1, or 0 for a range that is not in the list or a
+  // failed write, which leaves the file as it was.
+  static std::uint32_t write_dat_top_bitstream(const FBGEN_ITOP_BITSTREAM* top, std::uint32_t first, std::uint32_t last,
+                                               const std::string& path, bool append = false);
+  // The same as raw bytes.
+  static std::uint32_t write_rbf_top_bitstream(const FBGEN_ITOP_BITSTREAM* top, std::uint32_t first, std::uint32_t last,
+                                               const std::string& path, bool append = false);
   // Eight upper-case digits.
   static std::string convert_dword_to_hex_string(std::uint32_t value);
 

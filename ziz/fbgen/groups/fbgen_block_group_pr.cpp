@@ -1,0 +1,235 @@
+#include "groups/fbgen_block_group_pr.h"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <tuple>
+
+#include "util/fbgen_module.h"
+
+FBGEN_MODULE("fbgen_block_group");
+
+namespace {
+
+using SLOTS = std::vector<FBGEN_PR_SLOT>;
+
+constexpr std::uint32_t MAX_RECTANGLE_ROWS = 0xFF;
+
+// A range, repeated at the same column in consecutive rows.
+struct RECTANGLE {
+  std::uint32_t start;
+  std::uint32_t width;
+  std::uint32_t rows;
+};
+
+// By column, then width, then first frame.
+std::vector<RECTANGLE> find_rectangles(FBGEN_PR_RANGES ranges, const FBGEN_FRAME_GRID& grid) {
+  std::ranges::sort(ranges, {}, [&](const FBGEN_PR_RANGE& range) {
+    return std::tuple(grid.column_of(range.first), range.length(), range.first);
+  });
+  std::vector<RECTANGLE> rectangles;
+  for (const FBGEN_PR_RANGE& range : ranges) {
+    RECTANGLE* const open = rectangles.empty() ? nullptr : &rectangles.back();
+    if (open && range.length() == open->width && range.first == open->start + open->rows * grid.m_frames_per_row) {
+      ++open->rows;
+    } else {
+      rectangles.push_back({range.first, range.length(), 1});
+    }
+  }
+  return rectangles;
+}
+
+SLOTS lay_out_rectangles(const FBGEN_PR_RANGES& ranges, const FBGEN_FRAME_GRID& grid) {
+  SLOTS slots;
+  for (const RECTANGLE& rectangle : find_rectangles(ranges, grid)) {
+    msg_require(rectangle.rows <= MAX_RECTANGLE_ROWS, "number of row exceeds 0xFF");
+    slots.push_back({FBGEN_PR_SLOT::COMMAND, rectangle.start, rectangle.rows});
+    for (std::uint32_t row = 0; row < rectangle.rows; ++row) {
+      for (std::uint32_t column = 0; column < rectangle.width; ++column) {
+        slots.push_back({FBGEN_PR_SLOT::FRAME, rectangle.start + row * grid.m_frames_per_row + column});
+      }
+    }
+  }
+  return slots;
+}
+
+void interleave_rectangles(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid) {
+  std::size_t longest = 0;
+  for (FBGEN_PR_PLAN& plan : plans) {
+    plan.m_InterleaveMap = lay_out_rectangles(plan.m_ranges, grid);
+    longest = std::max(longest, plan.m_InterleaveMap.size());
+  }
+  for (FBGEN_PR_PLAN& plan : plans) {
+    plan.m_InterleaveMap.resize(longest, {FBGEN_PR_SLOT::DUMMY});
+  }
+}
+
+// Adds `frames` frames to the ranges: in front of each while one frame still parts it from the one before, and the rest
+// behind the last.
+void grow_ranges(FBGEN_PR_RANGES& ranges, std::uint32_t frames, const FBGEN_FRAME_GRID& grid) {
+  std::uint32_t floor = 0;
+  for (auto range = ranges.begin(); range != ranges.end() && frames > 0; ++range) {
+    msg_require(range->first >= floor, "start_bit >= top_frame_range");
+    const std::uint32_t taken = std::min(frames, range->first - floor);
+    range->first -= taken;
+    frames -= taken;
+    floor = range->last + 2;
+  }
+  if (frames > 0) {
+    ranges.back().last += frames;
+    msg_require(ranges.back().last < std::uint64_t{grid.m_frames_per_row} * grid.m_num_rows,
+                "dummy_frames + end_bit < (m_frames_per_row * m_num_rows)");
+  }
+}
+
+// Makes all blocks take the same number of turns.
+void adjust_pr_ranges_for_sparse_interleaving(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid,
+                                              bool in_turn) {
+  std::vector<std::uint32_t> turns;
+  std::uint32_t pauses = 0;
+  for (FBGEN_PR_PLAN& plan : plans) {
+    // Padding is real frames, which need a command too.
+    if (plan.m_ranges.empty()) {
+      plan.m_ranges.push_back({.first = 0, .last = 0});
+    }
+    turns.push_back(pauses);
+    for (const FBGEN_PR_RANGE& range : plan.m_ranges) {
+      turns.back() += 1 + range.length();
+      pauses += in_turn ? 1 : 0;
+    }
+  }
+  const std::uint32_t longest = std::ranges::max(turns);
+  for (std::size_t block = 0; block < plans.size(); ++block) {
+    grow_ranges(plans[block].m_ranges, longest - turns[block], grid);
+  }
+}
+
+// `before` is the map of the block that this one must let finish its commands, and pause with; or it is empty.
+SLOTS lay_out_ranges(const FBGEN_PR_RANGES& ranges, std::span<const FBGEN_PR_SLOT> before) {
+  SLOTS slots;
+  const auto pause = [&] {
+    while (slots.size() < before.size() && before[slots.size()].kind != FBGEN_PR_SLOT::FRAME) {
+      slots.push_back({FBGEN_PR_SLOT::SKIP});
+    }
+  };
+  for (const FBGEN_PR_RANGE& range : ranges) {
+    pause();
+    slots.push_back({FBGEN_PR_SLOT::COMMAND, range.first});
+    for (std::uint32_t frame = range.first; frame <= range.last; ++frame) {
+      pause();
+      slots.push_back({FBGEN_PR_SLOT::FRAME, frame});
+    }
+  }
+  pause();
+  return slots;
+}
+
+void interleave_ranges(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid, bool in_turn) {
+  adjust_pr_ranges_for_sparse_interleaving(plans, grid, in_turn);
+  std::span<const FBGEN_PR_SLOT> before;
+  for (FBGEN_PR_PLAN& plan : plans) {
+    plan.m_InterleaveMap = lay_out_ranges(plan.m_ranges, before);
+    if (in_turn) {
+      before = plan.m_InterleaveMap;
+    }
+  }
+}
+
+void check_equal_lengths(std::span<const FBGEN_PR_PLAN> plans) {
+  const std::size_t length = plans.front().m_InterleaveMap.size();
+  for (std::size_t block = 1; block < plans.size(); ++block) {
+    if (const std::size_t own = plans[block].m_InterleaveMap.size(); own != length) {
+      std::cout << "first block size = " << length << " but block #" << block << " size is " << own << '\n';
+      FBGEN_FAIL("size == m_InterleaveMap[i].size()");
+    }
+  }
+}
+
+}  // namespace
+
+std::uint32_t FBGEN_FRAME_GRID::row_of(std::uint32_t frame) const {
+  FBGEN_ASSERT(m_frames_per_row > 0, "m_frames_per_row > 0");
+  return frame / m_frames_per_row;
+}
+
+void add_pr_range(FBGEN_PR_RANGES& ranges, const FBGEN_PR_RANGE& range) {
+  const auto place = std::ranges::lower_bound(ranges, range.first, {}, &FBGEN_PR_RANGE::first);
+  if (place != ranges.end() && place->first == range.first) {
+    *place = range;
+  } else {
+    ranges.insert(place, range);
+  }
+}
+
+void stitch_pr_ranges_for_spare_row(FBGEN_PR_RANGES& ranges) {
+  FBGEN_PR_RANGES stitched;
+  for (const FBGEN_PR_RANGE& range : ranges) {
+    if (!stitched.empty() && stitched.back().last + 1 == range.first) {
+      stitched.back().last = range.last;
+    } else {
+      stitched.push_back(range);
+    }
+  }
+  ranges = std::move(stitched);
+}
+
+const FBGEN_PR_RANGE* FBGEN_PR_PLAN::find_range(std::uint32_t frame) const {
+  const auto range = std::ranges::lower_bound(m_ranges, frame, {}, &FBGEN_PR_RANGE::first);
+  return range != m_ranges.end() && range->first == frame ? &*range : nullptr;
+}
+
+void FBGEN_PR_PLAN::fill_mask(std::uint32_t frame_count) {
+  m_mask.assign(frame_count, false);
+  for (const FBGEN_PR_RANGE& range : m_ranges) {
+    std::fill(m_mask.begin() + std::min(range.first, frame_count),
+              m_mask.begin() + std::min(range.last + 1, frame_count), true);
+  }
+}
+
+void FBGEN_PR_PLAN::chain_eram_ranges(std::uint32_t columns) {
+  FBGEN_PR_RANGE* head = nullptr;
+  for (FBGEN_PR_RANGE& range : m_ranges) {
+    m_eram_pr_columns.resize(std::max<std::size_t>(m_eram_pr_columns.size(), range.last / columns + 1));
+    for (std::uint32_t frame = range.first; frame <= range.last; ++frame) {
+      m_eram_pr_columns[frame / columns] = frame % columns;
+    }
+    const std::uint32_t row = range.first / columns;
+    range.chained = head && (row == head->last / columns || row == head->last / columns + 1);
+    if (range.chained) {
+      head->last = range.last;
+    } else {
+      head = &range;
+    }
+  }
+}
+
+void widen_pr_ranges_to_rows(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid) {
+  std::uint32_t first = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t last = 0;
+  for (const FBGEN_PR_PLAN& plan : plans) {
+    for (const FBGEN_PR_RANGE& range : plan.m_ranges) {
+      first = std::min(first, range.first);
+      last = std::max(last, range.last);
+    }
+  }
+  for (FBGEN_PR_PLAN& plan : plans) {
+    if (!plan.m_ranges.empty()) {
+      plan.m_ranges = {{.first = grid.row_of(first) * grid.m_frames_per_row,
+                        .last = (grid.row_of(last) + 1) * grid.m_frames_per_row - 1,
+                        .opcode = plan.m_ranges.front().opcode}};
+    }
+  }
+}
+
+void fill_interleaving_masks(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid,
+                             FBGEN_PR_INTERLEAVING interleaving) {
+  if (std::ranges::all_of(plans, [](const FBGEN_PR_PLAN& plan) { return plan.m_ranges.empty(); })) {
+    return;
+  }
+  if (interleaving == FBGEN_PR_INTERLEAVING::RECTANGLES) {
+    interleave_rectangles(plans, grid);
+  } else {
+    interleave_ranges(plans, grid, interleaving == FBGEN_PR_INTERLEAVING::RANGES_IN_TURN);
+  }
+  check_equal_lengths(plans);
+}

@@ -1,0 +1,82 @@
+// Partial reconfiguration: from the frame ranges that a host asks for to the frames and commands that a thread sends.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+// How the frames of a sector's CRAM form rows.
+struct FBGEN_FRAME_GRID {
+  std::uint32_t m_num_rows = 0;
+  std::uint32_t m_frames_per_row = 0;
+
+  // A grid without frames is an internal error here.
+  std::uint32_t row_of(std::uint32_t frame) const;
+  std::uint32_t column_of(std::uint32_t frame) const { return frame - row_of(frame) * m_frames_per_row; }
+};
+
+// The frames `first` to `last` of one block.
+struct FBGEN_PR_RANGE {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  std::uint32_t opcode = 0;
+  bool chained = false;  // ERAM: the command of an earlier range covers this one
+
+  std::uint32_t length() const { return last - first + 1; }
+};
+
+// By ascending first frame.
+using FBGEN_PR_RANGES = std::vector<FBGEN_PR_RANGE>;
+
+// Replaces a range with the same first frame.
+void add_pr_range(FBGEN_PR_RANGES& ranges, const FBGEN_PR_RANGE& range);
+
+// Joins ranges that touch, as those on both sides of a spare row do. The joined range keeps the first opcode.
+void stitch_pr_ranges_for_spare_row(FBGEN_PR_RANGES& ranges);
+
+// What a CRAM block sends in one of its turns in sparse interleaving.
+struct FBGEN_PR_SLOT {
+  enum KIND : std::uint8_t {
+    FRAME,
+    COMMAND,  // announces the range that starts at `frame`
+    SKIP,     // nothing: an earlier block sends a command in this turn
+    DUMMY,    // a delay in place of a frame
+  };
+
+  KIND kind = FRAME;
+  std::uint32_t frame = 0;
+  std::uint32_t rows = 0;  // not 0: the command is for a rectangle, which repeats the range in this many rows
+};
+
+// What is sent of one block. Without a mask, all of it.
+struct FBGEN_PR_PLAN {
+  FBGEN_PR_RANGES m_ranges;
+  std::vector<bool> m_mask;                                     // by frame
+  std::vector<FBGEN_PR_SLOT> m_InterleaveMap;                   // CRAM in sparse interleaving: by turn
+  std::vector<std::optional<std::uint32_t>> m_eram_pr_columns;  // ERAM: the last column that is sent, by row
+
+  bool is_sent(std::uint32_t frame) const { return m_mask.empty() || m_mask[frame]; }
+  // The range that starts at `frame`, or null.
+  const FBGEN_PR_RANGE* find_range(std::uint32_t frame) const;
+
+  // Marks the frames of the ranges, as far as the block has them.
+  void fill_mask(std::uint32_t frame_count);
+  // Notes where each ERAM row ends, and puts ranges in the same or neighbouring rows under one command.
+  void chain_eram_ranges(std::uint32_t columns);
+};
+
+// Gives every block that has ranges one and the same window of whole rows, which encloses them all.
+void widen_pr_ranges_to_rows(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid);
+
+// How the blocks of a thread share their turns in sparse interleaving.
+enum class FBGEN_PR_INTERLEAVING {
+  RANGES_IN_TURN,  // a command for each range, during which the later blocks pause; ranges grow to equal length
+  RANGES,          // the same without the pauses
+  RECTANGLES,      // a command for equal ranges in consecutive rows; dummy frames make the blocks equally long
+};
+
+// Fills the interleave maps of a thread's blocks, all to the same length. Throws MSG_USER_ERROR when the ranges cannot
+// be grown to it, or a rectangle is too tall.
+void fill_interleaving_masks(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid,
+                             FBGEN_PR_INTERLEAVING interleaving);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "fbgen_imblock_group.h"
+#include "groups/fbgen_block_group_pr.h"
+
+class FBGEN_DBLOCK;
+class FBGEN_MBLOCK;
+
+// One data stream of the device's decompression engine, inside a group. It owns no block.
+//
+// Data block k belongs to sector k, and the arrays go by the same position. They have room for four blocks; a thread
+// that needs none of them, such as one of bead buses, may hold more.
+struct FBGEN_DC_THREAD {
+  template <typename VALUE>
+  using PER_BLOCK = std::array<VALUE, OV_MAX_BLOCKS_PER_THREAD>;
+
+  // From the host
+  std::vector<FBGEN_MBLOCK*> m_MBlocksArray;
+  std::vector<const FBGEN_DBLOCK*> m_DBlocksArray;
+  PER_BLOCK<FBGEN_PR_RANGES> m_pr_ranges;
+  bool m_eram_interleave = false;  // the blocks take turns; despite its name, for blocks of any type
+
+  // From routing
+  PER_BLOCK<bool> m_bus_select{};  // the sector is on the second bus
+  bool m_multi_dc = false;         // the group used the second bus when this thread was routed
+  bool m_pair_mode = false;        // two predicted sectors, which the templates put on a bus each
+
+  // From collecting
+  std::vector<FBGEN_PR_PLAN> m_pr_plans;  // one for each data block
+  std::uint32_t m_DcThreadFrames = 0;     // the slots of the stream
+  std::uint32_t m_thread_size = 0;        // of the frames, or of m_comp_data once compressed
+  std::vector<std::uint8_t> m_comp_data;
+
+  std::uint32_t block_count() const { return static_cast<std::uint32_t>(m_DBlocksArray.size()); }
+  std::uint32_t sector_count() const { return static_cast<std::uint32_t>(m_MBlocksArray.size()); }
+  bool is_active() const { return m_thread_size > 0; }
+
+  // Whether a data block belongs to a sector that is routed on the second bus.
+  bool selects_second_bus(std::uint32_t block) const;
+  bool is_bus_active(bool second_bus) const;
+
+  // Drops all that collecting made.
+  void discard_data();
+};
