@@ -26,6 +26,17 @@ void add_core(SAMPLE_DEVICE& device, const SAMPLE_MEMORY_GEOMETRY& cram) {
   sample_add_core_sector(device, 1, 0, "default", sample_core_uid_prefix(1, 0));
 }
 
+// The NoC's PLL, the first lane and the memory port fill some of the registers; the rest are the user's.
+void add_acr(SAMPLE_DEVICE& device) {
+  device.m_acr_steps = {{.m_first = 0x1000, .m_last = 0x10FF, .m_seq_num = 1, .m_action = 1},
+                        {.m_first = 0x2000, .m_last = 0x2FFF, .m_seq_num = 2, .m_action = 3}};
+  device.m_acr_sources = {
+      {.m_uid = "top_nocssmpll", .m_section = "dvmm2", .m_offset = 4, .m_size = 8, .m_address = 0x1000},
+      {.m_uid = "hssi0a_lane", .m_section = "dvmm2", .m_offset = 8, .m_size = 4, .m_address = 0x1008},
+      {.m_uid = "uib_port", .m_section = "ahb", .m_offset = 12, .m_size = 4, .m_address = 0x2000},
+  };
+}
+
 // 14 vectors of 64 bits and 32 enumerations of 4.
 void add_fabric(SAMPLE_DEVICE& device) {
   constexpr int NUM_LUTS = 14;
@@ -61,6 +72,7 @@ SAMPLE_DEVICE sample_orvik() {
   sample_add_transceiver_sectors(device);
   sample_add_uib_sector(device);
   sample_add_noc_sectors(device);
+  add_acr(device);
   return device;
 }
 

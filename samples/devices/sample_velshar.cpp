@@ -57,6 +57,23 @@ void add_inverters(SAMPLE_DEVICE& device, SAMPLE_SECTOR_TYPE& type) {
   };
 }
 
+// Two logic outputs reach two logic inputs over a row wire and a column wire.
+void add_routing(SAMPLE_DEVICE& device, std::uint32_t first_bit) {
+  const auto high = [first_bit](std::uint32_t bit) { return SAMPLE_ROUTING_BIT{first_bit + bit, true}; };
+  const auto low = [first_bit](std::uint32_t bit) { return SAMPLE_ROUTING_BIT{first_bit + bit, false}; };
+  const auto plain = [first_bit](std::uint32_t bit) { return SAMPLE_ROUTING_BIT{first_bit + bit}; };
+  device.m_routing_nodes = {
+      {"lab0_out", {}, {{"row_wire", {high(0), low(1)}}, {"column_wire", {plain(2)}}}},
+      {"lab1_out", {}, {{"row_wire", {low(0), high(1)}}}},
+      {"row_wire", {plain(0), plain(1)}, {{"lab2_in", {high(4), low(5), plain(6)}}}},
+      {"column_wire", {plain(2), plain(3)}, {{"lab2_in", {low(4), high(5)}}, {"lab3_in", {plain(3), plain(7)}}}},
+      {.m_name = "lab2_in", .m_own_bits = {high(4), high(5), plain(6)}, .m_has_defaults = true},
+      // It shares its buffer's bit with the column wire.
+      {"lab3_in", {plain(3), plain(7)}},
+      {.m_name = "tie_off", .m_own_bits = {high(8), low(9)}, .m_has_defaults = true},
+  };
+}
+
 }  // namespace
 
 SAMPLE_DEVICE sample_velshar() {
@@ -71,6 +88,7 @@ SAMPLE_DEVICE sample_velshar() {
   add_periphery(device, type);
   add_power_tiles(device, type);
   add_inverters(device, type);
+  add_routing(device, type.m_routing_bits.front().m_first);
   sample_add_core_sector(device, 0, 0, "default", "");
   return device;
 }
