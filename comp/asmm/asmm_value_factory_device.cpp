@@ -122,9 +122,13 @@ void ASMM_SECTOR::set_block(int pblock_index, const ASMM_IABITS& abits) {
   }
 }
 
+bool ASMM_SECTOR::has_data(IASMMDB::NSPACE_TYPE nspace) const {
+  const ASMM_DEFINED_BITBLOCK* block = find_block(nspace);
+  return block != nullptr && block->is_attached();
+}
+
 ASMM_DEFINED_BITBLOCK* ASMM_SECTOR::find_plain_block(IASMMDB::NSPACE_TYPE nspace) {
-  ASMM_DEFINED_BITBLOCK* block = find_block(nspace);
-  return block != nullptr && block->is_attached() && nspace != IASMMDB::NSPACE_TYPE::OPTION ? block : nullptr;
+  return has_data(nspace) && nspace != IASMMDB::NSPACE_TYPE::OPTION ? find_block(nspace) : nullptr;
 }
 
 const ASMM_DEFINED_BITBLOCK* ASMM_SECTOR::find_block(IASMMDB::NSPACE_TYPE nspace) const {

@@ -37,6 +37,7 @@ class ASMM_SECTOR final : public ASMM_ISECTOR {
   bool set_value(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, IASMMDB::BIT_VALUE value) override;
   void set_block(int pblock_index, const ASMM_IABITS& abits) override;
   ASMMDB_SYMBOL get_instance() const override { return m_instance; }
+  bool has_data(IASMMDB::NSPACE_TYPE nspace) const override;
 
   // The block of a section to which set_value adds nothing but checks. Null for a section that is not attached, and for
   // OPTION, whose writes are shadowed. An attached section has the widths of the sector type's.

@@ -16,3 +16,6 @@ class ASM2_ISTATE : public ASM2_ISCRIPTING0 {
   // Null for a closed handle. One that was never given out throws std::out_of_range.
   virtual ASM2_IDEVICE* get_device(int handle) = 0;
 };
+
+// The host's accessor. It is an internal error when none is installed.
+CVASM_ACCESSOR_PROXY& asm2_get_accessor();

@@ -5,6 +5,7 @@
 #include "asm2_iscripting0.h"
 #include "gen_string.h"
 #include "proj_sys.h"
+#include "scripting/asm2_istate.h"
 #include "scripting/asm2_tcl_args_auto.h"
 #include "support/asm2_module.h"
 
@@ -98,9 +99,7 @@ int open_project_data(Tcl_Interp* interpreter, const ASM2_TCL_ARGS& /*args*/) {
 }
 
 int dump_re_network(Tcl_Interp* /*interpreter*/, const ASM2_TCL_ARGS& args) {
-  CVASM_ACCESSOR_PROXY* asm2_accessor = set_and_get_asm2_cvasm_accessor(nullptr, false);
-  ASM2_ASSERT(asm2_accessor != nullptr, "asm2_accessor != NULL");
-  asm2_accessor->dump_re_network(args.all());
+  asm2_get_accessor().dump_re_network(args.all());
   return TCL_OK;
 }
 

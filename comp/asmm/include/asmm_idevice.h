@@ -76,6 +76,9 @@ class CORVANE_EXPORT ASMM_ISECTOR {
 
   // The instance symbol, such as "CORE_0_0"; 0 for a placeholder.
   virtual ASMMDB_SYMBOL get_instance() const = 0;
+
+  // Whether set_data has attached that section. Any value may be asked.
+  virtual bool has_data(IASMMDB_PARSE_SECTION_TYPE nspace) const = 0;
 };
 
 // Owns the sectors, whose addresses never change. A place outside the grid, or a tile symbol that the place lacks,

@@ -1,0 +1,262 @@
+#include "scripting/asm2_state.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "asm2_iproject.h"
+#include "cfg_sys.h"
+#include "fio_sys.h"
+#include "pgmio_pof2.h"
+#include "pof_io.h"
+#include "support/asm2_module.h"
+#include "support/asm2_msgs.h"
+
+ASM2_MODULE("asm2_state");
+
+namespace {
+
+constexpr const char* STREAM_NAME = "<stream>";
+
+bool writes_empty_sof() { return cfg_is_on("write_empty_sof"); }
+
+bool uses_legacy_reader() { return writes_empty_sof() || cfg_is_on("asm2_pof"); }
+
+// Turns the failure value of a guarded call back into its error.
+void require_success(bool succeeded) {
+  if (!succeeded) {
+    throw MSG_USER_ERROR(msg_last_error());
+  }
+}
+
+std::string checked_part_name(const POF_RESULT& result, const std::string& part, const std::string& file) {
+  if (!result || part.empty()) {
+    throw MSG_USER_ERROR(asm2_read_failure_text(file, result.reason()));
+  }
+  return part;
+}
+
+// Leaves the stream at its start.
+std::string read_legacy_part_name(std::istream& in, const std::string& file) {
+  POF_PROGRAMMING_OBJECT object;
+  const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(in));
+  const POF_RESULT result = pof_get_io_factory()->read(*transport, object);
+  in.clear();
+  in.seekg(0);
+  return checked_part_name(result, object.part_name, file);
+}
+
+std::string read_part_name(const std::string& path) {
+  if (!uses_legacy_reader()) {
+    const std::unique_ptr<PGMIO_IPOF2_IO> reader(pgmio_pof2_get_factory()->create_io());
+    const std::unique_ptr<PGMIO_IPOF2_METADATA> metadata(reader->create_metadata());
+    const POF_RESULT result = reader->read_metadata(FIO_PATH(path), *metadata);
+    return checked_part_name(result, metadata->get_device(), path);
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(path));
+    throw MSG_USER_ERROR(asm2_read_failure_text(path));
+  }
+  return read_legacy_part_name(in, path);
+}
+
+// Only the legacy reader takes streams. Without it the name is empty, which is no part's.
+std::string read_part_name(std::istream& in) {
+  return uses_legacy_reader() ? read_legacy_part_name(in, STREAM_NAME) : std::string();
+}
+
+}  // namespace
+
+ASM2_STATE ASM2_STATE::s_instance;
+
+ASM2_ISCRIPTING0* asm2_get_iscripting0() { return &ASM2_STATE::s_instance; }
+
+CVASM_ACCESSOR_PROXY* set_and_get_asm2_cvasm_accessor(CVASM_ACCESSOR_PROXY* accessor, bool set) {
+  static std::unique_ptr<CVASM_ACCESSOR_PROXY> s_instance;
+  if (set && accessor != s_instance.get()) {
+    s_instance.reset(accessor);
+  }
+  return s_instance.get();
+}
+
+CVASM_ACCESSOR_PROXY& asm2_get_accessor() {
+  CVASM_ACCESSOR_PROXY* accessor = set_and_get_asm2_cvasm_accessor(nullptr, false);
+  ASM2_ASSERT(accessor, "asm2_accessor != NULL");
+  return *accessor;
+}
+
+ASM2_STATE::ASM2_STATE()
+    : m_registry(asmmdb_get_type_factory_registry()), m_url_printer(vantor_create_iurl_printer(*this)) {}
+
+ASM2_STATE::~ASM2_STATE() {
+  m_url_printer.reset();
+  cleanup();
+}
+
+bool ASM2_STATE::load_devices() { return asm2_get_accessor().load_devices(); }
+
+int ASM2_STATE::assemble_project() { return asm2_get_accessor().assemble_project(); }
+
+bool ASM2_STATE::initiate_project(const char* name) { return asm2_get_accessor().initiate_project(name); }
+
+template <class BODY>
+auto ASM2_STATE::all_or_nothing(BODY body) {
+  const std::size_t num_parts = m_parts.size();
+  const std::size_t num_handles = m_devices.size();
+  try {
+    return body();
+  } catch (...) {
+    m_devices.resize(num_handles);
+    m_parts.resize(num_parts);
+    throw;
+  }
+}
+
+int ASM2_STATE::open_part(const char* part) {
+  return all_or_nothing([&] { return create_device(part); });
+}
+
+int ASM2_STATE::open_sof(const char* path) {
+  return all_or_nothing([&] {
+    const int handle = create_device(read_part_name(path));
+    require_success(get_open_device(handle).read_sof(FIO_PATH(path)));
+    return handle;
+  });
+}
+
+int ASM2_STATE::open_sof(std::istream& in) {
+  return all_or_nothing([&] {
+    const int handle = create_device(read_part_name(in));
+    require_success(get_open_device(handle).read_sof(in));
+    return handle;
+  });
+}
+
+int ASM2_STATE::create_device(ASM2_IPROJECT& project) {
+  return all_or_nothing([&] {
+    const int handle = create_device(project.get_part_name());
+    get_open_device(handle).set_project(project);
+    return handle;
+  });
+}
+
+bool ASM2_STATE::device_assemble(int handle) {
+  ASM2_IDEVICE& device = get_open_device(handle);
+  ASM2_IINSTANCE& instance = get_instance_of(device);
+  ASM2_IPROJECT* project = device.get_project();
+  msg_require(project, "project != NULL");
+  device.mark_hssi_sectors();
+  return instance.assemble_to_bits(*project, device);
+}
+
+void ASM2_STATE::write_sof(int handle, const char* path) {
+  require_success(get_open_device(handle).write_sof(FIO_PATH(path)));
+}
+
+bool ASM2_STATE::write_sof(int handle, std::ostream& out) {
+  require_success(get_open_device(handle).write_sof(out));
+  return true;
+}
+
+std::uint32_t ASM2_STATE::get_pofid(const char* path) {
+  return all_or_nothing([&] {
+    create_compatible_instance_from_part(read_part_name(path));
+    const std::unique_ptr<ASM2_IDEVICE> device(get_type_device()->create_idevice());
+    return device->get_pofid(FIO_PATH(path));
+  });
+}
+
+std::string ASM2_STATE::get_part_name(int handle) {
+  return get_open_device(handle).get_asm2_itype_device().get_part_name();
+}
+
+std::string ASM2_STATE::get_device_name(int handle) {
+  return get_open_device(handle).get_asm2_itype_device().get_device_name();
+}
+
+std::uint32_t ASM2_STATE::get_checksum(int handle) { return get_open_device(handle).get_checksum(); }
+
+void ASM2_STATE::close_handle(int handle) { m_devices.at(static_cast<std::size_t>(handle)).reset(); }
+
+int ASM2_STATE::open_project(ASM2_IPROJECT& project) {
+  return all_or_nothing([&] {
+    const int handle = create_device(project);
+    if (get_instance() != nullptr) {
+      require_success(device_assemble(handle));
+    }
+    if (const char* path = project.get_sof_file_path()) {
+      write_sof(handle, path);
+    }
+    return handle;
+  });
+}
+
+bool ASM2_STATE::fprint(std::ostream& out, const char* path) { return m_url_printer->fprint(&out, path); }
+
+void ASM2_STATE::cleanup() {
+  m_devices.clear();  // first, as the images refer to their device types
+  m_parts.clear();
+  m_registry.cleanup();
+}
+
+ASM2_IINSTANCE* ASM2_STATE::get_instance() { return m_parts.empty() ? nullptr : m_parts.back().m_instance.get(); }
+
+ASM2_ITYPE_DEVICE* ASM2_STATE::get_type_device() {
+  return m_parts.empty() ? nullptr : m_parts.back().m_type_device.get();
+}
+
+ASM2_IDEVICE* ASM2_STATE::get_device(int handle) { return m_devices.at(static_cast<std::size_t>(handle)).get(); }
+
+void ASM2_STATE::create_compatible_instance_from_part(const std::string& part) {
+  if (get_instance() != nullptr) {
+    const std::string& open_part = get_type_device()->get_part_name();
+    msg_require(part == open_part, "Incompatible parts %s and %s", open_part, part);
+    return;
+  }
+  const char* device = m_registry.get_device_name(part);
+  msg_require(device,
+              "Unknown part_name: %s\nUse:\n   corvane_asm --run print /parts\nto print known devices and part names\n",
+              part);
+
+  const MSG_CALL_SCOPE scope;  // the factories throw their errors instead of answering null
+  PART opened;
+  if (writes_empty_sof()) {
+    std::cout << "WARNING: part " << part << " is not built in assembler database, empty device is created\n";
+  } else {
+    const ASMMDB_ITYPE_FACTORY* factory = m_registry.get_type_factory(device);
+    msg_require(factory, "Unknown device_name = %s", device);
+    opened.m_bcm2bits = create_bcm2bits(*factory, device);
+    opened.m_instance.reset(vantor_create_iinstance_deprecated(*factory, *opened.m_bcm2bits));
+  }
+  opened.m_type_device.reset(vantor_create_itype_device(true, part.c_str()));
+  ASM2_ASSERT(opened.m_type_device, "m_type_device != NULL");
+  m_parts.push_back(std::move(opened));
+}
+
+std::unique_ptr<ASMM_IEXTERNALS::IATTRIBUTES_TO_BITS> ASM2_STATE::create_bcm2bits(const ASMMDB_ITYPE_FACTORY& factory,
+                                                                                  const std::string& device) const {
+  const ASMMDB_SYMBOL family = factory.get_family(device);
+  ASM2_ASSERT(family.is_not_null(), "Unknown family");
+  return std::unique_ptr<ASMM_IEXTERNALS::IATTRIBUTES_TO_BITS>(
+      m_registry.has_builtin_converter() ? vantor_create_bcm2bits() : vantor_create_bcm2bits(family.str(), device));
+}
+
+int ASM2_STATE::create_device(const std::string& part) {
+  create_compatible_instance_from_part(part);
+  m_devices.push_back(std::unique_ptr<ASM2_IDEVICE>(get_type_device()->create_idevice()));
+  return static_cast<int>(m_devices.size()) - 1;
+}
+
+ASM2_IDEVICE& ASM2_STATE::get_open_device(int handle) {
+  ASM2_IDEVICE* device = get_device(handle);
+  msg_require(device, "device != NULL");
+  return *device;
+}
+
+ASM2_IINSTANCE& ASM2_STATE::get_instance_of(const ASM2_IDEVICE& device) {
+  // An image that was made without an instance may be of another part than the one that is open now.
+  ASM2_IINSTANCE* instance = get_instance();
+  msg_require(instance != nullptr && &device.get_asm2_itype_device() == get_type_device(),
+              "asm2 instance not available");
+  return *instance;
+}

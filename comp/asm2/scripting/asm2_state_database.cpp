@@ -1,0 +1,191 @@
+// The scripting state: questions about the device database itself.
+
+#include <algorithm>
+#include <initializer_list>
+#include <iostream>
+#include <string_view>
+
+#include "gen_string.h"
+#include "scripting/asm2_state.h"
+#include "support/asm2_module.h"
+
+ASM2_MODULE("asm2_state");
+
+namespace {
+
+using NAMES = ASM2_ISCRIPTING0::NAMES;
+
+NAMES to_names(const std::vector<ASMMDB_SYMBOL>& symbols) {
+  NAMES names;
+  names.reserve(symbols.size());
+  for (const ASMMDB_SYMBOL symbol : symbols) {
+    names.push_back(symbol.str());
+  }
+  return names;
+}
+
+template <class ELEMENT>
+NAMES to_names(const ASMMDB_TYPE_LIST<ELEMENT>& list) {
+  NAMES names;
+  names.reserve(static_cast<std::size_t>(list.size()));
+  for (const ELEMENT& element : list) {
+    names.push_back(element.get_name().str());
+  }
+  return names;
+}
+
+// `error` takes the name.
+ASMMDB_SYMBOL get_symbol(const ASMMDB_ITYPE_FACTORY& factory, std::string_view name, const char* error) {
+  const ASMMDB_SYMBOL symbol = factory.get_symbols().find(name);
+  msg_require(symbol.is_not_null(), error, name);
+  return symbol;
+}
+
+const ASMMDB_ITYPE_DEVICE& get_device_type(const ASMMDB_ITYPE_FACTORY& factory, std::string_view name) {
+  const ASMMDB_ITYPE_DEVICE* device = factory.get_devices().find(get_symbol(factory, name, "Unknown device name: %s"));
+  msg_require(device, "Unknown device type: %s", name);
+  return *device;
+}
+
+const ASMMDB_ITYPE_BLOCK& get_block(const ASMMDB_ITYPE_FACTORY& factory, const char* name) {
+  const ASMMDB_ITYPE_BLOCK* block = factory.get_blocks().find(factory.get_symbols().find(name));
+  msg_require(block, "Unknown block type %s", name);
+  return *block;
+}
+
+const ASMMDB_ITYPE_A2B_ROW& get_row(const ASMMDB_ITYPE_FACTORY& factory, const char* block, const char* attribute,
+                                    const char* error = "Unknown attribute = %s") {
+  const ASMMDB_SYMBOL symbol = get_symbol(factory, attribute, error);
+  const ASMMDB_ITYPE_A2B_ROW* row = get_block(factory, block).get_a2b().find(symbol);
+  msg_require(row, error, attribute);
+  return *row;
+}
+
+bool contains_any(std::string_view family, std::initializer_list<std::string_view> words) {
+  return std::ranges::any_of(words, [&](std::string_view word) { return family.find(word) != std::string_view::npos; });
+}
+
+// The indexes of the placed blocks of a type that listings show.
+std::vector<int> get_listed_pblocks(const ASMMDB_ITYPE_PBLOCKS& pblocks, ASMMDB_SYMBOL block) {
+  std::vector<int> listed;
+  std::ranges::copy_if(pblocks.get_indexes_of_type(block), std::back_inserter(listed),
+                       [&](int index) { return !pblocks.get(index).is_unlisted(); });
+  return listed;
+}
+
+// The first generation has one sector. A uid of several placed blocks is listed for each.
+std::vector<ASMMDB_SYMBOL> get_placed_uids(const ASMMDB_ITYPE_SECTORS& layout, ASMMDB_SYMBOL block) {
+  std::vector<ASMMDB_SYMBOL> uids;
+  if (!layout.get_sector_types().empty()) {
+    const ASMMDB_ITYPE_PBLOCKS& pblocks = layout.get_sector_types().get(0).get_pblocks();
+    for (const int index : get_listed_pblocks(pblocks, block)) {
+      uids.push_back(pblocks.get(index).get_uid());
+    }
+  }
+  return uids;
+}
+
+// Each once, in the order found.
+std::vector<ASMMDB_SYMBOL> get_instance_uids(const ASMMDB_ITYPE_SECTORS& layout, ASMMDB_SYMBOL block) {
+  std::vector<ASMMDB_SYMBOL> uids;
+  ASMMDB_SYMBOL_INDEX found;  // also refuses symbol 0, which stands for no instance
+  for (const ASMMDB_ITYPE_SECTOR& sector_type : layout.get_sector_types()) {
+    const ASMMDB_ITYPE_PBLOCKS& pblocks = sector_type.get_pblocks();
+    const std::vector<int> listed = get_listed_pblocks(pblocks, block);
+    for (const ASMMDB_TYPE_SECTOR_INSTANCE* id : layout.get_sector_ids(sector_type.get_name())) {
+      for (const int index : listed) {
+        const ASMMDB_SYMBOL uid = layout.get_instance_uid(*id, pblocks.get(index).get_uid(), index);
+        if (found.insert(uid, index)) {
+          uids.push_back(uid);
+        }
+      }
+    }
+  }
+  return uids;
+}
+
+}  // namespace
+
+const ASMMDB_ITYPE_FACTORY& ASM2_STATE::get_type_factory(const std::string& device) {
+  const ASMMDB_ITYPE_FACTORY* factory = m_registry.get_type_factory(device);
+  msg_require(factory, "Unknown device name: %s", device);
+  return *factory;
+}
+
+NAMES ASM2_STATE::get_devices() { return m_registry.get_devices(); }
+
+NAMES ASM2_STATE::get_parts(const char* device) { return m_registry.get_parts(device); }
+
+NAMES ASM2_STATE::get_block_types(const char* device) { return to_names(get_type_factory(device).get_blocks()); }
+
+NAMES ASM2_STATE::get_uids(const char* device, const char* block) {
+  const ASMMDB_ITYPE_FACTORY& factory = get_type_factory(device);
+  const ASMMDB_ITYPE_DEVICE& type = get_device_type(factory, device);
+  const std::string& family = type.get_info().m_family.str();
+  const bool is_first_generation = contains_any(family, {"velshar", "oskra10"});
+  msg_require(is_first_generation || contains_any(family, {"orvik", "brismark", "maudric"}),
+              "Unrecognized device family");
+  const ASMMDB_SYMBOL symbol = get_symbol(factory, block, "Unknown block type = %s");
+  return to_names(is_first_generation ? get_placed_uids(type.get_sectors(), symbol)
+                                      : get_instance_uids(type.get_sectors(), symbol));
+}
+
+NAMES ASM2_STATE::get_bit_names(const char* device, const char* block) {
+  return to_names(get_block(get_type_factory(device), block).get_bits());
+}
+
+NAMES ASM2_STATE::get_attribute_names(const char* device, const char* block) {
+  return to_names(get_block(get_type_factory(device), block).get_attributes());
+}
+
+NAMES ASM2_STATE::get_bit_names_for_attribute(const char* device, const char* block, const char* attribute) {
+  return to_names(get_row(get_type_factory(device), block, attribute).get_bit_names());
+}
+
+NAMES ASM2_STATE::get_attribute_values(const char* device, const char* block, const char* attribute) {
+  return to_names(get_row(get_type_factory(device), block, attribute).get_value_type().get_values());
+}
+
+NAMES ASM2_STATE::get_annotated_attribute_values(const char* device, const char* block, const char* attribute) {
+  const ASMMDB_ITYPE_A2B_ROW& row = get_row(get_type_factory(device), block, attribute);
+  NAMES settings = to_names(row.get_value_type().get_values());
+  for (std::size_t index = 0; index < settings.size(); ++index) {
+    settings[index] += " : ";
+    for (const IASMMDB::BIT_VALUE value : row.get_settings()[index]) {
+      settings[index] += asmmdb_is_one(value) ? '1' : '0';
+    }
+  }
+  return settings;
+}
+
+bool ASM2_STATE::get_attribute_has_dont_care(const char* device, const char* block, const char* attribute) {
+  const ASMMDB_ITYPE_A2B_ROW& row =
+      get_row(get_type_factory(device), block, attribute, "get_attribute_has_dont_care: Unknown attribute = %s");
+  return std::ranges::any_of(row.get_settings(), [](const std::vector<IASMMDB::BIT_VALUE>& values) {
+    return !std::ranges::all_of(values, asmmdb_is_strong);
+  });
+}
+
+std::string ASM2_STATE::get_cram_bitname_by_address(const char* device, int x, int y, int bdata, int badd) {
+  constexpr const char* NO_BLOCK = "undefined";
+  const std::string name = stl_tolower(device);
+  const ASMMDB_ITYPE_SECTOR* sector_type =
+      get_device_type(get_type_factory(name), name).get_sectors().get_sector_type(POF_SECTOR_TYPE::CORE, x, y);
+  if (sector_type == nullptr) {
+    return NO_BLOCK;
+  }
+  const ASMMDB_ITYPE_SECTION& cram = sector_type->get_bounds().get_section(SECTION::CRAM);
+  msg_vdebug(MSG_D_MED, "core_sector - %d , %d, data_width - %u , add_width - %u", x, y, cram.get_data_width(),
+             cram.get_address_width());
+  // An address outside the section has the invalid position, which no block holds.
+  const ASMMDB_TYPE_DPOS position = sector_type->get_position(SECTION::CRAM, bdata, badd);
+  if (sector_type->get_pblocks().find_owner(position) < 0) {
+    return NO_BLOCK;
+  }
+  const ASMMDB_SYMBOL abit = sector_type->get_abit_name(position);
+  if (abit.is_null()) {
+    std::cout << "<UNDEFINED>";
+    return {};
+  }
+  return abit.str();
+}
