@@ -1,0 +1,180 @@
+// From named bits to the bits of a sector.
+
+#include <algorithm>
+#include <latch>
+#include <random>
+#include <thread>
+
+#include "model.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr int NUM_SECTORS = 4;
+
+// A "cell" has the bits v_0 to v_3 in a CRAM of 2 by 2, in reverse, then c_0 in CFF and o_0 in OPTION. v_1 is inverted
+// and v_2 excluded. The sector's CRAM has 4 data bits at 5 addresses.
+SAMPLE_DEVICE cell_device() {
+  SAMPLE_DEVICE device = empty_device();
+  SAMPLE_BLOCK_TYPE& cell = device.add_block_type("cell");
+  cell.in_section(CRAM, 2).add_bit("v_3").add_bit("v_2").add_bit("v_1").add_bit("v_0");
+  std::ranges::reverse(cell.m_bits);
+  cell.in_section(CFF).add_bit("c_0").in_section(OPTION).add_bit("o_0");
+  cell.abit("v_1").m_is_inverted = true;
+  cell.abit("v_2").m_is_excluded = true;
+  device.add_block_type("flag").in_section(CFF).add_bit("f_0");
+  device.add_block_type("loose").add_bit("l_0");
+
+  SAMPLE_SECTOR_TYPE& core = device.sector_type("default");
+  core.add_section(CRAM, 4, 5).add_section(CFF, 3).add_section(OPTION, 2);
+  core.place("whole", "cell", {{CRAM, 1, 2}, {CFF, 2}, {OPTION, 1}});
+  core.place("twin", "cell", {{CRAM, 0, 0}});
+  core.place("twin", "cell", {{CRAM, 2, 0}}).m_is_skipped = true;
+  core.place("twin", "cell", {{CRAM, 2, 3}});
+  for (int y = 1; y < NUM_SECTORS; ++y) {
+    device.add_sector(POF_SECTOR_TYPE::CORE, 0, y, "default");
+  }
+  device.add_sector_type("bare").add_section(CRAM, 1, 8);
+  device.add_sector(POF_SECTOR_TYPE::CORE, 1, 0, "bare");
+  return device;
+}
+
+// With a space between the data bits.
+std::string cram_of(const ASMM_ISECTOR& sector) {
+  return contents_of(sector, CRAM).insert(15, " ").insert(10, " ").insert(5, " ");
+}
+
+class Placement : public testing::Test {
+ protected:
+  MODEL m_model{cell_device()};
+  ASMM_ISECTOR& m_sector = m_model.attach();
+  RECORDING_LISTENER m_listener;
+};
+
+TEST_F(Placement, PutsEachBitAtTheOriginPlusItsAbitsPosition) {
+  ASMM_CONFLICTS conflicts;
+  m_model.assembler().add_bits_to_device(m_model.symbol("whole"), *m_model.bits("cell", "111l1h"), &conflicts,
+                                         m_model.device());
+  EXPECT_THAT(conflicts, IsEmpty());
+  EXPECT_EQ(cram_of(m_sector), "xxxxx xx0xx xx01x xxxxx");
+  EXPECT_EQ(contents_of(m_sector, CFF), "xx1");
+  EXPECT_EQ(contents_of(m_sector, OPTION), "x1");
+  EXPECT_EQ(contents_of(m_sector, SHADOW_OPTION), "x1");
+}
+
+TEST_F(Placement, WritesEveryPlacedBlockThatIsNotSkippedAndInvertsNoWeakValue) {
+  EXPECT_THAT(m_model.place("twin", *m_model.bits("cell", "0h1-11"), m_sector), IsEmpty());
+  EXPECT_EQ(cram_of(m_sector), "xxxxx 10xxx xxxxx xxx10");
+  EXPECT_EQ(contents_of(m_sector, CFF), "xxx");
+}
+
+TEST_F(Placement, SaysWhereAConflictHappenedAndGoesOn) {
+  m_sector.set_bit({CRAM, 18}, true);
+  const ASMM_CONFLICT expected{.m_sector_uid = m_model.symbol("CORE_0_0"),
+                               .m_block_uid = m_model.symbol("twin"),
+                               .m_pblock_index = 3,
+                               .m_block_index = 0,
+                               .m_abit_index = 2,
+                               .m_nspace = 2,
+                               .m_offset = 18,
+                               .m_a0 = 1,
+                               .m_a1 = 0,
+                               .m_existing_value = BIT_STRONG_1,
+                               .m_new_value = BIT_STRONG_0};
+  EXPECT_THAT(m_model.place("twin", *m_model.bits("cell", "-1-1"), m_sector), ElementsAre(expected));
+  EXPECT_THAT(m_sector.get_conflicts(), IsEmpty());
+  EXPECT_EQ(cram_of(m_sector), "1xxxx 0xxxx xxx1x xxx1x");
+}
+
+TEST_F(Placement, TheListenerHearsEveryWriteTakenOrNot) {
+  m_sector.set_bit({CFF, 2}, true);
+  const auto bits = m_model.bits("cell", "-11h01");
+  bits->set_value(3, BIT_WEAK_1, false);
+  m_model.assembler().set_listener(&m_listener);
+  EXPECT_EQ(m_model.place("whole", *bits, m_sector).size(), 1);
+  EXPECT_THAT(m_listener.calls(),
+              ElementsAre("begin CORE_0_0 whole 0 1", "CORE_0_0 v_0 - CRAM[13] -1 1", "CORE_0_0 v_1 0 CRAM[12] -1 1",
+                          "CORE_0_0 v_3 h CRAM[7] -1 0", "CORE_0_0 c_0 0 CFF[2] -1 1",
+                          "CORE_0_0 o_0 1 " + printed(ASMMDB_TYPE_DPOS(OPTION, 1)) + " -1 1", "end whole"));
+}
+
+TEST_F(Placement, ASectorTypeWithoutBlocksGetsAWarningAndNoEndOfBlock) {
+  m_model.assembler().set_listener(&m_listener);
+  m_model.place("whole", *m_model.bits("cell", "111111"), m_model.attach(1, 0));
+  EXPECT_EQ(m_model.warnings(), "Warning: pblocks for sector bare is not built into assembler database\n");
+  EXPECT_THAT(m_listener.calls(), ElementsAre("begin CORE_1_0 whole 0 1"));
+}
+
+TEST_F(Placement, RefusesBitsThatHaveNoPlace) {
+  EXPECT_INPUT_ERROR(m_model.place("v_0", *m_model.bits("cell"), m_sector), "Bad UID = v_0");
+  EXPECT_INPUT_ERROR(m_model.place("whole", *m_model.bits("flag", "1"), m_sector),
+                     "Bad UID = whole: its block type is cell, not flag");
+  EXPECT_EQ(contents_of(m_sector, CFF), "xxx");
+  EXPECT_INTERNAL_ERROR(m_model.place("whole", *m_model.bits("loose"), m_sector), "Bad bit name = l_0 at block loose");
+  EXPECT_INTERNAL_ERROR(m_model.place("whole", *m_model.bits("cell"), m_model.device().get_sector(0, 1, {})),
+                        "x = 13 < m_width = 0 failed");
+  MODEL other(cell_device());
+  EXPECT_INTERNAL_ERROR(m_model.place("whole", *other.bits("cell"), m_sector), "Bad block type = cell");
+}
+
+// Blocks that overlap, with bits of three kinds in random order and random flags.
+SAMPLE_DEVICE tangled_device(int num_blocks, std::mt19937& random) {
+  SAMPLE_DEVICE device = empty_device();
+  SAMPLE_BLOCK_TYPE& knot = device.add_block_type("knot");
+  knot.in_section(CRAM, 7).add_vector("c", 70).in_section(MCU).add_vector("m", 20);
+  knot.in_section(OPTION).add_vector("o", 5);
+  std::ranges::shuffle(knot.m_bits, random);
+  for (SAMPLE_ABIT& abit : knot.m_abits) {
+    abit.m_is_inverted = random() % 3 == 0;
+    abit.m_is_excluded = random() % 10 == 0;
+  }
+  SAMPLE_SECTOR_TYPE& core = device.sector_type("default");
+  core.add_section(CRAM, 30, 27).add_section(MCU, 99).add_section(OPTION, 25);
+  const auto origin = [&] { return static_cast<std::uint32_t>(random() % 21); };
+  for (int block = 0; block < num_blocks; ++block) {
+    core.place("knot" + std::to_string(block), "knot",
+               {{CRAM, origin(), origin()}, {MCU, origin()}, {OPTION, origin()}});
+  }
+  return device;
+}
+
+TEST(FastPlacement, MatchesPlacementBitByBit) {
+  constexpr int NUM_BLOCKS = 12;
+  std::mt19937 random(7);
+  const SAMPLE_DEVICE device = tangled_device(NUM_BLOCKS, random);
+  MODEL fast(device);
+  MODEL plain(device);
+  ASMM_ISECTOR& fast_sector = fast.attach(0, 0, 0xA5);
+  ASMM_ISECTOR& plain_sector = plain.attach(0, 0, 0xA5);
+  std::size_t num_conflicts = 0;
+  for (int block = 0; block < NUM_BLOCKS; ++block) {
+    std::string pattern(95, '-');
+    std::ranges::generate(pattern, [&] { return VALUE_CHARACTERS[random() % 5]; });
+    const std::string uid = "knot" + std::to_string(block);
+    const ASMM_CONFLICTS conflicts = fast.place(uid, *fast.bits("knot", pattern), fast_sector);
+    EXPECT_EQ(conflicts, plain.place(uid, FORWARDED_BITS(*plain.bits("knot", pattern)), plain_sector));
+    num_conflicts += conflicts.size();
+  }
+  EXPECT_GT(num_conflicts, 0);
+  for (const SAMPLE_KIND kind : {CRAM, MCU, OPTION, SHADOW_OPTION}) {
+    EXPECT_EQ(contents_of(fast_sector, kind), contents_of(plain_sector, kind));
+  }
+}
+
+TEST(FastPlacement, ThreadsMayMeetABlockTypeForTheFirstTimeTogether) {
+  MODEL model(cell_device());
+  std::latch start(NUM_SECTORS);
+  std::vector<std::jthread> threads;
+  for (int y = 0; y < NUM_SECTORS; ++y) {
+    threads.emplace_back([&, sector = &model.attach(0, y)] {
+      const auto bits = model.bits("cell", "0111");
+      start.arrive_and_wait();
+      EXPECT_THAT(model.place("twin", *bits, *sector), IsEmpty());
+      EXPECT_EQ(cram_of(*sector), "1xxxx 00xxx xxx1x xxx00");
+    });
+  }
+}
+
+}  // namespace
