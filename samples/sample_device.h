@@ -5,7 +5,7 @@
 // It is plain data, free to be changed field by field; the member functions only save typing. Nothing is checked here:
 // the loaders of the written files do that. References that the builders hand out stay valid as more is added.
 //
-//   using enum SAMPLE_KIND;
+//   using enum IASMMDB_PARSE_SECTION_TYPE;
 //   SAMPLE_DEVICE device("tiny", "orvik");  // with the part "tiny_part"
 //   device.add_block_type("lut").in_section(CRAM, 4).add_vector("mask", 4).add_enumeration("mode", {{"OFF", "00"},
 //                                                                                                    {"ON", "1h"}});
@@ -22,6 +22,7 @@
 
 #include "asmmdb_values.h"
 
+// `using enum` needs the full name: clang 14 does not take an alias there.
 using SAMPLE_KIND = IASMMDB_PARSE_SECTION_TYPE;
 
 // A run of rows or bits; both ends belong to it.

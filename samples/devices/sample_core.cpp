@@ -6,7 +6,7 @@
 
 namespace {
 
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 
 // Every CRAM block is this many addresses wide.
 constexpr std::uint32_t COLUMN_WIDTH = 8;

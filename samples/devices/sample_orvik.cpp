@@ -4,7 +4,7 @@
 
 namespace {
 
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 
 // A "fabric" block is a square of this many frames and addresses.
 constexpr std::uint32_t FABRIC_EDGE = 32;

@@ -4,7 +4,7 @@
 
 namespace {
 
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 
 // A memory-mapped bus section has one address for each bit of a word.
 constexpr std::uint32_t WORD_BITS = 32;

@@ -3,7 +3,7 @@
 
 namespace {
 
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 
 constexpr std::uint32_t FRAME_BITS = 160;
 constexpr std::uint32_t OPTION_BITS = 256;

@@ -2,7 +2,7 @@
 
 namespace {
 
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 using testing::ElementsAre;
 
 TEST(BlockType, LinksAttributesBitsAndAbits) {

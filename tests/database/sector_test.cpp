@@ -5,7 +5,7 @@
 
 namespace {
 
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 using testing::ElementsAre;
 using testing::IsEmpty;
 

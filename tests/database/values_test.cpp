@@ -4,7 +4,7 @@
 
 namespace {
 
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 
 TEST(Values, PositionPacksOffsetAboveKind) {
   EXPECT_EQ(ASMMDB_TYPE_DPOS(ERAM, 0x7FFFFFFF).get_dpos(), 0xFFFFFFFE4U);

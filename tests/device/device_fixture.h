@@ -17,7 +17,7 @@
 
 // One core sector: 8 OPTION bits, a CRAM of 7 data bits by 3 addresses, 9 CFF bits and an ERAM of 8 by 2.
 inline SAMPLE_DEVICE tiny_device(const std::string& name, const std::string& family) {
-  using enum SAMPLE_KIND;
+  using enum IASMMDB_PARSE_SECTION_TYPE;
   SAMPLE_DEVICE device(name, family);
   device.add_sector_type("default")
       .add_section(OPTION, 8)

@@ -7,7 +7,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::StartsWith;
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 
 class Image : public DEVICE_TEST, public testing::WithParamInterface<const char*> {
  protected:

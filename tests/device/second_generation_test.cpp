@@ -12,7 +12,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 using SECTION = POF_SECTION_TYPE;
 
 // The sectors are CORE, IO, two variants at HSSI (0, 0), and one at HSSI (0, 1).

@@ -11,7 +11,7 @@ using ::testing::Contains;
 using ::testing::ContainsRegex;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 
 // Routing owns CRAM bits 0 to 7, and the block "flags" bits 8 and 9.
 SAMPLE_DEVICE describe() {
