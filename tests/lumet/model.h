@@ -15,7 +15,7 @@
 #include "sample_writer.h"
 #include "test_support.h"
 
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 using enum IASMMDB::BIT_VALUE;
 
 // Bit values are written as in the builders' patterns: - unset, l and h weak, 0 and 1 strong.
