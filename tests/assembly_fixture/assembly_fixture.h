@@ -9,25 +9,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "asm2_idevice.h"
 #include "asm2_iinstance.h"
 #include "asm2_itype_device.h"
 #include "host_project.h"
-#include "sample_device.h"
-#include "test_support.h"
+#include "put_sys.h"
+#include "scoped_devices.h"
 
-// Writes devices into a temporary folder, and makes them the only ones that are registered.
-class SCOPED_DEVICES {
+// Has the BCM step run on that many threads.
+class SCOPED_THREADS : NOT_COPYABLE {
  public:
-  explicit SCOPED_DEVICES(const std::vector<SAMPLE_DEVICE>& devices);
-  ~SCOPED_DEVICES();
-
-  const TEMP_FOLDER& folder() const { return m_folder; }
-
- private:
-  TEMP_FOLDER m_folder;
+  explicit SCOPED_THREADS(int count) { PUT_PROCESSOR_MANAGER::set_max_threads(count); }
+  ~SCOPED_THREADS() { PUT_PROCESSOR_MANAGER::set_max_threads(0); }
 };
 
 // A project with an instance and an image of its own, apart from the scripting state.

@@ -1,0 +1,214 @@
+#include <sstream>
+
+#include "dbcm_design.h"
+#include "design.pb.h"
+#include "pb_sys.h"
+#include "scoped_devices.h"
+#include "tiny_device.h"
+
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Pair;
+
+SAMPLE_DEVICE device_with_rpi_keys() {
+  SAMPLE_DEVICE device = tiny_device();
+  device.m_rpi_keys = {{7, "lut0", "pin0", "drive_1"}, {-3, "lut0", "pin0", "drive_0"}, {5, "lut1", "css0", "first_0"}};
+  device.m_lenders = {{"lut1", "twin"}};
+  device.m_parts.push_back({"TINY-2", "tiny2_debug", "tiny2"});
+  return device;
+}
+
+std::string text_of(const CVTL_BOOL_VECTOR& bits) {
+  std::string text;
+  for (std::size_t position = 0; position < bits.size(); ++position) {
+    text += bits[position] ? '1' : '0';
+  }
+  return text;
+}
+
+class Design : public ::testing::Test {
+ protected:
+  DBCM_DESIGN load(const std::string& text) const { return DBCM_DESIGN(m_folder.write("a.design", text)); }
+
+  static DBCM_FLAT_INSTANCE view(const DBCM_DESIGN& design, const char* uid) {
+    return {*design.get_bundle().get_asm_data().get_flat_intent(DBCM_SYMBOL("lut")), &design.get_chip(),
+            DBCM_SYMBOL(uid)};
+  }
+
+  SCOPED_DEVICES m_devices{{device_with_rpi_keys()}};
+  TEMP_FOLDER m_folder;
+};
+
+TEST_F(Design, GivesWhatIsSetAndDefaultsOnlyOnRequest) {
+  const DBCM_DESIGN design = load(core_design_text(instance_text("lut0", "lut", {"mask=1101", "mux/select=RIGHT"}) +
+                                                   instance_text("lut1", "lut", {"keep=HIGH"})));
+  DBCM_FLAT_INSTANCE instance = view(design, "lut0");
+  const int mask = instance.get_intent().get_attribute_index("mask");
+  const int select = instance.get_intent().get_attribute_index("mux__select");
+  EXPECT_EQ(text_of(instance.get_direct_attribute_value(mask)), "1101");
+  EXPECT_EQ(instance.get_custom_attribute_value(select).name(), "RIGHT");
+  EXPECT_THAT(instance.get_missing_attributes(), ElementsAre(1, 2, 3, 4));
+
+  instance.set_uid(DBCM_SYMBOL("lut1"));
+  EXPECT_TRUE(instance.get_direct_attribute_value(mask).empty());
+  EXPECT_TRUE(instance.get_custom_attribute_value(select).is_null());
+
+  instance.set_use_default_values(true);
+  EXPECT_FALSE(instance.is_attribute_defined(select));
+  std::ostringstream text;
+  instance.write(text);
+  EXPECT_EQ(text.str(), "lut1 { mask=0000 keep=HIGH pull=NONE force=NONE loan__mode=PLAIN mux__select=OFF }");
+}
+
+TEST_F(Design, EverythingIsUsedUnlessItSaysOtherwise) {
+  const DBCM_DESIGN design = load(core_design_text(R"(
+      instance { uid: "lut0" type: "lut" attribute { name: "mask" bits: "0000" used_mask: "0110" }
+                                         attribute { name: "keep" value: "LOW" used: false } }
+      instance { uid: "lut1" type: "lut" attribute { name: "mask" bits: "1111" used: false } }
+      instance { uid: "twin" type: "lut" attribute { name: "mask" bits: "1111" }
+                                         attribute { name: "keep" value: "LOW" } })"));
+  EXPECT_EQ(text_of(view(design, "lut0").get_bitvec_used_mask(0)), "0110");
+  EXPECT_EQ(text_of(view(design, "lut1").get_bitvec_used_mask(0)), "0000");
+  EXPECT_EQ(text_of(view(design, "twin").get_bitvec_used_mask(0)), "");
+  EXPECT_FALSE(view(design, "lut0").is_symbol_used(1));
+  EXPECT_TRUE(view(design, "twin").is_symbol_used(1));
+}
+
+TEST_F(Design, FlattenedInstanceIsACopy) {
+  const DBCM_DESIGN design = load(core_design_text(instance_text("lut0", "lut", {"keep=HIGH"})));
+  const DBCM_INSTANCE instance = design.get_chip().get_instance(DBCM_SYMBOL("lut0"));
+  const DBCM_SYMBOL keep("keep");
+
+  DBCM_FLATTENED_INSTANCE copy = design.get_chip().flatten(instance);
+  EXPECT_TRUE(copy.custom_attr_exists_and_set(keep));
+  EXPECT_FALSE(copy.direct_attr_exists_and_set(DBCM_SYMBOL("mask")));
+  EXPECT_FALSE(copy.custom_attr_exists_and_set(DBCM_SYMBOL("no_such_attribute")));
+  copy.set_symbol(keep, DBCM_SYMBOL("LOW"));
+  EXPECT_EQ(copy.get_symbol(keep).name(), "LOW");
+  EXPECT_EQ(instance.get_symbol(keep).name(), "HIGH");
+}
+
+TEST_F(Design, KeepsTheFileOrderWhateverWasInternedBefore) {
+  // The device's lenders and RPI keys have interned these uids, in another order.
+  const DBCM_DESIGN design = load(design_text(sector_text(
+      "NOWHERE", instance_text("twin", "lut") + instance_text("lut1", "lut") + instance_text("lut0", "lut") +
+                     instance_text("stranger", "no_such_type", {"anything=GOES"}))));
+  std::string uids;
+  for (const DBCM_SYMBOL uid : design.get_device().get_sector(0).uids) {
+    uids += std::string(uid.name()) + ' ';
+  }
+  EXPECT_EQ(uids, "twin lut1 lut0 stranger ");
+
+  const DBCM_TREE& tree = design.get_device().get_tree();
+  EXPECT_THAT(tree.get_children(), ElementsAre(0, 1, 2, 3));
+  EXPECT_EQ(CVSYM_PATH::to_string(tree.get_path(3, false), "", true), "stranger");
+  EXPECT_EQ(tree.name(3).name(), "no_such_type");
+  EXPECT_FALSE(design.get_chip().get_instance(DBCM_SYMBOL("css0")).is_valid());
+}
+
+TEST_F(Design, ListsOnlyTheRpiKeysOfItsInstances) {
+  const DBCM_DESIGN design = load(core_design_text(instance_text("twin", "lut") +
+                                                   "instance { uid: 'lut0' type: 'lut' rpi { key: 7 value: true } }"));
+  const DBCM_DEVICE& device = design.get_device();
+  EXPECT_THAT(device.get_rpi_keys(), ElementsAre(-3, 7));
+  EXPECT_EQ(device.get_rpi_instance(7), 1);
+  EXPECT_EQ(device.get_rpi_instance(5), DBCM_TREE::INVALID);
+  EXPECT_EQ(device.get_rpi_uid(7) + ':' + device.get_rpi_signal(7), "pin0:drive_1");
+  EXPECT_TRUE(design.get_chip().get_rpi(1).get_rpi_bit(7));
+  EXPECT_FALSE(design.get_chip().get_rpi(1).has_rpi_setting(-3));
+
+  EXPECT_EQ(device.get_asm_data().lookup_lender_uid(DBCM_SYMBOL("lut1")).name(), "twin");
+  EXPECT_TRUE(device.get_asm_data().lookup_lender_uid(DBCM_SYMBOL("twin")).is_null());
+}
+
+TEST_F(Design, LinksTheRoutingForestInListOrder) {
+  DBCM_DESIGN design = load(design_text(R"(
+      routing_node { element: 10 }  routing_node { element: 11 parent: 0 }  routing_node { element: 12 }
+      routing_node { element: 13 parent: 0 }  routing_node { element: 14 parent: 1 })"));
+  const CVGL::FOREST<int, int>& forest = design.get_routing_forest();
+  std::vector<std::vector<int>> nodes;
+  for (int node = 0; node < 5; ++node) {
+    nodes.push_back(
+        {forest.get_value(node), forest.get_parent(node), forest.get_first_child(node), forest.get_next_sibling(node)});
+  }
+  EXPECT_EQ(forest.get_first_root(), 0);
+  EXPECT_EQ(nodes, (std::vector<std::vector<int>>{
+                       {10, -1, 1, 2}, {11, 0, 4, 3}, {12, -1, -1, -1}, {13, 0, -1, -1}, {14, 1, -1, -1}}));
+  EXPECT_EQ(load(design_text("")).get_routing_forest().get_first_root(), -1);
+}
+
+TEST_F(Design, AddingAVsectionAgainReplacesItInPlace) {
+  const DBCM_DESIGN design =
+      load(design_text("vsection { name: 'A' type: 1 data: 'x' } vsection { name: 'A' type: 1 }"));
+  DBCM_VSECTIONS& vsections = *design.get_chip().get_vsections();
+  const std::string* first_data = &vsections.get_sections()[0].data;
+  for (std::uint32_t subtype = 1; subtype <= 100; ++subtype) {
+    vsections.add_vsection("A", 1, subtype, "other", true);
+  }
+  vsections.add_vsection("A", 1, 0, "new", false);
+
+  EXPECT_EQ(vsections.get_sections().size(), 102U);
+  EXPECT_EQ(&vsections.get_sections()[0].data, first_data);
+  EXPECT_EQ(*first_data, "new");
+  EXPECT_FALSE(vsections.get_sections()[0].in_sof);
+}
+
+TEST_F(Design, ReadsTheProjectOptions) {
+  const DBCM_DESIGN design = load(design_text(R"(project {
+      hpio_sector { x0: 2 x1: 3 tiles: 1 }  hpio_sector { x1: 1 }  acr_configuration_file: "regs/acr.xml" })"));
+  EXPECT_THAT(design.get_options().hpio_sectors, ElementsAre(Pair(0x20003U, 1U), Pair(1U, 0xFFFFFFFFU)));
+  EXPECT_EQ(design.get_options().acr_configuration_file, m_folder.path("regs/acr.xml"));
+  EXPECT_EQ(design.get_options().configuration_scheme, 0xFFFFFFFFU);
+  EXPECT_FALSE(design.get_options().tracelet_crc);
+  EXPECT_EQ(load(design_text("project { acr_configuration_file: '/a.xml' }")).get_options().acr_configuration_file,
+            "/a.xml");
+}
+
+TEST_F(Design, ADerivedDeviceUsesTheIntentsOfItsBaseAlsoInBinaryForm) {
+  PB::DESIGN stored;
+  pb_parse(core_design_text(instance_text("lut0", "lut", {"mask=1000"})), "text", stored);
+  stored.set_part("tiny-2");
+  const DBCM_DESIGN design = load(pb_serialize(stored));
+  EXPECT_THAT(design.get_device().get_name().cname(), ::testing::StrCaseEq("tiny2"));
+  EXPECT_EQ(text_of(view(design, "lut0").get_direct_attribute_value(0)), "1000");
+}
+
+TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
+  const auto lut0 = [](const std::string& body) {
+    return core_design_text("instance { uid: 'lut0' type: 'lut' " + body + " }");
+  };
+  const std::pair<std::string, const char*> cases[]{
+      {"part: 'tiny_part'\nsectro {}", "a.design:2:"},
+      {"", "the design names no part"},
+      {"part: 'nonesuch'", "unknown part \"nonesuch\""},
+      {design_text("sector {}"), "a sector has no name"},
+      {core_design_text("instance { type: 'lut' }"), "an instance of sector CORE_0_0 has no uid"},
+      {core_design_text("instance { uid: 'lut0' }"), "instance lut0: it has no type"},
+      {design_text(sector_text("A", instance_text("u", "lut")) + sector_text("B", instance_text("u", "pin"))),
+       "instance u: its uid is used twice"},
+      {lut0("attribute { name: 'hue' value: 'RED' }"), "instance lut0: block type lut has no attribute \"hue\""},
+      {lut0("attribute { name: 'keep' value: 'OFF' }"),
+       "lut0: attribute keep: it has no value \"OFF\", only LOW, HIGH"},
+      {lut0("attribute { name: 'keep' bits: '1' }"), "attribute keep: it is no bit vector"},
+      {lut0("attribute { name: 'mask' value: 'LOW' }"), "attribute mask: it is a bit vector, and needs 4 bits"},
+      {lut0("attribute { name: 'mask' bits: '101' }"), "attribute mask: it is 4 bits wide, but its setting has 3"},
+      {lut0("attribute { name: 'mask' bits: '10101' }"), "it is 4 bits wide, but its setting has 5"},
+      {lut0("attribute { name: 'mask' bits: '10x1' }"), "its setting may hold only 0 and 1"},
+      {lut0("attribute { name: 'mask' bits: '1001' used_mask: '1' }"), "but its used mask has 1"},
+      {lut0("attribute { name: 'keep' value: 'LOW' } attribute { name: 'keep' value: 'LOW' }"), "it is set twice"},
+      {lut0("rpi { key: 5 }"), "instance lut0: the RPI key 5 is not one of its own"},
+      {lut0("rpi { key: 6 }"), "the RPI key 6 is not one of its own"},
+      {lut0("rpi { key: 7 } rpi { key: 7 }"), "the RPI key 7 is set twice"},
+      {design_text("routing_node { element: 1 parent: 0 }"), "the parent 0 of routing node 0 does not come before it"},
+      {design_text("routing_node {}"), "routing node 0 has no element"},
+      {design_text("project { hpio_sector { x1: 65536 } }"), "there is no HPIO sector (0, 65536)"},
+  };
+  for (const auto& refused : cases) {
+    EXPECT_THAT(input_error_of([&] { load(refused.first); }), AllOf(HasSubstr("a.design"), HasSubstr(refused.second)));
+  }
+}
+
+}  // namespace

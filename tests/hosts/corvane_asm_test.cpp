@@ -1,0 +1,239 @@
+// From a design file to a SOF, through the program and the shared libraries.
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "asm2_iscripting0.h"
+#include "assembly_fixture.h"
+#include "design.pb.h"
+#include "fio_sys.h"
+#include "pb_sys.h"
+#include "pof_sys.h"
+#include "sample_designs.h"
+#include "sample_devices.h"
+#include "sample_writer.h"
+#include "tiny_device.h"
+
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+using ARGUMENTS = std::vector<std::string>;
+
+PROGRAM_RESULT corvane_asm(ARGUMENTS arguments) {
+  arguments.insert(arguments.begin(), build_path("bin/corvane_asm"));
+  return run_program(arguments);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::ptrdiff_t count_lines(const std::string& text, std::string_view part) {
+  return std::ranges::count_if(lines_of(text), [&](const std::string& line) { return line.find(part) != line.npos; });
+}
+
+class CorvaneAsm : public ::testing::Test {
+ protected:
+  PROGRAM_RESULT assemble(const std::string& design, ARGUMENTS options = {}) {
+    options.insert(options.end(), {m_folder.write("top.design", design), "-o", m_sof});
+    return corvane_asm(options);
+  }
+
+  std::string sof_of(const std::string& design, const ARGUMENTS& options = {}) {
+    const PROGRAM_RESULT result = assemble(design, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return read_file(m_sof);
+  }
+
+  TEMP_FOLDER m_folder;
+  std::string m_sof = m_folder.path("top.sof");
+};
+
+TEST_F(CorvaneAsm, TheExampleDoesWhatItsCommentsSay) {
+  std::string design = read_file(source_path("examples/orvik.design"));
+  const PROGRAM_RESULT before = assemble(design);
+  ASSERT_EQ(before.status, 0) << before.err;
+  EXPECT_EQ(before.err, "");
+  const auto hash = [](const std::string& name) { return MatchesRegex(name + " hash: [0-9a-fA-F]{64}"); };
+  const std::vector<std::string> hashes = lines_of(before.out);
+  ASSERT_THAT(hashes, ElementsAre(hash("CVP"), hash("IO"), hash("HPIO"), hash("CRAM")));
+
+  design.replace(design.find("0110100110010110"), 1, "1");
+  EXPECT_THAT(lines_of(assemble(design).out),
+              ElementsAre(hashes[0], hashes[1], hashes[2], AllOf(hash("CRAM"), ::testing::Ne(hashes[3]))));
+
+  sample_use_devices(sample_devices_directory());
+  ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
+  const int handle = scripting.open_sof(m_sof.c_str());
+  std::string mask;
+  for (int bit = 0; bit < 16; ++bit) {
+    mask += scripting.get_bit_at_address_cram(handle, 8 + bit / 8, bit % 8) ? '1' : '0';
+  }
+  EXPECT_EQ(mask, "1110100110010110");
+  scripting.cleanup();
+}
+
+class CorvaneAsmOnEachFamily : public CorvaneAsm, public ::testing::WithParamInterface<SAMPLE_DEVICE (*)()> {};
+
+INSTANTIATE_TEST_SUITE_P(, CorvaneAsmOnEachFamily, ::testing::Values(sample_orvik, sample_brismark, sample_maudric));
+
+TEST_P(CorvaneAsmOnEachFamily, EveryAssemblerAndThreadCountGivesTheSameSof) {
+  PB::DESIGN design = sample_random_design(GetParam()());
+  const std::string whole = pb_serialize(design);
+  const std::string reference = sof_of(whole, {"--set", "asm_max_threads=1"});
+  EXPECT_TRUE(sof_of(whole, {"--set", "asm_max_threads=8"}) == reference);
+  EXPECT_TRUE(sof_of(whole, {"--set", "asm_max_threads=8", "--set", "asm2_bcm_assemble_compare=on"}) == reference);
+
+  // The deprecated assembler knows the first sector only.
+  ASSERT_EQ(design.sector(0).name(), "CORE_0_0");
+  design.mutable_sector()->DeleteSubrange(1, design.sector_size() - 1);
+  const std::string first_sector = sof_of(pb_serialize(design));
+  EXPECT_TRUE(sof_of(pb_serialize(design), {"--set", "asm2_bcm_assemble_a2b=off"}) == first_sector);
+
+  design.clear_sector();
+  EXPECT_FALSE(sof_of(pb_serialize(design)) == first_sector);
+}
+
+TEST_F(CorvaneAsm, ASofReadsBackPlainOrCompressed) {
+  const std::string design = pb_serialize(sample_random_design(sample_orvik()), PB_FORM::TEXT) + R"(
+      vsection { name: "NOTES" type: 4 subtype: 40 data: "a\000b" }
+      project { user_code: 0x1234 configuration_scheme: 3 design_hash: "\001\002" use_sof1_header: true
+                tracelet_crc: "BEEF" tracelet_debug_files: "probe.txt" encrypted_ip { code: "K" core_strings: "fft," })";
+  sample_use_devices(sample_devices_directory());
+  TEST_ASSEMBLY expected(design + '}');
+  expected.assemble();
+  const POF_ISECTORS& assembled = *expected.image().get_sectors();
+
+  for (const bool compress : {false, true}) {
+    EXPECT_EQ(sof_of(design + (compress ? "compress_output_files: true }" : "}")).starts_with("\x1f\x8b"), compress);
+    const std::unique_ptr<ASM2_IDEVICE> image(expected.image().get_asm2_itype_device().create_idevice());
+    ASSERT_TRUE(image->read_sof(FIO_PATH(m_sof))) << msg_last_error();
+    const POF_ISECTORS& read = *image->get_sectors();
+
+    EXPECT_TRUE(read == assembled);
+    EXPECT_EQ(msg_text("%s %s %x %d %s %s", read.get_header(), read.get_device(), read.get_jtag_user_code(),
+                       read.get_config_scheme(), read.get_tracelet_crc(), read.get_encrypted_ip_rilt_code()),
+              "SOF_1 OV7A1 1234 3 BEEF K");
+    EXPECT_EQ(read.get_project_hash(), "\001\002");
+
+    std::map<std::string, std::string> vsections;
+    for (std::size_t index = 0; index < read.get_vsections().get_n_vsections(); ++index) {
+      const POF_IVSECTION& section = read.get_vsections().get_vsection(index);
+      vsections[section.get_name()] = section.get_data();
+    }
+    EXPECT_EQ(vsections["NOTES"], std::string("a\0b", 3));
+    EXPECT_EQ(vsections["TRACELET_DEBUG_FILES"], "probe.txt");
+    EXPECT_EQ(vsections["ENCRYPTED_IP_CORE_STRINGS"], "fft");
+  }
+}
+
+TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
+  const auto lab = [](const char* setting) {
+    return "part: 'OV7A1' " + sector_text("CORE_0_0", instance_text("x0y0_lab0", "logic", {setting}));
+  };
+  struct CASE {
+    std::string design;
+    ARGUMENTS options;
+    const char* error;
+  };
+  const CASE cases[]{
+      {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:"},
+      {"part: 'OV9'", {}, "unknown part \"OV9\""},
+      {"part: 'KG1A1'", {}, "Unknown device_name = kg1"},
+      {lab("mode=FAST"), {}, "instance x0y0_lab0: attribute mode: it has no value \"FAST\""},
+      {lab("lut_mask=0110"), {}, "instance x0y0_lab0: attribute lut_mask: it is 16 bits wide"},
+      {lab("mode=NORMAL"), {"--set", "asm_max_threads=many"}, "asm_max_threads"},
+      {lab("mode=NORMAL"), {"--ini", m_folder.path("no.ini")}, "no.ini"},
+      {lab("mode=NORMAL"), {"--devices", m_folder.path("nowhere")}, "nowhere/parts.catalogue"},
+  };
+  for (const bool output_exists : {false, true}) {
+    for (const CASE& refused : cases) {
+      const PROGRAM_RESULT result = assemble(refused.design, refused.options);
+      EXPECT_EQ(result.status, 1) << refused.error;
+      EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
+    }
+    if (output_exists) {
+      EXPECT_EQ(read_file(m_sof), "earlier");
+    } else {
+      EXPECT_THAT(m_folder.list(), ElementsAre("top.design"));
+      m_folder.write("top.sof", "earlier");
+    }
+  }
+}
+
+TEST_F(CorvaneAsm, AFailedWriteIsPrintedOnce) {
+  m_sof = m_folder.path("no/such/folder.sof");
+  const PROGRAM_RESULT result = assemble("part: 'MD2A1'");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(m_sof))));
+}
+
+TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
+  const PROGRAM_RESULT result = assemble("part: 'OV7A1' project { acr_configuration_file: 'missing.xml' }");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr(m_folder.path("missing.xml")));
+  EXPECT_TRUE(std::filesystem::exists(m_sof));
+}
+
+TEST_F(CorvaneAsm, TellsBadUsageFromHelp) {
+  const ARGUMENTS bad[]{
+      {}, {"a"}, {"a", "b", "-o", "c"}, {"a", "-o", "c", "--set", "key"}, {"a", "-o", "c", "--debug", "5"}};
+  for (const ARGUMENTS& arguments : bad) {
+    EXPECT_EQ(corvane_asm(arguments).status, 2) << ::testing::PrintToString(arguments);
+  }
+  for (const auto& [option, text] : {std::pair{"--help", "--devices DIR"}, {"--version", "corvane_asm Version "}}) {
+    const PROGRAM_RESULT result = corvane_asm({option});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_THAT(result.out, HasSubstr(text));
+  }
+}
+
+TEST_F(CorvaneAsm, TheCommandLineOverridesTheIniFile) {
+  const std::string ini = m_folder.write("a.ini", "asm2_force_assemble_block_types = ram\n");
+  EXPECT_THAT(assemble("part: 'MD2A1'", {"--ini", ini, "--debug", "0"}).err, HasSubstr("Forcing block: ram"));
+  EXPECT_THAT(
+      assemble("part: 'MD2A1'", {"--set", "asm2_force_assemble_block_types=a=b", "--ini", ini, "--debug", "0"}).err,
+      HasSubstr("Forcing block: a=b"));
+}
+
+// These reports count per process, so only a process of their own shows them from the start.
+TEST_F(CorvaneAsm, ReportsOfMissingAttributesAreLimited) {
+  const SCOPED_DEVICES devices({tiny_device("tiny", "orvik", 8)});
+  std::string sectors;
+  for (int x1 = 1; x1 < 8; ++x1) {
+    const std::string place = "_0_" + std::to_string(x1);
+    sectors += sector_text("CORE" + place, instance_text("core" + place + "_lut0", "lut", {"mask=0000"}) +
+                                               instance_text("a" + place, "lut") + instance_text("b" + place, "lut"));
+  }
+  const auto run_with = [&](const std::string& setting) {
+    return assemble(design_text(sectors), {"--devices", devices.folder().path(), "--debug", "0", "--set", setting});
+  };
+
+  const PROGRAM_RESULT parallel = run_with("asm_max_threads=8");
+  EXPECT_EQ(count_lines(parallel.err, "INVALID SOF"), 1);
+  EXPECT_EQ(count_lines(parallel.err, "Block: << lut Missing attribute: "), 30);
+
+  EXPECT_THAT(run_with("asm2_populate_missing_attributes=off").out,
+              StartsWith("============================\nINVALID SOF                 \n============================\n"
+                         "Missing attributes in block lut\n============================\n"
+                         "Block: << lut Missing attribute: keep\n"));
+
+  const PROGRAM_RESULT deprecated = run_with("asm2_bcm_assemble_a2b=off");
+  EXPECT_EQ(count_lines(deprecated.err, "<BLOCK OK>:<UID Unknown> lut:"), 10);
+  EXPECT_EQ(count_lines(deprecated.out, "== WARNING: MISSING BCM Attributes for block_type = lut"), 1);
+  EXPECT_EQ(count_lines(deprecated.out, "== WARNING: Missing BCM Attribute: mux__select (added default)"), 1);
+  EXPECT_EQ(count_lines(deprecated.out, "== WARNING: SOF file NOT usable on HW. "), 1);
+}
+
+}  // namespace
