@@ -168,11 +168,8 @@ SAMPLE_DEVICE_PCF& SAMPLE_DEVICE_PCF::row_argument(NPCF_BLOCK_TYPE block, NPCF_A
 
 SAMPLE_DEVICE_PCF& SAMPLE_DEVICE_PCF::two_d_layout(NPCF_BLOCK_TYPE block, std::uint32_t rows,
                                                    std::uint32_t frames_per_row, std::vector<std::uint32_t> ip_types) {
-  // In bits, by IP type. The decompressor has them built in, so every device states the same.
-  return argument(block, NPCF_ARGUMENT_DC_IP_LENGTH, 1,
-                  {48, 48, 96, 96, 96, 96, 96, 16, 96, 40, 8, 16, 16, 24, 32, 0, 20480})
-      .argument(block, NPCF_ARGUMENT_DC_S4_IP_LENGTH, 1,
-                {64, 64, 128, 128, 192, 128, 192, 64, 128, 64, 64, 64, 64, 64, 64, 0, 20480})
+  return argument(block, NPCF_ARGUMENT_DC_IP_LENGTH, 1, {SAMPLE_IP_BITS.begin(), SAMPLE_IP_BITS.end()})
+      .argument(block, NPCF_ARGUMENT_DC_S4_IP_LENGTH, 1, {SAMPLE_IP_S4_BITS.begin(), SAMPLE_IP_S4_BITS.end()})
       .argument(block, NPCF_ARGUMENT_BROW_SIZE, 1, {rows})
       .argument(block, NPCF_ARGUMENT_BROW_FRAME_SIZE, 1, {frames_per_row})
       .argument(block, NPCF_ARGUMENT_IP_INFO, 1, std::move(ip_types));

@@ -11,6 +11,7 @@
 // info().
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,6 +20,13 @@
 
 #include "npcf_data_export.h"
 #include "pb_sys.h"
+
+// The width of each IP type, plain and in S4 codes. The decompressor has them built in, so every device states the
+// same.
+inline constexpr std::array<std::uint32_t, 17> SAMPLE_IP_BITS{48, 48, 96, 96, 96, 96, 96, 16,   96,
+                                                              40, 8,  16, 16, 24, 32, 0,  20480};
+inline constexpr std::array<std::uint32_t, 17> SAMPLE_IP_S4_BITS{64, 64, 128, 128, 192, 128, 192, 64,   128,
+                                                                 64, 64, 64,  64,  64,  64,  0,   20480};
 
 // Writes records as a file from which the loader makes the same records again.
 void sample_write_pcf(const std::string& path, const NPCF_INFO& info, PB_FORM form = PB_FORM::BINARY);
