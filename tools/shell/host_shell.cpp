@@ -53,6 +53,7 @@ void HOST_SHELL::run_script(const std::string& path, std::span<const std::string
   Tcl_SetVar(interpreter(), "argv0", path.c_str(), TCL_GLOBAL_ONLY);
   Tcl_SetVar(interpreter(), "argc", std::to_string(arguments.size()).c_str(), TCL_GLOBAL_ONLY);
   Tcl_SetVar2Ex(interpreter(), "argv", nullptr, new_list(arguments), TCL_GLOBAL_ONLY);
+  Tcl_UnsetVar(interpreter(), "errorInfo", TCL_GLOBAL_ONLY);
   const int code = Tcl_EvalFile(interpreter(), path.c_str());
   // This is the error's text, followed by where in the script it arose.
   const char* trace = code == TCL_OK ? nullptr : Tcl_GetVar(interpreter(), "errorInfo", TCL_GLOBAL_ONLY);

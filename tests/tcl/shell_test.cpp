@@ -1,0 +1,72 @@
+#include "asm2_tcl_package.h"
+#include "atcl_sys.h"
+#include "proj_sys.h"
+#include "test_support.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+PROGRAM_RESULT corvane_asm(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), build_path("bin/corvane_asm"));
+  return run_program(arguments);
+}
+
+TEST(Shell, HandsAScriptTheWordsThatAreNoOptionsOfItsOwn) {
+  const TEMP_FOLDER folder;
+  const std::string script = folder.write("script.tcl", "puts -nonewline \"$argc: $argv\"");
+  const PROGRAM_RESULT result = corvane_asm({"--script", script, "a b", "--set", "x=1", "-help", "--", "--debug"});
+  EXPECT_EQ(result.out, "3: {a b} -help --debug");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(Shell, PrintsACommandsResultAndTakesItsWordsAsTheyStand) {
+  EXPECT_EQ(corvane_asm({"--run", "string", "length", "[exit 3]"}).out, "8\n");
+  EXPECT_THAT(corvane_asm({"--run", "print", "/parts"}).out, HasSubstr("ov7a1 (ov7,FINAL)\n"));
+}
+
+TEST(Shell, GivesALargePofidAsANegativeNumber) {
+  const TEMP_FOLDER folder;
+  const std::string design = folder.write("top.design", "part: 'VS4A1' project { pof_id: 0xFFFFFFFE }");
+  ASSERT_EQ(corvane_asm({design, "-o", folder.path("top.sof")}).status, 0);
+  EXPECT_EQ(corvane_asm({"--run", "get_pofid", folder.path("top.sof")}).out, "-2\n");
+}
+
+TEST(Shell, FailsWithTheErrorsText) {
+  const TEMP_FOLDER folder;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--run", "get_block_types", "nothing"}, "Unknown device name: nothing"},
+      {{"--script", folder.write("bad.tcl", "\nget_bit")}, "bad.tcl\" line 2"},
+      {{"--script", folder.path("missing.tcl")}, "missing.tcl"},
+      {{"--project", folder.path("missing.design"), "--run", "open_project_data"}, "missing.design"},
+  };
+  for (const auto& [arguments, text] : cases) {
+    const PROGRAM_RESULT result = corvane_asm(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr(text));
+  }
+  EXPECT_EQ(corvane_asm({"--run"}).status, 2);
+  EXPECT_EQ(corvane_asm({"--run", "list", "--script", "a.tcl"}).status, 2);
+}
+
+TEST(Package, NeedsAnInterpreterAnActiveRevisionAndAnAccessor) {
+  EXPECT_INTERNAL_ERROR(Asm2_Init(nullptr), "A Tcl interpreter must exist before registering ::corvane::asm2!");
+
+  const std::unique_ptr<Tcl_Interp, void (*)(Tcl_Interp*)> interpreter(Tcl_CreateInterp(), Tcl_DeleteInterp);
+  atcl_set_interpreter(interpreter.get());
+  Tcl_PkgProvide(interpreter.get(), "::corvane::asm2", "0.9");
+  EXPECT_EQ(asm2_asm2_register_tcl(), TCL_ERROR);
+  EXPECT_EQ(Asm2_Init(nullptr), TCL_OK);
+
+  PROJ_PROJECT project("top", false);
+  PROJ_PROJECT::m_current = &project;
+  EXPECT_EQ(Tcl_Eval(interpreter.get(), "::corvane::asm2::open_project_data"), TCL_ERROR);
+  EXPECT_STREQ(Tcl_GetStringResult(interpreter.get()),
+               "ERROR: Unable to find active revision. Specify an active revision name using "
+               "\"set_current_revision <revision name>\".");
+  EXPECT_INTERNAL_ERROR(Tcl_Eval(interpreter.get(), "::corvane::asm2::dump_re_network"), "asm2_accessor != NULL");
+  PROJ_PROJECT::m_current = nullptr;
+  atcl_set_interpreter(nullptr);
+}
+
+}  // namespace
