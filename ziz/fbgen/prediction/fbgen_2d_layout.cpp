@@ -111,7 +111,7 @@ void FBGEN_2D_LAYOUT::read_rows(const FBGEN_DBLOCK& block) {
     FBGEN_ASSERT(m_IpHeight == 1, "frames_per_row == 1");
     num_rows *= columns / columns_per_block;
   }
-  // The set-up records give each of the two 16 bits.
+  // The decompressor counts both in 16 bits.
   FBGEN_ASSERT(num_rows <= 0xFFFF && m_IpHeight <= 0xFFFF, "num_rows <= 0xFFFF && frames_per_row <= 0xFFFF");
   m_NumRows = static_cast<std::uint32_t>(num_rows);
 }
