@@ -8,6 +8,7 @@
 
 #include "assemble/asm2_all_assemble_hashes.h"
 #include "assembly_fixture.h"
+#include "fio_sys.h"
 #include "gen_string.h"
 #include "options.pb.h"
 #include "pof_sys.h"
@@ -99,6 +100,14 @@ class Hashes : public ::testing::Test {
   std::string pio() { return bytes(KIND::PIO, 0, 1, {SECTION::CFF}); }
   std::string uib() { return bytes(KIND::UIB, 1, 0, {SECTION::CFF, SECTION::AHB}); }
 
+  std::string cram() {
+    return bytes(KIND::CORE, 0, 0, {SECTION::CRAM}) + bytes(KIND::CORE, 0, 1, {SECTION::CRAM}) +
+           bytes(KIND::CORE, 1, 0, {SECTION::CRAM});
+  }
+  std::string link(const char* variant) {
+    return bytes(KIND::HSSI, 0, 0, {SECTION::DVMM2}, variant) + bytes(KIND::AIB, 0, 0, {SECTION::CFF, SECTION::VDMM0});
+  }
+
   // Of the top edge, where each block has two words.
   std::string noc(std::initializer_list<std::size_t> words) {
     std::string all;
@@ -172,19 +181,15 @@ std::string options(std::initializer_list<std::tuple<PB::OPTIONS_SECTOR_TYPE, in
 TEST_F(Hashes, CvpCoversTheLastEnabledTileAndItsBridge) {
   constexpr auto HSSI = PB::OPTIONS::HSSI;
   install(sample_orvik());
-  const auto expected = [this](const char* variant) {
-    return lower_sha(bytes(KIND::HSSI, 0, 0, {SECTION::DVMM2}, variant) +
-                     bytes(KIND::AIB, 0, 0, {SECTION::CFF, SECTION::VDMM0}));
-  };
   open("", options({{HSSI, 0, true, "serdes_a"},
                     {HSSI, 0, true, "serdes_b"},
                     {HSSI, 1, false, "serdes_a"},
                     {PB::OPTIONS::OTHER, 1, true, "serdes_a"}}));
-  EXPECT_EQ(cvp_hash(), expected("serdes_b"));
+  EXPECT_EQ(cvp_hash(), lower_sha(link("serdes_b")));
 
   // A variant that the place lacks gives way to the part's own.
   open("", options({{HSSI, 0, true, "unknown"}}));
-  EXPECT_EQ(cvp_hash(), expected("serdes_a"));
+  EXPECT_EQ(cvp_hash(), lower_sha(link("serdes_a")));
 
   // Without options, with damaged ones, and for a tile without a bridge, there is no AIB sector to hash.
   for (const std::string& design :
@@ -301,8 +306,7 @@ TEST_F(Hashes, CramCoversTheCoreWhenTheProjectAsks) {
   open("");
   EXPECT_EQ(cram_hash(), "");
   open("cram_hash: true");
-  EXPECT_EQ(cram_hash(), lower_sha(bytes(KIND::CORE, 0, 0, {SECTION::CRAM}) + bytes(KIND::CORE, 0, 1, {SECTION::CRAM}) +
-                                   bytes(KIND::CORE, 1, 0, {SECTION::CRAM})));
+  EXPECT_EQ(cram_hash(), lower_sha(cram()));
 }
 
 TEST_F(Hashes, SettingsForcePatternsOrTurnHashesOff) {
@@ -349,6 +353,19 @@ TEST_F(Hashes, OnlyHashedFamiliesWithAProjectGetAny) {
   const std::unique_ptr<ASM2_IDEVICE> image(m_assembly->image().get_asm2_itype_device().create_idevice());
   ASSERT_TRUE(m_assembly->instance().assemble_to_bits(m_assembly->project(), *image));
   EXPECT_THAT(m_assembly->project().get_digests(), IsEmpty());
+}
+
+TEST_F(Hashes, ProgramPrintsThoseOfTheSofThatItWrites) {
+  install(sample_orvik());
+  open("");
+  const std::string sof = m_assembly->folder().path("example.sof");
+  const PROGRAM_RESULT result =
+      run_program({build_path("bin/corvane_asm"), source_path("examples/orvik.design"), "-o", sof});
+  ASSERT_TRUE(m_assembly->image().read_sof(FIO_PATH(sof))) << result.err;
+
+  const SIDES sides = split(io(), 3, 2);
+  EXPECT_EQ(result.out, "CVP hash: " + lower_sha(link("serdes_a")) + "\nIO hash: " + upper_sha(sides.io + pio()) +
+                            "\nHPIO hash: " + upper_sha(sides.hpio) + "\nCRAM hash: " + lower_sha(cram()) + '\n');
 }
 
 }  // namespace
