@@ -2,7 +2,8 @@
 
 ASM2_MODULE("asm2_module");
 
-void msg_vdebug_impl(MSG_D_LEVEL level, const char* format, ...) {
+// Weak, because the benchmark links the objects of two libraries into one program.
+[[gnu::weak]] void msg_vdebug_impl(MSG_D_LEVEL level, const char* format, ...) {
   va_list args;
   va_start(args, format);
   msg_local_vdebug(s_module.component, level, format, args);
