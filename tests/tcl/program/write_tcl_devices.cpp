@@ -6,7 +6,7 @@
 
 namespace {
 
-using enum SAMPLE_KIND;
+using enum IASMMDB_PARSE_SECTION_TYPE;
 
 SAMPLE_DEVICE tiny_device() {
   SAMPLE_DEVICE device("tiny", "orvik");
