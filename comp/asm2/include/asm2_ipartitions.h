@@ -3,13 +3,14 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "cvsym_sys.h"
+#include "asm2_iproject_revision_info.h"
+#include "asmmdb_values.h"
+#include "dbcm_regions.h"
 #include "export_sys.h"
 
-class ASM2_IPROJECT_REVISION_INFO;
+class ASMMDB_ISYMBOLS;
 
 inline constexpr int ASM2_PR_UNKNOWN_REGION = -1;
 inline constexpr int ASM2_ASD_UNKNOWN_REGION = -1;
@@ -20,10 +21,8 @@ class CORVANE_EXPORT ASM2_IPARTITIONS {
  public:
   enum TYPE { PR = 0, ASD = 1 };
 
-  using UID = CVSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
-
-  // Blocks of the routing fabric, each with the paths that are used: indexes into its type's sorted RTL prefixes.
-  using ROUTING_BLOCKS = std::vector<std::pair<UID, std::vector<std::uint16_t>>>;
+  using UID = DBCM_REGIONS::UID;
+  using ROUTING_BLOCKS = DBCM_REGIONS::ROUTING_BLOCKS;
 
   virtual ~ASM2_IPARTITIONS() = default;
 
@@ -44,6 +43,41 @@ class CORVANE_EXPORT ASM2_IPARTITIONS {
   virtual const std::vector<UID>& get_power_tiles_blocks(int partition) const = 0;
   virtual const ASM2_IPROJECT_REVISION_INFO& get_project_revision_info() const = 0;
 };
+
+// Partition 0 is the static one.
+class CORVANE_EXPORT ASM2_IPR_PARTITIONS : public ASM2_IPARTITIONS, public ASM2_IPROJECT_REVISION_INFO {
+ public:
+  using RESTRICTED_BLOCKS = DBCM_REGIONS::RESTRICTED_BLOCKS;
+
+  using ASM2_IPARTITIONS::get_blocks;
+  using ASM2_IPARTITIONS::get_routing_blocks;
+
+  // Each path once.
+  virtual std::vector<std::string> get_base_sof_paths() const = 0;
+  virtual const RESTRICTED_BLOCKS& get_restricted_blocks(int partition) const = 0;
+
+  // The uids as symbols of the device database, in order. One that the device lacks is an input error.
+  virtual std::vector<ASMMDB_SYMBOL> get_initialized_ram(const ASMMDB_ISYMBOLS& symbols) const = 0;
+  virtual std::vector<ASMMDB_SYMBOL> get_blocks(int partition, const ASMMDB_ISYMBOLS& symbols) const = 0;
+  virtual std::vector<ASMMDB_SYMBOL> get_routing_blocks(int partition, const ASMMDB_ISYMBOLS& symbols) const = 0;
+
+  virtual void add_revision_report(const std::string& line) const = 0;
+};
+
+class CORVANE_EXPORT ASM2_IASD_PARTITIONS : public ASM2_IPARTITIONS, public ASM2_IPROJECT_REVISION_INFO {
+ public:
+  // The number that the partition is named by, and 0 for "root".
+  virtual int get_tag(int partition) const = 0;
+
+  virtual void add_revision_report(const std::string& line) const = 0;
+};
+
+// An ASM2_IPR_PARTITIONS or ASM2_IASD_PARTITIONS, which the caller owns. It takes `info` over and borrows `regions`.
+// Null, with the text in msg_last_error(), when PR regions and records differ in number, when two PR regions list one
+// block, or when an ASD region's name is no tag.
+[[nodiscard]] CORVANE_EXPORT ASM2_IPARTITIONS* vantor_create_ipartitions(const DBCM_REGIONS& regions,
+                                                                         ASM2_IPARTITIONS::TYPE type,
+                                                                         ASM2_PROJECT_REVISION_INFO& info);
 
 // The partitions of a design that has none. They answer only get_npartitions(), and belong to the library.
 CORVANE_EXPORT const ASM2_IPARTITIONS* vantor_get_empty_partitions();

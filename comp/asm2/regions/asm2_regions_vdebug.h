@@ -1,0 +1,38 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+// The one stream of the process to which the PR and ASD steps write their debug lines. One thread at a time.
+class ASM2_IREGIONS_VDEBUG {
+ public:
+  virtual ~ASM2_IREGIONS_VDEBUG() = default;
+
+  // Reads the settings, unless a log is open already. debug_msg and asm2_debug_msg turn regions debugging on;
+  // failing those, asm_debug_regions does and also opens a log: `path` with the extension "asm_debug_regions.log".
+  static void open_vdebug_stream(const char* path);
+
+  // The log, or else the debug stream of level 0.
+  static std::ostream& get_vdebug();
+
+  // A sentence that points the reader of an error message to the log; empty without one.
+  static const std::string& get_vdebug_msg();
+
+  // Whether regions debugging is on, and its costly figures are wanted.
+  static bool is_vdebug();
+
+  // Whether anybody gets to see the stream's lines, and it is worth formatting them.
+  static bool is_shown();
+
+  // Otherwise a log stays open, for later assemblies too.
+  static void close_vdebug_stream();
+};
+
+// A driver holds one while it works. It opens the stream, and flushes it however the work ends.
+class ASM2_REGIONS_VDEBUG_SCOPE {
+ public:
+  explicit ASM2_REGIONS_VDEBUG_SCOPE(const std::string& path);
+  ~ASM2_REGIONS_VDEBUG_SCOPE();
+  ASM2_REGIONS_VDEBUG_SCOPE(const ASM2_REGIONS_VDEBUG_SCOPE&) = delete;
+  ASM2_REGIONS_VDEBUG_SCOPE& operator=(const ASM2_REGIONS_VDEBUG_SCOPE&) = delete;
+};
