@@ -10,6 +10,7 @@
 
 #include "cvgl_forest.h"
 #include "dbcm_instance_sys.h"
+#include "dbcm_regions.h"
 
 // What a design says about its output files, beside the bits.
 struct DBCM_PROJECT_OPTIONS {
@@ -39,6 +40,55 @@ struct DBCM_PROJECT_OPTIONS {
   bool cram_hash = false;
 };
 
+// What an earlier revision left of a region of partial reconfiguration, and how to write the region's files. Paths
+// are usable from the working directory; an empty text means none.
+struct DBCM_REGION_REVISION {
+  std::string tracelet_debug_files;
+  std::string base_msf_path;
+  std::string base_sof_path;
+  std::vector<std::uint64_t> pr_bitstream_ids;
+  std::string pr_options;
+  std::string pr_bitstream_id;
+  std::string design_hash;
+  std::string prpof_hash;
+  std::uint32_t hpr_marker = 0;
+  bool skip_file_generation = false;
+  bool use_cmsf = false;
+};
+
+// A design's regions of one kind, as its file lists them. Routing paths and restricted attributes are checked against
+// the intents of the blocks' types when the design is read.
+class DBCM_DESIGN_REGIONS final : public DBCM_REGIONS {
+ public:
+  struct REGION {
+    std::string name;
+    std::vector<UID> blocks;
+    ROUTING_BLOCKS routing_blocks;
+    RESTRICTED_BLOCKS restricted_blocks;
+    std::vector<std::uint32_t> routing;
+    std::vector<UID> power_tiles;
+    DBCM_REGION_REVISION revision;
+  };
+
+  // Empty: the design has no region of this kind.
+  std::string revision_name;
+  std::vector<REGION> regions;
+  std::vector<UID> initialized_ram;
+
+  int get_nregions() const override { return static_cast<int>(regions.size()); }
+  const std::vector<UID>& get_blocks(unsigned region) const override { return regions.at(region).blocks; }
+  const ROUTING_BLOCKS& get_routing_blocks(unsigned region) const override { return regions.at(region).routing_blocks; }
+  const RESTRICTED_BLOCKS& get_restricted_blocks(unsigned region) const override {
+    return regions.at(region).restricted_blocks;
+  }
+  const std::vector<std::uint32_t>& get_routing(unsigned region) const override { return regions.at(region).routing; }
+  const std::vector<UID>& get_power_tiles_blocks(unsigned region) const override {
+    return regions.at(region).power_tiles;
+  }
+  const std::string& get_name(unsigned region) const override { return regions.at(region).name; }
+  const std::vector<UID>& get_initialized_ram() const override { return initialized_ram; }
+};
+
 class DBCM_DESIGN {
  public:
   // Reads the design file, in text or binary form, and the intents of its part's device from the devices directory.
@@ -56,6 +106,9 @@ class DBCM_DESIGN {
   // The values are element indexes of the routing graph. A parent drives its children.
   CVGL::FOREST<int, int>& get_routing_forest() { return m_routing_forest; }
 
+  const DBCM_DESIGN_REGIONS& get_pr_regions() const { return m_pr_regions; }
+  const DBCM_DESIGN_REGIONS& get_asd_regions() const { return m_asd_regions; }
+
  private:
   std::string m_part_name;
   std::unique_ptr<DBCM_BUNDLE> m_bundle;
@@ -63,4 +116,6 @@ class DBCM_DESIGN {
   std::unique_ptr<DBCM_CHIP> m_chip;
   DBCM_PROJECT_OPTIONS m_options;
   CVGL::FOREST<int, int> m_routing_forest;
+  DBCM_DESIGN_REGIONS m_pr_regions;
+  DBCM_DESIGN_REGIONS m_asd_regions;
 };

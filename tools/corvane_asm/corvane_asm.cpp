@@ -24,6 +24,9 @@ void assemble(const std::string& design_path, const std::string& sof_path) {
   for (const HOST_PROJECT::DIGEST& digest : project.get_digests()) {
     std::cout << digest.name << " hash: " << digest.text << '\n';
   }
+  for (const std::string& line : project.get_revisions_report()) {
+    std::cout << line << '\n';
+  }
 }
 
 // Takes the words that are meant for the script or the command out of the command line: those after its name, except

@@ -1,5 +1,7 @@
 #include "host_project.h"
 
+#include <filesystem>
+
 #include "acf_sys.h"
 #include "asm2_ipartitions.h"
 #include "asm2_iroute_info.h"
@@ -7,7 +9,7 @@
 #include "msg_check.h"
 
 HOST_PROJECT::HOST_PROJECT(const std::string& design_path, std::optional<std::string> sof_path)
-    : m_design(design_path), m_sof_path(std::move(sof_path)) {
+    : m_design_path(design_path), m_design(design_path), m_sof_path(std::move(sof_path)) {
   if (options().tracelet_crc) {
     m_tracelet_info.crc = options().tracelet_crc->c_str();
   }
@@ -15,6 +17,55 @@ HOST_PROJECT::HOST_PROJECT(const std::string& design_path, std::optional<std::st
     m_tracelet_info.debug_files = &*options().tracelet_debug_files;
   }
   make_current();
+  m_pr_partitions = make_partitions(m_design.get_pr_regions(), ASM2_IPARTITIONS::PR, ".pmsf");
+  m_asd_partitions = make_partitions(m_design.get_asd_regions(), ASM2_IPARTITIONS::ASD, ".smh");
+}
+
+// The region files go beside the SOF, or beside the design when no SOF is written, and are named after it.
+std::unique_ptr<ASM2_IPARTITIONS> HOST_PROJECT::make_partitions(const DBCM_DESIGN_REGIONS& regions,
+                                                                ASM2_IPARTITIONS::TYPE type,
+                                                                const char* extension) const {
+  if (regions.get_nregions() == 0) {
+    return nullptr;
+  }
+  const std::filesystem::path output = m_sof_path ? *m_sof_path : m_design_path;
+  std::string revision_name = regions.revision_name;
+  if (revision_name.empty()) {
+    revision_name = output.stem().string() + extension;
+  }
+  std::vector<ASM2_IPROJECT_REVISION_INFO::REGION_REVISION> records;
+  if (type == ASM2_IPARTITIONS::PR) {
+    for (const DBCM_DESIGN_REGIONS::REGION& region : regions.regions) {
+      const DBCM_REGION_REVISION& stored = region.revision;
+      records.push_back({.tracelet_debug_files = stored.tracelet_debug_files,
+                         .base_msf_path = stored.base_msf_path,
+                         .base_sof_path = stored.base_sof_path,
+                         .pr_bitstream_ids = stored.pr_bitstream_ids,
+                         .pr_options = stored.pr_options,
+                         .pr_bitstream_id = stored.pr_bitstream_id,
+                         .design_hash = stored.design_hash,
+                         .prpof_hash = stored.prpof_hash,
+                         .hpr_marker = stored.hpr_marker,
+                         .skip_file_generation = stored.skip_file_generation,
+                         .use_cmsf = stored.use_cmsf});
+    }
+  }
+  std::string folder = output.parent_path().string();
+  ASM2_PROJECT_REVISION_INFO info(folder.empty() ? "." : folder, revision_name, std::move(records));
+  std::unique_ptr<ASM2_IPARTITIONS> partitions(vantor_create_ipartitions(regions, type, info));
+  msg_require(partitions != nullptr, "%s: %s", m_design_path, msg_last_error());
+  return partitions;
+}
+
+std::vector<std::string> HOST_PROJECT::get_revisions_report() const {
+  std::vector<std::string> report;
+  for (const ASM2_IPARTITIONS* partitions : {m_pr_partitions.get(), m_asd_partitions.get()}) {
+    if (partitions != nullptr) {
+      const std::vector<std::string>& lines = partitions->get_project_revision_info().get_revisions_report();
+      report.insert(report.end(), lines.begin(), lines.end());
+    }
+  }
+  return report;
 }
 
 void HOST_PROJECT::make_current() {
@@ -37,9 +88,13 @@ HOST_PROJECT::~HOST_PROJECT() {
   ACF_MANAGER::get_acf_manager()->clear_value(ACF_ENABLE_CRAM_HASH);
 }
 
-const ASM2_IPARTITIONS& HOST_PROJECT::get_pr_partitions() const { return *vantor_get_empty_partitions(); }
+const ASM2_IPARTITIONS& HOST_PROJECT::get_pr_partitions() const {
+  return m_pr_partitions ? *m_pr_partitions : *vantor_get_empty_partitions();
+}
 
-const ASM2_IPARTITIONS& HOST_PROJECT::get_asd_partitions() const { return *vantor_get_empty_partitions(); }
+const ASM2_IPARTITIONS& HOST_PROJECT::get_asd_partitions() const {
+  return m_asd_partitions ? *m_asd_partitions : *vantor_get_empty_partitions();
+}
 
 ASM2_IROUTE_INFO& HOST_PROJECT::get_route_info() {
   if (!m_route_info) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "asm2_ipartitions.h"
 #include "asm2_iproject.h"
 #include "dbcm_design.h"
 #include "dev_sys.h"
@@ -31,6 +32,9 @@ class HOST_PROJECT final : public ASM2_IPROJECT, private ASM2_IENCRYPTED_IP_INFO
 
   // All that assemblies have handed over, in order.
   const std::vector<DIGEST>& get_digests() const { return m_digests; }
+
+  // A line for each region file that assemblies have written: PR, then ASD.
+  std::vector<std::string> get_revisions_report() const;
 
   const char* get_part_name() const override { return m_design.get_part_name().c_str(); }
   const DBCM_CHIP& get_dbcm_chip() const override { return m_design.get_chip(); }
@@ -71,11 +75,18 @@ class HOST_PROJECT final : public ASM2_IPROJECT, private ASM2_IENCRYPTED_IP_INFO
 
   const DBCM_PROJECT_OPTIONS& options() const { return m_design.get_options(); }
   void make_current();
+  std::unique_ptr<ASM2_IPARTITIONS> make_partitions(const DBCM_DESIGN_REGIONS& regions, ASM2_IPARTITIONS::TYPE type,
+                                                    const char* extension) const;
 
+  std::string m_design_path;
   DBCM_DESIGN m_design;
   std::optional<std::string> m_sof_path;
   ASM2_TRACELET_INFO m_tracelet_info;
   std::vector<DIGEST> m_digests;
+
+  // Null for a kind that the design has no region of. They borrow the design's regions.
+  std::unique_ptr<ASM2_IPARTITIONS> m_pr_partitions;
+  std::unique_ptr<ASM2_IPARTITIONS> m_asd_partitions;
 
   // The route info is made on first use, and refers to the other two.
   DEV_DEVICE m_device;

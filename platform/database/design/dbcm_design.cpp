@@ -5,6 +5,7 @@
 
 #include "asmmdb_sys.h"
 #include "dbcm_loading.h"
+#include "dbcm_regions_loading.h"
 #include "design.pb.h"
 #include "dev_sys.h"
 #include "fio_sys.h"
@@ -220,5 +221,7 @@ DBCM_DESIGN::DBCM_DESIGN(const std::string& path) {
     m_chip = std::make_unique<DBCM_CHIP>(*m_device, std::move(population.m_settings), load_vsections(stored));
     m_options = load_options(stored.project(), std::filesystem::path(path).parent_path());
     m_routing_forest = load_routing_forest(stored);
+    m_pr_regions = dbcm_load_regions(stored.pr(), *m_device, std::filesystem::path(path).parent_path());
+    m_asd_regions = dbcm_load_regions(stored.asd(), *m_device, std::filesystem::path(path).parent_path());
   });
 }

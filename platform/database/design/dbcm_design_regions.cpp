@@ -1,0 +1,110 @@
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "asmmdb_sys.h"
+#include "dbcm_design.h"
+#include "dbcm_loading.h"
+#include "dbcm_regions_loading.h"
+#include "design.pb.h"
+
+namespace {
+
+using UID = DBCM_REGIONS::UID;
+
+std::vector<UID> load_uids(const google::protobuf::RepeatedPtrField<std::string>& stored) {
+  return {stored.begin(), stored.end()};
+}
+
+// The type of a design's instance, whose intent names what a region may use of it.
+const DBCM_FLAT_INTENT& intent_of(const DBCM_DEVICE& device, const std::string& uid) {
+  const DBCM_TREE::ID id = device.get_tree().find(DBCM_SYMBOL(uid));
+  msg_require(id != DBCM_TREE::INVALID, "the design has no instance %s", uid);
+  const DBCM_FLAT_INTENT* intent = device.get_asm_data().get_flat_intent(device.get_tree().name(id));
+  msg_require(intent != nullptr, "block type %s has no intent", device.get_tree().name(id).name());
+  return *intent;
+}
+
+// Paths are numbered by their place among the intent's sorted RTL prefixes.
+DBCM_REGIONS::ROUTING_BLOCKS load_routing_blocks(const PB::DESIGN::PARTITION& stored, const DBCM_DEVICE& device) {
+  DBCM_REGIONS::ROUTING_BLOCKS blocks;
+  for (const PB::DESIGN::ROUTING_BLOCK& block : stored.routing_block()) {
+    std::vector<std::string> prefixes = intent_of(device, block.uid()).get_rtl_prefixes(true);
+    std::ranges::sort(prefixes);
+    std::vector<std::uint16_t>& paths = blocks.emplace_back(UID(block.uid()), std::vector<std::uint16_t>()).second;
+    for (const std::string& path : block.path()) {
+      const auto found = std::ranges::lower_bound(prefixes, path);
+      msg_require(found != prefixes.end() && *found == path, "routing block %s has no path \"%s\"", block.uid(), path);
+      paths.push_back(static_cast<std::uint16_t>(found - prefixes.begin()));
+    }
+  }
+  return blocks;
+}
+
+// Attributes are numbered as the intent lists them, and each set of values is ordered by its text, so that two runs
+// list it alike.
+DBCM_REGIONS::RESTRICTED_BLOCKS load_restricted_blocks(const PB::DESIGN::PARTITION& stored, const DBCM_DEVICE& device) {
+  DBCM_REGIONS::RESTRICTED_BLOCKS blocks;
+  for (const PB::DESIGN::RESTRICTED_BLOCK& block : stored.restricted_block()) {
+    const DBCM_FLAT_INTENT& intent = intent_of(device, block.uid());
+    auto& attributes = blocks.emplace_back(UID(block.uid()), std::vector<DBCM_REGIONS::RESTRICTED_ATTRIBUTE>()).second;
+    for (const PB::DESIGN::RESTRICTED_ATTRIBUTE& attribute : block.attribute()) {
+      const int index = intent.get_attribute_index(asmmdb_get_name_convert().to_flat_name(attribute.name()));
+      msg_require(index >= 0, "restricted block %s has no attribute \"%s\"", block.uid(), attribute.name());
+      const std::set<std::string> names(attribute.value().begin(), attribute.value().end());
+      std::vector<DBCM_SYMBOL> values;
+      for (const std::string& name : names) {
+        msg_require(intent.get_attribute(index).find_value(name) != nullptr,
+                    "attribute \"%s\" of restricted block %s has no value \"%s\"", attribute.name(), block.uid(), name);
+        values.emplace_back(name);
+      }
+      attributes.emplace_back(static_cast<std::uint16_t>(index), std::move(values));
+    }
+  }
+  return blocks;
+}
+
+std::string usable_path(const std::string& path, const std::filesystem::path& folder) {
+  return path.empty() ? path : (folder / path).string();
+}
+
+DBCM_REGION_REVISION load_revision(const PB::DESIGN::REVISION& stored, const std::filesystem::path& folder) {
+  DBCM_REGION_REVISION revision;
+  revision.tracelet_debug_files = stored.tracelet_debug_files();
+  revision.base_msf_path = usable_path(stored.base_msf_path(), folder);
+  revision.base_sof_path = usable_path(stored.base_sof_path(), folder);
+  revision.pr_bitstream_ids.assign(stored.pr_bitstream_id().begin(), stored.pr_bitstream_id().end());
+  revision.pr_options = stored.pr_options();
+  revision.pr_bitstream_id = stored.pr_bitstream_id_text();
+  revision.design_hash = stored.design_hash();
+  revision.prpof_hash = stored.prpof_hash();
+  revision.hpr_marker = stored.hpr_marker();
+  revision.skip_file_generation = stored.skip_file_generation();
+  revision.use_cmsf = stored.use_cmsf();
+  return revision;
+}
+
+}  // namespace
+
+DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, const DBCM_DEVICE& device,
+                                      const std::filesystem::path& folder) {
+  DBCM_DESIGN_REGIONS result;
+  result.revision_name = stored.revision_name();
+  result.initialized_ram = load_uids(stored.initialized_ram());
+  std::set<std::string> names;
+  for (const PB::DESIGN::PARTITION& partition : stored.partition()) {
+    msg_require(!partition.name().empty(), "partition %u has no name", result.regions.size());
+    // Two regions of one name would write their files over each other.
+    msg_require(names.insert(partition.name()).second, "partition %s is named twice", partition.name());
+    dbcm_within("partition " + partition.name(), [&] {
+      result.regions.push_back({partition.name(),
+                                load_uids(partition.block()),
+                                load_routing_blocks(partition, device),
+                                load_restricted_blocks(partition, device),
+                                {partition.routing().begin(), partition.routing().end()},
+                                load_uids(partition.power_tile()),
+                                load_revision(partition.revision(), folder)});
+    });
+  }
+  return result;
+}

@@ -1,0 +1,105 @@
+#include "dbcm_design.h"
+#include "scoped_devices.h"
+#include "tiny_device.h"
+
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Pair;
+
+// The tiny device with a routing block in row 7, whose intent lists its paths out of text order.
+SAMPLE_DEVICE device_with_router() {
+  SAMPLE_DEVICE device = tiny_device();
+  device.add_block_type("router")
+      .in_section(SAMPLE_KIND::CRAM, 8)
+      .add_enumeration("zeta/select", {{"OFF", "0"}, {"ON", "1"}})
+      .add_prefix("zeta")
+      .add_enumeration("alpha/select", {{"OFF", "0"}, {"ON", "1"}})
+      .add_prefix("alpha");
+  device.m_sector_types.at(0).place("r0", "router", {{SAMPLE_KIND::CRAM, 7}});
+  return device;
+}
+
+const std::string INSTANCES =
+    instance_text("lut0", "lut") + instance_text("lut1", "lut") + instance_text("r0", "router");
+
+class Regions : public ::testing::Test {
+ protected:
+  DBCM_DESIGN load(const std::string& partitions) const {
+    return DBCM_DESIGN(m_folder.write("top.design", design_text(sector_text("CORE_0_0", INSTANCES) + partitions)));
+  }
+
+  SCOPED_DEVICES m_devices{{device_with_router()}};
+  TEMP_FOLDER m_folder;
+};
+
+TEST_F(Regions, ReadsWhatEachRegionListsAndResolvesNamesToIndexes) {
+  const DBCM_DESIGN design = load(R"(
+      pr { revision_name: "top.msf" initialized_ram: "lut1"
+           partition { name: "static" block: "lut1" }
+           partition { name: "a" block: "lut0" routing: 2147483653 power_tile: "pt0"
+                       routing_block { uid: "r0" path: "zeta" path: "alpha" }
+                       restricted_block { uid: "lut0" attribute { name: "keep" value: "LOW" value: "HIGH" } }
+                       revision { base_msf_path: "base/top.static.msf" pr_bitstream_id: 5 pr_bitstream_id: 9
+                                  design_hash: "\x0a\xff" hpr_marker: 3 use_cmsf: true } } }
+      asd { partition { name: "root" block: "lut0" } partition { name: "7" block: "lut0" } })");
+
+  const DBCM_DESIGN_REGIONS& pr = design.get_pr_regions();
+  ASSERT_EQ(pr.get_nregions(), 2);
+  EXPECT_EQ(pr.revision_name, "top.msf");
+  EXPECT_EQ(pr.get_name(0), "static");
+  EXPECT_EQ(pr.get_name(1), "a");
+  EXPECT_THAT(pr.get_blocks(1), ElementsAre(DBCM_SYMBOL("lut0")));
+  EXPECT_THAT(pr.get_initialized_ram(), ElementsAre(DBCM_SYMBOL("lut1")));
+  EXPECT_THAT(pr.get_routing(1), ElementsAre(0x80000005U));
+  EXPECT_THAT(pr.get_power_tiles_blocks(1), ElementsAre(DBCM_SYMBOL("pt0")));
+
+  // Paths count among the sorted prefixes "alpha", "zeta".
+  EXPECT_THAT(pr.get_routing_blocks(1), ElementsAre(Pair(DBCM_SYMBOL("r0"), ElementsAre(1, 0))));
+
+  // A flat intent lists its own attributes before its children's, so "keep" follows "mask" alone. The values are in
+  // text order.
+  EXPECT_THAT(pr.get_restricted_blocks(1),
+              ElementsAre(Pair(DBCM_SYMBOL("lut0"),
+                               ElementsAre(Pair(1, ElementsAre(DBCM_SYMBOL("HIGH"), DBCM_SYMBOL("LOW")))))));
+
+  const DBCM_REGION_REVISION& revision = pr.regions.at(1).revision;
+  EXPECT_EQ(revision.base_msf_path, m_folder.path("base/top.static.msf"));
+  EXPECT_THAT(revision.pr_bitstream_ids, ElementsAre(5U, 9U));
+  EXPECT_EQ(revision.design_hash, "\x0a\xff");
+  EXPECT_EQ(revision.hpr_marker, 3U);
+  EXPECT_TRUE(revision.use_cmsf);
+  EXPECT_TRUE(pr.regions.at(0).revision.base_msf_path.empty());
+
+  ASSERT_EQ(design.get_asd_regions().get_nregions(), 2);
+  EXPECT_EQ(design.get_asd_regions().get_name(1), "7");
+}
+
+TEST_F(Regions, ADesignWithoutRegionsHasNone) {
+  const DBCM_DESIGN design = load("");
+  EXPECT_EQ(design.get_pr_regions().get_nregions(), 0);
+  EXPECT_EQ(design.get_asd_regions().get_nregions(), 0);
+}
+
+TEST_F(Regions, RefusesWhatTheDesignOrItsIntentsLack) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"pr { partition { name: 'a' } partition { name: 'a' } }", "partition a is named twice"},
+      {"pr { partition { block: 'lut0' } }", "partition 0 has no name"},
+      {"pr { partition { name: 'a' routing_block { uid: 'r0' path: 'beta' } } }",
+       "partition a: routing block r0 has no path \"beta\""},
+      {"pr { partition { name: 'a' routing_block { uid: 'r9' } } }", "the design has no instance r9"},
+      {"pr { partition { name: 'a' restricted_block { uid: 'lut0' attribute { name: 'hold' } } } }",
+       "restricted block lut0 has no attribute \"hold\""},
+      {"pr { partition { name: 'a' restricted_block { uid: 'lut0' attribute { name: 'keep' value: 'MID' } } } }",
+       "attribute \"keep\" of restricted block lut0 has no value \"MID\""},
+      {"asd { partition { name: 'root' } partition { name: 'root' } }", "partition root is named twice"},
+  };
+  for (const auto& [partitions, text] : cases) {
+    EXPECT_THAT(input_error_of([&] { load(partitions); }), AllOf(HasSubstr("top.design"), HasSubstr(text)))
+        << partitions;
+  }
+}
+
+}  // namespace
