@@ -101,6 +101,15 @@ SAMPLE_FAMILY_PCF& SAMPLE_FAMILY_PCF::sector_headers() {
       .static_block(NPCF_BLOCK_ERAM_HEADER, 2, {sample_dyn_data(NPCF_DYN_DATA_ERAM_HEADER, 64, eram)});
 }
 
+SAMPLE_FAMILY_PCF& SAMPLE_FAMILY_PCF::bbus_header() {
+  const std::vector<NPCF_OB_DATA> bbus{
+      sample_option(NPCF_OB_DATA_BBUS_HDR_SDL, 0, 20), sample_option(NPCF_OB_DATA_BBUS_HDR_CH, 20, 4),
+      sample_option(NPCF_OB_DATA_BBUS_HDR_OP, 24, 4),  sample_option(NPCF_OB_DATA_BBUS_HDR_TYPE, 28, 2),
+      sample_option(NPCF_OB_DATA_BBUS_HDR_ACK, 30, 2),
+  };
+  return static_block(NPCF_BLOCK_BBUS_HEADER, 1, {sample_dyn_data(NPCF_DYN_DATA_BBUS_HEADER, 32, bbus)});
+}
+
 SAMPLE_FAMILY_PCF& SAMPLE_FAMILY_PCF::top_level_headers() {
   const std::vector<NPCF_OB_DATA> comp{
       sample_option(NPCF_OB_DATA_COMP_HDR_ULEN, 0, 14), sample_option(NPCF_OB_DATA_COMP_HDR_FRTYPE, 14, 2),

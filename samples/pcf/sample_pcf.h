@@ -51,6 +51,8 @@ class SAMPLE_FAMILY_PCF {
 
   // The packet headers of frames: CNOC_HEADER, CNT_HEADER and ERAM_HEADER.
   SAMPLE_FAMILY_PCF& sector_headers();
+  // The header of a bead-bus chain, BBUS_HEADER: one word of the chain's length, channel, operation, type and ack.
+  SAMPLE_FAMILY_PCF& bbus_header();
   // Those, and what groups need: COMP_FRAME_HDR, ACTION_HDR, SECTOR_GROUP_ACTION, SECTOR_GROUP_HALF, DC_THREAD_PARAMS.
   SAMPLE_FAMILY_PCF& top_level_headers();
 

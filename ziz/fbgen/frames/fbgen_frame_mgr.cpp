@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "frames/fbgen_dummy_frame_mgr.h"
+#include "frames/ov/fbgen_ov_bbus_frame_mgr.h"
 #include "frames/ov/fbgen_ov_cram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_eram_frame_mgr.h"
 #include "util/fbgen_module.h"
@@ -23,9 +24,8 @@ struct FRAME_TYPE {
 };
 
 constexpr FRAME_TYPE FRAME_TYPES[] = {
-    {NPCF_FRAME_OV_CRAM, make<FBGEN_OV_CRAM_FRAME_MGR>},
-    {NPCF_FRAME_OV_ERAM, make<FBGEN_OV_ERAM_FRAME_MGR>},
-    {NPCF_FRAME_BK_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
+    {NPCF_FRAME_OV_CRAM, make<FBGEN_OV_CRAM_FRAME_MGR>},     {NPCF_FRAME_OV_ERAM, make<FBGEN_OV_ERAM_FRAME_MGR>},
+    {NPCF_FRAME_OV_BBUS, make<FBGEN_OV_BBUS_FRAME_MGR>},     {NPCF_FRAME_BK_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
     {NPCF_FRAME_SE_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
 };
 
