@@ -1,4 +1,5 @@
 #include "asm2_idevice.h"
+#include "asm2_ipartitions.h"
 #include "asm2_iproject.h"
 #include "asm2_itype_device.h"
 #include "assemble/asm2_all_assemble_hashes.h"
@@ -12,6 +13,7 @@
 #include "assemble/asm2_vsections_assemble.h"
 #include "cfg_sys.h"
 #include "gen_profile.h"
+#include "regions/asm2_bit_listener.h"
 #include "support/asm2_module.h"
 #include "support/asm2_statistics.h"
 
@@ -54,7 +56,7 @@ bool ASM2_INSTANCE::assemble_to_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
         vantor_create_iassemble_control(*m_asmm_instance, device.get_asm2_itype_device().get_device_name());
     control->force_assemble(m_force_assemble);
 
-    const std::unique_ptr<ASM2_IBIT_LISTENER> listener = pre_assemble();
+    const std::unique_ptr<ASM2_IBIT_LISTENER> listener = pre_assemble(chip, device);
     assemble_sof_bits(*control, chip, device, listener.get());
     chip.sof_bits_assembled(0);
     post_assemble(chip, device);
@@ -63,11 +65,14 @@ bool ASM2_INSTANCE::assemble_to_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
   });
 }
 
-std::unique_ptr<ASM2_IBIT_LISTENER> ASM2_INSTANCE::pre_assemble() {
+std::unique_ptr<ASM2_IBIT_LISTENER> ASM2_INSTANCE::pre_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
   const GEN_PROFILE_SCOPE step("ASM2", "pre_assemble");
   msg_vdebug(MSG_D_MED, "NYI: dump_asmre");
   msg_vdebug(MSG_D_MED, "NYI: dump_asm_netlist");
-  return nullptr;
+  if (chip.get_pr_partitions().get_npartitions() == 0 && chip.get_asd_partitions().get_npartitions() == 0) {
+    return nullptr;
+  }
+  return vantor_create_bit_listener(device, *m_asmm_instance, chip.get_pr_partitions(), chip.get_asd_partitions());
 }
 
 void ASM2_INSTANCE::assemble_sof_bits(ASM2_IASSEMBLE_CONTROL& control, ASM2_ICHIP& chip, ASM2_IDEVICE& device,

@@ -22,7 +22,7 @@ class ASM2_INSTANCE final : public ASM2_IINSTANCE {
 
  private:
   // An assembly's listener, like its control, is a local of `assemble_to_bits`, so no error can leave one behind.
-  std::unique_ptr<ASM2_IBIT_LISTENER> pre_assemble();
+  std::unique_ptr<ASM2_IBIT_LISTENER> pre_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device);
   void assemble_sof_bits(ASM2_IASSEMBLE_CONTROL& control, ASM2_ICHIP& chip, ASM2_IDEVICE& device,
                          ASM2_IBIT_LISTENER* listener);
   void assemble_bcm_bits(ASM2_IASSEMBLE_CONTROL& control, ASM2_ICHIP& chip, ASMM_IDEVICE& device,
