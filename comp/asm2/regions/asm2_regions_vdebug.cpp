@@ -1,0 +1,85 @@
+#include "regions/asm2_regions_vdebug.h"
+
+#include <fstream>
+#include <memory>
+
+#include "cfg_sys.h"
+#include "fio_sys.h"
+#include "support/asm2_vdebug.h"
+
+namespace {
+
+// The log and its hint are the process's, for every PR and ASD step that follows the first.
+class ASM2_REGIONS_VDEBUG final : public ASM2_IREGIONS_VDEBUG {
+ public:
+  static ASM2_REGIONS_VDEBUG& get_instance() {
+    static ASM2_REGIONS_VDEBUG s_instance;
+    return s_instance;
+  }
+
+  void open(const FIO_PATH& path);
+  void close();
+
+  std::unique_ptr<std::ofstream> m_vdebug;
+  std::string m_vdebug_msg;
+  bool m_is_vdebug = false;
+};
+
+void ASM2_REGIONS_VDEBUG::open(const FIO_PATH& path) {
+  close();
+  auto log = std::make_unique<std::ofstream>(path.fullpath(), std::ios::out | std::ios::trunc);
+  if (log->is_open()) {
+    m_vdebug = std::move(log);
+    m_vdebug_msg = "Refer to \"" + path.filename() + "\" file for more detailed information.";
+    IASM2::s_vdebug_min << "Dumping regions assembler debug information to " << path.fullpath() << '\n';
+  } else {
+    IASM2::s_vdebug_min << "Unable to redirect regions assembler debug information to " << path.fullpath()
+                        << ". Fail to open the file.\n";
+  }
+  m_is_vdebug = true;
+}
+
+void ASM2_REGIONS_VDEBUG::close() {
+  m_vdebug.reset();
+  m_vdebug_msg.clear();
+  m_is_vdebug = false;
+}
+
+}  // namespace
+
+void ASM2_IREGIONS_VDEBUG::open_vdebug_stream(const char* path) {
+  ASM2_REGIONS_VDEBUG& debug = ASM2_REGIONS_VDEBUG::get_instance();
+  if (debug.m_vdebug) {
+    return;
+  }
+  if (cfg_is_on("debug_msg") || cfg_is_on("asm2_debug_msg")) {
+    debug.m_is_vdebug = true;
+  } else if (cfg_is_on("asm_debug_regions")) {
+    FIO_PATH log(path);
+    log.extension("asm_debug_regions", "log");
+    debug.open(log);
+  } else {
+    debug.m_is_vdebug = false;
+  }
+}
+
+std::ostream& ASM2_IREGIONS_VDEBUG::get_vdebug() {
+  ASM2_REGIONS_VDEBUG& debug = ASM2_REGIONS_VDEBUG::get_instance();
+  return debug.m_vdebug ? *debug.m_vdebug : static_cast<std::ostream&>(IASM2::s_vdebug_min);
+}
+
+const std::string& ASM2_IREGIONS_VDEBUG::get_vdebug_msg() { return ASM2_REGIONS_VDEBUG::get_instance().m_vdebug_msg; }
+
+bool ASM2_IREGIONS_VDEBUG::is_vdebug() { return ASM2_REGIONS_VDEBUG::get_instance().m_is_vdebug; }
+
+bool ASM2_IREGIONS_VDEBUG::is_shown() {
+  return ASM2_REGIONS_VDEBUG::get_instance().m_vdebug != nullptr || IASM2::s_vdebug_min.is_on();
+}
+
+void ASM2_IREGIONS_VDEBUG::close_vdebug_stream() { ASM2_REGIONS_VDEBUG::get_instance().close(); }
+
+ASM2_REGIONS_VDEBUG_SCOPE::ASM2_REGIONS_VDEBUG_SCOPE(const std::string& path) {
+  ASM2_IREGIONS_VDEBUG::open_vdebug_stream(path.c_str());
+}
+
+ASM2_REGIONS_VDEBUG_SCOPE::~ASM2_REGIONS_VDEBUG_SCOPE() { ASM2_IREGIONS_VDEBUG::get_vdebug().flush(); }
