@@ -1,7 +1,10 @@
-// What the tests of the frame managers share: frames as plain bytes, and fields written bit by bit.
+// What the tests of the frame managers share: frames as plain bytes, fields written bit by bit, and the plain readings
+// of the rules that serve as oracles.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <random>
 #include <vector>
 
 #include "blocks/fbgen_dblock.h"
@@ -41,4 +44,58 @@ inline void put_packet_headers(BYTES& bytes, std::uint32_t cnoc_length, std::uin
   put_bits(bytes, 36, 12, cnt_length);
   put_bits(bytes, 48, 4, areg);
   put_bits(bytes, 64, 32, offset);
+}
+
+// The frame CRC a bit at a time: reflected, polynomial 0xA001, from 0xFFFF, over the pieces back to back.
+inline std::uint16_t slow_crc16(std::initializer_list<BYTES> pieces) {
+  std::uint16_t crc = 0xFFFF;
+  for (const BYTES& piece : pieces) {
+    for (const std::uint8_t byte : piece) {
+      for (int bit = 0; bit < 8; ++bit) {
+        const bool feedback = ((crc ^ (byte >> bit)) & 1) != 0;
+        crc = static_cast<std::uint16_t>(crc >> 1 ^ (feedback ? 0xA001 : 0));
+      }
+    }
+  }
+  return crc;
+}
+
+inline BYTES le_words(std::initializer_list<std::uint32_t> words, std::uint32_t word_bytes = 4) {
+  BYTES bytes;
+  for (const std::uint32_t word : words) {
+    for (std::uint32_t i = 0; i < word_bytes; ++i) {
+      bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    }
+  }
+  return bytes;
+}
+
+inline BYTES joined(std::initializer_list<BYTES> pieces) {
+  BYTES bytes;
+  for (const BYTES& piece : pieces) {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+  }
+  return bytes;
+}
+
+// A trailer of one 32-bit word: the filler, then the CRC of what it covers and of the filler.
+inline BYTES trailer_of(std::uint16_t filler, std::initializer_list<BYTES> covered) {
+  const std::uint16_t crc = slow_crc16({joined(covered), le_words({filler}, 2)});
+  return le_words({filler | std::uint32_t{crc} << 16});
+}
+
+// Random bytes in which each bit is set with the given chance.
+inline BYTES random_bits(std::size_t bits, double density, std::uint32_t seed) {
+  std::mt19937 engine(seed);
+  std::bernoulli_distribution set(density);
+  BYTES bytes(cvtl_bytes_for_bits(bits));
+  for (std::size_t n = 0; n < bits; ++n) {
+    cvtl_set_bit(bytes.data(), n, set(engine));
+  }
+  return bytes;
+}
+
+inline BYTES segment_of(const FBGEN_FRAME& frame, FBGEN_FRAME_SEGMENT_TYPE type) {
+  const auto bytes = frame.segment_bytes(type);
+  return {bytes.begin(), bytes.end()};
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "frames/fbgen_dummy_frame_mgr.h"
+#include "frames/flat/fbgen_dyn_pad_frame_mgr.h"
+#include "frames/flat/fbgen_eram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_bbus_frame_mgr.h"
 #include "frames/ov/fbgen_ov_cram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_eram_frame_mgr.h"
@@ -24,8 +26,15 @@ struct FRAME_TYPE {
 };
 
 constexpr FRAME_TYPE FRAME_TYPES[] = {
-    {NPCF_FRAME_OV_CRAM, make<FBGEN_OV_CRAM_FRAME_MGR>},     {NPCF_FRAME_OV_ERAM, make<FBGEN_OV_ERAM_FRAME_MGR>},
-    {NPCF_FRAME_OV_BBUS, make<FBGEN_OV_BBUS_FRAME_MGR>},     {NPCF_FRAME_BK_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
+    // Flat bitstreams
+    {NPCF_FRAME_ERAM, make<FBGEN_ERAM_FRAME_MGR>},
+    {NPCF_FRAME_DYN_OB_PAD, make<FBGEN_DYN_OB_PAD_FRAME_MGR>},
+    // Sectors
+    {NPCF_FRAME_OV_CRAM, make<FBGEN_OV_CRAM_FRAME_MGR>},
+    {NPCF_FRAME_OV_ERAM, make<FBGEN_OV_ERAM_FRAME_MGR>},
+    {NPCF_FRAME_OV_BBUS, make<FBGEN_OV_BBUS_FRAME_MGR>},
+    // Declared, but nothing is sent to them
+    {NPCF_FRAME_BK_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
     {NPCF_FRAME_SE_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
 };
 
