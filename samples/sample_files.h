@@ -28,5 +28,10 @@ void sample_write_programming_sequence(const std::string& directory, const SAMPL
 // "acr.progseq.csv.enc" and "acr.msar.csv.enc".
 void sample_write_acr_files(const std::string& directory, const SAMPLE_DEVICE& device);
 
+// The bitstream generator's parameter files of an Orvik or Brismark device whose CORE sectors have alike CRAM frames
+// of whole IPs: "<family>_family_npcf", "<device>" and those of the sectors. Every CORE sector gets CRAM and ERAM
+// blocks; one that lacks a section gives its block no image. Other devices get none.
+void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device);
+
 // The part catalogue of a whole devices directory.
 void sample_write_catalogue(const std::string& root, const std::vector<SAMPLE_DEVICE>& devices);

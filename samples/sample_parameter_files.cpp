@@ -1,0 +1,91 @@
+// The parameter files of the bitstream generator, for the CORE sectors' CRAM and ERAM.
+#include <algorithm>
+#include <optional>
+
+#include "gen_string.h"
+#include "npcf_enums.h"
+#include "pcf/sample_core_pcf.h"
+#include "sample_files.h"
+
+namespace {
+
+// A CRAM frame is cut into IPs of these types, in turn, until it is full.
+constexpr std::array FRAME_IP_CYCLE{0U, 1U, 2U, 3U, 4U, 0U, 1U, 14U};
+
+template <typename ENUM>
+std::optional<ENUM> find_named(std::span<const std::string_view> names, const std::string& name) {
+  const std::string upper = stl_toupper(name);
+  const auto found = std::ranges::find(names, upper);
+  return found == names.end() ? std::nullopt : std::optional(static_cast<ENUM>(found - names.begin()));
+}
+
+// The sections of one kind that the CORE sectors have, which must all be alike.
+std::optional<SAMPLE_SECTION> find_core_section(const SAMPLE_DEVICE& device, SAMPLE_KIND kind, bool& alike) {
+  std::optional<SAMPLE_SECTION> found;
+  for (const SAMPLE_SECTOR& sector : device.m_sectors) {
+    const SAMPLE_SECTION* section =
+        sector.m_kind == POF_SECTOR_TYPE::CORE ? device.sector_type(sector.m_sector_type).find_section(kind) : nullptr;
+    if (section == nullptr) {
+      continue;
+    }
+    if (found && (found->m_data_width != section->m_data_width || found->m_address_width != section->m_address_width)) {
+      alike = false;
+    }
+    found = found.value_or(*section);
+  }
+  return found;
+}
+
+// The row of each spare run of frames.
+std::vector<std::uint32_t> spare_rows_of(const SAMPLE_SECTION& section, std::uint32_t frames_per_row) {
+  std::vector<std::uint32_t> rows;
+  for (const SAMPLE_RANGE& range : section.m_spare_frames) {
+    rows.push_back(range.m_first / frames_per_row);
+  }
+  return rows;
+}
+
+// None when the frames are not made of whole IPs of the cycle, or the device has no such CRAM.
+std::optional<SAMPLE_CRAM_GEOMETRY> cram_geometry_of(const SAMPLE_SECTION& section) {
+  const std::uint32_t frames_per_row = section.m_frames_per_row;
+  if (frames_per_row == 0 || section.m_data_width % frames_per_row != 0 || section.m_data_registers.empty()) {
+    return std::nullopt;
+  }
+  SAMPLE_CRAM_GEOMETRY cram{.frames_per_row = frames_per_row, .spare_rows = spare_rows_of(section, frames_per_row)};
+  cram.rows = section.m_data_width / frames_per_row - static_cast<std::uint32_t>(cram.spare_rows.size());
+  cram.dr0_bits = section.m_data_registers.front();
+  cram.ip_types.clear();
+  while (cram.frame_bits() < section.m_address_width) {
+    cram.ip_types.push_back(FRAME_IP_CYCLE[cram.ip_types.size() % FRAME_IP_CYCLE.size()]);
+  }
+  const bool fits =
+      cram.frame_bits() == section.m_address_width && !cram.spare_rows.empty() && cram.spare_rows.size() <= 2;
+  return fits ? std::optional(cram) : std::nullopt;
+}
+
+SAMPLE_ERAM_GEOMETRY eram_geometry_of(const SAMPLE_SECTION& section) {
+  SAMPLE_ERAM_GEOMETRY eram{.spare_rows = spare_rows_of(section, SAMPLE_ERAM_GEOMETRY{}.rows_per_block)};
+  eram.blocks_across = section.m_address_width / eram.cols_per_block;
+  eram.block_rows = section.m_data_width / eram.rows_per_block - static_cast<std::uint32_t>(eram.spare_rows.size());
+  return eram;
+}
+
+}  // namespace
+
+void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device) {
+  const auto family = find_named<NPCF_FAMILY_TYPE>(NPCF_FAMILY_TYPE_NAMES, device.m_family);
+  const auto device_type = find_named<NPCF_DEVICE_TYPE>(NPCF_DEVICE_TYPE_NAMES, device.m_name);
+  const auto grid = device.m_grids.find(POF_SECTOR_TYPE::CORE);
+  if (family != NPCF_FAMILY_ORVIK && family != NPCF_FAMILY_BRISMARK) {
+    return;
+  }
+  bool alike = true;
+  const std::optional<SAMPLE_SECTION> cram_section = find_core_section(device, SAMPLE_KIND::CRAM, alike);
+  const std::optional<SAMPLE_SECTION> eram_section = find_core_section(device, SAMPLE_KIND::ERAM, alike);
+  const std::optional<SAMPLE_CRAM_GEOMETRY> cram = cram_section ? cram_geometry_of(*cram_section) : std::nullopt;
+  if (!device_type || grid == device.m_grids.end() || !cram || !alike) {
+    return;
+  }
+  const SAMPLE_ERAM_GEOMETRY eram = eram_section ? eram_geometry_of(*eram_section) : SAMPLE_ERAM_GEOMETRY{};
+  sample_core_pcfs(*family, *device_type, grid->second.m_num_x0, grid->second.m_num_x1, *cram, eram).write(directory);
+}

@@ -1,0 +1,175 @@
+// From a SOF to a bitstream, through the program and ostrel as its plug-in.
+
+#include <filesystem>
+#include <sstream>
+
+#include "gen_string.h"
+#include "pcf/sample_core_pcf.h"
+#include "sample_devices.h"
+#include "sample_writer.h"
+#include "test_support.h"
+#include "ziz_digest.h"
+
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ARGUMENTS = std::vector<std::string>;
+
+constexpr std::size_t BLOCK_BYTES = 4096;
+
+PROGRAM_RESULT run(const std::string& program, ARGUMENTS arguments) {
+  arguments.insert(arguments.begin(), build_path("bin/" + program));
+  return run_program(arguments);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string digest_text(std::string_view bytes, std::size_t length) {
+  return gen_to_hex(
+      ZIZ_COMMON::get_block_sha(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), length));
+}
+
+class CorvaneConvert : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_folder = new TEMP_FOLDER;
+    const PROGRAM_RESULT result =
+        run("corvane_asm", {source_path("examples/orvik.design"), "-o", s_folder->path("example.sof")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string brismark = s_folder->write("brismark.design", "part: 'BK6A1'");
+    ASSERT_EQ(run("corvane_asm", {brismark, "-o", s_folder->path("brismark.sof")}).status, 0);
+  }
+  static void TearDownTestSuite() { delete s_folder; }
+
+  static std::string example_sof() { return s_folder->path("example.sof"); }
+  // Four CNOC buses, and sectors of an empty design.
+  static std::string brismark_sof() { return s_folder->path("brismark.sof"); }
+
+  PROGRAM_RESULT convert(const std::string& sof, ARGUMENTS options = {}) {
+    options.insert(options.begin(), {sof, "-o", m_output});
+    return run("corvane_convert", options);
+  }
+
+  inline static TEMP_FOLDER* s_folder = nullptr;
+  TEMP_FOLDER m_folder;
+  std::string m_output = m_folder.path("example.rbf");
+};
+
+TEST_F(CorvaneConvert, WritesWholeBlocksAndPrintsTheSizesAndTheRootDigest) {
+  const PROGRAM_RESULT result = convert(example_sof());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string stream = read_file(m_output);
+  ASSERT_GT(stream.size(), 0U);
+  EXPECT_EQ(stream.size() % BLOCK_BYTES, 0U);
+  // Three sectors have a CRAM of 64 frames of 512 bits, and two of them an ERAM of 1,536 rows of 80 bits.
+  EXPECT_THAT(lines_of(result.out),
+              ElementsAre(example_sof() + ": 43008 bytes of CRAM and ERAM in 3 sectors",
+                          m_output + ": " + std::to_string(stream.size()) + " bytes",
+                          "root digest: " + digest_text(std::string_view(stream).substr(0, BLOCK_BYTES), 32)));
+}
+
+TEST_F(CorvaneConvert, EachSwitchChangesTheStreamAndTheSameInputGivesTheSameBytes) {
+  const ARGUMENTS modes[]{{},
+                          {"--prediction", "rows"},
+                          {"--prediction", "off"},
+                          {"--prediction", "targeted"},
+                          {"--no-codebook"},
+                          {"--prediction", "off", "--no-codebook"},
+                          {"--digest", "sha384"}};
+  for (const std::string& sof : {example_sof(), brismark_sof()}) {
+    std::set<std::string> streams;
+    for (const ARGUMENTS& mode : modes) {
+      const PROGRAM_RESULT first = convert(sof, mode);
+      ASSERT_EQ(first.status, 0) << sof << ::testing::PrintToString(mode) << first.err;
+      const std::string stream = read_file(m_output);
+      const std::size_t length = mode == ARGUMENTS{"--digest", "sha384"} ? 48 : 32;
+      EXPECT_EQ(lines_of(first.out).back(),
+                "root digest: " + digest_text(std::string_view(stream).substr(0, BLOCK_BYTES), length));
+      streams.insert(stream);
+      ASSERT_EQ(convert(sof, mode).status, 0);
+      EXPECT_EQ(read_file(m_output), stream) << sof << ::testing::PrintToString(mode);
+    }
+    // The default is rows.
+    EXPECT_EQ(streams.size(), std::size(modes) - 1) << sof;
+  }
+}
+
+// Each line is a little-endian 16-bit word, most significant digit first.
+TEST_F(CorvaneConvert, DatTextHoldsTheSameBytesTwoALine) {
+  ASSERT_EQ(convert(example_sof()).status, 0);
+  const std::string raw = read_file(m_output);
+  ASSERT_EQ(convert(example_sof(), {"--format", "dat"}).status, 0);
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < raw.size(); at += 2) {
+    const auto low = static_cast<std::uint8_t>(raw[at]);
+    const auto high = static_cast<std::uint8_t>(raw[at + 1]);
+    words.push_back(gen_to_hex(std::vector<std::uint8_t>{high, low}, GEN_LETTER_CASE::UPPER));
+  }
+  EXPECT_EQ(lines_of(read_file(m_output)), words);
+}
+
+TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
+  const std::string sof = read_file(example_sof());
+  std::string flipped = sof;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
+
+  // The same devices, but with sectors whose CRAM rows are one frame shorter.
+  const std::string devices = m_folder.path("devices");
+  sample_write_devices(devices, sample_devices());
+  const SAMPLE_CRAM_GEOMETRY narrow{.rows = 6, .frames_per_row = 7, .spare_rows = {0, 4}, .dr0_bits = 320};
+  sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 2, 2, narrow, {}).write(devices + "/14nm/ov7");
+
+  struct CASE {
+    std::string sof;
+    ARGUMENTS options;
+    const char* error;
+  };
+  const CASE cases[]{
+      {m_folder.path("missing.sof"), {}, "Cannot open the SOF"},
+      {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
+      {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
+      {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
+      {example_sof(), {"--devices", devices}, "Mismatch in user data size"},
+  };
+  for (const bool output_exists : {false, true}) {
+    for (const CASE& refused : cases) {
+      const PROGRAM_RESULT result = convert(refused.sof, refused.options);
+      EXPECT_EQ(result.status, 1) << refused.error;
+      EXPECT_EQ(result.out, "") << refused.error;
+      EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
+      EXPECT_EQ(std::filesystem::exists(m_output), output_exists) << refused.error;
+    }
+    m_folder.write("example.rbf", "earlier");
+  }
+  EXPECT_EQ(read_file(m_output), "earlier");
+}
+
+TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
+  const ARGUMENTS bad[]{{},
+                        {"a.sof"},
+                        {"a.sof", "-o", "b", "--format", "hex"},
+                        {"a.sof", "-o", "b", "--prediction", "some"},
+                        {"a.sof", "-o", "b", "--digest", "md5"}};
+  for (const ARGUMENTS& arguments : bad) {
+    EXPECT_EQ(run("corvane_convert", arguments).status, 2) << ::testing::PrintToString(arguments);
+  }
+  for (const auto& [option, text] :
+       {std::pair{"--help", "--prediction off|rows|targeted"}, {"--version", "corvane_convert Version "}}) {
+    const PROGRAM_RESULT result = run("corvane_convert", {option});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_THAT(result.out, HasSubstr(text));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "convert_sof.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "dev_sys.h"
+#include "gen_string.h"
+#include "msg_check.h"
+
+namespace {
+
+void read(std::istream& in, const std::string& path, const auto& what) {
+  const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(in));
+  if (const POF_RESULT result = what(*transport); !result) {
+    msg_fail("Cannot read the SOF %s: %s", path, result.reason());
+  }
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s", path);
+  return std::move(content).str();
+}
+
+}  // namespace
+
+std::string CONVERT_SOF::get_device_file(const std::string& name) const {
+  return DEV_PATH::get_part_file_path(m_part, name);
+}
+
+CONVERT_SOF convert_read_sof(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  msg_require(file.is_open(), "Cannot open the SOF %s", path);
+  const POF_IIO_FACTORY& io = *pof_get_io_factory();
+
+  POF_PROGRAMMING_OBJECT object;
+  read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, object); });
+  msg_require(object.kind == POF_FILE_KIND::SOF, "%s is no SOF", path);
+  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(object.part_name);
+  msg_require(part != DEV_PART_GENERIC, "The SOF %s is of the part %s, which the devices directory does not list", path,
+              object.part_name);
+
+  const DEV_PART_MANAGER parts;
+  const DEV_DEVICE_ENUM die = parts.get_die_of(parts.get_device_of(part));
+  CONVERT_SOF sof{.m_part = object.part_name,
+                  .m_device = stl_tolower(dstr_get_debug_string(die)),
+                  .m_family = stl_tolower(dstr_get_debug_string(parts.get_family_of(die)))};
+  const std::string format_path = sof.get_device_file("sof_meta.pb");
+  sof.m_format.reset(io.create_protobuf(read_text(format_path), format_path, POF_FILE_KIND::SOF));
+  sof.m_sectors.reset(io.create_sectors(*sof.m_format));
+
+  file.clear();
+  file.seekg(0);
+  read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, *sof.m_sectors, nullptr); });
+  return sof;
+}

@@ -1,0 +1,354 @@
+#include "convert_stream.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include <dlfcn.h>
+
+#include "fbgen_igen.h"
+#include "fbgen_imblock_group.h"
+#include "fbgen_mgr_param.h"
+#include "gen_paths.h"
+#include "msg_check.h"
+#include "npcf_enums.h"
+
+namespace {
+
+// The stream is handed over, and merged, in pieces of this size.
+constexpr std::uint32_t PIECE_BYTES = 4096;
+constexpr std::uint32_t RECORD_BYTES = 24;
+constexpr std::uint32_t IP_AREAS = 5;
+constexpr std::uint32_t MAX_SECTORS_PER_COLUMN = 2;
+// Unless library rows are padded, the CRAM of the sector at this CNOC address is sent apart.
+constexpr std::uint32_t EXEMPT_CNOC_X = 5;
+constexpr std::uint32_t EXEMPT_CNOC_Y = 2;
+
+// The families whose sectors are reached by four CNOC buses.
+constexpr std::array FOUR_CNOC_FAMILIES{"brismark"};
+
+struct MEMORY {
+  const char* m_block;
+  FBGEN_BLOCK_DATA_TYPE m_kind;
+  POF_SECTION_TYPE m_section;
+  std::uint32_t m_block_type;
+};
+
+constexpr std::array MEMORIES{
+    MEMORY{"CRAM", FBGEN_BLOCK_DATA_CRAM, POF_SECTION_TYPE::CRAM, NPCF_BLOCK_CRAM},
+    MEMORY{"ERAM", FBGEN_BLOCK_DATA_ERAM, POF_SECTION_TYPE::ERAM, NPCF_BLOCK_ERAM},
+};
+
+// ostrel answers a failure with false or 0, and leaves its reason behind.
+void require(bool success, const char* call) {
+  if (!success) {
+    throw MSG_USER_ERROR(msg_last_error().empty() ? msg_text("The bitstream generator failed in %s", call)
+                                                  : msg_last_error());
+  }
+}
+
+class OSTREL_LIBRARY {
+ public:
+  OSTREL_LIBRARY()
+      : m_path(gen_get_corvane_path() + "/lib/libostrel.so"), m_handle(dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    msg_require(m_handle != nullptr, "Cannot load the bitstream generator: %s", dlerror());
+  }
+  ~OSTREL_LIBRARY() { dlclose(m_handle); }
+  OSTREL_LIBRARY(const OSTREL_LIBRARY&) = delete;
+  OSTREL_LIBRARY& operator=(const OSTREL_LIBRARY&) = delete;
+
+  FBGEN_IGEN_FACTORY& factory() const {
+    const auto get_factory = reinterpret_cast<decltype(&fbgen_get_factory)>(dlsym(m_handle, "fbgen_get_factory"));
+    msg_require(get_factory != nullptr && get_factory() != nullptr, "%s has no generator factory", m_path);
+    return *get_factory();
+  }
+
+ private:
+  std::string m_path;
+  void* m_handle;
+};
+
+// The pieces of the stream. The top bitstream keeps pointers into them until it has written the file.
+class STREAM {
+ public:
+  explicit STREAM(FBGEN_ITOP_BITSTREAM& top) : m_top(top) {}
+
+  void add(std::vector<std::uint8_t> bytes, FBGEN_OV_BLOCK_ROUTING route) {
+    std::vector<std::uint8_t>& kept = m_buffers.emplace_back(std::move(bytes));
+    for (std::size_t at = 0; at < kept.size(); at += PIECE_BYTES) {
+      const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(PIECE_BYTES, kept.size() - at));
+      require(m_top.add_bitfield(kept.data() + at, size, route, true, true) != 0, "add_bitfield");
+    }
+  }
+
+ private:
+  FBGEN_ITOP_BITSTREAM& m_top;
+  std::deque<std::vector<std::uint8_t>> m_buffers;
+};
+
+void append_word(std::vector<std::uint8_t>& bytes, std::uint32_t word) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+  }
+}
+
+// What no record of the stream says: where the libraries of each IP type lie, the row-history geometry and the modes.
+std::vector<std::uint8_t> host_header(FBGEN_IGEN& gen, const FBGEN_MGR_PARAM& params) {
+  std::vector<std::uint8_t> header;
+  for (std::uint32_t area = 0; area < IP_AREAS; ++area) {
+    append_word(header, gen.get_ip_offset(area));
+  }
+  for (const std::uint32_t word : {0U, 1U}) {
+    append_word(header, gen.get_2d_pred_settings(word));
+  }
+  for (const std::uint32_t mode :
+       {std::uint32_t{params.cram_bbm_mode}, std::uint32_t{params.cram_dr_mode}, params.four_cnoc_mode}) {
+    append_word(header, mode);
+  }
+  if (params.cram_dr_mode != 0) {
+    std::vector<std::uint8_t> s4(gen.get_s4_setup_size());
+    require(gen.copy_s4_setup(s4.data(), static_cast<std::uint32_t>(s4.size())), "copy_s4_setup");
+    header.insert(header.end(), s4.begin(), s4.end());
+  }
+  return header;
+}
+
+std::vector<std::uint8_t> setup_record(FBGEN_IGEN& gen, std::uint32_t thread, FBGEN_IMBLOCK_GROUP* group,
+                                       std::uint32_t block_type) {
+  std::vector<std::uint8_t> record(RECORD_BYTES);
+  require(gen.copy_decomp_setup(record.data(), RECORD_BYTES, thread, group, block_type, false) != 0,
+          "copy_decomp_setup");
+  return record;
+}
+
+struct SECTOR {
+  FBGEN_IMBLOCK* m_block = nullptr;
+  std::uint32_t m_cnoc_x = 0;
+  std::uint32_t m_cnoc_y = 0;
+
+  std::pair<std::uint32_t, std::uint32_t> cnoc_address() const { return {m_cnoc_x, m_cnoc_y}; }
+};
+
+using THREAD_SECTORS = std::vector<SECTOR>;
+
+class CONVERTER {
+ public:
+  CONVERTER(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings)
+      : m_sof(sof), m_settings(settings), m_gen(m_ostrel.factory().create_generator()) {}
+
+  CONVERT_SUMMARY run(const std::string& output_path) {
+    load();
+    set_images();
+    require(m_gen->do_all_blocks(), "do_all_blocks");
+
+    const std::unique_ptr<FBGEN_ITOP_BITSTREAM> top(m_gen->create_top_bitstream());
+    STREAM stream(*top);
+    stream.add(host_header(*m_gen, m_params), FBGEN_OV_ROUTE_ACTION);
+    add_libraries(stream);
+    for (const MEMORY& memory : MEMORIES) {
+      add_memory(stream, memory);
+    }
+    finish(*top, output_path);
+    m_summary.m_stream_bytes = std::filesystem::file_size(output_path);
+    return m_summary;
+  }
+
+ private:
+  void load() {
+    m_gen->set_family_pcf(m_sof.get_device_file(m_sof.m_family + "_family_npcf"));
+    m_gen->set_device_pcf(m_sof.get_device_file(m_sof.m_device));
+    m_gen->set_device_name(m_sof.m_device);
+
+    FBGEN_MGR_PARAM& params = *m_gen->get_mgr_param();
+    params.skip_sector_headers = 1;  // the templates carry the headers
+    params.compress = 1;
+    params.cram_dr_mode = 0;
+    params.four_cnoc_mode = std::ranges::count(FOUR_CNOC_FAMILIES, m_sof.m_family) != 0 ? 1 : 0;
+    params.codebook_enable = m_settings.m_codebook ? 1 : 0;
+    params.two_d_enables = m_settings.m_prediction == CONVERT_PREDICTION::NONE ? 0
+                           : m_settings.m_prediction == CONVERT_PREDICTION::TARGETED
+                               ? FBGEN_2D_CRAM | FBGEN_2D_ERAM | FBGEN_2D_TARGETED
+                               : FBGEN_2D_CRAM | FBGEN_2D_ERAM;
+    params.cram_bbm_mode = m_settings.m_prediction == CONVERT_PREDICTION::TARGETED ? 1 : 0;
+    require(m_gen->process_pcfs(false, false, false, nullptr, 0) == 0, "process_pcfs");
+    m_params = params;
+  }
+
+  // Each sector of the array gets the sections of the SOF's CORE sector at its place.
+  void set_images() {
+    const FBGEN_IBLOCK* array = m_gen->get_block("SECTOR_ARRAY", false);
+    msg_require(array != nullptr, "The parameter files of %s have no sector array", m_sof.m_device);
+    const std::uint32_t columns = array->get_param_value("ARRAY_COUNT", 0);
+    const std::uint32_t rows = array->get_param_value("ARRAY_COUNT", 1);
+    const POF_ITYPE_SECTORS& layout = m_sof.m_sectors->get_type();
+    msg_require(layout.get_width0(POF_SECTOR_TYPE::CORE) == static_cast<int>(columns) &&
+                    layout.get_width1(POF_SECTOR_TYPE::CORE) == static_cast<int>(rows),
+                "The SOF has %d x %d CORE sectors, but the parameter files of %s have %u x %u",
+                layout.get_width0(POF_SECTOR_TYPE::CORE), layout.get_width1(POF_SECTOR_TYPE::CORE), m_sof.m_device,
+                columns, rows);
+    for (std::uint32_t x = 0; x < columns; ++x) {
+      for (std::uint32_t y = 0; y < rows; ++y) {
+        const std::uint32_t index = y * columns + x;
+        set_images(x, y,
+                   {.m_cnoc_x = array->get_arg_value("CNOC_ADDRESSES", index, 0),
+                    .m_cnoc_y = array->get_arg_value("CNOC_ADDRESSES", index, 1)});
+      }
+    }
+  }
+
+  void set_images(std::uint32_t x, std::uint32_t y, SECTOR sector) {
+    const POF_ISECTIONS* sections =
+        m_sof.m_sectors->get_sector(POF_SECTOR_TYPE::CORE, static_cast<int>(x), static_cast<int>(y), POF_NO_FENRA_TYPE);
+    sector.m_block = m_gen->get_meta_block("SECTOR_ARRAY", x, y);
+    if (sections == nullptr || !sections->is_present() || sector.m_block == nullptr) {
+      return;
+    }
+    FBGEN_IGEN& sector_gen = *sector.m_block->generator();
+    *sector_gen.get_mgr_param() = m_params;  // a sector inherits nothing
+    bool has_image = false;
+    for (const MEMORY& memory : MEMORIES) {
+      const POF_ISECTION* section = sections->get_section(memory.m_section);
+      FBGEN_IBLOCK* block = sector_gen.get_block(memory.m_block, false);
+      if (section == nullptr || block == nullptr) {
+        continue;
+      }
+      const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
+      require(block->set_data(memory.m_kind, section->get_data(), bits, nullptr) == bits, "set_data");
+      m_sectors[memory.m_block_type].push_back(sector);
+      m_summary.m_image_bytes += section->get_type().get_num_bytes();
+      has_image = true;
+    }
+    m_summary.m_sectors += has_image ? 1 : 0;
+  }
+
+  void add_libraries(STREAM& stream) {
+    const std::uint32_t size = m_gen->get_2d_libs_size();
+    if (size == 0) {
+      return;
+    }
+    for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
+      stream.add(setup_record(*m_gen, thread, nullptr, 0), FBGEN_OV_ROUTE_ACTION);
+      std::vector<std::uint8_t> libraries(size);
+      require(m_gen->copy_2d_libs(libraries.data(), size), "copy_2d_libs");
+      stream.add(std::move(libraries), FBGEN_OV_ROUTE_DATA);
+    }
+  }
+
+  void add_memory(STREAM& stream, const MEMORY& memory) {
+    THREAD_SECTORS& sectors = m_sectors[memory.m_block_type];
+    if (sectors.empty()) {
+      return;
+    }
+    const std::uint32_t codebook_size =
+        m_settings.m_codebook ? m_gen->get_morvik_codebook_size(memory.m_block_type) : 0;
+    for (std::uint32_t thread = 0; codebook_size > 0 && thread < OV_MAX_DC_THREADS; ++thread) {
+      stream.add(setup_record(*m_gen, thread, nullptr, memory.m_block_type), FBGEN_OV_ROUTE_ACTION);
+      std::vector<std::uint8_t> codebook(codebook_size);
+      require(m_gen->copy_morvik_codebook(codebook.data(), codebook_size, memory.m_block_type, true) != 0,
+              "copy_morvik_codebook");
+      stream.add(std::move(codebook), FBGEN_OV_ROUTE_DATA);
+    }
+    std::ranges::sort(sectors, {}, &SECTOR::cnoc_address);
+    for (const std::vector<THREAD_SECTORS>& group : batches_of(memory, sectors)) {
+      add_group(stream, memory, group);
+    }
+  }
+
+  // The threads of each group, in the order of the CNOC addresses.
+  std::vector<std::vector<THREAD_SECTORS>> batches_of(const MEMORY& memory, const THREAD_SECTORS& sectors) const {
+    std::vector<THREAD_SECTORS> threads;
+    std::vector<std::vector<THREAD_SECTORS>> groups;
+    for (const SECTOR& sector : sectors) {
+      if (is_sent_apart(memory, sector)) {
+        groups.push_back({{sector}});
+      } else if (threads.empty() || !joins(threads.back(), sector)) {
+        threads.push_back({sector});
+      } else {
+        threads.back().push_back(sector);
+      }
+    }
+    // In the four-CNOC layout the two threads of a group reach different columns; a column's pairs go first.
+    std::ranges::stable_sort(threads, std::greater{}, &THREAD_SECTORS::size);
+    while (!threads.empty()) {
+      std::vector<THREAD_SECTORS>& group = groups.emplace_back();
+      group.push_back(threads.front());
+      threads.erase(threads.begin());
+      const auto other = std::ranges::find_if(
+          threads, [&](const THREAD_SECTORS& next) { return next.front().m_cnoc_x != group.front().front().m_cnoc_x; });
+      if (other != threads.end()) {
+        group.push_back(*other);
+        threads.erase(other);
+      }
+    }
+    return groups;
+  }
+
+  bool is_sent_apart(const MEMORY& memory, const SECTOR& sector) const {
+    return memory.m_block_type == NPCF_BLOCK_CRAM && (m_params.two_d_enables & FBGEN_2D_CRAM) != 0 &&
+           m_params.cram_bbm_mode == 0 && sector.m_cnoc_x == EXEMPT_CNOC_X && sector.m_cnoc_y == EXEMPT_CNOC_Y;
+  }
+
+  bool joins(const THREAD_SECTORS& thread, const SECTOR& sector) const {
+    if (m_params.four_cnoc_mode != 1) {
+      return thread.size() < OV_MAX_BLOCKS_PER_THREAD;
+    }
+    const SECTOR& last = thread.back();
+    return thread.size() < MAX_SECTORS_PER_COLUMN && last.m_cnoc_x == sector.m_cnoc_x &&
+           last.m_cnoc_y + 1 == sector.m_cnoc_y;
+  }
+
+  void add_group(STREAM& stream, const MEMORY& memory, const std::vector<THREAD_SECTORS>& threads) {
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_gen->create_group());
+    group->set_group_type(memory.m_block, "");
+    group->enable_interleaving(true);
+    for (std::uint32_t thread = 0; thread < threads.size(); ++thread) {
+      for (const SECTOR& sector : threads[thread]) {
+        require(group->add_mblock(sector.m_block, thread), "add_mblock");
+      }
+    }
+    require(group->collect_data(false), "collect_data");
+    for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
+      if (const std::uint32_t size = group->get_2d_setup_size(thread); size > 0) {
+        stream.add(setup_record(*m_gen, thread, group.get(), 0), FBGEN_OV_ROUTE_ACTION);
+        std::vector<std::uint8_t> setup(size);
+        require(group->get_2d_setup_data(setup.data(), thread) != 0, "get_2d_setup_data");
+        stream.add(std::move(setup), FBGEN_OV_ROUTE_DATA);
+      }
+    }
+    const std::uint32_t descriptor_size = group->get_group_descriptor_size();
+    std::vector<std::uint8_t> descriptor(descriptor_size);
+    require(group->get_group_descriptor_data(descriptor.data(), descriptor_size), "get_group_descriptor_data");
+    stream.add(std::move(descriptor), FBGEN_OV_ROUTE_ACTION);
+    std::vector<std::uint8_t> data(group->get_group_full_size() - descriptor_size);
+    group->get_group_data(data.data(), static_cast<std::uint32_t>(data.size()));
+    stream.add(std::move(data), FBGEN_OV_ROUTE_DATA);
+  }
+
+  void finish(FBGEN_ITOP_BITSTREAM& top, const std::string& output_path) {
+    const std::uint32_t count = top.get_bitfield_count();
+    require(count > 0, "get_bitfield_count");
+    require(!top.merge_by_routing(PIECE_BYTES, 0, count - 1, true, m_settings.m_digest).empty(), "merge_by_routing");
+    m_summary.m_root_digest.resize(m_settings.m_digest == FBGEN_SHA_256 ? 32 : 48);
+    require(top.insert_block_hash_to_address(0, PIECE_BYTES, m_settings.m_digest, m_summary.m_root_digest.data()),
+            "insert_block_hash_to_address");
+    require(top.write_to_file(output_path, m_settings.m_format, 0, top.get_bitfield_count() - 1, false) == 1,
+            "write_to_file");
+  }
+
+  const CONVERT_SOF& m_sof;
+  const CONVERT_SETTINGS& m_settings;
+  OSTREL_LIBRARY m_ostrel;
+  std::unique_ptr<FBGEN_IGEN> m_gen;
+  FBGEN_MGR_PARAM m_params;
+  std::map<std::uint32_t, THREAD_SECTORS> m_sectors;  // with an image, by block type
+  CONVERT_SUMMARY m_summary;
+};
+
+}  // namespace
+
+CONVERT_SUMMARY convert_to_bitstream(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
+                                     const std::string& output_path) {
+  return CONVERTER(sof, settings).run(output_path);
+}

@@ -1,0 +1,30 @@
+// From a SOF's sectors to the compressed, hashed bitstream, through ostrel loaded as a plug-in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert_sof.h"
+#include "fbgen_iblock.h"
+#include "fbgen_itop_bitstream.h"
+
+enum class CONVERT_PREDICTION { NONE, ROWS, TARGETED };
+
+struct CONVERT_SETTINGS {
+  FBGEN_OUTPUT_FORMAT m_format = FBGEN_OUTPUT_RBF;
+  CONVERT_PREDICTION m_prediction = CONVERT_PREDICTION::ROWS;
+  bool m_codebook = true;
+  FBGEN_SHA_MODE m_digest = FBGEN_SHA_256;
+};
+
+struct CONVERT_SUMMARY {
+  std::uint32_t m_sectors = 0;      // that had an image
+  std::uint64_t m_image_bytes = 0;  // of those images
+  std::uint64_t m_stream_bytes = 0;
+  std::vector<std::uint8_t> m_root_digest;  // of the first block, which no hash block covers
+};
+
+// Writes the file only when all went well. A failure of ostrel is an input error with its text.
+CONVERT_SUMMARY convert_to_bitstream(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
+                                     const std::string& output_path);

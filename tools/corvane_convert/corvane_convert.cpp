@@ -1,0 +1,63 @@
+// Converts a SOF into the compressed, hashed bitstream of its part.
+
+#include <iomanip>
+#include <iostream>
+#include <map>
+
+#include <CLI/Config.hpp>
+#include <CLI/Formatter.hpp>
+
+#include "convert_sof.h"
+#include "convert_stream.h"
+#include "host_options.h"
+
+namespace {
+
+const std::map<std::string, FBGEN_OUTPUT_FORMAT> FORMATS{{"rbf", FBGEN_OUTPUT_RBF}, {"dat", FBGEN_OUTPUT_DAT}};
+const std::map<std::string, CONVERT_PREDICTION> PREDICTIONS{
+    {"off", CONVERT_PREDICTION::NONE}, {"rows", CONVERT_PREDICTION::ROWS}, {"targeted", CONVERT_PREDICTION::TARGETED}};
+const std::map<std::string, FBGEN_SHA_MODE> DIGESTS{{"sha256", FBGEN_SHA_256}, {"sha384", FBGEN_SHA_384}};
+
+std::string hex_of(const std::vector<std::uint8_t>& bytes) {
+  std::ostringstream text;
+  for (const std::uint8_t byte : bytes) {
+    text << std::hex << std::setw(2) << std::setfill('0') << int{byte};
+  }
+  return text.str();
+}
+
+void convert(const std::string& sof_path, const std::string& output_path, const CONVERT_SETTINGS& settings) {
+  const CONVERT_SOF sof = convert_read_sof(sof_path);
+  const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output_path);
+  std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in " << summary.m_sectors
+            << " sectors\n"
+            << output_path << ": " << summary.m_stream_bytes << " bytes\n"
+            << "root digest: " << hex_of(summary.m_root_digest) << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app("Converts a SOF into the compressed bitstream of its part, with hash blocks.", "corvane_convert");
+  std::string sof_path;
+  std::string output_path;
+  CONVERT_SETTINGS settings;
+  bool no_codebook = false;
+  app.add_option("SOF", sof_path, "The SOF to convert")->required()->option_text(" ");
+  app.add_option("-o,--output", output_path, "The bitstream to write")->required()->option_text("OUT");
+  app.add_option("--format", settings.m_format, "rbf: raw bytes (the default); dat: hexadecimal text, two bytes a line")
+      ->transform(CLI::CheckedTransformer(FORMATS))
+      ->option_text("rbf|dat");
+  app.add_option("--prediction", settings.m_prediction,
+                 "2D prediction of CRAM and ERAM rows; targeted pads the libraries. By default rows")
+      ->transform(CLI::CheckedTransformer(PREDICTIONS))
+      ->option_text("off|rows|targeted");
+  app.add_flag("--no-codebook", no_codebook, "Deflate the literals as they are, without the device's codebook");
+  app.add_option("--digest", settings.m_digest, "The digest of the hash blocks; by default sha256")
+      ->transform(CLI::CheckedTransformer(DIGESTS))
+      ->option_text("sha256|sha384");
+  return host_main(app, argc, argv, [&] {
+    settings.m_codebook = !no_codebook;
+    convert(sof_path, output_path, settings);
+  });
+}
