@@ -37,6 +37,9 @@ class ASMMDB_SYMBOL_INDEX {
   // False, and nothing changes, for symbol 0 and for a symbol that is there already.
   bool insert(ASMMDB_SYMBOL symbol, int index);
 
+  // Room for so many symbols, so that inserting them does not rehash.
+  void reserve(std::size_t count);
+
  private:
   struct SLOT {
     ASMMDB_SYMBOL m_symbol;
@@ -53,6 +56,8 @@ class ASMMDB_SYMBOL_INDEX {
     }
     return slot;
   }
+
+  void rehash(std::size_t num_slots);
 
   std::vector<SLOT> m_slots = std::vector<SLOT>(1);  // a power of two, at most half full
   std::size_t m_size = 0;

@@ -74,6 +74,9 @@ TEST(SymbolIndex, KeepsItsEntriesAsItGrows) {
   ASMMDB_SYMBOL_INDEX index;
   const auto symbol = [](int number) { return ASMMDB_SYMBOL(static_cast<std::uint32_t>(number) * 64); };
   for (int number = 1; number <= 300; ++number) {
+    if (number == 100) {
+      index.reserve(1000);
+    }
     EXPECT_EQ(index.find(symbol(number)), -1);
     EXPECT_TRUE(index.insert(symbol(number), number));
   }

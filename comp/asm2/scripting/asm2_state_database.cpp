@@ -85,14 +85,30 @@ std::vector<ASMMDB_SYMBOL> get_placed_uids(const ASMMDB_ITYPE_SECTORS& layout, A
   return uids;
 }
 
-// Each once, in the order found.
+// The sectors of one sector type, and its placed blocks of the type asked for.
+struct CANDIDATES {
+  const ASMMDB_ITYPE_PBLOCKS& pblocks;
+  ASMMDB_ITYPE_SECTORS::SECTOR_IDS ids;
+  std::vector<int> listed;
+};
+
+// Each once, in the order found. The set is made large enough at once, as its growth would dominate.
 std::vector<ASMMDB_SYMBOL> get_instance_uids(const ASMMDB_ITYPE_SECTORS& layout, ASMMDB_SYMBOL block) {
-  std::vector<ASMMDB_SYMBOL> uids;
-  ASMMDB_SYMBOL_INDEX found;  // also refuses symbol 0, which stands for no instance
+  std::vector<CANDIDATES> places;
+  std::size_t num_candidates = 0;
   for (const ASMMDB_ITYPE_SECTOR& sector_type : layout.get_sector_types()) {
     const ASMMDB_ITYPE_PBLOCKS& pblocks = sector_type.get_pblocks();
-    const std::vector<int> listed = get_listed_pblocks(pblocks, block);
-    for (const ASMMDB_TYPE_SECTOR_INSTANCE* id : layout.get_sector_ids(sector_type.get_name())) {
+    const CANDIDATES& place =
+        places.emplace_back(pblocks, layout.get_sector_ids(sector_type.get_name()), get_listed_pblocks(pblocks, block));
+    num_candidates += place.ids.size() * place.listed.size();
+  }
+
+  std::vector<ASMMDB_SYMBOL> uids;
+  uids.reserve(num_candidates);
+  ASMMDB_SYMBOL_INDEX found;  // also refuses symbol 0, which stands for no instance
+  found.reserve(num_candidates);
+  for (const auto& [pblocks, ids, listed] : places) {
+    for (const ASMMDB_TYPE_SECTOR_INSTANCE* id : ids) {
       for (const int index : listed) {
         const ASMMDB_SYMBOL uid = layout.get_instance_uid(*id, pblocks.get(index).get_uid(), index);
         if (found.insert(uid, index)) {

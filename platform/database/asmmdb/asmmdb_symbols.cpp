@@ -1,5 +1,6 @@
 #include "asmmdb_symbols.h"
 
+#include <bit>
 #include <mutex>
 #include <utility>
 
@@ -62,12 +63,22 @@ bool ASMMDB_SYMBOL_INDEX::insert(ASMMDB_SYMBOL symbol, int index) {
     return false;
   }
   if (2 * ++m_size > m_slots.size()) {
-    for (const SLOT& slot : std::exchange(m_slots, std::vector<SLOT>(2 * m_slots.size()))) {
-      if (slot.m_symbol.is_not_null()) {
-        m_slots[locate(slot.m_symbol)] = slot;
-      }
-    }
+    rehash(2 * m_slots.size());
   }
   m_slots[locate(symbol)] = {symbol, index};
   return true;
+}
+
+void ASMMDB_SYMBOL_INDEX::reserve(std::size_t count) {
+  if (2 * count > m_slots.size()) {
+    rehash(std::bit_ceil(2 * count));
+  }
+}
+
+void ASMMDB_SYMBOL_INDEX::rehash(std::size_t num_slots) {
+  for (const SLOT& slot : std::exchange(m_slots, std::vector<SLOT>(num_slots))) {
+    if (slot.m_symbol.is_not_null()) {
+      m_slots[locate(slot.m_symbol)] = slot;
+    }
+  }
 }

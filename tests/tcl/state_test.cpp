@@ -1,0 +1,97 @@
+// The scripting state's answers that Tcl cannot reach: sector-qualified forms, and devices that lack things.
+
+#include <iostream>
+
+#include "asm2_iscripting0.h"
+#include "sample_devices.h"
+#include "sample_writer.h"
+#include "test_support.h"
+
+namespace {
+
+using enum IASMMDB_PARSE_SECTION_TYPE;
+using DEVICE_POSITION = ASM2_ISCRIPTING0::DEVICE_POSITION;
+
+constexpr POF_SECTOR_TYPE CORE = POF_SECTOR_TYPE::CORE;
+constexpr ASMMDB_SYMBOL NO_TILE;
+
+// Two sectors on a grid of two by two, so that two places inside it are empty. The core has no MCU, and the uid ghost
+// is placed only as a skipped block.
+SAMPLE_DEVICE gappy_device() {
+  SAMPLE_DEVICE device("gappy", "orvik");
+  device.m_parts = {{.m_user_string = "gappy_a"}};
+  device.add_block_type("cell").in_section(CRAM, 2).add_vector("mask", 2);
+  SAMPLE_SECTOR_TYPE& core = device.add_sector_type("default");
+  core.add_section(CRAM, 4, 4);
+  core.place("cell0", "cell", {{CRAM, 0, 0}});
+  core.place("ghost", "cell", {{CRAM, 2, 0}}).m_is_skipped = true;
+  device.add_sector(CORE, 0, 0, "default");
+  device.add_sector(CORE, 1, 1, "default");
+  return device;
+}
+
+class ScriptingState : public testing::Test {
+ protected:
+  void SetUp() override { sample_install_devices(m_folder.path(), {gappy_device()}); }
+  void TearDown() override { m_state.cleanup(); }
+
+  ASM2_ISCRIPTING0& m_state = *asm2_get_iscripting0();
+  TEMP_FOLDER m_folder;
+};
+
+TEST_F(ScriptingState, AnEmptyPlaceInsideTheGridHasNoType) {
+  const int handle = m_state.open_part("gappy_a");
+  const DEVICE_POSITION position = m_state.get_bit_address_2d(handle, CRAM, 1, 0);
+  ASSERT_TRUE(m_state.set_bit(handle, position, true));
+
+  EXPECT_INPUT_ERROR(m_state.get_bit(handle, CORE, 0, 1, position, NO_TILE), "sector has no type");
+  EXPECT_INPUT_ERROR(m_state.set_bit(handle, CORE, 1, 0, position, false, NO_TILE), "sector has no type");
+  EXPECT_INPUT_ERROR(m_state.is_bit_defined_at_address_cram(handle, CORE, 0, 1, 1, 0, NO_TILE), "sector has no type");
+  EXPECT_INPUT_ERROR(m_state.set_attribute(handle, CORE, 1, 0, "cell0", "mask", "00", NO_TILE), "sector has no type");
+  EXPECT_INPUT_ERROR(m_state.get_max_cram_bdata(handle, CORE, 0, 1, NO_TILE), "sector has no type");
+
+  EXPECT_TRUE(m_state.get_bit(handle, position));
+  EXPECT_FALSE(m_state.is_bit_defined(handle, CORE, 1, 1, position, NO_TILE));
+}
+
+TEST_F(ScriptingState, RefusesWhatTheDeviceLacks) {
+  const int handle = m_state.open_part("gappy_a");
+  EXPECT_EQ(m_state.get_max_cram_badd(handle), 4);
+  EXPECT_INPUT_ERROR(m_state.get_max_mcu_offset(handle), "unexpected size");
+  EXPECT_INPUT_ERROR(m_state.get_max_eram_bdata(handle, CORE, 1, 1, NO_TILE), "unexpected size");
+
+  EXPECT_INPUT_ERROR(m_state.get_attribute(handle, "ghost", "mask"), "block != NULL");
+  EXPECT_INPUT_ERROR(m_state.set_attribute(handle, "ghost", "mask", "11"), "block != NULL");
+  EXPECT_INPUT_ERROR(m_state.get_bit(handle, "cell", "mask_0"), "Unknown uid = cell");
+  EXPECT_INPUT_ERROR(m_state.get_bit_address(handle, "default", "mask_0"), "Unknown uid = default");
+}
+
+TEST_F(ScriptingState, AnImageWithoutVirtualSectionsHasNoFirmwareAndNoAcr) {
+  const int handle = m_state.open_part("gappy_a");
+  EXPECT_EQ(m_state.get_firmware_data(handle, "boot"), "CANNOT_FIND_SETTING");
+  EXPECT_TRUE(m_state.list_firmware_settings(handle).empty());
+  EXPECT_TRUE(m_state.list_acr_sections(handle).empty());
+  EXPECT_EQ(m_state.get_acr_register_value(handle, "sec1", 4), "-1");
+  EXPECT_FALSE(m_state.set_acr_register_value(handle, "sec1", 4, 5));
+
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(m_state.set_firmware_data(handle, "boot", "AB"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "FAIL: Unable to find vsection boot\n");
+  EXPECT_EQ(m_state.get_metadata_value(handle, "POFID"), "<UNDEFINED>");
+}
+
+TEST_F(ScriptingState, WithoutAnInstanceNoBitCanBeReached) {
+  const SCOPED_SETTING empty("write_empty_sof", "on");
+  testing::internal::CaptureStdout();
+  const int handle = m_state.open_part("gappy_a");
+  EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::HasSubstr("empty device is created"));
+
+  constexpr const char* ERROR = "asm2 instance not available";
+  EXPECT_INPUT_ERROR(m_state.get_bit(handle, "cell0", "mask_0"), ERROR);
+  EXPECT_INPUT_ERROR(m_state.set_attribute(handle, "cell0", "mask", "11"), ERROR);
+  EXPECT_INPUT_ERROR(m_state.get_bit_at_address_cram(handle, 0, 0), ERROR);
+  EXPECT_INPUT_ERROR(m_state.get_max_cram_bdata(handle), ERROR);
+  EXPECT_INPUT_ERROR(m_state.get_bit_at_address_beadbus(handle, 0, "cell0"), ERROR);
+}
+
+}  // namespace
