@@ -27,6 +27,9 @@ gives {is_bit_defined 0 lut1 mask_2} 0
 gives {list [set_attribute 0 lut0 mode OFF] [get_attribute_in_binary 0 lut0 mode]} {1 00}
 gives {list [set_bit 0 lut0 mask_2 2] [set_bit 0 lut0 mask_0 true] [get_attribute 0 lut0 mask]} {1 1 0111}
 gives {list [set_bit 0 lut1 flag_0 1] [set_attribute 0 lut1 flag 1]} {0 0}
+gives {list [get_attribute 0 lut0 note] [get_attribute_in_binary 0 lut0 note]} {{<VIRTUAL: DO NOT USE FOR DEBUG>} <UNDEFINED>}
+gives {set_bit 0 lut0 mode_1 1; get_attribute 0 lut0 mode} {<DO NOT USE>:01}
+gives {set_bit 0 lut0 mode_0 1; set_attribute 0 lut0 force NO; get_bit 0 lut0 mode_0} 0
 gives {lmap size {cram_bdata cram_badd eram_bdata eram_badd cff_offset mcu_offset} {get_max_$size 0}} {6 8 3 5 7 9}
 gives {list [get_bit_at_address_cram 0 2 7] [get_bit_routing 0 23] [get_bit_at_address_cff 0 3]} {1 1 1}
 
