@@ -6,6 +6,7 @@
 #include "frames/fbgen_dummy_frame_mgr.h"
 #include "frames/flat/fbgen_dyn_pad_frame_mgr.h"
 #include "frames/flat/fbgen_eram_frame_mgr.h"
+#include "frames/flat/fbgen_iocsr_frame_mgr.h"
 #include "frames/ov/fbgen_ov_bbus_frame_mgr.h"
 #include "frames/ov/fbgen_ov_cram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_eram_frame_mgr.h"
@@ -27,6 +28,7 @@ struct FRAME_TYPE {
 
 constexpr FRAME_TYPE FRAME_TYPES[] = {
     // Flat bitstreams
+    {NPCF_FRAME_IOCSR, make<FBGEN_IOCSR_FRAME_MGR>},
     {NPCF_FRAME_ERAM, make<FBGEN_ERAM_FRAME_MGR>},
     {NPCF_FRAME_DYN_OB_PAD, make<FBGEN_DYN_OB_PAD_FRAME_MGR>},
     // Sectors
