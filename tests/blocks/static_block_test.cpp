@@ -199,6 +199,15 @@ TEST(StaticBlock, ForgetsItsRecordsWithoutHarmingTheirOwner) {
   EXPECT_EQ(gen->clone_block(NPCF_BLOCK_SYNC1)->get_dword_data(1), 0U);
 }
 
+TEST(StaticBlock, RefusesALinkOfMoreThanAWord) {
+  NPCF_OB_DATA length = sample_option(NPCF_OB_DATA_LINK_BLOCK_SIZE, 0, 40);
+  length.link = 1;
+  SAMPLE_PCF_SET pcfs(NPCF_FAMILY_VELSHAR, NPCF_DEVICE_VELSHAR1);
+  pcfs.family().static_block(NPCF_BLOCK_CB_HEADER1, 2, {sample_dyn_data(NPCF_DYN_DATA_LINK_BLOCK_SIZE, 64, {length})});
+  const TEST_GENERATOR gen(pcfs);
+  EXPECT_INTERNAL_ERROR(gen->do_all_blocks(), "link_bits <= 32");
+}
+
 std::string dumped(const FBGEN_IBLOCK& block, FBGEN_OUTPUT_FORMAT format) {
   const TEMP_FOLDER folder;
   {
