@@ -6,23 +6,13 @@
 #include <vector>
 
 #include "blocks/fbgen_sblock.h"
+#include "test_crc.h"
 #include "test_generator.h"
 #include "util/fbgen_util.h"
 
 namespace {
 
 using BYTES = std::vector<std::uint8_t>;
-
-// The reflected CRC-16 of the bytes, one bit at a time.
-std::uint16_t crc16_of(const BYTES& bytes) {
-  std::uint16_t crc = 0xFFFF;
-  for (const std::uint8_t byte : bytes) {
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>(((crc ^ byte >> bit) & 1) != 0 ? crc >> 1 ^ 0xA001 : crc >> 1);
-    }
-  }
-  return crc;
-}
 
 BYTES block_data(const FBGEN_IBLOCK& block) {
   BYTES bytes(block.get_block_size());
@@ -53,7 +43,7 @@ TEST(StaticBlock, EndsItsImageWithTheFillerAndTheCrcOfBoth) {
   EXPECT_TRUE(block.process(false));
   BYTES covered(12, 0xFF);
   covered.insert(covered.end(), {0xEF, 0xBE});
-  const std::uint16_t crc = crc16_of(covered);
+  const std::uint16_t crc = test_crc16_of(covered);
   covered.insert(covered.end(), {static_cast<std::uint8_t>(crc), static_cast<std::uint8_t>(crc >> 8)});
   EXPECT_EQ(block_data(block), covered);
 
@@ -151,7 +141,7 @@ TEST(StaticBlock, PlacesConstantsAsWordsInsideTheImageOnly) {
   BYTES covered{0x88, 0x77, 0x66, 0x55};
   covered.resize(16);
   covered.insert(covered.end(), {0, 0});
-  const std::uint16_t crc = crc16_of(covered);
+  const std::uint16_t crc = test_crc16_of(covered);
   covered.insert(covered.end(), {static_cast<std::uint8_t>(crc), static_cast<std::uint8_t>(crc >> 8)});
   EXPECT_EQ(block_data(short_block), covered);
 }

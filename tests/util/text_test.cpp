@@ -9,6 +9,7 @@
 #include "fbgen_igen.h"
 #include "fbgen_itop_bitstream.h"
 #include "npcf_family.h"
+#include "test_crc.h"
 #include "test_support.h"
 #include "util/fbgen_util.h"
 
@@ -101,17 +102,6 @@ TEST(TopBitstreamDat, IsOneRunOfWordsWithoutALabel) {
   EXPECT_EQ(FBGEN_UTIL::write_dat_top_bitstream(top.get(), 0, 0, folder.path("no/such/folder/top.dat")), 0);
 }
 
-// The reflected CRC-16 of the bytes, one bit at a time.
-std::uint16_t crc16_of(const BYTES& bytes) {
-  std::uint16_t crc = 0xFFFF;
-  for (const std::uint8_t byte : bytes) {
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>(((crc ^ byte >> bit) & 1) != 0 ? crc >> 1 ^ 0xA001 : crc >> 1);
-    }
-  }
-  return crc;
-}
-
 BYTES image_of(const FBGEN_FRAME& frame) {
   BYTES bytes(frame.get_frame_size());
   EXPECT_EQ(frame.get_frame_data(bytes.data(), static_cast<std::uint32_t>(bytes.size())), bytes.size());
@@ -126,7 +116,7 @@ TEST(Instruction, HasItsWordLengthCoreTrailerAndPad) {
   covered.insert(covered.end(), 12, 0xFF);
   EXPECT_EQ(BYTES(image.begin(), image.begin() + 20), covered);
   covered.insert(covered.end(), {0x6B, 0x5A});
-  const std::uint16_t crc = crc16_of(covered);
+  const std::uint16_t crc = test_crc16_of(covered);
   EXPECT_EQ(
       BYTES(image.begin() + 20, image.end()),
       (BYTES{0x6B, 0x5A, static_cast<std::uint8_t>(crc), static_cast<std::uint8_t>(crc >> 8), 0, 0, 0, 0, 0, 0, 0, 0}));
