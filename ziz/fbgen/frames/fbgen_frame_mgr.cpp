@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "frames/fbgen_dummy_frame_mgr.h"
+#include "frames/firmware/fbgen_ov_ext_file_mgr.h"
+#include "frames/firmware/fbgen_ov_fw_file_mgr.h"
+#include "frames/firmware/fbgen_ov_fw_xcvr_phy_frame_mgr.h"
 #include "frames/flat/fbgen_dyn_pad_frame_mgr.h"
 #include "frames/flat/fbgen_eram_frame_mgr.h"
 #include "frames/flat/fbgen_iocsr_frame_mgr.h"
@@ -35,6 +38,10 @@ constexpr FRAME_TYPE FRAME_TYPES[] = {
     {NPCF_FRAME_OV_CRAM, make<FBGEN_OV_CRAM_FRAME_MGR>},
     {NPCF_FRAME_OV_ERAM, make<FBGEN_OV_ERAM_FRAME_MGR>},
     {NPCF_FRAME_OV_BBUS, make<FBGEN_OV_BBUS_FRAME_MGR>},
+    // Firmware
+    {NPCF_FRAME_OV_EXT_FILE, make<FBGEN_OV_EXT_FILE_MGR>},
+    {NPCF_FRAME_OV_FW_FILE, make<FBGEN_OV_FW_FILE_MGR>},
+    {NPCF_FRAME_OV_FW_XCVR_PHY, make<FBGEN_OV_FW_XCVR_PHY_FRAME_MGR>},
     // Declared, but nothing is sent to them
     {NPCF_FRAME_BK_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
     {NPCF_FRAME_SE_ESRAM_BBUS, make<FBGEN_DUMMY_FRAME_MGR>},
