@@ -1,0 +1,241 @@
+// The strongest test of a group's stream: what a device would receive, decoded by the test's own decoder, must give
+// back the frames that the blocks made.
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest-spi.h>
+
+#include "fbgen_imblock_group.h"
+#include "fbgen_itop_bitstream.h"
+#include "pcf/sample_core_pcf.h"
+#include "stream_decoder.h"
+#include "test_generator.h"
+
+namespace {
+
+constexpr std::uint32_t BLOCK_BYTES = 4096;
+constexpr std::uint32_t CODEBOOK_BYTES = 2048;
+constexpr std::size_t SHA256_BYTES = 32;
+constexpr double DENSITY = 0.1;
+
+using SEQUENCE = std::vector<BYTES>;
+
+struct MODE {
+  bool four_cnoc;
+  const char* type;
+  bool codebook;
+  bool interleave;
+  bool level0;
+};
+
+std::string name_of(const MODE& mode) {
+  return std::string(mode.four_cnoc ? "four-CNOC " : "plain ") + mode.type + (mode.codebook ? " codebook" : "") +
+         (mode.interleave ? " interleaved" : "") + (mode.level0 ? " level 0" : "");
+}
+
+// The sectors of each thread, by array position. In the four-CNOC layout a thread takes one column.
+std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> threads_of(const MODE& mode) {
+  if (mode.four_cnoc) {
+    return {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}};
+  }
+  return {{{0, 0}, {1, 0}, {0, 1}}, {{1, 1}}};
+}
+
+class DecodedGroup : public ::testing::TestWithParam<MODE> {
+ protected:
+  DecodedGroup()
+      : m_gen(sample_core_pcfs(GetParam().four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+                               GetParam().four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 2, m_cram, m_eram),
+              {.skip_sector_headers = 1,
+               .compress = 1,
+               .comp_level0 = GetParam().level0 ? std::uint8_t{1} : std::uint8_t{0},
+               .codebook_enable = GetParam().codebook ? std::uint8_t{1} : std::uint8_t{0},
+               .four_cnoc_mode = GetParam().four_cnoc ? 1U : 0U,
+               .cram_dr_mode = 0}) {
+    unsigned seed = 1;
+    for (std::uint32_t x = 0; x < 2; ++x) {
+      for (std::uint32_t y = 0; y < 2; ++y) {
+        BYTES& cram = m_images.emplace_back(random_bytes(m_cram.image_bits() / 8, seed++, DENSITY));
+        block(x, y, "CRAM").set_data(FBGEN_BLOCK_DATA_CRAM, cram.data(), m_cram.image_bits(), nullptr);
+        BYTES& eram = m_images.emplace_back(random_bytes(m_eram.image_bits() / 8, seed++, DENSITY));
+        block(x, y, "ERAM").set_data(FBGEN_BLOCK_DATA_ERAM, eram.data(), m_eram.image_bits(), nullptr);
+      }
+    }
+  }
+
+  FBGEN_IBLOCK& block(std::uint32_t x, std::uint32_t y, const std::string& name) {
+    return *m_gen.sector(x, y).get_block(name, false);
+  }
+
+  // A block's frames as a thread sends them: whole words.
+  SEQUENCE frames_of(const FBGEN_IBLOCK& data_block) const {
+    SEQUENCE frames;
+    for (std::uint32_t frame = 0; frame < data_block.get_number_of_frames(); ++frame) {
+      BYTES& bytes = frames.emplace_back(data_block.get_frame_size(frame));
+      data_block.get_frame_data(frame, bytes.data());
+      bytes.resize((bytes.size() + 3) / 4 * 4);
+    }
+    return frames;
+  }
+
+  // The stream as a host writes it: the codebook, then the group's descriptor and data.
+  BYTES write_stream(BYTES& root) {
+    const std::unique_ptr<FBGEN_ITOP_BITSTREAM> top(m_gen->create_top_bitstream());
+    const auto add = [&](BYTES& bytes, FBGEN_OV_BLOCK_ROUTING route) {
+      for (std::size_t at = 0; at < bytes.size(); at += BLOCK_BYTES) {
+        const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(BLOCK_BYTES, bytes.size() - at));
+        EXPECT_NE(top->add_bitfield(bytes.data() + at, size, route, true, true), 0U);
+      }
+    };
+    if (GetParam().codebook) {
+      add(m_codebook, FBGEN_OV_ROUTE_DATA);
+    }
+    add(m_descriptor, FBGEN_OV_ROUTE_ACTION);
+    add(m_data, FBGEN_OV_ROUTE_DATA);
+    EXPECT_FALSE(top->merge_by_routing(BLOCK_BYTES, 0, top->get_bitfield_count() - 1, true, FBGEN_SHA_256).empty());
+    root.resize(SHA256_BYTES);
+    EXPECT_TRUE(top->insert_block_hash_to_address(0, BLOCK_BYTES, FBGEN_SHA_256, root.data()));
+    const std::string path = m_gen.folder().path("stream.rbf");
+    EXPECT_EQ(top->write_to_file(path, FBGEN_OUTPUT_RBF, 0, top->get_bitfield_count() - 1, false), 1U);
+    const std::string written = read_file(path);
+    return {written.begin(), written.end()};
+  }
+
+  const SAMPLE_CRAM_GEOMETRY m_cram;
+  const SAMPLE_ERAM_GEOMETRY m_eram;
+  TEST_GENERATOR m_gen;
+  std::vector<BYTES> m_images;
+  BYTES m_codebook;
+  BYTES m_descriptor;
+  BYTES m_data;
+};
+
+TEST_P(DecodedGroup, GivesBackEachBlocksFrames) {
+  const MODE& mode = GetParam();
+  ASSERT_TRUE(m_gen->do_all_blocks()) << msg_last_error();
+  const std::uint32_t block_type = block(0, 0, mode.type).block_type();
+
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_gen->create_group());
+  group->set_group_type(mode.type, "");
+  group->enable_interleaving(mode.interleave);
+  std::vector<std::set<SEQUENCE>> expected;
+  for (std::uint32_t thread = 0; const auto& sectors : threads_of(mode)) {
+    std::set<SEQUENCE>& frames = expected.emplace_back();
+    for (const auto& [x, y] : sectors) {
+      ASSERT_TRUE(group->add_mblock(m_gen->get_meta_block("SECTOR_ARRAY", x, y), thread));
+      frames.insert(frames_of(block(x, y, mode.type)));
+    }
+    ++thread;
+  }
+  ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
+  m_descriptor.resize(group->get_group_descriptor_size());
+  ASSERT_TRUE(group->get_group_descriptor_data(m_descriptor.data(), m_descriptor.size()));
+  m_data.resize(group->get_group_full_size() - m_descriptor.size());
+  group->get_group_data(m_data.data(), m_data.size());
+  if (mode.codebook) {
+    m_codebook.resize(CODEBOOK_BYTES);
+    ASSERT_EQ(m_gen->copy_morvik_codebook(m_codebook.data(), CODEBOOK_BYTES, block_type, true), CODEBOOK_BYTES);
+  }
+
+  BYTES root;
+  const BYTES stream = write_stream(root);
+  const std::vector<ROUTED_BLOCK> blocks = decode_hash_chain(stream, root, BLOCK_BYTES);
+  ASSERT_FALSE(blocks.empty());
+  for (const std::size_t at : {std::size_t{0}, stream.size() / 2, stream.size() - 1}) {
+    BYTES tampered = stream;
+    tampered[at] ^= 0x20;
+    EXPECT_NONFATAL_FAILURE(decode_hash_chain(tampered, root, BLOCK_BYTES), "digest");
+  }
+  BYTES data;
+  std::size_t descriptor_blocks = 0;
+  for (const ROUTED_BLOCK& routed : blocks) {
+    if (routed.m_route == FBGEN_OV_ROUTE_DATA) {
+      data.insert(data.end(), routed.m_bytes.begin(), routed.m_bytes.end());
+    } else {
+      EXPECT_EQ(routed.m_route, FBGEN_OV_ROUTE_ACTION);
+      ++descriptor_blocks;
+    }
+  }
+  EXPECT_EQ(descriptor_blocks, (m_descriptor.size() + BLOCK_BYTES - 1) / BLOCK_BYTES);
+  const std::span<const std::uint8_t> table = std::span(data).first(mode.codebook ? CODEBOOK_BYTES : 0);
+  const std::span<const std::uint8_t> pages = std::span(data).subspan(mode.codebook ? BLOCK_BYTES : 0);
+
+  const std::vector<BYTES> threads = split_group_pages(pages, {group->get_thread_size(0), group->get_thread_size(1)});
+  for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
+    BYTES raw = inflate_raw(threads[thread]);
+    if (mode.codebook) {
+      undo_codebook(raw, table);
+    }
+    std::map<std::uint32_t, SEQUENCE> by_slot;
+    for (STREAM_RECORD& record : read_thread_stream(raw)) {
+      if (record.m_type != 3) {
+        by_slot[record.m_slot].push_back(std::move(record.m_bytes));
+      }
+    }
+    std::set<SEQUENCE> decoded;
+    for (auto& [slot, frames] : by_slot) {
+      decoded.insert(std::move(frames));
+    }
+    EXPECT_EQ(decoded.size(), by_slot.size()) << "two blocks sent the same frames";
+    EXPECT_TRUE(decoded == expected[thread]) << "thread " << thread << ": " << by_slot.size() << " slots";
+  }
+}
+
+// Through the sample's maps, each CRAM frame holds the bits of its SOF frame: DR1 follows DR0 directly, as the
+// sample's DR0 leaves no gap.
+class CramFrames : public DecodedGroup {};
+
+TEST_P(CramFrames, HoldTheSofBitsThroughTheMaps) {
+  ASSERT_TRUE(m_gen->do_all_blocks()) << msg_last_error();
+  ASSERT_EQ(m_cram.dras()[0] % 64, 0U);
+  const std::vector<std::uint32_t> frame_map = m_cram.frame_map();
+  const std::vector<std::uint32_t> bit_map = m_cram.bit_map(false);
+  const std::uint32_t cols = m_cram.frame_bits();
+  for (std::uint32_t x = 0, image = 0; x < 2; ++x) {
+    for (std::uint32_t y = 0; y < 2; ++y, image += 2) {
+      const SEQUENCE frames = frames_of(block(x, y, "CRAM"));
+      ASSERT_EQ(frames.size(), frame_map.size());
+      std::uint32_t wrong = 0;
+      for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        for (std::uint32_t bit = 0; bit < cols; ++bit) {
+          const std::uint32_t sof_bit = frame_map[frame] * cols + bit_map[bit];
+          const bool expected = (m_images[image][sof_bit / 8] >> (sof_bit % 8) & 1) != 0;
+          wrong += expected != ((frames[frame][bit / 8] >> (bit % 8) & 1) != 0) ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(wrong, 0U) << "sector " << x << ", " << y;
+    }
+  }
+}
+
+std::vector<MODE> all_modes() {
+  std::vector<MODE> modes;
+  for (const bool four_cnoc : {false, true}) {
+    for (const char* type : {"CRAM", "ERAM"}) {
+      for (const bool codebook : {false, true}) {
+        for (const bool interleave : {false, true}) {
+          modes.push_back({four_cnoc, type, codebook, interleave, false});
+        }
+      }
+      modes.push_back({four_cnoc, type, true, true, true});
+    }
+  }
+  return modes;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, CramFrames,
+                         ::testing::Values(MODE{false, "CRAM", false, false, false},
+                                           MODE{true, "CRAM", false, false, false}),
+                         [](const ::testing::TestParamInfo<MODE>& info) {
+                           return info.param.four_cnoc ? "FourCnoc" : "Plain";
+                         });
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, DecodedGroup, ::testing::ValuesIn(all_modes()),
+                         [](const ::testing::TestParamInfo<MODE>& info) {
+                           std::string name = name_of(info.param);
+                           std::ranges::replace_if(
+                               name, [](char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
+
+}  // namespace

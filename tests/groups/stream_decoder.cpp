@@ -1,0 +1,188 @@
+#include "stream_decoder.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "ziz_digest.h"
+
+namespace {
+
+constexpr std::uint32_t HASH_BLOCK_TAG = 1;
+constexpr std::uint32_t HASH_ROUTE = 2;
+constexpr std::size_t HASH_HEADER_BYTES = 16;
+constexpr std::size_t HEADER_BYTES = 8;
+constexpr std::uint32_t WAIT_TYPE = 3;
+constexpr std::size_t PAGE_BYTES = 4096;
+
+std::uint32_t word_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+std::uint32_t field(std::uint64_t header, int first, int width) {
+  return static_cast<std::uint32_t>(header >> first) & ((1U << width) - 1);
+}
+
+BYTES digest_of(std::span<const std::uint8_t> block, std::size_t length) {
+  ZIZ_DIGEST digest(length);
+  digest.update(block);
+  return digest.finish();
+}
+
+// The digests of one hash block, the routes of its table, and whether its last digest is that of the next.
+struct HASH_BLOCK {
+  std::vector<BYTES> digests;
+  std::vector<std::uint32_t> routes;
+};
+
+HASH_BLOCK read_hash_block(std::span<const std::uint8_t> block, std::size_t digest_size) {
+  HASH_BLOCK read;
+  EXPECT_EQ(word_at(block, 0), HASH_BLOCK_TAG);
+  const std::uint32_t digests = word_at(block, 8);
+  const std::uint32_t routes = word_at(block, 12);
+  const std::size_t table = HASH_HEADER_BYTES + digests * digest_size;
+  EXPECT_EQ(word_at(block, 4), table + (routes + 15) / 16 * 4);
+  if (word_at(block, 4) > block.size()) {
+    ADD_FAILURE() << "a hash block longer than a block";
+    return {};
+  }
+  for (std::uint32_t k = 0; k < digests; ++k) {
+    const auto first = block.begin() + static_cast<std::ptrdiff_t>(HASH_HEADER_BYTES + k * digest_size);
+    read.digests.emplace_back(first, first + static_cast<std::ptrdiff_t>(digest_size));
+  }
+  for (std::uint32_t j = 0; j < routes; ++j) {
+    read.routes.push_back(block[table + j / 4] >> (2 * (j % 4)) & 3);
+  }
+  return read;
+}
+
+}  // namespace
+
+std::vector<ROUTED_BLOCK> decode_hash_chain(std::span<const std::uint8_t> stream, const BYTES& root,
+                                            std::size_t block_size) {
+  const std::size_t count = stream.size() / block_size;
+  if (stream.size() % block_size != 0 || count == 0) {
+    ADD_FAILURE() << "the stream is not made of whole blocks";
+    return {};
+  }
+  const auto block = [&](std::size_t index) { return stream.subspan(index * block_size, block_size); };
+  // The routes, from the tables in chain order, name the blocks after the first, hash blocks included.
+  std::vector<std::uint32_t> routes;
+  std::vector<std::size_t> hash_blocks;
+  BYTES expected = root;
+  for (std::size_t hash = 0;;) {
+    if (digest_of(block(hash), root.size()) != expected) {
+      ADD_FAILURE() << "block " << hash << " does not match the digest that vouches for it";
+      return {};
+    }
+    hash_blocks.push_back(hash);
+    const HASH_BLOCK read = read_hash_block(block(hash), root.size());
+    routes.insert(routes.end(), read.routes.begin(), read.routes.end());
+    const std::size_t digests = read.digests.size();
+    // A block that ends the stream has a digest for each block after it; else its last digest is the next one's.
+    const bool chained = hash + digests != count - 1;
+    if (digests == 0 || hash + digests >= count + (chained ? 0 : 1)) {
+      ADD_FAILURE() << "hash block " << hash << " has " << digests << " digests for " << count - hash - 1 << " blocks";
+      return {};
+    }
+    for (std::size_t k = 0; k + (chained ? 1 : 0) < digests; ++k) {
+      if (digest_of(block(hash + 1 + k), root.size()) != read.digests[k]) {
+        ADD_FAILURE() << "block " << hash + 1 + k << " does not match its digest";
+        return {};
+      }
+    }
+    if (!chained) {
+      break;
+    }
+    expected = read.digests.back();
+    hash += digests;
+  }
+  if (routes.size() != count - 1) {
+    ADD_FAILURE() << "the route tables name " << routes.size() << " of " << count - 1 << " blocks";
+    return {};
+  }
+  std::vector<ROUTED_BLOCK> routed;
+  for (std::size_t index = 1; index < count; ++index) {
+    const bool is_hash_block = std::ranges::count(hash_blocks, index) != 0;
+    EXPECT_EQ(routes[index - 1] == HASH_ROUTE, is_hash_block) << "block " << index;
+    if (!is_hash_block) {
+      routed.push_back({routes[index - 1], BYTES(block(index).begin(), block(index).end())});
+    }
+  }
+  return routed;
+}
+
+std::vector<BYTES> split_group_pages(std::span<const std::uint8_t> data, const std::vector<std::uint32_t>& sizes) {
+  std::vector<BYTES> threads(sizes.size());
+  std::size_t at = 0;
+  for (std::size_t offset = 0; std::ranges::any_of(sizes, [&](std::uint32_t size) { return offset < size; });
+       offset += PAGE_BYTES) {
+    for (std::size_t thread = 0; thread < sizes.size(); ++thread) {
+      if (offset < sizes[thread]) {
+        const std::size_t size = std::min(PAGE_BYTES, sizes[thread] - offset);
+        EXPECT_LE(at + PAGE_BYTES, data.size() + PAGE_BYTES - size) << "the group data is cut short";
+        threads[thread].insert(threads[thread].end(), data.begin() + at, data.begin() + at + size);
+        at += PAGE_BYTES;
+      }
+    }
+  }
+  return threads;
+}
+
+BYTES inflate_raw(std::span<const std::uint8_t> compressed) {
+  z_stream stream{};
+  EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+  BYTES out(1 << 16);
+  stream.next_in = const_cast<std::uint8_t*>(compressed.data());
+  stream.avail_in = static_cast<uInt>(compressed.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (stream.total_out == out.size()) {
+      out.resize(out.size() * 2);
+    }
+    stream.next_out = out.data() + stream.total_out;
+    stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+    status = inflate(&stream, Z_NO_FLUSH);
+  }
+  EXPECT_EQ(status, Z_STREAM_END) << "the thread does not inflate";
+  for (std::size_t rest = compressed.size() - stream.avail_in; rest < compressed.size(); ++rest) {
+    EXPECT_EQ(compressed[rest], 0) << "a byte after the deflate stream";
+  }
+  out.resize(stream.total_out);
+  inflateEnd(&stream);
+  return out;
+}
+
+void undo_codebook(BYTES& raw, std::span<const std::uint8_t> table) {
+  for (std::uint8_t& byte : raw) {
+    byte = table[byte * 8U];
+  }
+}
+
+std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw) {
+  std::vector<STREAM_RECORD> records;
+  for (std::size_t at = 0; at + HEADER_BYTES <= raw.size();) {
+    const std::uint64_t header = word_at(raw, at) | std::uint64_t{word_at(raw, at + 4)} << 32;
+    STREAM_RECORD& record = records.emplace_back(STREAM_RECORD{.m_type = field(header, 14, 2),
+                                                               .m_channel = field(header, 16, 5),
+                                                               .m_slot = field(header, 21, 3),
+                                                               .m_words = field(header, 0, 14)});
+    at += HEADER_BYTES;
+    if (record.m_type == WAIT_TYPE) {
+      continue;
+    }
+    const std::size_t bytes = record.m_words * 4U;
+    const std::size_t padded = (bytes + 7) / 8 * 8;
+    if (at + padded > raw.size()) {
+      ADD_FAILURE() << "a frame runs past the end of its thread";
+      break;
+    }
+    record.m_bytes.assign(raw.begin() + at, raw.begin() + at + bytes);
+    for (std::size_t pad = bytes; pad < padded; ++pad) {
+      EXPECT_EQ(raw[at + pad], 0) << "padding that is not zero";
+    }
+    at += padded;
+  }
+  return records;
+}

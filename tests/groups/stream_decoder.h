@@ -1,0 +1,43 @@
+// A decoder of what the device receives, written from the stream formats alone: it shares no code with ostrel, so
+// that a fault there cannot hide itself here. It knows hash blocks, the paging of group data, raw deflate, the
+// exported codebook and the thread stream's frame headers; not descriptors, templates or 2D prediction.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+using BYTES = std::vector<std::uint8_t>;
+
+struct ROUTED_BLOCK {
+  std::uint32_t m_route = 0;
+  BYTES m_bytes;
+};
+
+// Checks the hash chain of a written stream of `block_size` blocks from the first hash block, whose digest is `root`,
+// and gives every block after the first with its route. A broken link fails the current test and gives nothing.
+std::vector<ROUTED_BLOCK> decode_hash_chain(std::span<const std::uint8_t> stream, const BYTES& root,
+                                            std::size_t block_size);
+
+// The group's data, page by page in turns, cut back into the threads of the given sizes.
+std::vector<BYTES> split_group_pages(std::span<const std::uint8_t> data, const std::vector<std::uint32_t>& sizes);
+
+// Raw deflate. Anything after the end of the deflate stream must be zeros.
+BYTES inflate_raw(std::span<const std::uint8_t> compressed);
+
+// `table` is a codebook as the generator exports it: 8 bytes for each code, the literal in the lowest.
+void undo_codebook(BYTES& raw, std::span<const std::uint8_t> table);
+
+// One record of a thread stream.
+struct STREAM_RECORD {
+  std::uint32_t m_type = 0;  // 3 is a wait
+  std::uint32_t m_channel = 0;
+  std::uint32_t m_slot = 0;
+  std::uint32_t m_words = 0;  // of a frame; the length of a wait
+  BYTES m_bytes;              // the frame's words
+};
+
+// Splits a decompressed thread into its records. A frame's bytes are followed by zeros up to 8 bytes.
+std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw);
