@@ -1,4 +1,5 @@
-// Operations on whole masks and sections, a word at a time. Operands of unequal size are an internal error.
+// Operations on whole masks and sections, a word at a time. Operands of unequal size are an internal error. The
+// padding bits of a last byte take part like any other.
 //
 // Masks are large and nearly all zero, and memory that was never written costs nothing. So whatever writes here leaves
 // alone the words that would not change.
