@@ -6,10 +6,32 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "asmmdb_values.h"
+
+// Symbols found by their texts. A device has a symbol for every uid, so the table is flat: a slot holds a symbol, whose
+// text is the key, and the upper half of the text's hash, which spares most comparisons of text.
+class ASMMDB_SYMBOLS_BY_TEXT {
+ public:
+  // 0 when absent.
+  ASMMDB_SYMBOL find(std::string_view text) const;
+
+  // The symbol's text must not be there yet, nor be empty.
+  void insert(ASMMDB_SYMBOL symbol);
+
+ private:
+  struct SLOT {
+    ASMMDB_SYMBOL m_symbol;
+    std::uint32_t m_hash = 0;
+  };
+
+  // The slot that holds the text, or the empty one that would.
+  std::size_t locate(std::string_view text, std::uint64_t hash) const;
+
+  std::vector<SLOT> m_slots = std::vector<SLOT>(1);  // a power of two, at most half full
+  std::size_t m_size = 0;
+};
 
 // The names that one type factory holds.
 class ASMMDB_ISYMBOLS {
@@ -24,7 +46,7 @@ class ASMMDB_ISYMBOLS {
   ASMMDB_SYMBOL add(std::string_view name);
 
  private:
-  std::unordered_map<std::string_view, ASMMDB_SYMBOL> m_symbols;
+  ASMMDB_SYMBOLS_BY_TEXT m_symbols;
 };
 
 // A hash table from symbols to indexes. It is flat and inline because an assembly asks it once for every enumeration

@@ -53,6 +53,20 @@ TEST(Symbols, AreSharedByTheProcessButFoundOnlyWhereHeld) {
   EXPECT_TRUE(first.add("").is_null());
 }
 
+TEST(Symbols, AreFoundByTheirTextsAsTheTableGrows) {
+  ASMMDB_ISYMBOLS symbols;
+  std::vector<ASMMDB_SYMBOL> added;
+  for (int number = 0; number < 5000; ++number) {
+    added.push_back(symbols.add("uid" + std::to_string(number)));
+  }
+  for (int number = 0; number < 5000; ++number) {
+    EXPECT_EQ(symbols.find("uid" + std::to_string(number)), added[static_cast<std::size_t>(number)]) << number;
+    EXPECT_EQ(symbols.add("uid" + std::to_string(number)), added[static_cast<std::size_t>(number)]) << number;
+  }
+  EXPECT_TRUE(symbols.find("uid5000").is_null());
+  EXPECT_TRUE(symbols.find("").is_null());
+}
+
 TEST(Symbols, AreInternedAndReadFromSeveralThreads) {
   std::vector<std::vector<ASMMDB_SYMBOL>> results(4);
   {

@@ -1,6 +1,7 @@
 #include "asmmdb_symbols.h"
 
 #include <bit>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -19,11 +20,12 @@ class SYMBOL_TEXTS {
 
   ASMMDB_SYMBOL intern(std::string_view text) {
     const std::scoped_lock lock(m_mutex);
-    if (const auto found = m_symbols.find(text); found != m_symbols.end()) {
-      return found->second;
+    ASMMDB_SYMBOL symbol = m_symbols.find(text);
+    if (symbol.is_null()) {
+      symbol = ASMMDB_SYMBOL(static_cast<std::uint32_t>(m_texts.size()));
+      m_texts.emplace_back(text);
+      m_symbols.insert(symbol);
     }
-    const ASMMDB_SYMBOL symbol(static_cast<std::uint32_t>(m_texts.size()));
-    m_symbols.emplace(*m_texts.emplace_back(text), symbol);
     return symbol;
   }
 
@@ -37,23 +39,50 @@ class SYMBOL_TEXTS {
 
   std::mutex m_mutex;
   tbb::concurrent_vector<std::string> m_texts;
-  std::unordered_map<std::string_view, ASMMDB_SYMBOL> m_symbols;
+  ASMMDB_SYMBOLS_BY_TEXT m_symbols;
 };
+
+std::uint64_t hash_of(std::string_view text) { return std::hash<std::string_view>()(text); }
+
+std::uint32_t upper_half(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
 }  // namespace
 
 const std::string& ASMMDB_SYMBOL::str() const { return SYMBOL_TEXTS::get().get_text(*this); }
 
-ASMMDB_SYMBOL ASMMDB_ISYMBOLS::find(std::string_view name) const {
-  const auto found = m_symbols.find(name);
-  return found == m_symbols.end() ? ASMMDB_SYMBOL() : found->second;
+std::size_t ASMMDB_SYMBOLS_BY_TEXT::locate(std::string_view text, std::uint64_t hash) const {
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const SLOT& candidate = m_slots[slot];
+    if (candidate.m_symbol.is_null() || (candidate.m_hash == upper_half(hash) && candidate.m_symbol.str() == text)) {
+      return slot;
+    }
+  }
 }
+
+ASMMDB_SYMBOL ASMMDB_SYMBOLS_BY_TEXT::find(std::string_view text) const {
+  return m_slots[locate(text, hash_of(text))].m_symbol;
+}
+
+void ASMMDB_SYMBOLS_BY_TEXT::insert(ASMMDB_SYMBOL symbol) {
+  if (2 * ++m_size > m_slots.size()) {
+    for (const SLOT& slot : std::exchange(m_slots, std::vector<SLOT>(2 * m_slots.size()))) {
+      if (slot.m_symbol.is_not_null()) {
+        m_slots[locate(slot.m_symbol.str(), hash_of(slot.m_symbol.str()))] = slot;
+      }
+    }
+  }
+  const std::uint64_t hash = hash_of(symbol.str());
+  m_slots[locate(symbol.str(), hash)] = {symbol, upper_half(hash)};
+}
+
+ASMMDB_SYMBOL ASMMDB_ISYMBOLS::find(std::string_view name) const { return m_symbols.find(name); }
 
 ASMMDB_SYMBOL ASMMDB_ISYMBOLS::add(std::string_view name) {
   ASMMDB_SYMBOL symbol = find(name);
   if (symbol.is_null() && !name.empty()) {
     symbol = SYMBOL_TEXTS::get().intern(name);
-    m_symbols.emplace(symbol.str(), symbol);
+    m_symbols.insert(symbol);
   }
   return symbol;
 }
