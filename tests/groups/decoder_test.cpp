@@ -26,17 +26,20 @@ struct MODE {
   bool codebook;
   bool interleave;
   bool level0;
+  bool odd = false;  // threads of one and of three sectors
 };
 
 std::string name_of(const MODE& mode) {
   return std::string(mode.four_cnoc ? "four-CNOC " : "plain ") + mode.type + (mode.codebook ? " codebook" : "") +
-         (mode.interleave ? " interleaved" : "") + (mode.level0 ? " level 0" : "");
+         (mode.interleave ? " interleaved" : "") + (mode.level0 ? " level 0" : "") + (mode.odd ? " odd" : "");
 }
 
 // The sectors of each thread, by array position. In the four-CNOC layout a thread takes one column.
 std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> threads_of(const MODE& mode) {
   if (mode.four_cnoc) {
-    return {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}};
+    return mode.odd
+               ? std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>{{{0, 0}, {0, 1}, {1, 0}}, {}}
+               : std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>{{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}};
   }
   return {{{0, 0}, {1, 0}, {0, 1}}, {{1, 1}}};
 }
@@ -162,6 +165,10 @@ TEST_P(DecodedGroup, GivesBackEachBlocksFrames) {
 
   const std::vector<BYTES> threads = split_group_pages(pages, {group->get_thread_size(0), group->get_thread_size(1)});
   for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
+    if (threads[thread].empty()) {
+      EXPECT_TRUE(expected[thread].empty()) << "thread " << thread << " sends nothing";
+      continue;
+    }
     BYTES raw = inflate_raw(threads[thread]);
     if (mode.codebook) {
       undo_codebook(raw, table);
@@ -219,6 +226,9 @@ std::vector<MODE> all_modes() {
       }
       modes.push_back({four_cnoc, type, true, true, true});
     }
+  }
+  for (const bool interleave : {false, true}) {
+    modes.push_back({true, "ERAM", false, interleave, false, true});
   }
   return modes;
 }
