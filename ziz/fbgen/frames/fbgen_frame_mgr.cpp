@@ -13,6 +13,7 @@
 #include "frames/ov/fbgen_ov_bbus_frame_mgr.h"
 #include "frames/ov/fbgen_ov_cram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_eram_frame_mgr.h"
+#include "frames/vs/fbgen_cram_frame_mgr.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_frame_mgr");
@@ -32,6 +33,7 @@ struct FRAME_TYPE {
 constexpr FRAME_TYPE FRAME_TYPES[] = {
     // Flat bitstreams
     {NPCF_FRAME_IOCSR, make<FBGEN_IOCSR_FRAME_MGR>},
+    {NPCF_FRAME_CRAM, make<FBGEN_CRAM_FRAME_MGR>},
     {NPCF_FRAME_ERAM, make<FBGEN_ERAM_FRAME_MGR>},
     {NPCF_FRAME_DYN_OB_PAD, make<FBGEN_DYN_OB_PAD_FRAME_MGR>},
     // Sectors
