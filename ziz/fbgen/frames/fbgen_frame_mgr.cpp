@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "frames/dvmm/fbgen_ov_hnocdvmm_frame_mgr.h"
 #include "frames/fbgen_dummy_frame_mgr.h"
 #include "frames/firmware/fbgen_ov_ext_file_mgr.h"
 #include "frames/firmware/fbgen_ov_fw_file_mgr.h"
@@ -40,6 +41,9 @@ constexpr FRAME_TYPE FRAME_TYPES[] = {
     {NPCF_FRAME_OV_CRAM, make<FBGEN_OV_CRAM_FRAME_MGR>},
     {NPCF_FRAME_OV_ERAM, make<FBGEN_OV_ERAM_FRAME_MGR>},
     {NPCF_FRAME_OV_BBUS, make<FBGEN_OV_BBUS_FRAME_MGR>},
+    // Hard blocks on their memory-mapped buses
+    {NPCF_FRAME_OV_HNOC_DVMM, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
+    {NPCF_FRAME_OV_HNOC_AXI4LITE, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
     // Firmware
     {NPCF_FRAME_OV_EXT_FILE, make<FBGEN_OV_EXT_FILE_MGR>},
     {NPCF_FRAME_OV_FW_FILE, make<FBGEN_OV_FW_FILE_MGR>},

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "frames/common/fbgen_frame_mgr_base.h"
+#include "frames/common/fbgen_sector.h"
+#include "frames/dvmm/fbgen_dvmm2.h"
+
+namespace PB {
+class BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS;
+}
+
+// The registers of a hard NoC at the top or bottom edge of the device, on its DVMM bus (frame type 22) or its AXI4-Lite
+// bus (frame type 24). The SOF's programming sequence says which registers of each NoC section are written, a table of
+// the edge's sections where each lies on the bus, and the block's data what is written. They go out as DVMM2 packets.
+//
+// The data is the whole register space, in 32-bit words. A block without data has no frames. Data of another size, a
+// sequence that lacks a section or a range beyond the data are input errors.
+class FBGEN_OV_HNOCDVMM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
+ public:
+  bool create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
+  // Makes all frames, whatever the range.
+  bool create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config, std::uint32_t first,
+                             std::uint32_t last) override;
+  std::uint32_t potential_frames() const override { return 0; }
+
+ private:
+  bool setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
+  // The data, or none. A size that is not whole words is an input error.
+  std::span<const std::uint8_t> verify_user_data() const;
+  // The section of a NoC section on the block's bus, and where its data starts in the block's, in words.
+  const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS& get_pro_seq_info(const std::string& name, bool bottom,
+                                                                         std::uint32_t& base) const;
+  std::vector<FBGEN_DVMM_SEG_INFO> segments(std::uint64_t data_bytes) const;
+  std::vector<FBGEN_FRAME> make_frames() const;
+
+  FBGEN_PACKET_HEADERS m_headers;
+  std::uint32_t m_frame_size = 0;
+};
