@@ -1,6 +1,8 @@
 // Bit blocks: the bits of one section, as views of bytes that somebody else owns.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "asmm_conflicts.h"
@@ -64,19 +66,25 @@ struct ASMM_SECTION_WRITER {
   // The first value that is not unset defines the bit. False when a later strong value differs from it.
   bool offer(unsigned offset, IASMMDB::BIT_VALUE value) const {
     const unsigned byte = offset / 8;
-    const unsigned mask = 1U << (offset % 8);
+    const unsigned shift = offset % 8;
     const unsigned values = m_values[byte];
     const unsigned defined = m_defined[byte];
-    const unsigned one = asmmdb_is_one(value) ? mask : 0;
-    if ((defined & mask) != 0) [[unlikely]] {
-      return !asmmdb_is_strong(value) || (values & mask) == one;
+    // A design's values follow no pattern, so they must not steer a branch. A compiler turns a test of the value into
+    // one, and a table into none.
+    const auto index = static_cast<std::size_t>(value);
+    const unsigned one = unsigned{WRITES_ONE[index]} << shift;
+    if (((defined >> shift) & 1) != 0) [[unlikely]] {
+      return !asmmdb_is_strong(value) || (values & (1U << shift)) == one;
     }
-    // A design's values follow no pattern, so they must not steer a branch.
-    const unsigned taken = value != IASMMDB::BIT_UNSET ? mask : 0;
+    const unsigned taken = unsigned{DEFINES[index]} << shift;
     m_values[byte] = static_cast<std::uint8_t>((values & ~taken) | one);
     m_defined[byte] = static_cast<std::uint8_t>(defined | taken);
     return true;
   }
+
+  // By bit value.
+  static constexpr std::array<std::uint8_t, 5> WRITES_ONE{0, 0, 1, 0, 1};
+  static constexpr std::array<std::uint8_t, 5> DEFINES{0, 1, 1, 1, 1};
 
   std::uint8_t* m_values;
   std::uint8_t* m_defined;
