@@ -1,6 +1,7 @@
 #include "asm2_tcl_package.h"
 #include "atcl_sys.h"
 #include "proj_sys.h"
+#include "scripting/asm2_tcl_args_auto.h"
 #include "test_support.h"
 
 using testing::HasSubstr;
@@ -67,6 +68,25 @@ TEST(Package, NeedsAnInterpreterAnActiveRevisionAndAnAccessor) {
   EXPECT_INTERNAL_ERROR(Tcl_Eval(interpreter.get(), "::corvane::asm2::dump_re_network"), "asm2_accessor != NULL");
   PROJ_PROJECT::m_current = nullptr;
   atcl_set_interpreter(nullptr);
+}
+
+TEST(Package, KnowsTheHelpOptionsByEveryAbbreviation) {
+  const ASM2_AUTO_TRANSLATOR& translator = ASM2_AUTO_TRANSLATOR::get_instance();
+  const std::vector<std::pair<const char*, int>> cases{
+      {"h", 1},     {"he", 2},       {"hel", 2},       {"help", 2},       {"l", 3},
+      {"long_", 3}, {"long_hel", 3}, {"long_help", 3}, {"long_help_", 0}, {"helps", 0},
+      {"Name", 0},  {"str list", 0}, {"H", 0},         {"", 7},           {nullptr, 7},
+  };
+  for (const auto& [name, number] : cases) {
+    EXPECT_EQ(translator.get_option_enum_by_string(name), number) << (name != nullptr ? name : "null");
+  }
+  EXPECT_EQ(translator.get_argument_enum_by_string("Device_handle"), 4);
+  EXPECT_EQ(translator.get_argument_enum_by_string("he"), 0);
+  EXPECT_STREQ(translator.get_string_by_argument_enum(ASM2_AUTO_ARGUMENT_STR_LIST), "str list");
+  EXPECT_INTERNAL_ERROR(translator.get_string_by_argument_enum(ASM2_AUTO_ARGUMENT_EMPTY),
+                        "The calling function has passed an illegal ASM2_AUTO_ARGUMENT_ENUM");
+  EXPECT_INTERNAL_ERROR(translator.get_string_by_argument_enum(ASM2_AUTO_ARGUMENT_UNKNOWN),
+                        "The calling function has passed an illegal ASM2_AUTO_ARGUMENT_ENUM");
 }
 
 }  // namespace

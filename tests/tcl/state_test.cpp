@@ -1,6 +1,7 @@
 // The scripting state's answers that Tcl cannot reach: sector-qualified forms, and devices that lack things.
 
 #include <iostream>
+#include <sstream>
 
 #include "asm2_iscripting0.h"
 #include "sample_devices.h"
@@ -30,9 +31,26 @@ SAMPLE_DEVICE gappy_device() {
   return device;
 }
 
+// A family that lists no uids.
+SAMPLE_DEVICE korrigan_device() {
+  SAMPLE_DEVICE device("kor", "korrigan");
+  device.m_parts = {{.m_user_string = "kor_a"}};
+  device.add_block_type("cell").in_section(CRAM, 2).add_vector("mask", 2);
+  device.add_sector_type("default").add_section(CRAM, 4, 4).place("cell0", "cell", {{CRAM, 0, 0}});
+  device.add_sector(CORE, 0, 0, "default");
+  return device;
+}
+
 class ScriptingState : public testing::Test {
  protected:
-  void SetUp() override { sample_install_devices(m_folder.path(), {gappy_device()}); }
+  void SetUp() override { sample_install_devices(m_folder.path(), {gappy_device(), korrigan_device()}); }
+
+  // The text that a query writes, or its error.
+  std::string answer(const char* query) {
+    std::ostringstream out;
+    const std::string error = input_error_of([&] { m_state.fprint(out, query); });
+    return out.str() + (error == "(no input error)" ? "" : "error: " + error);
+  }
   void TearDown() override { m_state.cleanup(); }
 
   ASM2_ISCRIPTING0& m_state = *asm2_get_iscripting0();
@@ -92,6 +110,17 @@ TEST_F(ScriptingState, WithoutAnInstanceNoBitCanBeReached) {
   EXPECT_INPUT_ERROR(m_state.get_bit_at_address_cram(handle, 0, 0), ERROR);
   EXPECT_INPUT_ERROR(m_state.get_max_cram_bdata(handle), ERROR);
   EXPECT_INPUT_ERROR(m_state.get_bit_at_address_beadbus(handle, 0, "cell0"), ERROR);
+}
+
+TEST_F(ScriptingState, AFamilyWithoutUidListsIsRefusedByGetUidsAndListsNothing) {
+  EXPECT_INPUT_ERROR(m_state.get_uids("kor", "cell"), "Unrecognized device family");
+  EXPECT_INPUT_ERROR(m_state.get_uids("kor", "nothing"), "Unrecognized device family");
+  EXPECT_EQ(answer("/devices/kor/cell/uids"), "");
+  EXPECT_EQ(answer("/devices/kor/blocks"),
+            "# block(num_uids, num_attributes, num_bcm_bits, num_frba_bits)\nerror: Unrecognized device family");
+  EXPECT_EQ(answer("/devices/gappy/cell/uids"),
+            "Instances available at: CORE(0,0)\ncell0\nghost\n"
+            "Instances available at: CORE(1,1)\ncore_1_1_cell0\ncore_1_1_ghost\n");
 }
 
 }  // namespace
