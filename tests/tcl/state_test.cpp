@@ -78,6 +78,20 @@ TEST_F(ScriptingState, RefusesWhatTheDeviceLacks) {
   EXPECT_INPUT_ERROR(m_state.get_max_mcu_offset(handle), "unexpected size");
   EXPECT_INPUT_ERROR(m_state.get_max_eram_bdata(handle, CORE, 1, 1, NO_TILE), "unexpected size");
 
+  // Kind and offset are the low five bits and those above them.
+  const auto position = [](IASMMDB_PARSE_SECTION_TYPE kind, std::uint64_t offset) {
+    return DEVICE_POSITION(offset << 5 | static_cast<std::uint64_t>(kind));
+  };
+  EXPECT_EQ(m_state.get_bit_address_2d(handle, CRAM, 1, 0), position(CRAM, 4));
+  EXPECT_EQ(DEVICE_POSITION(18), DEVICE_POSITION());
+  for (const DEVICE_POSITION outside :
+       {position(MCU, 0), position(CRAM, 16), position(CRAM, 4 + (1ULL << 32)), DEVICE_POSITION()}) {
+    EXPECT_FALSE(m_state.set_bit(handle, outside, true)) << outside;
+    EXPECT_FALSE(m_state.is_bit_defined(handle, outside)) << outside;
+    EXPECT_INPUT_ERROR(m_state.get_bit(handle, outside), "asmm_sector.get_bit(");
+  }
+  EXPECT_FALSE(m_state.is_bit_defined(handle, position(CRAM, 4)));
+
   EXPECT_INPUT_ERROR(m_state.get_attribute(handle, "ghost", "mask"), "block != NULL");
   EXPECT_INPUT_ERROR(m_state.set_attribute(handle, "ghost", "mask", "11"), "block != NULL");
   EXPECT_INPUT_ERROR(m_state.get_bit(handle, "cell", "mask_0"), "Unknown uid = cell");

@@ -8,6 +8,7 @@ gives {get_parts tiny} {tiny_a tiny_b}
 gives {get_parts nothing} {}
 gives {get_block_types tiny} {lut pad}
 gives {get_uids tiny lut} {lut0 lut1 core_1_1_lut0 core_1_1_lut1}
+gives {get_uids tiny mask} {}
 gives {get_bit_names tiny pad} {drive_0 drive_1}
 gives {get_attribute_names tiny lut} {mask mode force hidden note flag}
 gives {get_bit_names_for_attribute tiny lut mode} {mode_0 mode_1}
