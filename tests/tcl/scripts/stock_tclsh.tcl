@@ -3,6 +3,9 @@ source [file join [file dirname [info script]] common.tcl]
 lappend auto_path [lindex $arguments 0]
 
 gives {package require ::corvane::asm2} 1.0
+# The namespace holds the commands, all exported, and nothing else.
+gives {list [llength [info commands ::corvane::asm2::*]] [llength [namespace eval ::corvane::asm2 namespace export]] \
+            [info vars ::corvane::asm2::*] [namespace children ::corvane::asm2]} {69 69 {} {}}
 namespace import ::corvane::asm2::*
 fails {open_project_data} {ERROR: You must open a project before you can use this command.}
 
