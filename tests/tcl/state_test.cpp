@@ -3,9 +3,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "asm2_idevice.h"
 #include "asm2_iscripting0.h"
+#include "gen_string.h"
+#include "pof_sys.h"
 #include "sample_devices.h"
 #include "sample_writer.h"
+#include "scripting/asm2_istate.h"
 #include "test_support.h"
 
 namespace {
@@ -110,6 +114,24 @@ TEST_F(ScriptingState, AnImageWithoutVirtualSectionsHasNoFirmwareAndNoAcr) {
   EXPECT_FALSE(m_state.set_firmware_data(handle, "boot", "AB"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "FAIL: Unable to find vsection boot\n");
   EXPECT_EQ(m_state.get_metadata_value(handle, "POFID"), "<UNDEFINED>");
+}
+
+TEST_F(ScriptingState, ShowsTheMetadataInLowerCaseHexadecimal) {
+  const int handle = m_state.open_part("gappy_a");
+  POF_ISECTORS& sectors = *static_cast<ASM2_ISTATE&>(m_state).get_device(handle)->get_sectors();
+  sectors.set_bootloader(gen_as_bytes("\x01\xAB"));
+  sectors.set_project_hash("\x01\xAB");
+  sectors.set_pofid(0x1A2B);
+  sectors.set_comment("as it stands");
+
+  EXPECT_EQ(m_state.get_metadata_value(handle, "bootloader"), "01ab");
+  EXPECT_EQ(m_state.get_metadata_value(handle, "project_hash"), "0x01ab");
+  EXPECT_EQ(m_state.get_metadata_value(handle, "pofid"), "0x1a2b");
+  const std::string query = "/metadata/" + std::to_string(handle);
+  EXPECT_THAT(answer(query.c_str()), testing::MatchesRegex("bootloader = 01ab\ncomment = as it stands\ncreator = .*\n"
+                                                           "device = gappy_a\nicd_device = .*\nicd_version = .*\n"
+                                                           "pofid = 0x1a2b\nproject_hash = 0x01ab\n"));
+  EXPECT_EQ(answer((query + "/comment").c_str()), "as it stands\n");
 }
 
 TEST_F(ScriptingState, WithoutAnInstanceNoBitCanBeReached) {
