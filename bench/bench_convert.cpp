@@ -1,0 +1,181 @@
+// From the CRAM images of a large device to frames, and to the written bitstream.
+
+#include <deque>
+#include <memory>
+
+#include <zlib.h>
+
+#include "bench_figures.h"
+#include "bench_large_device.h"
+#include "fbgen_imblock_group.h"
+#include "fbgen_itop_bitstream.h"
+#include "msg_check.h"
+
+namespace {
+
+using BYTES = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t BLOCK_BYTES = 4096;
+constexpr std::uint32_t SIDE = 8;
+// A quarter of the device, where deflate makes the run long.
+constexpr std::uint32_t QUARTER_SIDE = 4;
+
+FBGEN_MGR_PARAM switches(bool level0) {
+  return {.skip_sector_headers = 1,
+          .compress = 1,
+          .comp_level0 = level0 ? std::uint8_t{1} : std::uint8_t{0},
+          .cram_dr_mode = 0};
+}
+
+const BENCH_LARGE_DEVICE& whole_device() {
+  static const BENCH_LARGE_DEVICE s_device("convert_pcfs", NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, SIDE, SIDE);
+  return s_device;
+}
+
+const BENCH_LARGE_DEVICE& quarter_device() {
+  static const BENCH_LARGE_DEVICE s_device("convert_quarter_pcfs", NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, QUARTER_SIDE,
+                                           QUARTER_SIDE);
+  return s_device;
+}
+
+void require(bool success, const char* call) { msg_require(success, "%s failed: %s", call, msg_last_error()); }
+
+// The groups of the host: four sectors a thread, two threads a group.
+template <typename EACH_GROUP>
+void for_each_group(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const EACH_GROUP& each_group) {
+  for (std::uint32_t first = 0; first < device.sector_count(); first += 2 * OV_MAX_BLOCKS_PER_THREAD) {
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen.create_group());
+    group->set_group_type("CRAM", "");
+    group->enable_interleaving(true);
+    for (std::uint32_t k = first; k < std::min(first + 2 * OV_MAX_BLOCKS_PER_THREAD, device.sector_count()); ++k) {
+      require(group->add_mblock(device.sector(gen, k), (k - first) / OV_MAX_BLOCKS_PER_THREAD), "add_mblock");
+    }
+    require(group->collect_data(false), "collect_data");
+    each_group(*group);
+  }
+}
+
+// The host's road from images in memory to the written file, CRAM alone.
+void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device) {
+  require(gen.do_all_blocks(), "do_all_blocks");
+  const std::unique_ptr<FBGEN_ITOP_BITSTREAM> top(gen.create_top_bitstream());
+  std::deque<BYTES> pieces;
+  const auto add = [&](BYTES bytes, FBGEN_OV_BLOCK_ROUTING route) {
+    BYTES& kept = pieces.emplace_back(std::move(bytes));
+    for (std::size_t at = 0; at < kept.size(); at += BLOCK_BYTES) {
+      const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(BLOCK_BYTES, kept.size() - at));
+      require(top->add_bitfield(kept.data() + at, size, route, true, true) != 0, "add_bitfield");
+    }
+  };
+  for_each_group(gen, device, [&](FBGEN_IMBLOCK_GROUP& group) {
+    BYTES descriptor(group.get_group_descriptor_size());
+    require(group.get_group_descriptor_data(descriptor.data(), group.get_group_descriptor_size()), "descriptor");
+    BYTES data(group.get_group_full_size() - descriptor.size());
+    group.get_group_data(data.data(), static_cast<std::uint32_t>(data.size()));
+    add(std::move(descriptor), FBGEN_OV_ROUTE_ACTION);
+    add(std::move(data), FBGEN_OV_ROUTE_DATA);
+  });
+  require(!top->merge_by_routing(BLOCK_BYTES, 0, top->get_bitfield_count() - 1, true, FBGEN_SHA_256).empty(),
+          "merge_by_routing");
+  require(top->write_to_file(bench_folder() + "/convert.rbf", FBGEN_OUTPUT_RBF, 0, top->get_bitfield_count() - 1,
+                             false) == 1,
+          "write_to_file");
+}
+
+void time_conversion(benchmark::State& state, const BENCH_LARGE_DEVICE& device, bool level0) {
+  std::unique_ptr<FBGEN_IGEN> gen;
+  for (auto _ : state) {
+    state.PauseTiming();
+    gen = device.make_generator(switches(level0));
+    state.ResumeTiming();
+    convert(*gen, device);
+    state.PauseTiming();
+    gen.reset();
+    state.ResumeTiming();
+  }
+  bench_count_items(state, device.bits_sent());
+}
+
+// The threads' streams before deflate: the compressed ones, inflated again.
+std::vector<BYTES> raw_thread_streams(const BENCH_LARGE_DEVICE& device) {
+  const std::unique_ptr<FBGEN_IGEN> gen = device.make_generator(switches(true));
+  require(gen->do_all_blocks(), "do_all_blocks");
+  std::vector<BYTES> streams;
+  for_each_group(*gen, device, [&](FBGEN_IMBLOCK_GROUP& group) {
+    for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
+      BYTES compressed(group.get_thread_size(thread));
+      if (compressed.empty()) {
+        continue;
+      }
+      require(group.get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), thread),
+              "get_thread_data");
+      BYTES& raw = streams.emplace_back(compressed.size());
+      uLongf size = raw.size();
+      z_stream stream{};
+      inflateInit2(&stream, -MAX_WBITS);
+      stream.next_in = compressed.data();
+      stream.avail_in = static_cast<uInt>(compressed.size());
+      stream.next_out = raw.data();
+      stream.avail_out = static_cast<uInt>(size);
+      msg_require(inflate(&stream, Z_FINISH) == Z_STREAM_END, "A thread does not inflate");
+      raw.resize(stream.total_out);
+      inflateEnd(&stream);
+    }
+  });
+  return streams;
+}
+
+BENCH_TIME s_frames("frames", [](benchmark::State& state) {
+  std::unique_ptr<FBGEN_IGEN> gen;
+  for (auto _ : state) {
+    state.PauseTiming();
+    gen = whole_device().make_generator(switches(false));
+    state.ResumeTiming();
+    require(gen->do_all_blocks(), "do_all_blocks");
+  }
+  bench_count_items(state, whole_device().bits_sent());
+});
+
+BENCH_TIME s_convert("convert", [](benchmark::State& state) { time_conversion(state, quarter_device(), false); });
+
+// zlib alone, with the converter's parameters, over the same streams.
+BENCH_TIME s_deflate("deflate", [](benchmark::State& state) {
+  static const std::vector<BYTES> s_streams = raw_thread_streams(quarter_device());
+  for (auto _ : state) {
+    for (const BYTES& raw : s_streams) {
+      BYTES out(raw.size() * 12 / 10 + 16);
+      z_stream stream{};
+      deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -13, 8, Z_FIXED);
+      stream.next_in = const_cast<std::uint8_t*>(raw.data());
+      stream.avail_in = static_cast<uInt>(raw.size());
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, Z_NO_FLUSH);
+      msg_require(deflate(&stream, Z_FINISH) == Z_STREAM_END, "deflate did not finish");
+      deflateEnd(&stream);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  bench_count_items(state, quarter_device().bits_sent());
+});
+
+// Without deflate's work, which grows with the data alone.
+BENCH_TIME s_convert_stored("convert_stored",
+                            [](benchmark::State& state) { time_conversion(state, whole_device(), true); });
+BENCH_TIME s_convert_stored_quarter("convert_stored_quarter",
+                                    [](benchmark::State& state) { time_conversion(state, quarter_device(), true); });
+
+BENCH_IN_CHILD s_memory("convert_peak_growth", [] {
+  const std::unique_ptr<FBGEN_IGEN> gen = quarter_device().make_generator(switches(false));
+  return bench_peak_growth([&] { convert(*gen, quarter_device()); }) /
+         static_cast<double>(quarter_device().image_bytes());
+});
+
+const BENCH_FIGURE FRAMES_VS_SCATTER("frames_vs_scatter", 1, [] { return s_frames.median() / bench_scatter(); });
+const BENCH_FIGURE CONVERT_VS_DEFLATE("convert_vs_deflate", 1.15,
+                                      [] { return s_convert.median() / s_deflate.median(); });
+const BENCH_FIGURE CONVERT_GROWTH("convert_growth", 1.2,
+                                  [] { return s_convert_stored.median() / s_convert_stored_quarter.median(); });
+const BENCH_FIGURE CONVERT_MEMORY("convert_memory", 5, [] { return s_memory.median(); });
+
+}  // namespace

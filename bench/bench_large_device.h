@@ -1,0 +1,36 @@
+// The large sample of ostrel's figures: core sectors of 2 Mbit of CRAM, about one bit in ten set, nearly all in the
+// narrow IP types that have 2D libraries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fbgen_igen.h"
+#include "pcf/sample_core_pcf.h"
+
+class BENCH_LARGE_DEVICE {
+ public:
+  // Its parameter files go into a folder of that name below bench_folder().
+  BENCH_LARGE_DEVICE(const std::string& name, NPCF_FAMILY_TYPE family, NPCF_DEVICE_TYPE device, std::uint32_t columns,
+                     std::uint32_t rows);
+
+  std::uint32_t sector_count() const { return static_cast<std::uint32_t>(m_images.size()); }
+  // Of the frames that are sent, and of the images.
+  std::size_t bits_sent() const;
+  std::size_t image_bytes() const;
+
+  // Loaded, with the switches in every sector, and with an image in every sector.
+  std::unique_ptr<FBGEN_IGEN> make_generator(const FBGEN_MGR_PARAM& switches) const;
+  // The sector of an image.
+  FBGEN_IMBLOCK* sector(FBGEN_IGEN& gen, std::uint32_t image) const;
+
+ private:
+  std::string m_folder;
+  SAMPLE_CRAM_GEOMETRY m_cram;
+  std::uint32_t m_columns;
+  SAMPLE_PCF_SET m_pcfs;
+  std::vector<std::vector<std::uint8_t>> m_images;
+};
