@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "frames/dvmm/fbgen_ov_hnocdvmm_frame_mgr.h"
+#include "frames/dvmm/fbgen_ov_xcvr_dvmm_frame_mgr.h"
 #include "frames/fbgen_dummy_frame_mgr.h"
 #include "frames/firmware/fbgen_ov_ext_file_mgr.h"
 #include "frames/firmware/fbgen_ov_fw_file_mgr.h"
@@ -44,6 +45,7 @@ constexpr FRAME_TYPE FRAME_TYPES[] = {
     // Hard blocks on their memory-mapped buses
     {NPCF_FRAME_OV_HNOC_DVMM, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
     {NPCF_FRAME_OV_HNOC_AXI4LITE, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
+    {NPCF_FRAME_OV_XCVR_DVMM, make<FBGEN_OV_XCVR_DVMM_FRAME_MGR>},
     // Firmware
     {NPCF_FRAME_OV_EXT_FILE, make<FBGEN_OV_EXT_FILE_MGR>},
     {NPCF_FRAME_OV_FW_FILE, make<FBGEN_OV_FW_FILE_MGR>},

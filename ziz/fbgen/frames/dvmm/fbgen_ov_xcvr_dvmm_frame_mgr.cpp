@@ -1,0 +1,118 @@
+#include "frames/dvmm/fbgen_ov_xcvr_dvmm_frame_mgr.h"
+
+#include <array>
+
+#include "programming_sequence.pb.h"
+#include "util/fbgen_module.h"
+
+FBGEN_MODULE("fbgen_ov_xcvr_dvmm_frame_mgr");
+
+namespace {
+
+constexpr std::uint32_t WORD_BYTES = 4;
+constexpr std::uint32_t MARKER = 0xFFFFFFFF;
+// The command at a marker of the sequence.
+constexpr std::uint32_t QUAD_STEP_COMMAND = 0x300E;
+
+// The registers of a quad, as byte ranges of its slice, when the block has no sequence.
+struct RANGE {
+  std::uint32_t start;
+  std::uint32_t end;
+};
+constexpr std::array<RANGE, 7> DEFAULT_QUAD_RANGES{{
+    {0x0, 0x2000},
+    {0x2040, 0x2140},
+    {0x5080, 0x6000},
+    {0x6200, 0x17200},
+    {0x1D000, 0x1D800},
+    {0x1F000, 0x123000},
+    {0x20F000, 0x210000},
+}};
+
+}  // namespace
+
+// The first sector of the array has its own quad count; all others share the second. Positions count here, which are
+// the sector's coordinates while it loads.
+bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
+  const FBGEN_EBLOCK& array = fbgen_array_of(block);
+  FBGEN_ASSERT(array.get_parent() != nullptr, "egen != nullptr");
+  m_headers = FBGEN_PACKET_HEADERS(*array.get_parent());
+  FBGEN_ASSERT(m_headers.found(), "m_cnt_blk != nullptr && m_cnoc_blk != nullptr");
+  m_frame_size = WORD_BYTES * block.frame_info().frame_words;
+  const FBGEN_MBLOCK& sector = fbgen_sector_of(block);
+  const bool first_sector = sector.x() == 0 && sector.y() == 0;
+  m_quad_count = array.config().get_param_value(NPCF_PARAMETER_QUAD_COUNT, first_sector ? 0 : 1);
+  m_quad_size = array.config().get_param_value(NPCF_PARAMETER_QUAD_SIZE);
+  return true;
+}
+
+std::span<const std::uint8_t> FBGEN_OV_XCVR_DVMM_FRAME_MGR::verify_user_data() const {
+  const FBGEN_USER_DATA& given = parent()->user_data(FBGEN_BLOCK_DATA_DVMM);
+  msg_require(given.bits % 32 == 0, "Mismatch in user data size");
+  if (given.bits == 0 || given.data == nullptr) {
+    return {};
+  }
+  return {given.data, given.bits / 8};
+}
+
+std::vector<FBGEN_FRAME> FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_cssm_dvmm_frames(std::span<const std::uint8_t> data) {
+  FBGEN_ASSERT(m_quad_size != 0, "QUAD size from database is zero");
+  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::TRANSCEIVER, m_headers, m_frame_size, false);
+  std::vector<FBGEN_FRAME> frames;
+  std::vector<FBGEN_DVMM_SEG_INFO> segments;
+  const auto add = [&](std::uint64_t start, std::uint64_t end) {
+    msg_require(end <= data.size(), "(seg_size + start_offset) <= user_data_size");
+    const auto offset = static_cast<std::uint32_t>(start);
+    segments.push_back(fbgen_dvmm_segment(offset, static_cast<std::uint32_t>(end), offset, m_frame_size, m_headers));
+  };
+
+  const PB::BLOCKS_PROGRAMMING_SEQUENCE* sequence = parent()->programming_seq();
+  if (sequence == nullptr) {
+    msg_vdebug(MSG_D_MED, "XCVR_DVMM using default address list quad_count=%d quad_size=%d", m_quad_count, m_quad_size);
+  }
+  for (std::uint64_t quad = 0; quad < m_quad_count; ++quad) {
+    const std::uint64_t slice = quad * m_quad_size;
+    if (sequence == nullptr) {
+      for (const auto [start, end] : DEFAULT_QUAD_RANGES) {
+        add(slice + start, slice + end);
+      }
+      continue;
+    }
+    for (const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block : sequence->blocks()) {
+      msg_require(block.sections_size() == 1 && block.sections(0).type() == "DVMM",
+                  "Fail to locate the expected programming sequence for DVMM");
+      msg_vdebug(MSG_D_MED, "Block Section Type : %s", block.sections(0).type().c_str());
+      for (const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_OFFSET& range : block.sections(0).offsets()) {
+        if (range.first() == MARKER && range.second() == MARKER) {
+          packer.pack(data, segments, frames);
+          segments.clear();
+          frames.push_back(FBGEN_DVMM2_PACKER::transceiver_command(QUAD_STEP_COMMAND));
+        } else {
+          const std::uint64_t start = slice + std::uint64_t{WORD_BYTES} * range.first();
+          add(start, start + std::uint64_t{WORD_BYTES} * range.second());
+        }
+      }
+    }
+  }
+  packer.pack(data, segments, frames);
+  m_packet_count = packer.packets();
+  msg_vdebug(MSG_D_MED, "Total number of XCVR DVMM frames generated : %d", m_packet_count);
+  return frames;
+}
+
+bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t,
+                                                         std::uint32_t) {
+  const std::span<const std::uint8_t> data = verify_user_data();
+  if (!data.empty()) {
+    block.append_frames(create_cssm_dvmm_frames(data));
+  }
+  return true;
+}
+
+bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
+  const std::span<const std::uint8_t> data = verify_user_data();
+  std::vector<FBGEN_FRAME> frames = data.empty() ? std::vector<FBGEN_FRAME>{} : create_cssm_dvmm_frames(data);
+  block.clear_frames();
+  block.append_frames(std::move(frames));
+  return true;
+}
