@@ -1,6 +1,7 @@
 #include "asm2_ipartitions.h"
 #include "asmm_idevice.h"
 #include "assembly_fixture.h"
+#include "listened_assembly.h"
 #include "regions/asm2_bit_listener.h"
 #include "tiny_device.h"
 
@@ -107,6 +108,20 @@ TEST_F(BitListener, KeepsMasksOnlyForTheKindsThatTheDesignHas) {
   const auto asd = listener(asd_only);
   EXPECT_EQ(asd->get_pr_masks(), nullptr);
   EXPECT_NE(asd->get_asd_masks(), nullptr);
+}
+
+TEST_F(BitListener, AnAssemblyMarksEveryBitThatAPartitionsBlocksWrite) {
+  LISTENED_ASSEMBLY listened(design(PARTITIONS));
+  const auto* masks = listened.listener->get_pr_masks()->get_sector_masks(POF_SECTOR_TYPE::CORE, 0, 0);
+  const std::string region_a = bits(masks->get_mask(CRAM, 1), 64);
+  const std::string region_static = bits(masks->get_mask(CRAM, 0), 64);
+  const std::string written = listened.assembly.bits(SAMPLE_KIND::CRAM, 0, 64);
+  for (std::size_t offset = 0; offset < written.size(); ++offset) {
+    EXPECT_EQ(written[offset] != 'x', region_a[offset] == '1' || region_static[offset] == '1') << offset;
+    EXPECT_FALSE(region_a[offset] == '1' && region_static[offset] == '1') << offset;
+  }
+  EXPECT_NE(region_a.find('1'), std::string::npos);
+  EXPECT_NE(region_static.find('1'), std::string::npos);
 }
 
 TEST(EmptyPartitions, AreOneObjectWithoutPartitions) {
