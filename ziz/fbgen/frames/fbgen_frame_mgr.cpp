@@ -12,6 +12,9 @@
 #include "frames/flat/fbgen_dyn_pad_frame_mgr.h"
 #include "frames/flat/fbgen_eram_frame_mgr.h"
 #include "frames/flat/fbgen_iocsr_frame_mgr.h"
+#include "frames/mrc/fbgen_mrc_bbus_frame_mgr.h"
+#include "frames/mrc/fbgen_mrc_cram_frame_mgr.h"
+#include "frames/mrc/fbgen_mrc_eram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_bbus_frame_mgr.h"
 #include "frames/ov/fbgen_ov_cram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_eram_frame_mgr.h"
@@ -38,6 +41,10 @@ constexpr FRAME_TYPE FRAME_TYPES[] = {
     {NPCF_FRAME_CRAM, make<FBGEN_CRAM_FRAME_MGR>},
     {NPCF_FRAME_ERAM, make<FBGEN_ERAM_FRAME_MGR>},
     {NPCF_FRAME_DYN_OB_PAD, make<FBGEN_DYN_OB_PAD_FRAME_MGR>},
+    {NPCF_FRAME_MRC_PERIPHERY_BBUS, make<FBGEN_MRC_BBUS_FRAME_MGR>},
+    {NPCF_FRAME_MRC_ERAM, make<FBGEN_MRC_ERAM_FRAME_MGR>},
+    {NPCF_FRAME_MRC_CRAM, make<FBGEN_MRC_CRAM_FRAME_MGR>},
+    {NPCF_FRAME_MRC_CLOCK_BBUS, make<FBGEN_MRC_BBUS_FRAME_MGR>},
     // Sectors
     {NPCF_FRAME_OV_CRAM, make<FBGEN_OV_CRAM_FRAME_MGR>},
     {NPCF_FRAME_OV_ERAM, make<FBGEN_OV_ERAM_FRAME_MGR>},

@@ -52,3 +52,13 @@ std::uint32_t fbgen_cram_frame_words(const FBGEN_GEN& gen) {
          cram->config().get_param_value(NPCF_PARAMETER_CRAM_RBF_PADDING) + info.header_words + info.edcrc_words +
          info.extra_words;
 }
+
+const std::uint8_t* fbgen_sized_user_data(const FBGEN_DBLOCK& block, FBGEN_BLOCK_DATA_TYPE kind,
+                                          std::uint64_t expected_bits, const char* mismatch_text) {
+  const FBGEN_USER_DATA& given = block.user_data(kind);
+  if (given.data == nullptr && given.bits == 0) {
+    return nullptr;
+  }
+  msg_require(given.data != nullptr && given.bits == expected_bits, mismatch_text, given.bits, expected_bits);
+  return given.data;
+}

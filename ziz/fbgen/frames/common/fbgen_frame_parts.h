@@ -30,3 +30,9 @@ FBGEN_FRAME fbgen_instruction_frame(const FBGEN_DBLOCK& block, NPCF_INSTRUCTION_
 // The configuration words of a frame of the generator's CRAM block, all parts counted; the IOCSR and padding frames
 // take their size from it. The block must exist.
 std::uint32_t fbgen_cram_frame_words(const FBGEN_GEN& gen);
+
+// The user data of one kind for a run that needs `expected_bits`: none when the host gave none (no buffer), else the
+// data, whose size must match. A buffer of another size, even of 0, is an input error: `mismatch_text` formatted with
+// the two sizes.
+const std::uint8_t* fbgen_sized_user_data(const FBGEN_DBLOCK& block, FBGEN_BLOCK_DATA_TYPE kind,
+                                          std::uint64_t expected_bits, const char* mismatch_text);
