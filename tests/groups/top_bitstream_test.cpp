@@ -165,4 +165,17 @@ TEST_F(TopBitstream, WritesRawBytesOrDatTextAndLeavesTheFileAloneOnFailure) {
   EXPECT_EQ(read_file(path), "0201\n0203\n03\n0302\n");
 }
 
+TEST_F(TopBitstream, AFailedAppendLeavesTheFileAtItsOldLength) {
+  add(BLOCK, FBGEN_OV_ROUTE_DATA);
+  const std::string path = m_folder.write("stream", std::string(100, 'x'));
+  {
+    const SCOPED_FILE_SIZE_LIMIT limit(1000);
+    for (const FBGEN_OUTPUT_FORMAT format : {FBGEN_OUTPUT_RBF, FBGEN_OUTPUT_DAT}) {
+      EXPECT_EQ(m_top->write_to_file(path, format, 0, 0, true), 0U) << format;
+      EXPECT_THAT(msg_last_error(), HasSubstr(path));
+    }
+  }
+  EXPECT_EQ(read_file(path), std::string(100, 'x'));
+}
+
 }  // namespace
