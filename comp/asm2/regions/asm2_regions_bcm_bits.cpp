@@ -110,10 +110,7 @@ const ASM2_IREGIONS_BCM_BITS::PR_BITS* ASM2_REGIONS_BCM_BITS::get_pr_bits(ASMMDB
   if (block != m_pr_bits.end()) {
     return &block->second;
   }
-  if (ASM2_IREGIONS_VDEBUG::is_shown()) {
-    ASM2_IREGIONS_VDEBUG::get_vdebug() << "Missing pr-related bits for block type: " << m_symbols.get_name(block_type)
-                                       << '\n';
-  }
+  asm2_vdebug_write("Missing pr-related bits for block type: ", m_symbols.get_name(block_type), '\n');
   return nullptr;
 }
 
@@ -133,9 +130,7 @@ void ASM2_REGIONS_BCM_BITS::init_blocks() {
     const std::string& name = m_symbols.get_name(block.get_name());
     const DBCM_INTENT* intent = m_device.get_intent(DBCM_SYMBOL(name));
     if (intent == nullptr) {
-      if (ASM2_IREGIONS_VDEBUG::is_shown()) {
-        ASM2_IREGIONS_VDEBUG::get_vdebug() << "Missing DBCM INTENT for " << name << '\n';
-      }
+      asm2_vdebug_write("Missing DBCM INTENT for ", name, '\n');
       continue;
     }
     const ASMMDB_SYMBOL block_type = m_symbols.find(intent->get_name().name());

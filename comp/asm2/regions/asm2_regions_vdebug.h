@@ -1,6 +1,6 @@
 #pragma once
 
-#include <iosfwd>
+#include <ostream>
 #include <string>
 
 // The one stream of the process to which the PR and ASD steps write their debug lines. One thread at a time.
@@ -27,6 +27,14 @@ class ASM2_IREGIONS_VDEBUG {
   // Otherwise a log stays open, for later assemblies too.
   static void close_vdebug_stream();
 };
+
+// Writes the parts of a line to the stream, but only when somebody gets to see them.
+template <class... PARTS>
+void asm2_vdebug_write(const PARTS&... parts) {
+  if (ASM2_IREGIONS_VDEBUG::is_shown()) {
+    (ASM2_IREGIONS_VDEBUG::get_vdebug() << ... << parts);
+  }
+}
 
 // A driver holds one while it works. It opens the stream, and flushes it however the work ends.
 class ASM2_REGIONS_VDEBUG_SCOPE {
