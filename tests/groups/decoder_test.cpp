@@ -163,7 +163,8 @@ TEST_P(DecodedGroup, GivesBackEachBlocksFrames) {
   const std::span<const std::uint8_t> table = std::span(data).first(mode.codebook ? CODEBOOK_BYTES : 0);
   const std::span<const std::uint8_t> pages = std::span(data).subspan(mode.codebook ? BLOCK_BYTES : 0);
 
-  const std::vector<BYTES> threads = split_group_pages(pages, {group->get_thread_size(0), group->get_thread_size(1)});
+  const std::vector<BYTES> threads = split_group_pages(m_descriptor, pages);
+  ASSERT_EQ(threads.size(), OV_MAX_DC_THREADS);
   for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
     if (threads[thread].empty()) {
       EXPECT_TRUE(expected[thread].empty()) << "thread " << thread << " sends nothing";

@@ -15,6 +15,8 @@ constexpr std::size_t HASH_HEADER_BYTES = 16;
 constexpr std::size_t HEADER_BYTES = 8;
 constexpr std::uint32_t WAIT_TYPE = 3;
 constexpr std::size_t PAGE_BYTES = 4096;
+constexpr std::uint32_t SECTOR_GROUP_ACTION = 0x17;
+constexpr std::size_t ACTION_HEADER_BYTES = 8;
 
 std::uint32_t word_at(std::span<const std::uint8_t> bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
@@ -113,19 +115,31 @@ std::vector<ROUTED_BLOCK> decode_hash_chain(std::span<const std::uint8_t> stream
   return routed;
 }
 
-std::vector<BYTES> split_group_pages(std::span<const std::uint8_t> data, const std::vector<std::uint32_t>& sizes) {
-  std::vector<BYTES> threads(sizes.size());
+std::vector<BYTES> split_group_pages(std::span<const std::uint8_t> descriptor, std::span<const std::uint8_t> data) {
   std::size_t at = 0;
-  for (std::size_t offset = 0; std::ranges::any_of(sizes, [&](std::uint32_t size) { return offset < size; });
-       offset += PAGE_BYTES) {
-    for (std::size_t thread = 0; thread < sizes.size(); ++thread) {
-      if (offset < sizes[thread]) {
-        const std::size_t size = std::min(PAGE_BYTES, sizes[thread] - offset);
-        EXPECT_LE(at + PAGE_BYTES, data.size() + PAGE_BYTES - size) << "the group data is cut short";
-        threads[thread].insert(threads[thread].end(), data.begin() + at, data.begin() + at + size);
-        at += PAGE_BYTES;
-      }
+  while (at + ACTION_HEADER_BYTES <= descriptor.size() && word_at(descriptor, at) != SECTOR_GROUP_ACTION) {
+    const std::uint32_t length = word_at(descriptor, at + 4);
+    if (length < ACTION_HEADER_BYTES) {
+      ADD_FAILURE() << "an action of " << length << " bytes at " << at;
+      return {};
     }
+    at += length;
+  }
+  if (at + 12 > descriptor.size()) {
+    ADD_FAILURE() << "the descriptor has no sector-group action";
+    return {};
+  }
+  const std::uint32_t pages = word_at(descriptor, at + 8);
+  const std::size_t map_at = at + word_at(descriptor, at + 4) - (pages + 31) / 32 * 4;
+  if (map_at > descriptor.size() || pages * PAGE_BYTES > data.size()) {
+    ADD_FAILURE() << "a page map of " << pages << " pages that does not fit";
+    return {};
+  }
+  std::vector<BYTES> threads(2);
+  for (std::size_t page = 0; page < pages; ++page) {
+    const bool second = (descriptor[map_at + page / 8] >> (page % 8) & 1) != 0;
+    const auto first = data.begin() + static_cast<std::ptrdiff_t>(page * PAGE_BYTES);
+    threads[second ? 1 : 0].insert(threads[second ? 1 : 0].end(), first, first + PAGE_BYTES);
   }
   return threads;
 }

@@ -1,6 +1,7 @@
 // A decoder of what the device receives, written from the stream formats alone: it shares no code with ostrel, so
 // that a fault there cannot hide itself here. It knows hash blocks, the paging of group data, raw deflate, the
-// exported codebook and the thread stream's frame headers; not descriptors, templates or 2D prediction.
+// exported codebook, the page map of a descriptor and the thread stream's frame headers; not the rest of descriptors,
+// nor templates or 2D prediction.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,10 @@ struct ROUTED_BLOCK {
 std::vector<ROUTED_BLOCK> decode_hash_chain(std::span<const std::uint8_t> stream, const BYTES& root,
                                             std::size_t block_size);
 
-// The group's data, page by page in turns, cut back into the threads of the given sizes.
-std::vector<BYTES> split_group_pages(std::span<const std::uint8_t> data, const std::vector<std::uint32_t>& sizes);
+// The group's data cut back into its two threads, by the page count and the page map of the descriptor's sector-group
+// action, which follows the actions before it, each led by its code and its length. Each thread keeps the zeros that
+// end its last page.
+std::vector<BYTES> split_group_pages(std::span<const std::uint8_t> descriptor, std::span<const std::uint8_t> data);
 
 // Raw deflate. Anything after the end of the deflate stream must be zeros.
 BYTES inflate_raw(std::span<const std::uint8_t> compressed);

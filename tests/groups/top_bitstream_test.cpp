@@ -94,6 +94,17 @@ TEST_F(TopBitstream, ChainsOnlyWhileHashedBlocksRemain) {
     add(BLOCK, FBGEN_OV_ROUTE_DATA);
   }
   EXPECT_EQ(m_top->merge_by_routing(BLOCK, 0, 125, true, FBGEN_SHA_256).size(), 2U);
+  BYTES stream;
+  for (std::uint32_t k = 0; k < m_top->get_bitfield_count(); ++k) {
+    stream.insert(stream.end(), m_top->get_bitfield_data(k), m_top->get_bitfield_data(k) + BLOCK);
+  }
+  const std::vector<ROUTED_BLOCK> blocks =
+      decode_hash_chain(stream, ZIZ_COMMON::get_block_sha(stream.data(), BLOCK, 32), BLOCK);
+  ASSERT_EQ(blocks.size(), 126U);
+  for (std::uint32_t k = 0; k < blocks.size(); ++k) {
+    EXPECT_EQ(blocks[k].m_route, FBGEN_OV_ROUTE_DATA);
+    EXPECT_EQ(blocks[k].m_bytes, m_buffers[k]) << k;
+  }
 
   const std::unique_ptr<FBGEN_ITOP_BITSTREAM> unchained = fbgen_make_top_bitstream();
   std::deque<BYTES> buffers;
