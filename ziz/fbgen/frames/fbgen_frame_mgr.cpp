@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "frames/dvmm/fbgen_ov_hipdvmm_frame_mgr.h"
 #include "frames/dvmm/fbgen_ov_hnocdvmm_frame_mgr.h"
 #include "frames/dvmm/fbgen_ov_xcvr_dvmm_frame_mgr.h"
 #include "frames/fbgen_dummy_frame_mgr.h"
@@ -50,6 +51,7 @@ constexpr FRAME_TYPE FRAME_TYPES[] = {
     {NPCF_FRAME_OV_ERAM, make<FBGEN_OV_ERAM_FRAME_MGR>},
     {NPCF_FRAME_OV_BBUS, make<FBGEN_OV_BBUS_FRAME_MGR>},
     // Hard blocks on their memory-mapped buses
+    {NPCF_FRAME_OV_HIP_DVMM, make<FBGEN_OV_HIPDVMM_FRAME_MGR>},
     {NPCF_FRAME_OV_HNOC_DVMM, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
     {NPCF_FRAME_OV_HNOC_AXI4LITE, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
     {NPCF_FRAME_OV_XCVR_DVMM, make<FBGEN_OV_XCVR_DVMM_FRAME_MGR>},
