@@ -36,3 +36,7 @@ std::uint32_t fbgen_cram_frame_words(const FBGEN_GEN& gen);
 // the two sizes.
 const std::uint8_t* fbgen_sized_user_data(const FBGEN_DBLOCK& block, FBGEN_BLOCK_DATA_TYPE kind,
                                           std::uint64_t expected_bits, const char* mismatch_text);
+
+// The reflected CRC-32 of polynomial 0xEDB88320, continued from `crc` over `bits` bits from the start of `data`, or
+// over zeros when `data` is null, and not inverted at the end. The CRAM image CRCs are taken this way.
+std::uint32_t fbgen_image_crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t bits);

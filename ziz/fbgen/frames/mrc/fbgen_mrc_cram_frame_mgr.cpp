@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <zlib.h>
-
 #include "frames/common/fbgen_frame_parts.h"
 #include "util/fbgen_module.h"
 #include "util/fbgen_util.h"
@@ -166,12 +164,11 @@ std::uint32_t FBGEN_MRC_CRAM_FRAME_MGR::calculate_edcrc() const {
       }
     }
   }
-  // zlib's CRC-32 inverts before and after; this one starts at 0xFFFFFFFF and is not inverted at the end.
-  uLong crc = 0;  // the inverse of 0xFFFFFFFF
+  std::uint32_t crc = FBGEN_INVALID_DWORD;
   for (std::size_t j = 0; j < m.bs_frame_count; ++j) {
     const std::uint8_t* frame = copy.data() + j * frame_bytes;
-    crc = crc32(crc, frame + m_drr_bits / 8, m_drl_bits / 8);
-    crc = crc32(crc, frame, m_drr_bits / 8);
+    crc = fbgen_image_crc32(crc, frame + m_drr_bits / 8, m_drl_bits);
+    crc = fbgen_image_crc32(crc, frame, m_drr_bits);
   }
-  return ~static_cast<std::uint32_t>(crc);
+  return crc;
 }
