@@ -1,15 +1,18 @@
 #include "asmmdb_symbols.h"
 
+#include <array>
+#include <atomic>
 #include <bit>
 #include <functional>
 #include <mutex>
 #include <utility>
-
-#include <tbb/concurrent_vector.h>
+#include <vector>
 
 namespace {
 
-// The texts of all symbols of the process. They never move, so reading one takes no lock.
+// The texts of all symbols of the process. They never move, so reading one takes no lock: they lie in segments of
+// doubling size, each reserved in full before the first of its texts is handed out, and filled one text at a time. The
+// segments are plain vectors, so that a leak checker sees the texts as held, although this object is never destroyed.
 class SYMBOL_TEXTS {
  public:
   // Never destroyed: static objects print symbols as they go.
@@ -22,8 +25,7 @@ class SYMBOL_TEXTS {
     const std::scoped_lock lock(m_mutex);
     ASMMDB_SYMBOL symbol = m_symbols.find(text);
     if (symbol.is_null()) {
-      symbol = ASMMDB_SYMBOL(static_cast<std::uint32_t>(m_texts.size()));
-      m_texts.emplace_back(text);
+      symbol = append(text);
       m_symbols.insert(symbol);
     }
     return symbol;
@@ -31,14 +33,46 @@ class SYMBOL_TEXTS {
 
   // A number that was never handed out reads as no symbol.
   const std::string& get_text(ASMMDB_SYMBOL symbol) const {
-    return m_texts[symbol.get_value() < m_texts.size() ? symbol.get_value() : 0];
+    const std::uint32_t number = symbol.get_value() < m_size.load(std::memory_order_acquire) ? symbol.get_value() : 0;
+    const auto [segment, offset] = place_of(number);
+    return m_starts[segment][offset];
   }
 
  private:
-  SYMBOL_TEXTS() { m_texts.emplace_back("<DO NOT USE>"); }
+  static constexpr std::size_t NUM_SEGMENTS = 33;
+
+  struct PLACE {
+    std::size_t segment;
+    std::size_t offset;
+  };
+
+  SYMBOL_TEXTS() { append("<DO NOT USE>"); }
+
+  // Segment k holds the 2^k texts from number 2^k - 1 on.
+  static PLACE place_of(std::uint32_t number) {
+    const std::uint64_t position = std::uint64_t{number} + 1;
+    const auto segment = static_cast<std::size_t>(std::bit_width(position) - 1);
+    return {segment, position - (std::uint64_t{1} << segment)};
+  }
+
+  // With the mutex held.
+  ASMMDB_SYMBOL append(std::string_view text) {
+    const std::uint32_t number = m_size.load(std::memory_order_relaxed);
+    const auto [segment, offset] = place_of(number);
+    std::vector<std::string>& texts = m_segments[segment];
+    if (offset == 0) {
+      texts.reserve(std::size_t{1} << segment);
+      m_starts[segment] = texts.data();
+    }
+    texts.emplace_back(text);
+    m_size.store(number + 1, std::memory_order_release);
+    return ASMMDB_SYMBOL(number);
+  }
 
   std::mutex m_mutex;
-  tbb::concurrent_vector<std::string> m_texts;
+  std::array<std::vector<std::string>, NUM_SEGMENTS> m_segments;
+  std::array<const std::string*, NUM_SEGMENTS> m_starts{};  // where readers find each segment's texts
+  std::atomic<std::uint32_t> m_size = 0;
   ASMMDB_SYMBOLS_BY_TEXT m_symbols;
 };
 
