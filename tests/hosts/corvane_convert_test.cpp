@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "asm2_iscripting0.h"
 #include "gen_string.h"
 #include "pcf/sample_core_pcf.h"
 #include "sample_devices.h"
 #include "sample_writer.h"
+#include "stream_decoder.h"
 #include "test_support.h"
 #include "ziz_digest.h"
 
@@ -117,6 +119,74 @@ TEST_F(CorvaneConvert, DatTextHoldsTheSameBytesTwoALine) {
     words.push_back(gen_to_hex(std::vector<std::uint8_t>{high, low}, GEN_LETTER_CASE::UPPER));
   }
   EXPECT_EQ(lines_of(read_file(m_output)), words);
+}
+
+// The strongest test of the host: the test's own decoder takes the file back to the SOF's CRAM bits. Without prediction
+// and codebook the stream is the header, then for each group its descriptor and its pages.
+TEST_F(CorvaneConvert, TheStreamDecodesBackToTheSofsCramBits) {
+  const PROGRAM_RESULT result = convert(example_sof(), {"--prediction", "off", "--no-codebook"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string file = read_file(m_output);
+  const BYTES stream(file.begin(), file.end());
+  const std::vector<ROUTED_BLOCK> blocks =
+      decode_hash_chain(stream, ZIZ_COMMON::get_block_sha(stream.data(), BLOCK_BYTES, 32), BLOCK_BYTES);
+  ASSERT_FALSE(blocks.empty());
+
+  // A group is a run of record blocks, then one of data blocks. The ten words of the header lead the first.
+  std::vector<std::pair<BYTES, BYTES>> groups;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const bool is_record = blocks[k].m_route == 0;
+    if (is_record && (k == 0 || blocks[k - 1].m_route != 0)) {
+      groups.emplace_back();
+    }
+    ASSERT_FALSE(groups.empty());
+    BYTES& part = is_record ? groups.back().first : groups.back().second;
+    part.insert(part.end(), blocks[k].m_bytes.begin(), blocks[k].m_bytes.end());
+  }
+  ASSERT_EQ(groups.size(), 2U) << "CRAM, then ERAM";
+  groups[0].first.erase(groups[0].first.begin(), groups[0].first.begin() + 40);
+  const std::vector<BYTES> threads = split_group_pages(groups[0].first, groups[0].second);
+  ASSERT_EQ(threads.size(), 2U);
+  EXPECT_TRUE(threads[1].empty());
+  std::map<std::uint32_t, std::vector<BYTES>> frames;
+  for (STREAM_RECORD& record : read_thread_stream(inflate_raw(threads[0]))) {
+    if (record.m_type != 3) {
+      frames[record.m_slot].push_back(std::move(record.m_bytes));
+    }
+  }
+
+  // ov7's CRAM: rows of 8 frames of 512 bits, rows 0 and 4 spare, cut into IPs as its parameter files are.
+  const SAMPLE_CRAM_GEOMETRY cram{
+      .rows = 6, .frames_per_row = 8, .spare_rows = {0, 4}, .ip_types = {0, 1, 2, 3, 4, 0, 1, 14}, .dr0_bits = 320};
+  ASSERT_EQ(cram.frame_bits(), 512U);
+  const std::vector<std::uint32_t> frame_map = cram.frame_map();
+  const std::vector<std::uint32_t> bit_map = cram.bit_map(false);
+  sample_use_devices(sample_devices_directory());
+  ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
+  const int handle = scripting.open_sof(example_sof().c_str());
+  // In the order of their CNOC addresses (x + 1, y + 3): the sectors with CRAM.
+  const std::pair<int, int> sectors[]{{0, 0}, {0, 1}, {1, 0}};
+  ASSERT_EQ(frames.size(), std::size(sectors));
+  std::uint32_t ones = 0;
+  for (std::uint32_t slot = 0; slot < std::size(sectors); ++slot) {
+    const auto [x, y] = sectors[slot];
+    ASSERT_EQ(frames[slot].size(), frame_map.size()) << slot;
+    std::uint32_t wrong = 0;
+    for (std::size_t frame = 0; frame < frame_map.size(); ++frame) {
+      for (std::uint32_t bit = 0; bit < cram.frame_bits(); ++bit) {
+        const auto position = scripting.get_bit_address_2d(handle, POF_SECTOR_TYPE::CORE, x, y, SAMPLE_KIND::CRAM,
+                                                           static_cast<int>(frame_map[frame]),
+                                                           static_cast<int>(bit_map[bit]), ASMMDB_SYMBOL());
+        const bool expected = scripting.get_bit(handle, POF_SECTOR_TYPE::CORE, x, y, position, ASMMDB_SYMBOL());
+        const bool sent = (frames[slot][frame][bit / 8] >> (bit % 8) & 1) != 0;
+        wrong += expected != sent ? 1 : 0;
+        ones += sent ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0U) << "sector " << x << ", " << y;
+  }
+  EXPECT_GT(ones, 0U) << "the example sets CRAM bits";
+  scripting.cleanup();
 }
 
 TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
