@@ -20,6 +20,10 @@
 #include "frames/ov/fbgen_ov_bbus_frame_mgr.h"
 #include "frames/ov/fbgen_ov_cram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_eram_frame_mgr.h"
+#include "frames/periphery/fbgen_bram_frame_mgr.h"
+#include "frames/periphery/fbgen_ov_ioahb_frame_mgr.h"
+#include "frames/periphery/fbgen_ov_iovdmm_frame_mgr.h"
+#include "frames/periphery/fbgen_ov_uibmmr_frame_mgr.h"
 #include "frames/vs/fbgen_cram_frame_mgr.h"
 #include "util/fbgen_module.h"
 
@@ -57,6 +61,11 @@ constexpr FRAME_TYPE FRAME_TYPES[] = {
     {NPCF_FRAME_OV_HNOC_DVMM, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
     {NPCF_FRAME_OV_HNOC_AXI4LITE, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
     {NPCF_FRAME_OV_XCVR_DVMM, make<FBGEN_OV_XCVR_DVMM_FRAME_MGR>},
+    // Flat register images of the periphery
+    {NPCF_FRAME_BRAM_XCVR, make<FBGEN_BRAM_FRAME_MGR>},
+    {NPCF_FRAME_OV_UIB_MMR, make<FBGEN_OV_UIBMMR_FRAME_MGR>},
+    {NPCF_FRAME_OV_IO_VDMM, make<FBGEN_OV_IOVDMM_FRAME_MGR>},
+    {NPCF_FRAME_OV_IO_AHB, make<FBGEN_OV_IOAHB_FRAME_MGR>},
     // Firmware
     {NPCF_FRAME_OV_EXT_FILE, make<FBGEN_OV_EXT_FILE_MGR>},
     {NPCF_FRAME_OV_FW_FILE, make<FBGEN_OV_FW_FILE_MGR>},
