@@ -14,6 +14,7 @@
 #include "frames/flat/fbgen_eram_frame_mgr.h"
 #include "frames/flat/fbgen_iocsr_frame_mgr.h"
 #include "frames/gr/fbgen_gr_cram_frame_mgr.h"
+#include "frames/legacy/fbgen_legacy_cram_frame_mgr.h"
 #include "frames/mrc/fbgen_mrc_bbus_frame_mgr.h"
 #include "frames/mrc/fbgen_mrc_cram_frame_mgr.h"
 #include "frames/mrc/fbgen_mrc_eram_frame_mgr.h"
@@ -46,6 +47,7 @@ constexpr FRAME_TYPE FRAME_TYPES[] = {
     {NPCF_FRAME_IOCSR, make<FBGEN_IOCSR_FRAME_MGR>},
     {NPCF_FRAME_CRAM, make<FBGEN_CRAM_FRAME_MGR>},
     {NPCF_FRAME_GR_CRAM, make<FBGEN_GR_CRAM_FRAME_MGR>},
+    {NPCF_FRAME_LEGACY_CRAM, make<FBGEN_LEGACY_CRAM_FRAME_MGR>},
     {NPCF_FRAME_ERAM, make<FBGEN_ERAM_FRAME_MGR>},
     {NPCF_FRAME_DYN_OB_PAD, make<FBGEN_DYN_OB_PAD_FRAME_MGR>},
     {NPCF_FRAME_MRC_PERIPHERY_BBUS, make<FBGEN_MRC_BBUS_FRAME_MGR>},
