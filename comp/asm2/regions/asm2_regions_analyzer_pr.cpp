@@ -1,0 +1,427 @@
+// The analyzer of PR regions: no bit may belong to two regions, nested regions take their children's bits, and each
+// region, the static one and the preserved logic must match what the base revision compiled.
+
+#include "asm2_idevice.h"
+#include "asm2_iinstance.h"
+#include "asm2_ipartitions.h"
+#include "asm2_itype_device.h"
+#include "cfg_sys.h"
+#include "dev_sys.h"
+#include "fio_sys.h"
+#include "pof_sys.h"
+#include "regions/asm2_core_grid.h"
+#include "regions/asm2_pr_regions.h"
+#include "regions/asm2_regions_analyzer_base.h"
+#include "support/asm2_module.h"
+#include "support/asm2_msgs.h"
+
+ASM2_MODULE("asm2_regions_analyzer");
+
+namespace {
+
+using enum IASMMDB_PARSE_SECTION_TYPE;
+using REGION_REVISION = ASM2_IPROJECT_REVISION_INFO::REGION_REVISION;
+
+constexpr char LINE_PREFIX[] = "ASM2_PR_REGIONS_ANALYZER - ";
+
+// Only the low 24 bits of the marker count.
+constexpr std::uint32_t HPR_MARKER_BITS = 0xFFFFFF;
+
+class ASM2_PR_MASKS_ANALYZER final : public ASM2_REGIONS_ANALYZER {
+ public:
+  ASM2_PR_MASKS_ANALYZER(ASMM_IINSTANCE& instance, ASM2_IPR_REGIONS& regions, std::ostream& vdebug,
+                         const char* vdebug_msg)
+      : ASM2_REGIONS_ANALYZER(regions, vdebug, vdebug_msg), m_pr_regions(regions), m_instance(instance) {}
+
+  void check_conflicts(const ASM2_IPARTITIONS& /*partitions*/) override {
+    check_for_overlaps(CRAM);
+    check_for_overlaps(ERAM);
+  }
+
+  bool verify_regions(ASM2_IDEVICE& device, const ASM2_IPARTITIONS& partitions) override;
+  void merge_regions(const ASM2_IPARTITIONS& partitions) override;
+  void account_for_differences(const ASM2_SECTOR_MASK_ANALYZER& sector, IASMMDB_PARSE_SECTION_TYPE nspace,
+                               ASM2_WRITABLE_BYTES differences) override;
+
+ private:
+  void check_for_overlaps(IASMMDB_PARSE_SECTION_TYPE nspace);
+
+  bool ref_file_exists(FIO_PATH& path, const std::string& name, bool is_static);
+  bool verify_region_mask(ASM2_IDEVICE& device, ASM2_IPR_REGION& region, const std::string& name, FIO_PATH path);
+  bool compare_region_pr_masks(ASM2_PRMASK_KIND kind, ASM2_IPR_REGION& ref_region, ASM2_IPR_REGION& region,
+                               const std::string& name);
+
+  bool verify_preserved_settings(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions, const FIO_PATH& base_sof);
+  void create_changed_regions_list(const ASM2_IPR_PARTITIONS& partitions, const FIO_PATH& base_sof);
+
+  bool verify_regions_security(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions);
+  bool verify_region_security(ASM2_IDEVICE& device, ASM2_IPR_REGION& region, const std::string& name,
+                              const FIO_PATH& smsf);
+  bool compare_region_vectors(ASM2_IPR_REGION& ref_region, ASM2_IPR_REGION& region, const std::string& name);
+
+  ASM2_IPR_REGIONS& m_pr_regions;
+  ASMM_IINSTANCE& m_instance;
+
+  // The regions that the base SOF under verification does not hold, and that may therefore differ from it.
+  std::vector<ASM2_IREGION*> m_change_regions;
+};
+
+const ASM2_IPR_PARTITIONS& pr_partitions_of(const ASM2_IPARTITIONS& partitions) {
+  const auto* pr = dynamic_cast<const ASM2_IPR_PARTITIONS*>(&partitions);
+  ASM2_ASSERT(pr != nullptr, "The partitions are not those of partial reconfiguration");
+  return *pr;
+}
+
+// The base SOF must be one of the device that is assembled, with the same sectors and sections.
+void check_base_sof(const POF_ISECTORS& ref_sectors, const POF_ISECTORS& sectors, const std::string& file) {
+  const DEV_PART_MANAGER parts;
+  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(ref_sectors.get_device());
+  const DEV_PART_ENUM own_part = dstr_get_dev_part_enum_by_string(sectors.get_device());
+  if (part == DEV_PART_GENERIC || parts.get_device_of(part) != parts.get_device_of(own_part)) {
+    throw MSG_USER_ERROR(
+        asm2_read_failure_text(file, "it belongs to part " + ref_sectors.get_device() + " of another device"));
+  }
+  for (int index = 0; index < sectors.get_n_sectors(); ++index) {
+    const POF_ITYPE_SECTOR_ID& id = sectors.get_type().get_sector_id(index);
+    const POF_ISECTIONS& sector = sectors.get_sector(index);
+    const POF_ISECTIONS* ref_sector =
+        ref_sectors.get_sector(id.get_type(), id.get_x0(), id.get_x1(), id.get_fenra_type());
+    bool is_same = ref_sector != nullptr && ref_sector->get_sections() == sector.get_sections();
+    for (int section = 0; is_same && section < sector.get_n_sections(); ++section) {
+      const POF_ISECTION& expected = sector.get_section_by_index(section);
+      is_same = ref_sector->get_section_by_index(section).bytes().size() == expected.bytes().size();
+    }
+    if (!is_same) {
+      throw MSG_USER_ERROR(
+          asm2_read_failure_text(file, MORVIK::fmt_sprintf("its sector %s(%d,%d) differs from the device's",
+                                                           id.get_sector_type_name(), id.get_x0(), id.get_x1())));
+    }
+  }
+}
+
+// Overlaps and merges
+
+void ASM2_PR_MASKS_ANALYZER::check_for_overlaps(IASMMDB_PARSE_SECTION_TYPE nspace) {
+  ASM2_IREGION& first = m_asm2_regions.get_region(ASM2_PR_STATIC_REGION);
+  for (const auto [x0, x1] : asm2_get_core_places(first.get_type_device())) {
+    const ASM2_IREGION_SECTOR& sector = first.get_sector(POF_SECTOR_TYPE::CORE, x0, x1);
+    if (!sector.has_section(nspace)) {
+      continue;
+    }
+    const ASMM_IMASK& first_mask = *sector.get_mask(nspace);
+    const ASM2_BYTES first_bytes = asm2_bytes_of(first_mask);
+    std::vector<std::uint8_t> acc(first_bytes.begin(), first_bytes.end());
+    ASM2_SECTOR_MASK_ANALYZER analyzer({POF_SECTOR_TYPE::CORE, x0, x1}, *sector.get_type_sector(), *this);
+    for (int region = 1; region < m_asm2_regions.get_nregions(); ++region) {
+      const ASMM_IMASK* mask =
+          m_asm2_regions.get_region(region).get_sector(POF_SECTOR_TYPE::CORE, x0, x1).get_mask(nspace);
+      ASM2_ASSERT(mask != nullptr && mask->get_width() == first_mask.get_width(),
+                  "mask->get_width() == region0_mask->get_width()");
+      analyzer.set_defined_bytes(nspace, acc, asm2_bytes_of(*mask), true);
+    }
+  }
+}
+
+void or_mask(ASMM_IMASK* to, const ASMM_IMASK* from) {
+  ASM2_ASSERT(to != nullptr && from != nullptr && to->get_width() == from->get_width(),
+              "to.get_width() == from.get_width()");
+  bitwise_or(asm2_bytes_of(*to), asm2_bytes_of(*from), asm2_bytes_of(*to));
+}
+
+// HIPI masks are left as they are.
+void merge_region(ASM2_IPR_REGION& from, ASM2_IPR_REGION& to) {
+  for (const auto [x0, x1] : asm2_get_core_places(to.get_type_device())) {
+    ASM2_IPR_REGION_SECTOR& to_sector = to.get_pr_sector(POF_SECTOR_TYPE::CORE, x0, x1);
+    const ASM2_IPR_REGION_SECTOR& from_sector = from.get_pr_sector(POF_SECTOR_TYPE::CORE, x0, x1);
+    if (to_sector.get_type_sector() == nullptr) {
+      continue;
+    }
+    for (const IASMMDB_PARSE_SECTION_TYPE nspace : {CRAM, ERAM}) {
+      if (to_sector.has_section(nspace)) {
+        or_mask(to_sector.get_mask(nspace), from_sector.get_mask(nspace));
+      }
+    }
+    for (const ASM2_PRMASK_KIND kind : to.get_pr_masks()) {
+      if (to_sector.has_section(ASM2_PRMASK_TYPE::get_nspace(kind))) {
+        or_mask(to_sector.get_pr_mask(kind), from_sector.get_pr_mask(kind));
+      }
+    }
+  }
+}
+
+// Grandchildren are matched directly, since their names begin with the grandparent's too.
+void ASM2_PR_MASKS_ANALYZER::merge_regions(const ASM2_IPARTITIONS& partitions) {
+  for (int parent = 1; parent < partitions.get_npartitions(); ++parent) {
+    const std::string prefix = partitions.get_name(parent) + ".";
+    for (int child = 1; child < partitions.get_npartitions(); ++child) {
+      if (child != parent && partitions.get_name(child).starts_with(prefix)) {
+        merge_region(m_pr_regions.get_pr_region(child), m_pr_regions.get_pr_region(parent));
+      }
+    }
+  }
+}
+
+// Verification of the masks
+
+bool ASM2_PR_MASKS_ANALYZER::verify_regions(ASM2_IDEVICE& device, const ASM2_IPARTITIONS& partitions) {
+  const ASM2_IPR_PARTITIONS& pr = pr_partitions_of(partitions);
+  bool ok = true;
+  for (int index = 1; index < pr.get_npartitions(); ++index) {
+    const REGION_REVISION& revision = *pr.get_revision_info(index);
+    const std::string& name = pr.get_name(index);
+    if (revision.base_msf_path.empty()) {
+      m_vdebug << LINE_PREFIX << "nothing to do for region " << name << " - going ahead with writing mask\n";
+    } else {
+      FIO_PATH reference(revision.base_msf_path);
+      reference.extension(revision.use_cmsf ? "cmsf" : FIO_PATH(pr.get_revision_name()).extension());
+      ok = verify_region_mask(device, m_pr_regions.get_pr_region(index), name, reference) && ok;
+    }
+    if (cfg_is_on("asm2_sector_pr_debug")) {
+      report_sector_bits(m_pr_regions.get_region(index), name);
+    }
+  }
+
+  // A region that failed makes the static region and the preserved logic moot.
+  const REGION_REVISION& static_revision = *pr.get_revision_info(ASM2_PR_STATIC_REGION);
+  if (static_revision.base_msf_path.empty()) {
+    m_vdebug << LINE_PREFIX << "nothing to do for static region - going ahead with writing mask\n";
+  } else if (ok) {
+    ok = verify_region_mask(device, m_pr_regions.get_pr_region(ASM2_PR_STATIC_REGION), "static",
+                            FIO_PATH(static_revision.base_msf_path));
+    if (ok) {
+      for (const std::string& base_sof : pr.get_base_sof_paths()) {
+        ok = verify_preserved_settings(device, pr, FIO_PATH(base_sof)) && ok;
+      }
+    }
+  }
+
+  // Its failure ends the run, so it leaves the result alone.
+  if (cfg_is_on("debug_pr_security")) {
+    verify_regions_security(device, pr);
+  }
+  return ok;
+}
+
+// A reconfigurable region's base may have been written as either kind of mask file.
+bool ASM2_PR_MASKS_ANALYZER::ref_file_exists(FIO_PATH& path, const std::string& name, bool is_static) {
+  if (FIO_FILE_SYSTEM::exists(path)) {
+    return true;
+  }
+  if (is_static) {
+    asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_STATIC_MSF_FILE(path.fullpath()));
+    return false;
+  }
+  const std::string extension = path.extension();
+  path.extension(extension == "pmsf" ? "msf" : "pmsf");
+  if (FIO_FILE_SYSTEM::exists(path)) {
+    return true;
+  }
+  path.extension(extension);
+  asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_REFERENCE_MSF_FILE(path.fullpath(), name));
+  return false;
+}
+
+bool ASM2_PR_MASKS_ANALYZER::verify_region_mask(ASM2_IDEVICE& device, ASM2_IPR_REGION& region, const std::string& name,
+                                                FIO_PATH path) {
+  const bool is_static = region.get_pr_masks().empty();
+  if (!ref_file_exists(path, name, is_static)) {
+    return false;
+  }
+  asm2_post(is_static ? MSG_ASM2::I::ASM2_PR_BASE_STATIC_MSF_FILE(path.fullpath())
+                      : MSG_ASM2::I::ASM2_PR_BASE_MSF_FILE(path.fullpath(), name));
+
+  const std::unique_ptr<ASM2_IPR_REGION> reference =
+      m_pr_regions.create_reference_region(device.get_asmm_idevice(m_instance), region.get_name(), is_static);
+  const bool is_pmsf = path.extension() == "pmsf" || path.extension() == "cmsf";
+  const std::unique_ptr<POF_ISECTORS> read = is_pmsf ? reference->read_pmsf(device.get_asm2_itype_device(), path)
+                                                     : reference->read_msf(device.get_asm2_itype_device(), path);
+
+  const bool is_cram_equal = compare_region_masks(CRAM, *reference, region, name);
+  const bool is_eram_equal = compare_region_masks(ERAM, *reference, region, name);
+  bool ok = is_cram_equal && is_eram_equal;
+  // The mask of initialised RAM is not compared.
+  for (const ASM2_PRMASK_KIND kind : region.get_pr_masks()) {
+    if (kind != ASM2_PRMASK_KIND::INIT_RAM) {
+      ok = compare_region_pr_masks(kind, *reference, region, name) && ok;
+    }
+  }
+  m_vdebug << LINE_PREFIX << name << (ok ? " mask looks good\n" : " mask verification FAILED\n");
+  return ok;
+}
+
+bool ASM2_PR_MASKS_ANALYZER::compare_region_pr_masks(ASM2_PRMASK_KIND kind, ASM2_IPR_REGION& ref_region,
+                                                     ASM2_IPR_REGION& region, const std::string& name) {
+  const std::string full_name = name + " " + ASM2_PRMASK_TYPE::get_name(kind);
+  return compare_masks_of_regions(ASM2_PRMASK_TYPE::get_nspace(kind), region, full_name, [&](int x0, int x1) {
+    return std::pair<const ASMM_IMASK*, const ASMM_IMASK*>(
+        ref_region.get_pr_sector(POF_SECTOR_TYPE::CORE, x0, x1).get_pr_mask(kind),
+        region.get_pr_sector(POF_SECTOR_TYPE::CORE, x0, x1).get_pr_mask(kind));
+  });
+}
+
+// Verification of the preserved logic
+
+bool ASM2_PR_MASKS_ANALYZER::verify_preserved_settings(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions,
+                                                       const FIO_PATH& base_sof) {
+  if (!FIO_FILE_SYSTEM::exists(base_sof)) {
+    asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_BASE_SOF_FILE(base_sof.fullpath()));
+    return false;
+  }
+  create_changed_regions_list(partitions, base_sof);
+
+  const std::unique_ptr<ASM2_IDEVICE> base(device.get_asm2_itype_device().create_idevice());
+  if (!base->read_sof(base_sof)) {
+    throw MSG_USER_ERROR(msg_last_error());
+  }
+  const POF_ISECTORS* ref_sectors = base->get_sectors();
+  const POF_ISECTORS* sectors = device.get_sectors();
+  ASM2_ASSERT(ref_sectors != nullptr, "ref_sectors");
+  ASM2_ASSERT(sectors != nullptr, "sectors");
+  check_base_sof(*ref_sectors, *sectors, base_sof.fullpath());
+
+  using enum POF_SECTION_TYPE;
+  const ASM2_IREGION& static_region = m_asm2_regions.get_region(ASM2_PR_STATIC_REGION);
+  // Every check runs, so that all differences are reported at once.
+  const bool cram_differs = diff_sectors_section(CRAM, *ref_sectors, *sectors, "preserved CRAM");
+  const bool eram_differs = diff_sectors_section(ERAM, *ref_sectors, *sectors, "preserved ERAM");
+  const bool hipi_differs = diff_sectors_section(HIPI, *ref_sectors, *sectors, "preserved HIPI");
+  const bool static_cram = compare_sectors_masked_section(CRAM, *ref_sectors, *sectors, static_region, "static CRAM");
+  const bool static_eram = compare_sectors_masked_section(ERAM, *ref_sectors, *sectors, static_region, "static ERAM");
+  const bool options = compare_sectors_section(OPTIONS, *ref_sectors, *sectors, "OPTIONS");
+  const bool cff = compare_sectors_section(CFF, *ref_sectors, *sectors, "CFF");
+  const bool beadbus = compare_sectors_section(BEADBUS, *ref_sectors, *sectors, "BEADBUS");
+
+  const bool ok =
+      !cram_differs && !eram_differs && !hipi_differs && static_cram && static_eram && options && cff && beadbus;
+  m_vdebug << LINE_PREFIX << "preserved logic" << (ok ? " looks good\n" : " verification FAILED\n");
+  return ok;
+}
+
+void ASM2_PR_MASKS_ANALYZER::create_changed_regions_list(const ASM2_IPR_PARTITIONS& partitions,
+                                                         const FIO_PATH& base_sof) {
+  m_change_regions.clear();
+  m_change_regions.reserve(static_cast<std::size_t>(partitions.get_npartitions()));
+  std::string preserved_names;
+  for (int index = 0; index < partitions.get_npartitions(); ++index) {
+    if (base_sof == partitions.get_revision_info(index)->base_sof_path) {
+      preserved_names += partitions.get_name(index) + ", ";
+    } else {
+      m_change_regions.push_back(&m_asm2_regions.get_region(index));
+    }
+  }
+  if (m_change_regions.empty()) {
+    asm2_post(MSG_ASM2::W::ASM2_PR_MISSING_NEW_REVISIONS(base_sof.fullpath()));
+    return;
+  }
+  ASM2_ASSERT(!preserved_names.empty(), "preserved_names.size()");
+  preserved_names.resize(preserved_names.size() - 2);
+  asm2_post(MSG_ASM2::I::ASM2_PR_BASE_SOF_FILE(base_sof.fullpath(), preserved_names));
+}
+
+// A difference is accounted for when a region that is compiled anew holds the bit.
+void ASM2_PR_MASKS_ANALYZER::account_for_differences(const ASM2_SECTOR_MASK_ANALYZER& sector,
+                                                     IASMMDB_PARSE_SECTION_TYPE nspace,
+                                                     ASM2_WRITABLE_BYTES differences) {
+  if (m_change_regions.empty()) {
+    // With regions that share their places, a difference needs no region of its own to be reported.
+    msg_require(bitwise_count(differences) == 0 || cfg_is_on("cvhd_pr_enable_shared_place_region"),
+                "m_change_regions.size()!=0");
+    return;
+  }
+  const ASMMDB_ITYPE_SECTOR_ID& id = sector.get_sector_id();
+  for (const ASM2_IREGION* region : m_change_regions) {
+    const ASM2_IREGION_SECTOR& changed = region->get_sector(id.get_type(), id.get_x0(), id.get_x1());
+    if (const ASMM_IMASK* mask = changed.has_section(nspace) ? changed.get_mask(nspace) : nullptr) {
+      bitwise_set_only_if_unset(asm2_bytes_of(*mask), differences);
+    }
+  }
+}
+
+// Verification of the security data
+
+bool ASM2_PR_MASKS_ANALYZER::verify_regions_security(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions) {
+  for (int index = 1; index < partitions.get_npartitions(); ++index) {
+    if ((partitions.get_revision_info(index)->hpr_marker & HPR_MARKER_BITS) != 0) {
+      asm2_post(MSG_ASM2::E::ASM2_HPR_NOT_SUPPORTED());
+      return false;
+    }
+  }
+  bool ok = true;
+  for (int index = 1; index < partitions.get_npartitions(); ++index) {
+    const REGION_REVISION& revision = *partitions.get_revision_info(index);
+    const std::string& name = partitions.get_name(index);
+    if (revision.base_msf_path.empty() || revision.use_cmsf) {
+      m_vdebug << LINE_PREFIX << "nothing to do for region " << name << " security mask checks\n";
+      continue;
+    }
+    msg_require(!partitions.get_restricted_blocks(index).empty(),
+                "The attack vector information from previous compilation stage is missing for region %s", name);
+    FIO_PATH smsf(revision.base_msf_path);
+    smsf.extension("smsf");
+    ok = verify_region_security(device, m_pr_regions.get_pr_region(index), name, smsf) && ok;
+  }
+  msg_require(ok, "Secure PR masks verification FAILED! See debug information for more details");
+  return true;
+}
+
+bool ASM2_PR_MASKS_ANALYZER::verify_region_security(ASM2_IDEVICE& device, ASM2_IPR_REGION& region,
+                                                    const std::string& name, const FIO_PATH& smsf) {
+  if (!FIO_FILE_SYSTEM::exists(smsf)) {
+    asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_REFERENCE_SMSF_FILE(smsf.fullpath(), name));
+    return false;
+  }
+  m_vdebug << "Using security mask " << smsf.fullpath() << " as base for " << name << " security verification\n";
+  // An SMSF holds masks and security data, and no auxiliary masks.
+  const std::unique_ptr<ASM2_IPR_REGION> reference =
+      m_pr_regions.create_reference_region(device.get_asmm_idevice(m_instance), region.get_name(), true);
+  const std::unique_ptr<POF_ISECTORS> read = reference->read_msf(device.get_asm2_itype_device(), smsf);
+  const bool is_cram_equal = compare_region_masks(CRAM, *reference, region, name);
+  const bool is_eram_equal = compare_region_masks(ERAM, *reference, region, name);
+  const bool are_vectors_equal = compare_region_vectors(*reference, region, name);
+  const bool ok = is_cram_equal && is_eram_equal && are_vectors_equal;
+  m_vdebug << LINE_PREFIX << name << " security mask " << (ok ? "looks good\n" : "verification FAILED\n");
+  return ok;
+}
+
+bool ASM2_PR_MASKS_ANALYZER::compare_region_vectors(ASM2_IPR_REGION& ref_region, ASM2_IPR_REGION& region,
+                                                    const std::string& name) {
+  bool ok = true;
+  const ASMMDB_TYPE_GRID_SIZE size = region.get_type_device().get_sectors().get_grid_size(POF_SECTOR_TYPE::CORE);
+  for (int x0 = 0; x0 < size.m_num_x0; ++x0) {
+    // A failure passes over the rest of its line of sectors.
+    for (int x1 = 0; x1 < size.m_num_x1; ++x1) {
+      const ASM2_IPR_REGION_SECTOR& sector = region.get_pr_sector(POF_SECTOR_TYPE::CORE, x0, x1);
+      if (!sector.has_section(CRAM)) {
+        continue;
+      }
+      const PRSEC_IVECTORS* vectors = sector.get_vectors();
+      const PRSEC_IVECTORS* ref_vectors = ref_region.get_pr_sector(POF_SECTOR_TYPE::CORE, x0, x1).get_vectors();
+      msg_require((vectors == nullptr) == (ref_vectors == nullptr),
+                  "Missing attack vector information for CORE sector (%d, %d) in%s security masks", x0, x1,
+                  ref_vectors == nullptr ? " reference" : "");
+      if (vectors == nullptr) {
+        continue;
+      }
+      ASM2_SECTOR_MASK_ANALYZER analyzer({POF_SECTOR_TYPE::CORE, x0, x1}, *sector.get_type_sector(), *this);
+      if (!analyzer.compare_vectors(*ref_vectors, *vectors, "peek vectors", m_vdebug)) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  if (!ok) {
+    m_vdebug << "VECTORS comparison FAILED for region " << name << " mask!\n";
+    return false;
+  }
+  m_vdebug << "Compare " << name << " vectors - looks good\n";
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ASM2_IREGIONS_ANALYZER> vantor_create_pr_regions_analyzer(ASMM_IINSTANCE& instance,
+                                                                          ASM2_IPR_REGIONS& regions,
+                                                                          std::ostream& vdebug,
+                                                                          const char* vdebug_msg) {
+  return std::make_unique<ASM2_PR_MASKS_ANALYZER>(instance, regions, vdebug, vdebug_msg);
+}

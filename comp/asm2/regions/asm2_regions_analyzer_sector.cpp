@@ -1,0 +1,262 @@
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <sstream>
+
+#include "cvtl_bits.h"
+#include "pof_sys.h"
+#include "prsec_sys.h"
+#include "regions/asm2_regions_analyzer_base.h"
+#include "regions/asm2_regions_bit_lookup.h"
+#include "support/asm2_module.h"
+#include "support/asm2_msgs.h"
+
+ASM2_MODULE("asm2_regions_analyzer");
+
+namespace {
+
+using WORD = std::uint64_t;
+constexpr std::size_t WORD_BYTES = sizeof(WORD);
+
+// How many differing entries of the vectors are listed before the rest is skimmed.
+constexpr int MAX_LISTED_VECTORS = 16;
+
+// Calls `visit` with the index of each byte whose `differs` is not 0, in ascending order. Whole words that do not
+// differ are passed over at once.
+template <class DIFFERS, class VISIT>
+void for_each_differing_byte(std::size_t size, DIFFERS differs, VISIT visit) {
+  std::size_t index = 0;
+  for (; index + WORD_BYTES <= size; index += WORD_BYTES) {
+    if (differs.word(index) == 0) {
+      continue;
+    }
+    for (std::size_t byte = index; byte < index + WORD_BYTES; ++byte) {
+      if (differs.byte(byte) != 0) {
+        visit(byte);
+      }
+    }
+  }
+  for (; index < size; ++index) {
+    if (differs.byte(index) != 0) {
+      visit(index);
+    }
+  }
+}
+
+// The bits of `mask` in which `ref` and `data` differ.
+struct MASKED_DIFFERENCE {
+  ASM2_BYTES mask;
+  ASM2_BYTES ref;
+  ASM2_BYTES data;
+
+  WORD word(std::size_t i) const {
+    return cvtl_load<WORD>(&mask[i]) & (cvtl_load<WORD>(&ref[i]) ^ cvtl_load<WORD>(&data[i]));
+  }
+  std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(mask[i] & (ref[i] ^ data[i])); }
+};
+
+}  // namespace
+
+const char* ASM2_SECTOR_MASK_ANALYZER::SECTOR_ID::get_sector_type_name() const {
+  // The database has no sectors of these two kinds.
+  const bool is_known =
+      m_type < POF_SECTOR_TYPE::MAX_TYPE && m_type != POF_SECTOR_TYPE::HBM && m_type != POF_SECTOR_TYPE::SDM;
+  return is_known ? pof_sector_type_name(m_type) : "<UNDEFINED>";
+}
+
+ASM2_SECTOR_MASK_ANALYZER::ASM2_SECTOR_MASK_ANALYZER(const SECTOR_ID& sector_id, const ASMMDB_ITYPE_SECTOR& sector_type,
+                                                     ASM2_REGIONS_ANALYZER& analyzer)
+    : m_sector_id(sector_id), m_sector_type(sector_type), m_analyzer(analyzer) {}
+
+ASM2_SECTOR_MASK_ANALYZER::~ASM2_SECTOR_MASK_ANALYZER() = default;
+
+std::size_t ASM2_SECTOR_MASK_ANALYZER::get_num_bytes(IASMMDB_PARSE_SECTION_TYPE nspace) const {
+  const ASMMDB_ITYPE_SECTION& section = m_sector_type.get_bounds().get_section(nspace);
+  return section.get_size() == 0 ? 0 : cvtl_bytes_for_bits(std::size_t{section.get_width()});
+}
+
+ASMMDB_TYPE_DPOS ASM2_SECTOR_MASK_ANALYZER::get_dpos_offset(IASMMDB_PARSE_SECTION_TYPE nspace,
+                                                            std::uint32_t offset) const {
+  ASM2_ASSERT(m_sector_type.get_bounds().is_defined(nspace), "Illegal nspace %s for %s sector (%d, %d)",
+              ASMMDB_TYPE_NSPACE(nspace).str(), m_sector_id.get_sector_type_name(), m_sector_id.get_x0(),
+              m_sector_id.get_x1());
+  return m_sector_type.get_position(nspace, offset);
+}
+
+std::string ASM2_SECTOR_MASK_ANALYZER::locate_source_of_bit(IASMMDB_PARSE_SECTION_TYPE nspace,
+                                                            std::uint32_t offset) const {
+  const ASMMDB_TYPE_DPOS position = get_dpos_offset(nspace, offset);
+  std::ostringstream out;
+  if (ASM2_IREGIONS_BIT_LOOKUP* finder = m_analyzer.get_bit_location_finder(); finder != nullptr) {
+    if (const std::string source = finder->get_bit_location_string(m_sector_id, position); !source.empty()) {
+      out << source << ", ";
+    }
+  }
+  out << "address: " << m_sector_id << ' ';
+  if (ASMMDB_TYPE_NSPACE(nspace).get_size() == 1) {
+    out << position;
+  } else if (const auto coordinates = m_sector_type.get_coordinates(position)) {
+    out << ASMMDB_TYPE_NSPACE(nspace) << " <data=" << coordinates->m_data << " add=" << coordinates->m_address << '>';
+  } else {
+    out << "<unknown>";
+  }
+  return std::move(out).str();
+}
+
+void ASM2_SECTOR_MASK_ANALYZER::add_bit_error(IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t offset, bool ref_bit,
+                                              bool bit) {
+  m_msgs.emplace_back(MSG_ASM2::E::ASM2_PR_BIT_ERROR_INFO(
+      locate_source_of_bit(nspace, static_cast<std::uint32_t>(offset)), ref_bit ? 1 : 0, bit ? 1 : 0));
+}
+
+void ASM2_SECTOR_MASK_ANALYZER::analyze_mask_compare_failure(IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t index,
+                                                             std::uint8_t ref_byte, std::uint8_t data_byte,
+                                                             const std::string& name) {
+  m_analyzer.get_vdebug() << "Found a mismatch on byte " << index << " in masked " << name << '\n';
+  for (unsigned bit = 0; bit < 8; ++bit) {
+    const bool ref_bit = ((ref_byte >> bit) & 1U) != 0;
+    const bool data_bit = ((data_byte >> bit) & 1U) != 0;
+    if (ref_bit != data_bit) {
+      add_bit_error(nspace, index * 8 + bit, ref_bit, data_bit);
+    }
+  }
+}
+
+// Only the first byte that differs is looked at.
+bool ASM2_SECTOR_MASK_ANALYZER::compare_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, ASM2_BYTES ref, ASM2_BYTES data,
+                                              const std::string& name) {
+  if (std::memcmp(ref.data(), data.data(), ref.size()) == 0) {
+    return true;
+  }
+  const auto [ref_byte, data_byte] = std::ranges::mismatch(ref, data);
+  analyze_mask_compare_failure(nspace, static_cast<std::size_t>(ref_byte - ref.begin()), *ref_byte, *data_byte, name);
+  return false;
+}
+
+bool ASM2_SECTOR_MASK_ANALYZER::compare_masked_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, ASM2_BYTES mask, ASM2_BYTES ref,
+                                                     ASM2_BYTES data, const std::string& name) {
+  bool is_equal = true;
+  for_each_differing_byte(mask.size(), MASKED_DIFFERENCE{mask, ref, data}, [&](std::size_t index) {
+    analyze_mask_compare_failure(nspace, index, mask[index] & ref[index], mask[index] & data[index], name);
+    is_equal = false;
+  });
+  return is_equal;
+}
+
+// The analyzer clears the differences that it accounts for a word at a time, so that only the others cost a look-up.
+bool ASM2_SECTOR_MASK_ANALYZER::diff_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, ASM2_BYTES ref, ASM2_BYTES data) {
+  if (std::memcmp(ref.data(), data.data(), ref.size()) == 0) {
+    return false;
+  }
+  std::vector<std::uint8_t> differences(ref.size());
+  std::ranges::transform(ref, data, differences.begin(), std::bit_xor<>());
+  m_analyzer.account_for_differences(*this, nspace, differences);
+  bool has_unaccounted = false;
+  for (std::size_t index = 0; index < differences.size(); ++index) {
+    for (unsigned bits = differences[index]; bits != 0; bits &= bits - 1) {
+      const std::size_t offset = index * 8 + static_cast<std::size_t>(std::countr_zero(bits));
+      add_bit_error(nspace, offset, cvtl_get_bit(ref.data(), offset), cvtl_get_bit(data.data(), offset));
+      has_unaccounted = true;
+    }
+  }
+  return has_unaccounted;
+}
+
+bool ASM2_SECTOR_MASK_ANALYZER::compare_masks(IASMMDB_PARSE_SECTION_TYPE nspace, const ASMM_IMASK& ref_data,
+                                              const ASMM_IMASK& data, const std::string& name) {
+  if (!m_sector_type.get_bounds().is_defined(nspace)) {
+    return true;
+  }
+  const std::size_t num_bytes = get_num_bytes(nspace);
+  ASM2_ASSERT(num_bytes == cvtl_bytes_for_bits(std::size_t{ref_data.get_width()}),
+              "num_bytes == BITS_TO_BYTES(ref_data.get_width())");
+  ASM2_ASSERT(data.get_width() == ref_data.get_width(), "data.get_width() == ref_data.get_width()");
+  return compare_bytes(nspace, asm2_bytes_of(ref_data), asm2_bytes_of(data), name);
+}
+
+std::size_t ASM2_SECTOR_MASK_ANALYZER::check_section(IASMMDB_PARSE_SECTION_TYPE nspace, const POF_ISECTION& ref_data,
+                                                     const POF_ISECTION& data) const {
+  ASM2_ASSERT(m_sector_type.get_bounds().is_defined(nspace), "m_sector_type.get_bounds().is_defined(nspace)");
+  const std::size_t num_bytes = get_num_bytes(nspace);
+  ASM2_ASSERT(num_bytes == ref_data.bytes().size(), "num_bytes == ref_data.get_type().get_num_bytes()");
+  ASM2_ASSERT(num_bytes == data.bytes().size(), "num_bytes == data.get_type().get_num_bytes()");
+  return num_bytes;
+}
+
+bool ASM2_SECTOR_MASK_ANALYZER::compare_sections(IASMMDB_PARSE_SECTION_TYPE nspace, const POF_ISECTION& ref_data,
+                                                 const POF_ISECTION& data, const std::string& name) {
+  check_section(nspace, ref_data, data);
+  return compare_bytes(nspace, ref_data.bytes(), data.bytes(), name);
+}
+
+bool ASM2_SECTOR_MASK_ANALYZER::compare_masked_sections(IASMMDB_PARSE_SECTION_TYPE nspace, const ASMM_IMASK& mask,
+                                                        const POF_ISECTION& ref_data, const POF_ISECTION& data,
+                                                        const std::string& name) {
+  const std::size_t num_bytes = check_section(nspace, ref_data, data);
+  ASM2_ASSERT(num_bytes == cvtl_bytes_for_bits(std::size_t{mask.get_width()}),
+              "num_bytes == BITS_TO_BYTES(mask.get_width())");
+  return compare_masked_bytes(nspace, asm2_bytes_of(mask), ref_data.bytes(), data.bytes(), name);
+}
+
+bool ASM2_SECTOR_MASK_ANALYZER::diff_sections(IASMMDB_PARSE_SECTION_TYPE nspace, const POF_ISECTION& ref_data,
+                                              const POF_ISECTION& data, const std::string& /*name*/) {
+  check_section(nspace, ref_data, data);
+  return diff_bytes(nspace, ref_data.bytes(), data.bytes());
+}
+
+void ASM2_SECTOR_MASK_ANALYZER::set_defined_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, ASM2_WRITABLE_BYTES acc,
+                                                  ASM2_BYTES mask, bool check_overlap) {
+  const std::size_t num_bytes = get_num_bytes(nspace);
+  ASM2_ASSERT(acc.size() == num_bytes && mask.size() == num_bytes,
+              "acc.size() == num_bytes && mask.size() == num_bytes");
+  if (check_overlap) {
+    if (const std::optional<std::size_t> offset = bitwise_find_common(acc, mask)) {
+      const auto bit = static_cast<std::uint32_t>(*offset);
+      const std::vector<int> regions = m_analyzer.bit_is_set_for_regions(
+          m_sector_id.get_type(), m_sector_id.get_x0(), m_sector_id.get_x1(), get_dpos_offset(nspace, bit));
+      msg_fail("Found illegal overlapping bit %s in regions %d and %d", locate_source_of_bit(nspace, bit),
+               regions.empty() ? -1 : regions[0], regions.size() < 2 ? -1 : regions[1]);
+    }
+  }
+  bitwise_or(acc, mask, acc);
+}
+
+bool ASM2_SECTOR_MASK_ANALYZER::compare_vectors(const PRSEC_IVECTORS& ref_vectors, const PRSEC_IVECTORS& vectors,
+                                                const std::string& name, std::ostream& out) {
+  msg_require(vectors.get_type() == ref_vectors.get_type(), "vectors.get_type() == ref_vectors.get_type()");
+  msg_require(vectors.get_vector_sizes() == ref_vectors.get_vector_sizes(),
+              "vectors.get_vector_sizes() == ref_vectors.get_vector_sizes()");
+  const auto location = [&](std::uint64_t entry) {
+    return locate_source_of_bit(IASMMDB_PARSE_SECTION_TYPE::CRAM, static_cast<std::uint32_t>(entry));
+  };
+  int listed = 0;
+  for (int size = 1; size < vectors.get_vector_sizes(); ++size) {
+    const std::span<const std::uint64_t> ref_entries = ref_vectors.get_entries(size);
+    const std::span<const std::uint64_t> entries = vectors.get_entries(size);
+    msg_require(ref_entries.size() == entries.size(),
+                "Number of %d-bit %s for CORE sector (%d, %d) doesn't match reference %s", size, name,
+                m_sector_id.get_x0(), m_sector_id.get_x1(), name);
+    // Once enough are listed, each later size shows only whether its first entry differs.
+    const std::size_t count = listed >= MAX_LISTED_VECTORS ? std::min<std::size_t>(entries.size(), 1) : entries.size();
+    for (std::size_t entry = 0; entry < count;) {
+      if (ref_entries[entry] == entries[entry]) {
+        ++entry;
+        continue;
+      }
+      out << "Expected " << name << ": " << location(ref_entries[entry]) << ",\n"
+          << "                 got: " << location(entries[entry]) << '\n';
+      if (++listed >= MAX_LISTED_VECTORS) {
+        break;
+      }
+      entry += static_cast<std::size_t>(size);
+    }
+  }
+  return listed == 0;
+}
+
+void ASM2_SECTOR_MASK_ANALYZER::attach_messages(MSG_POST& parent) {
+  for (std::unique_ptr<MSG_POST>& message : m_msgs) {
+    parent.add_submessage(message.release());
+  }
+  m_msgs.clear();
+}
