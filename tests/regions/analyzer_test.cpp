@@ -168,3 +168,243 @@ TEST_F(Analyzer, CountsTheBitsOfTwoOrMoreAsdRegionsForTheDebugReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// lut0 lies in region "a", lut1 in the static region. Both regions are verified against files of a base revision, and
+// the preserved logic against its SOF.
+std::string verified_design(const std::string& static_revision, const std::string& region_revision,
+                            const std::string& region_extra) {
+  return design_text(sector_text("CORE_0_0", instance_text("lut0", "lut") + instance_text("lut1", "lut")) +
+                     "pr { partition { name: 'static' block: 'lut1' revision { " + static_revision +
+                     " } } partition { name: 'a' block: 'lut0' revision { " + region_revision + " } " + region_extra +
+                     " } }");
+}
+
+// The regions of an assembly's partitions, with the masks of the bits that lut0 and lut1 take.
+class Verification : public ::testing::Test {
+ protected:
+  explicit Verification(const std::string& static_revision =
+                            "base_msf_path: 'base.static.msf' base_sof_path: "
+                            "'base.sof'",
+                        const std::string& region_revision = "base_msf_path: 'base.pmsf'",
+                        const std::string& region_extra = "")
+      : m_assembly(verified_design(static_revision, region_revision, region_extra)),
+        m_listener(vantor_create_bit_listener(m_assembly.image(), *m_assembly.instance().get_asmm_iinstance(),
+                                              partitions(), m_assembly.project().get_asd_partitions())),
+        m_regions(vantor_create_pr_regions(m_assembly.device(), *m_listener->get_pr_masks(), partitions())),
+        m_analyzer(vantor_create_pr_regions_analyzer(*m_assembly.instance().get_asmm_iinstance(), *m_regions, m_vdebug,
+                                                     HINT)) {
+    for (std::uint32_t offset = 0; offset < 8; ++offset) {
+      region(1).set_bit(cram(offset), true);
+      region(0).set_bit(cram(8 + offset), true);
+    }
+  }
+
+  const ASM2_IPARTITIONS& partitions() { return m_assembly.project().get_pr_partitions(); }
+  ASM2_IPR_REGION_SECTOR& region(int index) { return m_regions->get_pr_region(index).get_pr_sector(0, 0); }
+  FIO_PATH path(const char* name) const { return FIO_PATH(m_assembly.folder().path(name)); }
+
+  // The files of a base revision that compiled exactly these regions and this image.
+  void write_base() {
+    ASSERT_TRUE(m_regions->get_pr_region(1).write_pmsf(m_assembly.image(), path("base.pmsf")));
+    ASSERT_TRUE(m_regions->get_pr_region(0).write_msf(m_assembly.image(), path("base.static.msf")));
+    ASSERT_TRUE(m_assembly.image().write_sof(path("base.sof")));
+  }
+
+  bool verify() { return m_analyzer->verify_regions(m_assembly.image(), partitions()); }
+
+  std::uint8_t& cram_byte(std::size_t index) {
+    return m_assembly.image()
+        .get_sectors()
+        ->get_sector(POF_SECTOR_TYPE::CORE, 0, 0, "N/A")
+        ->get_section(POF_SECTION_TYPE::CRAM)
+        ->bytes()[index];
+  }
+
+  SCOPED_DEVICES m_devices{{tiny_device(), tiny_device("other")}};
+  TEST_ASSEMBLY m_assembly;
+  std::unique_ptr<ASM2_IBIT_LISTENER> m_listener;
+  std::unique_ptr<ASM2_IPR_REGIONS> m_regions;
+  std::ostringstream m_vdebug;
+  std::unique_ptr<ASM2_IREGIONS_ANALYZER> m_analyzer;
+};
+
+TEST_F(Verification, PassesWhatTheBaseRevisionCompiled) {
+  write_base();
+  const MESSAGE_CAPTURE capture;
+  EXPECT_TRUE(verify());
+  EXPECT_THAT(capture.texts(),
+              ElementsAre(HasSubstr("Using revision " + path("base.pmsf").fullpath() + " as a baseline for a mask"),
+                          HasSubstr("Using revision " + path("base.static.msf").fullpath() +
+                                    " as a baseline for static mask verification"),
+                          HasSubstr("Using revision " + path("base.sof").fullpath() +
+                                    " as a baseline for static region logic preservation verification")));
+  EXPECT_THAT(m_vdebug.str(), HasSubstr("ASM2_PR_REGIONS_ANALYZER - a mask looks good\n"));
+  EXPECT_THAT(m_vdebug.str(), HasSubstr("ASM2_PR_REGIONS_ANALYZER - preserved logic looks good\n"));
+}
+
+TEST_F(Verification, FailsARegionWhoseMaskChangedAndThenChecksNothingElse) {
+  write_base();
+  region(1).set_pr_bit(ASM2_PRMASK_KIND::FREEZE, cram(2), true);
+  region(1).set_bit(cram(7), false);
+  const MESSAGE_CAPTURE capture;
+  EXPECT_FALSE(verify());
+  EXPECT_THAT(texts_of(capture),
+              ElementsAre(HasSubstr("as a baseline for a mask"), HasSubstr("failed for a CRAM mask"),
+                          "  The bit at address: CORE(0,0) CRAM <data=0 add=7>, original value: 1, current value: 0",
+                          HasSubstr("failed for a freeze mask"),
+                          "  The bit at address: CORE(0,0) CRAM <data=0 add=2>, original value: 0, current value: 1"));
+  EXPECT_THAT(m_vdebug.str(), HasSubstr("ASM2_PR_REGIONS_ANALYZER - a mask verification FAILED\n"));
+}
+
+TEST_F(Verification, AccountsForChangesOfPreservedLogicOnlyInsideRegionsCompiledAnew) {
+  // The image is not assembled, so the base SOF holds zeros.
+  write_base();
+  cram_byte(0) ^= 0x04;  // region a's offset 2
+  {
+    const MESSAGE_CAPTURE capture;
+    EXPECT_TRUE(verify());
+    EXPECT_THAT(m_vdebug.str(), HasSubstr("All bit differences in preserved CRAM are accounted for\n"));
+  }
+  cram_byte(1) ^= 0x02;  // the static region's offset 9
+  cram_byte(7) ^= 0x01;  // offset 56, of no region
+  const MESSAGE_CAPTURE capture;
+  EXPECT_FALSE(verify());
+  EXPECT_THAT(texts_of(capture),
+              ElementsAre(HasSubstr("as a baseline for a mask"), HasSubstr("as a baseline for static mask"),
+                          HasSubstr("as a baseline for static region logic"),
+                          "Preserved logic verification failed for preserved CRAM bits. See the log.",
+                          "  The bit at address: CORE(0,0) CRAM <data=1 add=1>, original value: 0, current value: 1",
+                          "  The bit at address: CORE(0,0) CRAM <data=7 add=0>, original value: 0, current value: 1",
+                          "Preserved logic verification failed for static CRAM bits. See the log.",
+                          "  The bit at address: CORE(0,0) CRAM <data=1 add=1>, original value: 0, current value: 1"));
+}
+
+TEST_F(Verification, RefusesABaseSofThatIsDamagedOrOfAnotherDevice) {
+  write_base();
+  m_assembly.folder().write("base.sof", "not a SOF");
+  EXPECT_INPUT_ERROR(verify(), "Failed to open input file \"" + path("base.sof").fullpath() + "\" for reading.");
+
+  TEST_ASSEMBLY other(design_text("", "other"));
+  ASSERT_TRUE(other.image().write_sof(path("base.sof")));
+  EXPECT_INPUT_ERROR(verify(), "it belongs to part other_part of another device");
+}
+
+TEST_F(Verification, ReportsAMissingBaseFileAndSkipsTheStaticRegion) {
+  const MESSAGE_CAPTURE capture;
+  EXPECT_FALSE(verify());
+  EXPECT_THAT(capture.texts(),
+              ElementsAre("The MSF file \"" + path("base.pmsf").fullpath() +
+                          "\" from the base revision of partial reconfiguration partition cannot be located. Region "
+                          "mask verification will be skipped for a"));
+}
+
+class CmsfVerification : public Verification {
+ protected:
+  CmsfVerification() : Verification("", "base_msf_path: 'base.msf' use_cmsf: true") {}
+};
+
+// A CMSF is a PMSF by another name, so a missing one is sought as a PMSF.
+TEST_F(CmsfVerification, FindsTheBaseUnderTheOtherExtension) {
+  ASSERT_TRUE(m_regions->get_pr_region(1).write_pmsf(m_assembly.image(), path("base.pmsf")));
+  const MESSAGE_CAPTURE capture;
+  EXPECT_TRUE(verify());
+  EXPECT_THAT(capture.texts(), ElementsAre(HasSubstr("Using revision " + path("base.pmsf").fullpath())));
+  EXPECT_THAT(m_vdebug.str(), HasSubstr("nothing to do for static region - going ahead with writing mask\n"));
+}
+
+// The static region has no base; region a is verified with its security data.
+class SecureVerification : public Verification {
+ protected:
+  explicit SecureVerification(const std::string& hpr_marker = "0")
+      : Verification("", "base_msf_path: 'base.pmsf' hpr_marker: " + hpr_marker,
+                     "restricted_block { uid: 'lut0' attribute { name: 'keep' value: 'HIGH' } }") {}
+
+  // The region's vectors, each of one bit, in place of those that it had.
+  void set_vectors(const std::vector<std::uint32_t>& offsets) {
+    m_regions->get_pr_region(1).allocate_security(nullptr);
+    for (const std::uint32_t offset : offsets) {
+      const ASMMDB_TYPE_DPOS position = cram(offset);
+      region(1).get_vector_listener()->add_vector(&position, 1);
+    }
+  }
+
+  void write_secure_base() {
+    ASSERT_TRUE(m_regions->get_pr_region(1).write_pmsf(m_assembly.image(), path("base.pmsf")));
+    ASSERT_TRUE(m_regions->get_pr_region(1).write_msf(m_assembly.image(), path("base.smsf")));
+  }
+
+  const SCOPED_SETTING m_security{"debug_pr_security", "on"};
+};
+
+TEST_F(SecureVerification, ComparesTheAttackVectorsWithThoseOfTheBase) {
+  set_vectors({3, 5});
+  write_secure_base();
+  EXPECT_TRUE(verify());
+  EXPECT_THAT(m_vdebug.str(), HasSubstr("Compare a vectors - looks good\n"));
+
+  set_vectors({3, 4});
+  EXPECT_INPUT_ERROR(verify(), "Secure PR masks verification FAILED! See debug information for more details");
+  EXPECT_THAT(m_vdebug.str(), HasSubstr("Expected peek vectors: address: CORE(0,0) CRAM <data=0 add=5>,\n"
+                                        "                 got: address: CORE(0,0) CRAM <data=0 add=4>\n"));
+  set_vectors({3});
+  EXPECT_INPUT_ERROR(verify(), "Number of 1-bit peek vectors for CORE sector (0, 0) doesn't match reference");
+}
+
+class HierarchicalVerification : public SecureVerification {
+ protected:
+  HierarchicalVerification() : SecureVerification("256") {}
+};
+
+TEST_F(HierarchicalVerification, LeavesTheSecurityOfNestedRegionsUnchecked) {
+  set_vectors({3});
+  write_secure_base();
+  set_vectors({4});
+  const MESSAGE_CAPTURE capture;
+  EXPECT_TRUE(verify());
+  EXPECT_THAT(capture.texts(),
+              ElementsAre(HasSubstr("as a baseline for a mask"),
+                          "Hierarchical PR designs do not support PR bitstream security verification."));
+}
+
+// Regions a, a.b, a.b.c and ab, in that order after the static one.
+class Merge : public ::testing::Test {
+ protected:
+  SCOPED_DEVICES m_devices{{tiny_device()}};
+  TEST_ASSEMBLY m_assembly{design_text(
+      "pr { partition { name: 'static' } partition { name: 'a' } partition { name: 'a.b' } partition { name: 'a.b.c' } "
+      "partition { name: 'ab' } }")};
+};
+
+TEST_F(Merge, GivesEachRegionTheBitsOfThoseNestedInIt) {
+  const ASM2_IPARTITIONS& partitions = m_assembly.project().get_pr_partitions();
+  const auto listener = vantor_create_bit_listener(m_assembly.image(), *m_assembly.instance().get_asmm_iinstance(),
+                                                   partitions, m_assembly.project().get_asd_partitions());
+  const auto regions = vantor_create_pr_regions(m_assembly.device(), *listener->get_pr_masks(), partitions);
+  for (int index = 0; index < 5; ++index) {
+    regions->get_pr_region(index).get_pr_sector(0, 1).set_bit(cram(static_cast<std::uint32_t>(index)), true);
+  }
+  regions->get_pr_region(3).get_pr_sector(0, 1).set_pr_bit(ASM2_PRMASK_KIND::LUTRAM, cram(20), true);
+  std::ostringstream vdebug;
+  const auto analyzer =
+      vantor_create_pr_regions_analyzer(*m_assembly.instance().get_asmm_iinstance(), *regions, vdebug, HINT);
+  analyzer->merge_regions(partitions);
+
+  const auto bits_of = [&](int index) {
+    std::string text;
+    for (std::uint32_t offset = 0; offset < 5; ++offset) {
+      text += regions->get_pr_region(index).get_pr_sector(0, 1).get_bit(cram(offset)) ? '1' : '0';
+    }
+    return text;
+  };
+  EXPECT_EQ(bits_of(0), "10000");
+  EXPECT_EQ(bits_of(1), "01110");
+  EXPECT_EQ(bits_of(2), "00110");
+  EXPECT_EQ(bits_of(3), "00010");
+  EXPECT_EQ(bits_of(4), "00001");
+  EXPECT_TRUE(regions->get_pr_region(1).get_pr_sector(0, 1).get_pr_bit(ASM2_PRMASK_KIND::LUTRAM, cram(20)));
+  EXPECT_FALSE(regions->get_pr_region(4).get_pr_sector(0, 1).get_pr_bit(ASM2_PRMASK_KIND::LUTRAM, cram(20)));
+}
+
+}  // namespace
