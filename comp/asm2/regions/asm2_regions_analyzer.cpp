@@ -140,6 +140,29 @@ void ASM2_REGIONS_ANALYZER::report_sector_bits(const ASM2_IREGION& region, const
   }
 }
 
+void ASM2_REGIONS_ANALYZER::for_each_sector_of_regions(IASMMDB_PARSE_SECTION_TYPE nspace, const SECTOR_MASKS& visit) {
+  ASM2_IREGION& first = m_asm2_regions.get_region(0);
+  for (const auto [x0, x1] : asm2_get_core_places(first.get_type_device())) {
+    const ASM2_IREGION_SECTOR& sector = first.get_sector(POF_SECTOR_TYPE::CORE, x0, x1);
+    if (!sector.has_section(nspace)) {
+      continue;
+    }
+    const ASMM_IMASK& first_mask = *sector.get_mask(nspace);
+    std::vector<const ASMM_IMASK*> later_masks;
+    for (int region = 1; region < m_asm2_regions.get_nregions(); ++region) {
+      const ASMM_IMASK* mask =
+          m_asm2_regions.get_region(region).get_sector(POF_SECTOR_TYPE::CORE, x0, x1).get_mask(nspace);
+      ASM2_ASSERT(mask != nullptr && mask->get_width() == first_mask.get_width(),
+                  "mask->get_width() == region0_mask->get_width()");
+      later_masks.push_back(mask);
+    }
+    const ASM2_BYTES first_bytes = asm2_bytes_of(first_mask);
+    std::vector<std::uint8_t> acc(first_bytes.begin(), first_bytes.end());
+    ASM2_SECTOR_MASK_ANALYZER analyzer({POF_SECTOR_TYPE::CORE, x0, x1}, *sector.get_type_sector(), *this);
+    visit(analyzer, acc, later_masks);
+  }
+}
+
 // The comparisons of regions
 
 bool ASM2_REGIONS_ANALYZER::compare_masks_of_regions(IASMMDB_PARSE_SECTION_TYPE nspace, const ASM2_IREGION& region,

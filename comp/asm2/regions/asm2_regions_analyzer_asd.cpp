@@ -1,7 +1,6 @@
 // The analyzer of ASD regions. A bit that is critical for several regions belongs to each of them, so overlaps are
 // only counted, and there is no base revision to verify against.
 
-#include "regions/asm2_core_grid.h"
 #include "regions/asm2_regions_analyzer_base.h"
 #include "regions/asm2_regions_vdebug.h"
 #include "support/asm2_module.h"
@@ -41,30 +40,18 @@ class ASM2_ASD_REGIONS_ANALYZER final : public ASM2_REGIONS_ANALYZER {
 };
 
 int ASM2_ASD_REGIONS_ANALYZER::num_bits_overlap(IASMMDB_PARSE_SECTION_TYPE nspace) {
-  ASM2_IREGION& first = m_asm2_regions.get_region(0);
   std::size_t total = 0;
-  for (const auto [x0, x1] : asm2_get_core_places(first.get_type_device())) {
-    const ASM2_IREGION_SECTOR& sector = first.get_sector(POF_SECTOR_TYPE::CORE, x0, x1);
-    if (!sector.has_section(nspace)) {
-      continue;
-    }
-    const ASMM_IMASK& first_mask = *sector.get_mask(nspace);
-    const ASM2_BYTES first_bytes = asm2_bytes_of(first_mask);
-    std::vector<std::uint8_t> acc(first_bytes.begin(), first_bytes.end());
+  for_each_sector_of_regions(nspace, [&](ASM2_SECTOR_MASK_ANALYZER& sector, ASM2_WRITABLE_BYTES acc,
+                                         const std::vector<const ASMM_IMASK*>& later_masks) {
     std::vector<std::uint8_t> shared(acc.size());
     std::vector<std::uint8_t> common(acc.size());
-    ASM2_SECTOR_MASK_ANALYZER analyzer({POF_SECTOR_TYPE::CORE, x0, x1}, *sector.get_type_sector(), *this);
-    for (int region = 1; region < m_asm2_regions.get_nregions(); ++region) {
-      const ASMM_IMASK* mask =
-          m_asm2_regions.get_region(region).get_sector(POF_SECTOR_TYPE::CORE, x0, x1).get_mask(nspace);
-      ASM2_ASSERT(mask != nullptr && mask->get_width() == first_mask.get_width(),
-                  "mask->get_width() == region0_mask->get_width()");
+    for (const ASMM_IMASK* mask : later_masks) {
       bitwise_and(acc, asm2_bytes_of(*mask), common);
       bitwise_or(shared, common, shared);
-      analyzer.set_defined_bytes(nspace, acc, asm2_bytes_of(*mask), false);
+      sector.set_defined_bytes(nspace, acc, asm2_bytes_of(*mask), false);
     }
     total += bitwise_count(shared);
-  }
+  });
   return static_cast<int>(total);
 }
 

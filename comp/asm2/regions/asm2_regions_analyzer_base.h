@@ -142,6 +142,12 @@ class ASM2_REGIONS_ANALYZER : public ASM2_IREGIONS_ANALYZER, public ASM2_IREGION
   bool compare_masks_of_regions(IASMMDB_PARSE_SECTION_TYPE nspace, const ASM2_IREGION& region,
                                 const std::string& full_name, const MASKS_AT& masks_at);
 
+  // For each CORE sector in which region 0 has `nspace`: the sector, a copy of region 0's mask there, and the masks of
+  // the later regions, which have its width.
+  using SECTOR_MASKS = std::function<void(ASM2_SECTOR_MASK_ANALYZER& sector, ASM2_WRITABLE_BYTES acc,
+                                          const std::vector<const ASMM_IMASK*>& later_masks)>;
+  void for_each_sector_of_regions(IASMMDB_PARSE_SECTION_TYPE nspace, const SECTOR_MASKS& visit);
+
   ASM2_IREGIONS& m_asm2_regions;
   ASM2_IREGIONS_BIT_LOOKUP* m_bit_location_finder = nullptr;
   std::ostream& m_vdebug;

@@ -102,24 +102,12 @@ void check_base_sof(const POF_ISECTORS& ref_sectors, const POF_ISECTORS& sectors
 // Overlaps and merges
 
 void ASM2_PR_MASKS_ANALYZER::check_for_overlaps(IASMMDB_PARSE_SECTION_TYPE nspace) {
-  ASM2_IREGION& first = m_asm2_regions.get_region(ASM2_PR_STATIC_REGION);
-  for (const auto [x0, x1] : asm2_get_core_places(first.get_type_device())) {
-    const ASM2_IREGION_SECTOR& sector = first.get_sector(POF_SECTOR_TYPE::CORE, x0, x1);
-    if (!sector.has_section(nspace)) {
-      continue;
+  for_each_sector_of_regions(nspace, [&](ASM2_SECTOR_MASK_ANALYZER& sector, ASM2_WRITABLE_BYTES acc,
+                                         const std::vector<const ASMM_IMASK*>& later_masks) {
+    for (const ASMM_IMASK* mask : later_masks) {
+      sector.set_defined_bytes(nspace, acc, asm2_bytes_of(*mask), true);
     }
-    const ASMM_IMASK& first_mask = *sector.get_mask(nspace);
-    const ASM2_BYTES first_bytes = asm2_bytes_of(first_mask);
-    std::vector<std::uint8_t> acc(first_bytes.begin(), first_bytes.end());
-    ASM2_SECTOR_MASK_ANALYZER analyzer({POF_SECTOR_TYPE::CORE, x0, x1}, *sector.get_type_sector(), *this);
-    for (int region = 1; region < m_asm2_regions.get_nregions(); ++region) {
-      const ASMM_IMASK* mask =
-          m_asm2_regions.get_region(region).get_sector(POF_SECTOR_TYPE::CORE, x0, x1).get_mask(nspace);
-      ASM2_ASSERT(mask != nullptr && mask->get_width() == first_mask.get_width(),
-                  "mask->get_width() == region0_mask->get_width()");
-      analyzer.set_defined_bytes(nspace, acc, asm2_bytes_of(*mask), true);
-    }
-  }
+  });
 }
 
 void or_mask(ASMM_IMASK* to, const ASMM_IMASK* from) {
