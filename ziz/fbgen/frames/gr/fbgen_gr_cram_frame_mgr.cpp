@@ -88,6 +88,8 @@ void FBGEN_GR_CRAM_FRAME_MGR::verify_user_data(const FBGEN_DBLOCK& block) {
   m_prepared = false;
   verify_cram_user_data(m, block);
   fill_sof_rows();
+  // The frames read bit s + j x image_frame_count as bit j of SOF frame s, whatever the order flags say.
+  m_frame_bits.emplace(m.image_data, m.image_frame_bits, m.image_frame_count);
   m_flash_dr_segment = m.dras[0];
   m_non_flash_dr_segment = m.dras[1];
   FBGEN_ASSERT(m_flash_dr_segment > 0, "m_flash_dr_segment > 0");
@@ -180,22 +182,30 @@ std::vector<std::uint8_t> FBGEN_GR_CRAM_FRAME_MGR::create_frame_core_data(const 
   const std::uint64_t full = real + segments - length * segments;
 
   std::vector<std::uint8_t> core(core_bits / 8);
-  std::uint64_t n = 0;
-  for (std::uint64_t j = 0; j < m.image_frame_bits; ++j) {
-    const bool set = cvtl_get_bit(m.image_data, sof + j * m.image_frame_count);
-    if (!cvtl_get_bit(entry.real, j)) {
-      msg_require(!set, "!bit_set");
-      continue;
+  const std::span<const std::uint64_t> bits = m_frame_bits->row(sof);
+  std::uint64_t n = 0;  // the real bits before the word
+  for (std::size_t w = 0; w < bits.size(); ++w) {
+    std::uint64_t real_word = 0;
+    const std::size_t first_byte = 8 * w;
+    const std::size_t bytes =
+        std::min<std::size_t>(8, cvtl_bytes_for_bits(std::size_t{m.image_frame_bits}) - first_byte);
+    for (std::size_t byte = 0; byte < bytes; ++byte) {
+      real_word |= std::uint64_t{entry.real[first_byte + byte]} << (8 * byte);
     }
-    FBGEN_ASSERT(n < real, "real_bit_detection < real_bit");
-    if (set) {
-      const bool in_full = n < full * length;
-      const std::uint64_t rest = n - full * length;
-      const std::uint64_t k = in_full ? n / length : full + rest / (length - 1);
-      const std::uint64_t c = in_full ? n % length : rest % (length - 1);
+    real_word &= cvtl_low_mask(std::min<std::uint64_t>(64, m.image_frame_bits - 64 * w));
+    std::uint64_t word = bits[w];
+    msg_require((word & ~real_word) == 0, "!bit_set");
+    for (; word != 0; word &= word - 1) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(word));
+      const std::uint64_t rank = n + static_cast<std::uint64_t>(std::popcount(real_word & cvtl_low_mask(bit)));
+      FBGEN_ASSERT(rank < real, "real_bit_detection < real_bit");
+      const bool in_full = rank < full * length;
+      const std::uint64_t rest = rank - full * length;
+      const std::uint64_t k = in_full ? rank / length : full + rest / (length - 1);
+      const std::uint64_t c = in_full ? rank % length : rest % (length - 1);
       cvtl_set_bit(core.data(), pad_bits + k + (max_length - 1 - c) * segments);
     }
-    ++n;
+    n += static_cast<std::uint64_t>(std::popcount(real_word));
   }
   FBGEN_ASSERT(n == real, "real_bit_detection == real_bit");
   return core;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "frames/common/fbgen_bit_transpose.h"
 #include "frames/common/fbgen_cram_common.h"
 #include "frames/common/fbgen_frame_mgr_base.h"
 
@@ -44,7 +46,8 @@ class FBGEN_GR_CRAM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
   FBGEN_CRAM_MEMBER m_member;
   bool m_prepared = false;
   std::size_t m_sof_row_bytes = 0;
-  std::vector<std::uint8_t> m_user_sof_data;  // a row of bitstream bits for each SOF frame
+  std::vector<std::uint8_t> m_user_sof_data;        // a row of bitstream bits for each SOF frame
+  std::optional<FBGEN_BIT_TRANSPOSE> m_frame_bits;  // the bits that the frames read, SOF frame by SOF frame
   std::uint32_t m_flash_dr_segment = 0;
   std::uint32_t m_non_flash_dr_segment = 0;
   bool m_first_frame_is_flash = false;

@@ -134,9 +134,17 @@ std::vector<std::uint8_t> FBGEN_LEGACY_CRAM_FRAME_MGR::normal_core(std::uint32_t
   const FBGEN_CRAM_MEMBER& m = m_member;
   std::vector<std::uint8_t> core(m.bs_frame_bits / 8);
   const std::uint8_t* bits = row(sof);
-  for (std::uint32_t j = 0; j < m.image_frame_bits; ++j) {
-    if (cvtl_get_bit(bits, j) && m.sof_to_rbf_map[j] != NO_PLACE) {
-      cvtl_set_bit(core.data(), m.sof_to_rbf_map[j]);
+  for (std::uint32_t first = 0; first < m.image_frame_bits; first += 64) {
+    const std::uint32_t count = std::min<std::uint32_t>(64, m.image_frame_bits - first);
+    std::uint64_t word = 0;
+    for (std::uint32_t byte = 0; byte < cvtl_bytes_for_bits(count); ++byte) {
+      word |= std::uint64_t{bits[first / 8 + byte]} << (8 * byte);
+    }
+    for (word &= cvtl_low_mask(count); word != 0; word &= word - 1) {
+      const std::uint32_t target = m.sof_to_rbf_map[first + static_cast<std::uint32_t>(std::countr_zero(word))];
+      if (target != NO_PLACE) {
+        cvtl_set_bit(core.data(), target);
+      }
     }
   }
   return core;

@@ -1,0 +1,21 @@
+// A bit matrix turned on its side, 64 by 64 bits at a time, for frames whose bits lie a whole row apart in the image.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The matrix of `rows` rows of `cols` bits at `data` (bit c of row r is bit r * cols + c), transposed: row c of the
+// result holds bit r of its column in bit r, in words of 64 bits, row after row.
+class FBGEN_BIT_TRANSPOSE {
+ public:
+  FBGEN_BIT_TRANSPOSE(const std::uint8_t* data, std::uint64_t rows, std::uint64_t cols);
+
+  std::span<const std::uint64_t> row(std::uint64_t col) const {
+    return {m_words.data() + col * m_row_words, m_row_words};
+  }
+
+ private:
+  std::uint64_t m_row_words;
+  std::vector<std::uint64_t> m_words;
+};
