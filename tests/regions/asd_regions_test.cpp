@@ -86,6 +86,10 @@ TEST_F(AsdRegions, HoldTheListenersCramMasksByTag) {
   EXPECT_TRUE(masks->get_mask(CRAM, 1)->get_bit(ASMMDB_TYPE_DPOS(CRAM, 3)));
   assembled.sector(1).set_bit(ASMMDB_TYPE_DPOS(HIPI, 3), true);
   EXPECT_EQ(assembled.sector(1).set_bits(assembled.assembly.symbol("CORE_0_0"), {}, true), 0U);
+
+  // A partition's block outside the CORE sectors is the design's fault.
+  EXPECT_INPUT_ERROR(assembled.regions->get_region(1).get_sector(POF_SECTOR_TYPE::IO, 0, 0),
+                     "Unsupported sector type = ");
 }
 
 TEST_F(AsdRegions, WriteTheMapAndReportWhatEachRegionWatches) {

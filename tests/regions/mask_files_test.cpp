@@ -165,6 +165,12 @@ TEST_F(MaskFiles, AVectorOutsideTheRegionIsRefused) {
   EXPECT_INPUT_ERROR(listener->add_vector(outside, 1), "m_cram_mask->get_bit(dpos)");
   const ASMMDB_TYPE_DPOS three[]{ASMMDB_TYPE_DPOS(CRAM, 1), ASMMDB_TYPE_DPOS(CRAM, 4), ASMMDB_TYPE_DPOS(CRAM, 7)};
   EXPECT_INPUT_ERROR(listener->add_vector(three, 3), "Unsupported vector size = 3");
+  // The hole in the grid has a security sector, but no CRAM to hold a vector.
+  ASM2_REGIONS_IVECTOR_LISTENER* hole = assembled.region(1).get_pr_sector(1, 1).get_vector_listener();
+  ASSERT_NE(hole, nullptr);
+  EXPECT_INPUT_ERROR(hole->add_vector(outside, 1), "m_cram_mask->get_bit(dpos)");
+  const ASMMDB_TYPE_DPOS pair[]{ASMMDB_TYPE_DPOS(CRAM, 1), ASMMDB_TYPE_DPOS(CRAM, 4)};
+  EXPECT_INPUT_ERROR(hole->add_vector(pair, 2), "m_cram_mask->get_bit(dpos1) && m_cram_mask->get_bit(dpos2)");
   EXPECT_INPUT_ERROR(assembled.region(1).set_revision(assembled.partitions().get_revision_info(0)),
                      "m_revision_data->prpof_hash.length() > 0");
 }
@@ -197,6 +203,49 @@ TEST_F(MaskFiles, AFileThatCannotBeWrittenIsPostedAndAnsweredWithFalse) {
   EXPECT_FALSE(assembled.region(1).write_pmsf(assembled.assembly.image(), assembled.path("missing/a.pmsf")));
   EXPECT_EQ(messages.texts().size(), 2U);
   EXPECT_EQ(assembled.assembly.project().get_digests().size(), digests);
+}
+
+// The CRAM of a debug dump, which a viewer of SOFs reads like any other.
+std::vector<std::uint8_t> dumped_cram(ASSEMBLED_REGIONS& assembled, const std::string& name) {
+  const std::unique_ptr<ASM2_IDEVICE> image(assembled.assembly.image().get_asm2_itype_device().create_idevice());
+  EXPECT_TRUE(image->read_sof(assembled.path(name))) << name;
+  const auto bytes = image->get_sectors()
+                         ->get_sector(POF_SECTOR_TYPE::CORE, 0, 0, "N/A")
+                         ->get_section(POF_SECTION_TYPE::CRAM)
+                         ->bytes();
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(MaskFiles, DebugDumpsShowTheVectorsAndTheMasksInPlaceOfTheCram) {
+  ASSEMBLED_REGIONS assembled(sample_orvik());
+  const SCOPED_SETTING dump("asm2_pr_dump_masks", "on");
+  assembled.region(1).allocate_security(&assembled.assembly.device());
+  const ASMMDB_TYPE_DPOS pair[]{ASMMDB_TYPE_DPOS(CRAM, 1), ASMMDB_TYPE_DPOS(CRAM, 4)};
+  assembled.sector(1).get_vector_listener()->add_vector(pair, 2);
+  ASSERT_TRUE(assembled.region(1).write_pmsf(assembled.assembly.image(), assembled.path("a.pmsf")));
+
+  EXPECT_EQ(dumped_cram(assembled, "a.mask.sof"), mask_bytes(assembled.sector(1), CRAM));
+  std::vector<std::uint8_t> vectors(mask_bytes(assembled.sector(1), CRAM).size());
+  vectors[0] = 1 << 1 | 1 << 4;
+  EXPECT_EQ(dumped_cram(assembled, "a.vectors.sof"), vectors);
+}
+
+TEST_F(MaskFiles, VelsharDumpsEachMaskOfTheRegion) {
+  ASSEMBLED_REGIONS assembled(sample_velshar());
+  const SCOPED_SETTING dump("asm2_pr_dump_masks", "on");
+  assembled.region(1).set_revision(assembled.partitions().get_revision_info(1));
+  assembled.sector(1).set_pr_bit(FREEZE, ASMMDB_TYPE_DPOS(CRAM, 7), true);
+  ASSERT_TRUE(assembled.region(1).write_msf(assembled.assembly.image(), assembled.path("a.msf")));
+  for (const char* name : {"freeze", "freeze_ram", "lutram", "lutram_prev", "bidir_up", "bidir_down", "init_ram"}) {
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(assembled.path(std::string("a.") + name + ".sof"))) << name;
+  }
+  EXPECT_EQ(dumped_cram(assembled, "a.mask.sof"), mask_bytes(assembled.sector(1), CRAM));
+  const ASM2_BYTES freeze = asm2_bytes_of(*assembled.sector(1).get_pr_mask(FREEZE));
+  EXPECT_EQ(dumped_cram(assembled, "a.freeze.sof"), std::vector<std::uint8_t>(freeze.begin(), freeze.end()));
+
+  ASSERT_TRUE(assembled.region(0).write_msf(assembled.assembly.image(), assembled.path("top.static.msf")));
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(assembled.path("top.static.mask.sof")));
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(assembled.path("top.static.freeze.sof")));
 }
 
 TEST_F(MaskFiles, VelsharRegionsWriteAndReadMasksOfTheFirstGeneration) {

@@ -65,13 +65,14 @@ void ASM2_ASD_REGION::initialize(ASMM_IDEVICE& device, int tag, const ASM2_IBIT_
   }
 }
 
+// A partition may list a block outside the CORE sectors, where no region reaches.
 ASM2_ASD_REGION_SECTOR& ASM2_ASD_REGION::get_sector(POF_SECTOR_TYPE type, int x0, int x1) {
-  ASM2_ASSERT(type == POF_SECTOR_TYPE::CORE, "Unsupported sector type = %d", static_cast<int>(type));
+  msg_require(type == POF_SECTOR_TYPE::CORE, "Unsupported sector type = %d", static_cast<int>(type));
   return m_region_sectors.at(x0, x1);
 }
 
 const ASM2_ASD_REGION_SECTOR& ASM2_ASD_REGION::get_sector(POF_SECTOR_TYPE type, int x0, int x1) const {
-  ASM2_ASSERT(type == POF_SECTOR_TYPE::CORE, "Unsupported sector type = %d", static_cast<int>(type));
+  msg_require(type == POF_SECTOR_TYPE::CORE, "Unsupported sector type = %d", static_cast<int>(type));
   return m_region_sectors.at(x0, x1);
 }
 

@@ -186,8 +186,9 @@ void ASM2_PR_REGION2::fill_section(const ASM2_PR_REGION_SECTOR& sector, POF_SECT
     default:
       break;
   }
+  // The PR masks go only to the PMSF, from which a partial bitstream is made.
   if (const std::optional<ASM2_PRMASK_KIND> kind = kind_of_section(type)) {
-    if (m_prmasks.contains(*kind)) {
+    if (is_pmsf && m_prmasks.contains(*kind)) {
       copy_bytes(bytes_of(sector.get_pr_mask(*kind), type), bytes, type);
     }
     return;
@@ -265,40 +266,46 @@ bool ASM2_PR_REGION2::write_msf(ASM2_IDEVICE& device, const FIO_PATH& path) cons
 }
 
 // SOFs that a viewer of SOFs can show: the bits of the region's vectors, and its masks, in place of the CRAM and ERAM.
+// A section that the format and a mask that the database give must both be there, as they describe one device.
 void ASM2_PR_REGION2::write_masks_to_sofs(ASM2_IDEVICE& device, const FIO_PATH& path) const {
   const ASM2_ITYPE_DEVICE& type_device = device.get_asm2_itype_device();
   const std::unique_ptr<POF_ISECTORS> sectors(
       pof_get_io_factory()->create_sectors(m_formats->get(type_device, POF_FILE_KIND::SOF)));
   set_header(*sectors, type_device, DUMP_COMMENT, "Empty Part Name, cannot populate mask SOFs");
-  const auto dump = [&](const char* name, const auto& mask_of) {
+  const auto for_core_sectors = [&](const auto& fill) {
     for (int index = 0; index < sectors->get_n_sectors(); ++index) {
       POF_ISECTIONS& sector = sectors->get_sector(index);
       const POF_ITYPE_SECTOR_ID& id = sector.get_type().get_id();
-      if (id.get_type() != POF_SECTOR_TYPE::CORE) {
-        continue;
-      }
-      const ASM2_PR_REGION_SECTOR& region_sector = m_sectors.at(id.get_x0(), id.get_x1());
-      for (const auto& [section_type, nspace] :
-           {std::pair{CRAM, IASMMDB_PARSE_SECTION_TYPE::CRAM}, std::pair{ERAM, IASMMDB_PARSE_SECTION_TYPE::ERAM}}) {
-        POF_ISECTION* section = sector.get_section(section_type);
-        if (const ASMM_IMASK* mask = mask_of(region_sector, nspace); section != nullptr && mask != nullptr) {
-          copy_bytes(asm2_bytes_of(*mask), section->bytes(), section_type);
-        }
+      if (id.get_type() == POF_SECTOR_TYPE::CORE) {
+        fill(sector, m_sectors.at(id.get_x0(), id.get_x1()));
       }
     }
+  };
+  const auto write = [&](const char* name) {
     FIO_PATH dump_path = path;
     dump_path.extension(name, "sof");
     write_file(device.get_project(), dump_path.fullpath(), false,
                [&](std::ostream& out) { return write_to(out, *sectors); });
   };
   if (m_prsec_sectors) {
-    dump("vectors", [](const ASM2_PR_REGION_SECTOR& sector, IASMMDB_PARSE_SECTION_TYPE nspace) {
-      return nspace == IASMMDB_PARSE_SECTION_TYPE::CRAM ? sector.get_vectors_mask() : nullptr;
+    for_core_sectors([](POF_ISECTIONS& sector, const ASM2_PR_REGION_SECTOR& region_sector) {
+      if (const ASMM_IMASK* vectors = region_sector.get_vectors_mask()) {
+        POF_ISECTION* section = sector.get_section(CRAM);
+        ASM2_ASSERT(section != nullptr, "The dump has no CRAM section for the vectors");
+        copy_bytes(asm2_bytes_of(*vectors), section->bytes(), CRAM);
+      }
     });
+    write("vectors");
   }
-  dump("mask", [](const ASM2_PR_REGION_SECTOR& sector, IASMMDB_PARSE_SECTION_TYPE nspace) {
-    return sector.get_type_sector() != nullptr && sector.has_section(nspace) ? sector.get_mask(nspace) : nullptr;
+  for_core_sectors([](POF_ISECTIONS& sector, const ASM2_PR_REGION_SECTOR& region_sector) {
+    for (const auto& [section_type, nspace] :
+         {std::pair{CRAM, IASMMDB_PARSE_SECTION_TYPE::CRAM}, std::pair{ERAM, IASMMDB_PARSE_SECTION_TYPE::ERAM}}) {
+      if (POF_ISECTION* section = sector.get_section(section_type)) {
+        copy_bytes(bytes_of(region_sector.get_mask(nspace), section_type), section->bytes(), section_type);
+      }
+    }
   });
+  write("mask");
 }
 
 // Reading

@@ -33,7 +33,8 @@ ASM2_REGIONS_IVECTOR_LISTENER* ASM2_PR_REGION_SECTOR::get_vector_listener() {
   return m_vectors != nullptr ? this : nullptr;
 }
 
-// The bits come from a user's earlier run, so a vector that does not fit the region is the design's fault.
+// The bits come from a user's earlier run, so a vector that does not fit the region is the design's fault. A sector
+// without CRAM, such as a hole in the grid, holds none of them.
 void ASM2_PR_REGION_SECTOR::add_vector(const ASMMDB_TYPE_DPOS* positions, int count) {
   ASM2_ASSERT(m_vectors != nullptr, "m_vectors != NULL");
   const ASMM_IMASK* cram = m_masks[CRAM_SLOT];
@@ -41,7 +42,7 @@ void ASM2_PR_REGION_SECTOR::add_vector(const ASMMDB_TYPE_DPOS* positions, int co
     case 1: {
       const ASMMDB_TYPE_DPOS position = positions[0];
       msg_require(position.get_kind() == CRAM, "Unsupported vectors nspace = %s", position.get_nspace().str());
-      msg_require(cram->get_bit(position), "m_cram_mask->get_bit(dpos)");
+      msg_require(cram != nullptr && cram->get_bit(position), "m_cram_mask->get_bit(dpos)");
       m_vectors->add_vector(position.get_offset());
       break;
     }
@@ -50,7 +51,7 @@ void ASM2_PR_REGION_SECTOR::add_vector(const ASMMDB_TYPE_DPOS* positions, int co
       const ASMMDB_TYPE_DPOS second = positions[1];
       msg_require(first.get_kind() == CRAM, "Unsupported vectors nspace = %s", first.get_nspace().str());
       msg_require(second.get_kind() == CRAM, "dpos2.get_nspace() == static_cast<int>(IASMMDB::NSPACE_TYPE::CRAM)");
-      msg_require(cram->get_bit(first) && cram->get_bit(second),
+      msg_require(cram != nullptr && cram->get_bit(first) && cram->get_bit(second),
                   "m_cram_mask->get_bit(dpos1) && m_cram_mask->get_bit(dpos2)");
       m_vectors->add_vector(first.get_offset(), second.get_offset());
       break;

@@ -17,6 +17,9 @@ using enum ASM2_PRMASK_KIND;
 
 constexpr std::array MASK_KINDS{CRAM, ERAM, HIPI};
 
+// What a sector that is given its masks twice reports, by slot.
+constexpr std::array MASK_IS_NEW_TEXTS{"m_cram_mask == NULL", "m_eram_mask == NULL", "m_hipi_mask == NULL"};
+
 constexpr std::array PRMASK_NAMES{"init_ram",  "freeze",   "freeze_ram", "lutram", "lutram_prev", "freeze_rowclk",
                                   "ram_power", "latchoff", "precfg",     "bypass", "bypass_high"};
 static_assert(PRMASK_NAMES.size() == ASM2_PRMASK_TYPE::COUNT);
@@ -70,7 +73,7 @@ void ASM2_PR_REGION_SECTOR::initialize(const ASMM_ISECTOR& sector, const ASM2_IB
   take_type(*type);
   for (std::size_t slot = 0; slot < MASK_KINDS.size(); ++slot) {
     if (type->get_bounds().is_defined(MASK_KINDS[slot])) {
-      ASM2_ASSERT(m_masks[slot] == nullptr, "m_%s_mask == NULL", ASMMDB_TYPE_NSPACE(MASK_KINDS[slot]).str());
+      ASM2_ASSERT(m_masks[slot] == nullptr, "%s", MASK_IS_NEW_TEXTS[slot]);
       m_masks[slot] = masks.get_mask(MASK_KINDS[slot], partition);
     }
   }
@@ -85,7 +88,7 @@ void ASM2_PR_REGION_SECTOR::allocate_all(const ASMM_ISECTOR& sector, const ASM2_
   take_type(*type);
   for (std::size_t slot = 0; slot < MASK_KINDS.size(); ++slot) {
     if (type->get_bounds().is_defined(MASK_KINDS[slot])) {
-      ASM2_ASSERT(m_masks[slot] == nullptr, "m_%s_mask == NULL", ASMMDB_TYPE_NSPACE(MASK_KINDS[slot]).str());
+      ASM2_ASSERT(m_masks[slot] == nullptr, "%s", MASK_IS_NEW_TEXTS[slot]);
       m_owned_masks[slot].reset(sector.create_mask(MASK_KINDS[slot]));
       m_masks[slot] = m_owned_masks[slot].get();
     }
