@@ -27,6 +27,8 @@ struct MODE {
   bool interleave;
   bool level0;
   bool odd = false;  // threads of one and of three sectors
+  std::uint32_t pr_mode = 0;
+  bool one_thread = false;  // of all four sectors
 };
 
 std::string name_of(const MODE& mode) {
@@ -36,6 +38,9 @@ std::string name_of(const MODE& mode) {
 
 // The sectors of each thread, by array position. In the four-CNOC layout a thread takes one column.
 std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> threads_of(const MODE& mode) {
+  if (mode.one_thread) {
+    return {{{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {}};
+  }
   if (mode.four_cnoc) {
     return mode.odd
                ? std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>{{{0, 0}, {0, 1}, {1, 0}}, {}}
@@ -53,6 +58,7 @@ class DecodedGroup : public ::testing::TestWithParam<MODE> {
                .compress = 1,
                .comp_level0 = GetParam().level0 ? std::uint8_t{1} : std::uint8_t{0},
                .codebook_enable = GetParam().codebook ? std::uint8_t{1} : std::uint8_t{0},
+               .pr_mode = GetParam().pr_mode,
                .four_cnoc_mode = GetParam().four_cnoc ? 1U : 0U,
                .cram_dr_mode = 0}) {
     unsigned seed = 1;
@@ -104,6 +110,77 @@ class DecodedGroup : public ::testing::TestWithParam<MODE> {
     return {written.begin(), written.end()};
   }
 
+  // A group of the mode's threads, and the frames that each of them holds, by sector.
+  std::unique_ptr<FBGEN_IMBLOCK_GROUP> make_group(std::vector<std::set<SEQUENCE>>& frames) {
+    std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_gen->create_group());
+    group->set_group_type(GetParam().type, "");
+    group->enable_interleaving(GetParam().interleave);
+    for (std::uint32_t thread = 0; const auto& sectors : threads_of(GetParam())) {
+      std::set<SEQUENCE>& held = frames.emplace_back();
+      for (const auto& [x, y] : sectors) {
+        EXPECT_TRUE(group->add_mblock(m_gen->get_meta_block("SECTOR_ARRAY", x, y), thread));
+        held.insert(frames_of(block(x, y, GetParam().type)));
+      }
+      ++thread;
+    }
+    return group;
+  }
+
+  // The group as a host writes it, decoded: for each thread, the records that are not waits, by slot.
+  std::vector<std::map<std::uint32_t, SEQUENCE>> decode(FBGEN_IMBLOCK_GROUP& group) {
+    const MODE& mode = GetParam();
+    m_descriptor.resize(group.get_group_descriptor_size());
+    EXPECT_TRUE(group.get_group_descriptor_data(m_descriptor.data(), m_descriptor.size()));
+    m_data.resize(group.get_group_full_size() - m_descriptor.size());
+    group.get_group_data(m_data.data(), m_data.size());
+    if (mode.codebook) {
+      m_codebook.resize(CODEBOOK_BYTES);
+      const std::uint32_t block_type = block(0, 0, mode.type).block_type();
+      EXPECT_EQ(m_gen->copy_morvik_codebook(m_codebook.data(), CODEBOOK_BYTES, block_type, true), CODEBOOK_BYTES);
+    }
+
+    BYTES root;
+    const BYTES stream = write_stream(root);
+    const std::vector<ROUTED_BLOCK> blocks = decode_hash_chain(stream, root, BLOCK_BYTES);
+    EXPECT_FALSE(blocks.empty());
+    for (const std::size_t at : {std::size_t{0}, stream.size() / 2, stream.size() - 1}) {
+      BYTES tampered = stream;
+      tampered[at] ^= 0x20;
+      EXPECT_NONFATAL_FAILURE(decode_hash_chain(tampered, root, BLOCK_BYTES), "digest");
+    }
+    BYTES data;
+    std::size_t descriptor_blocks = 0;
+    for (const ROUTED_BLOCK& routed : blocks) {
+      if (routed.m_route == FBGEN_OV_ROUTE_DATA) {
+        data.insert(data.end(), routed.m_bytes.begin(), routed.m_bytes.end());
+      } else {
+        EXPECT_EQ(routed.m_route, FBGEN_OV_ROUTE_ACTION);
+        ++descriptor_blocks;
+      }
+    }
+    EXPECT_EQ(descriptor_blocks, (m_descriptor.size() + BLOCK_BYTES - 1) / BLOCK_BYTES);
+    const std::span<const std::uint8_t> table = std::span(data).first(mode.codebook ? CODEBOOK_BYTES : 0);
+    const std::span<const std::uint8_t> pages = std::span(data).subspan(mode.codebook ? BLOCK_BYTES : 0);
+
+    std::vector<std::map<std::uint32_t, SEQUENCE>> slots(OV_MAX_DC_THREADS);
+    const std::vector<BYTES> threads = split_group_pages(m_descriptor, pages);
+    for (std::uint32_t thread = 0; thread < threads.size(); ++thread) {
+      if (threads[thread].empty()) {
+        continue;
+      }
+      BYTES raw = inflate_raw(threads[thread]);
+      if (mode.codebook) {
+        undo_codebook(raw, table);
+      }
+      for (STREAM_RECORD& record : read_thread_stream(raw)) {
+        if (record.m_type != 3) {
+          slots[thread][record.m_slot].push_back(std::move(record.m_bytes));
+        }
+      }
+    }
+    return slots;
+  }
+
   const SAMPLE_CRAM_GEOMETRY m_cram;
   const SAMPLE_ERAM_GEOMETRY m_eram;
   TEST_GENERATOR m_gen;
@@ -114,79 +191,47 @@ class DecodedGroup : public ::testing::TestWithParam<MODE> {
 };
 
 TEST_P(DecodedGroup, GivesBackEachBlocksFrames) {
-  const MODE& mode = GetParam();
   ASSERT_TRUE(m_gen->do_all_blocks()) << msg_last_error();
-  const std::uint32_t block_type = block(0, 0, mode.type).block_type();
-
-  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_gen->create_group());
-  group->set_group_type(mode.type, "");
-  group->enable_interleaving(mode.interleave);
   std::vector<std::set<SEQUENCE>> expected;
-  for (std::uint32_t thread = 0; const auto& sectors : threads_of(mode)) {
-    std::set<SEQUENCE>& frames = expected.emplace_back();
-    for (const auto& [x, y] : sectors) {
-      ASSERT_TRUE(group->add_mblock(m_gen->get_meta_block("SECTOR_ARRAY", x, y), thread));
-      frames.insert(frames_of(block(x, y, mode.type)));
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = make_group(expected);
+  ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
+  const std::vector<std::map<std::uint32_t, SEQUENCE>> slots = decode(*group);
+  ASSERT_EQ(slots.size(), OV_MAX_DC_THREADS);
+  for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
+    std::set<SEQUENCE> decoded;
+    for (const auto& [slot, frames] : slots[thread]) {
+      decoded.insert(frames);
     }
-    ++thread;
+    EXPECT_EQ(decoded.size(), slots[thread].size()) << "two blocks sent the same frames";
+    EXPECT_TRUE(decoded == expected[thread]) << "thread " << thread << ": " << slots[thread].size() << " slots";
+  }
+}
+
+// Each sector of an interleaved four-CNOC ERAM thread sends the frame of its own range, though the thread deals its
+// blocks out to the buses.
+class PartialEram : public DecodedGroup {};
+
+TEST_P(PartialEram, SendsTheFramesOfEachSectorsOwnRange) {
+  ASSERT_TRUE(m_gen->do_all_blocks()) << msg_last_error();
+  std::vector<std::set<SEQUENCE>> all_frames;
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = make_group(all_frames);
+  std::set<SEQUENCE> expected;
+  const auto threads = threads_of(GetParam());
+  for (std::uint32_t sector = 0; const auto& [x, y] : threads.front()) {
+    ASSERT_TRUE(group->set_sector_frame_range(sector, sector, 0, sector, 1, "ERAM", false)) << msg_last_error();
+    expected.insert({frames_of(block(x, y, "ERAM")).at(sector)});
+    ++sector;
   }
   ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
-  m_descriptor.resize(group->get_group_descriptor_size());
-  ASSERT_TRUE(group->get_group_descriptor_data(m_descriptor.data(), m_descriptor.size()));
-  m_data.resize(group->get_group_full_size() - m_descriptor.size());
-  group->get_group_data(m_data.data(), m_data.size());
-  if (mode.codebook) {
-    m_codebook.resize(CODEBOOK_BYTES);
-    ASSERT_EQ(m_gen->copy_morvik_codebook(m_codebook.data(), CODEBOOK_BYTES, block_type, true), CODEBOOK_BYTES);
+  const std::size_t frame_bytes = m_eram.rows_per_block * m_eram.cols_per_block / 8;
+  std::set<SEQUENCE> decoded;
+  const std::vector<std::map<std::uint32_t, SEQUENCE>> slots = decode(*group);
+  for (const auto& [slot, records] : slots.at(0)) {
+    SEQUENCE frames;
+    std::ranges::copy_if(records, std::back_inserter(frames), [&](const BYTES& r) { return r.size() == frame_bytes; });
+    decoded.insert(frames);
   }
-
-  BYTES root;
-  const BYTES stream = write_stream(root);
-  const std::vector<ROUTED_BLOCK> blocks = decode_hash_chain(stream, root, BLOCK_BYTES);
-  ASSERT_FALSE(blocks.empty());
-  for (const std::size_t at : {std::size_t{0}, stream.size() / 2, stream.size() - 1}) {
-    BYTES tampered = stream;
-    tampered[at] ^= 0x20;
-    EXPECT_NONFATAL_FAILURE(decode_hash_chain(tampered, root, BLOCK_BYTES), "digest");
-  }
-  BYTES data;
-  std::size_t descriptor_blocks = 0;
-  for (const ROUTED_BLOCK& routed : blocks) {
-    if (routed.m_route == FBGEN_OV_ROUTE_DATA) {
-      data.insert(data.end(), routed.m_bytes.begin(), routed.m_bytes.end());
-    } else {
-      EXPECT_EQ(routed.m_route, FBGEN_OV_ROUTE_ACTION);
-      ++descriptor_blocks;
-    }
-  }
-  EXPECT_EQ(descriptor_blocks, (m_descriptor.size() + BLOCK_BYTES - 1) / BLOCK_BYTES);
-  const std::span<const std::uint8_t> table = std::span(data).first(mode.codebook ? CODEBOOK_BYTES : 0);
-  const std::span<const std::uint8_t> pages = std::span(data).subspan(mode.codebook ? BLOCK_BYTES : 0);
-
-  const std::vector<BYTES> threads = split_group_pages(m_descriptor, pages);
-  ASSERT_EQ(threads.size(), OV_MAX_DC_THREADS);
-  for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
-    if (threads[thread].empty()) {
-      EXPECT_TRUE(expected[thread].empty()) << "thread " << thread << " sends nothing";
-      continue;
-    }
-    BYTES raw = inflate_raw(threads[thread]);
-    if (mode.codebook) {
-      undo_codebook(raw, table);
-    }
-    std::map<std::uint32_t, SEQUENCE> by_slot;
-    for (STREAM_RECORD& record : read_thread_stream(raw)) {
-      if (record.m_type != 3) {
-        by_slot[record.m_slot].push_back(std::move(record.m_bytes));
-      }
-    }
-    std::set<SEQUENCE> decoded;
-    for (auto& [slot, frames] : by_slot) {
-      decoded.insert(std::move(frames));
-    }
-    EXPECT_EQ(decoded.size(), by_slot.size()) << "two blocks sent the same frames";
-    EXPECT_TRUE(decoded == expected[thread]) << "thread " << thread << ": " << by_slot.size() << " slots";
-  }
+  EXPECT_TRUE(decoded == expected);
 }
 
 // Through the sample's maps, each CRAM frame holds the bits of its SOF frame: DR1 follows DR0 directly, as the
@@ -240,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(BothLayouts, CramFrames,
                          [](const ::testing::TestParamInfo<MODE>& info) {
                            return info.param.four_cnoc ? "FourCnoc" : "Plain";
                          });
+
+INSTANTIATE_TEST_SUITE_P(FourCnoc, PartialEram,
+                         ::testing::Values(MODE{true, "ERAM", false, true, false, false, FBGEN_OV_PR_SPARSE, true}));
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DecodedGroup, ::testing::ValuesIn(all_modes()),
                          [](const ::testing::TestParamInfo<MODE>& info) {
