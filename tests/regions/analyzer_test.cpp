@@ -352,6 +352,20 @@ TEST_F(SecureVerification, ComparesTheAttackVectorsWithThoseOfTheBase) {
   EXPECT_INPUT_ERROR(verify(), "Number of 1-bit peek vectors for CORE sector (0, 0) doesn't match reference");
 }
 
+TEST_F(SecureVerification, ListsNoMoreThanSixteenDifferingVectors) {
+  set_vectors({0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3});
+  write_secure_base();
+  set_vectors({1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4});
+  EXPECT_INPUT_ERROR(verify(), "Secure PR masks verification FAILED!");
+  const std::string lines = m_vdebug.str();
+  std::size_t listed = 0;
+  for (std::size_t at = lines.find("Expected peek vectors"); at != std::string::npos;
+       at = lines.find("Expected peek vectors", at + 1)) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, 16U);
+}
+
 class HierarchicalVerification : public SecureVerification {
  protected:
   HierarchicalVerification() : SecureVerification("256") {}
