@@ -382,6 +382,40 @@ TEST_F(HierarchicalVerification, LeavesTheSecurityOfNestedRegionsUnchecked) {
                           "Hierarchical PR designs do not support PR bitstream security verification."));
 }
 
+// The first generation keeps one sector, with ERAM, in POF2 files.
+SAMPLE_DEVICE velshar_device() {
+  SAMPLE_DEVICE device = tiny_device("tiny", "velshar", 1);
+  device.sector_type("default").add_section(SAMPLE_KIND::ERAM, 2, 4);
+  return device;
+}
+
+class VelsharVerification : public ::testing::Test {
+ protected:
+  SCOPED_DEVICES m_devices{{velshar_device()}};
+  TEST_ASSEMBLY m_assembly{verified_design("base_msf_path: 'base.static.msf'", "", "")};
+};
+
+TEST_F(VelsharVerification, ComparesTheStaticRegionWithItsMsf) {
+  const ASM2_IPARTITIONS& partitions = m_assembly.project().get_pr_partitions();
+  const auto listener = vantor_create_bit_listener(m_assembly.image(), *m_assembly.instance().get_asmm_iinstance(),
+                                                   partitions, m_assembly.project().get_asd_partitions());
+  const auto regions = vantor_create_pr_regions(m_assembly.device(), *listener->get_pr_masks(), partitions);
+  ASM2_IPR_REGION& static_region = regions->get_pr_region(0);
+  static_region.get_pr_sector(0, 0).set_bit(cram(12), true);
+  ASSERT_TRUE(static_region.write_msf(m_assembly.image(), FIO_PATH(m_assembly.folder().path("base.static.msf"))));
+  std::ostringstream vdebug;
+  const auto analyzer =
+      vantor_create_pr_regions_analyzer(*m_assembly.instance().get_asmm_iinstance(), *regions, vdebug, HINT);
+  EXPECT_TRUE(analyzer->verify_regions(m_assembly.image(), partitions));
+
+  static_region.get_pr_sector(0, 0).set_bit(cram(13), true);
+  const MESSAGE_CAPTURE capture;
+  EXPECT_FALSE(analyzer->verify_regions(m_assembly.image(), partitions));
+  EXPECT_THAT(texts_of(capture),
+              ElementsAre(HasSubstr("as a baseline for static mask"), HasSubstr("failed for static CRAM mask"),
+                          "  The bit at address: CORE(0,0) CRAM <data=1 add=5>, original value: 0, current value: 1"));
+}
+
 // Regions a, a.b, a.b.c and ab, in that order after the static one.
 class Merge : public ::testing::Test {
  protected:
