@@ -1,12 +1,12 @@
 // What a group refuses, and what it gives out after a refusal.
 #include "fbgen_imblock_group.h"
 #include "pcf/sample_core_pcf.h"
+#include "stream_decoder.h"
 #include "test_generator.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-using BYTES = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t COLUMNS = 3;
 constexpr std::uint32_t ROWS = 2;
@@ -128,6 +128,32 @@ TEST_F(PartialGroup, RefusesARangePastTheLastFrame) {
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> fitting = group_of({{0, 0}});
   ASSERT_TRUE(fitting->set_sector_frame_range(frames - 2, frames - 1, 0, 0, 1, "CRAM", false));
   EXPECT_TRUE(fitting->collect_data(false)) << msg_last_error();
+}
+
+// Only "CRAM" and "ERAM" groups have PR masks. A group of another type sends every frame, in PR too.
+TEST(PartialGroupWithoutMasks, SendsEveryFrame) {
+  const SAMPLE_CRAM_GEOMETRY cram;
+  SAMPLE_PCF_SET pcfs = sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 1, 1, cram, {});
+  pcfs.sector_family().data_block(NPCF_BLOCK_CRAM_HIPI, {NPCF_FRAME_OV_CRAM});
+  sample_add_cram(pcfs.sector_device(), cram, NPCF_BLOCK_CRAM_HIPI);
+  TEST_GENERATOR gen(pcfs, switches(false, 1));
+  const BYTES image = random_bytes(cram.image_bits() / 8, 4, 0.1);
+  FBGEN_IBLOCK& block = *gen.sector(0, 0).get_block("CRAM_HIPI", false);
+  block.set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), cram.image_bits(), nullptr);
+  ASSERT_TRUE(gen->do_all_blocks()) << msg_last_error();
+
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
+  group->set_group_type("CRAM_HIPI", "");
+  ASSERT_TRUE(group->add_mblock(gen->get_meta_block("SECTOR_ARRAY", 0, 0), 0));
+  ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
+  BYTES compressed(group->get_thread_size(0));
+  ASSERT_TRUE(group->get_thread_data(compressed.data(), compressed.size(), 0));
+  std::uint32_t frames = 0;
+  for (const STREAM_RECORD& record : read_thread_stream(inflate_raw(compressed))) {
+    frames += record.m_type != 3 ? 1 : 0;
+  }
+  EXPECT_EQ(frames, block.get_number_of_frames());
+  EXPECT_GT(frames, 0U);
 }
 
 }  // namespace
