@@ -8,6 +8,7 @@
 #include "regions/asm2_mask_bytes.h"
 #include "regions/asm2_pr_regions.h"
 #include "regions/asm2_regions_analyzer_base.h"
+#include "regions/asm2_regions_bit_lookup.h"
 #include "regions/asm2_regions_vdebug.h"
 #include "tiny_device.h"
 
@@ -78,6 +79,36 @@ TEST_F(Analyzer, NamesEachBitOfTheFirstDifferingByteOfAMask) {
   sector(1).set_bit(cram(48), true);
   EXPECT_TRUE(analyzer.compare_region_masks(CRAM, m_regions->get_region(1), m_regions->get_region(2), "a"));
   EXPECT_THAT(m_vdebug.str(), HasSubstr("Compare a CRAM mask - looks good\n"));
+}
+
+// Knows the bits of the first row only.
+class ROW_FINDER final : public ASM2_IREGIONS_BIT_LOOKUP {
+ public:
+  std::string get_bit_location_string(const ASMMDB_ITYPE_SECTOR_ID& /*sector*/, ASMMDB_TYPE_DPOS position) override {
+    return position.get_offset() < 8 ? "row 0" : "";
+  }
+  std::string get_block_bit_location_string(const ASMMDB_ITYPE_SECTOR_ID& /*sector*/, int /*block_index*/,
+                                            ASMMDB_TYPE_DPOS /*position*/) override {
+    return {};
+  }
+};
+
+TEST_F(Analyzer, LeadsTheAddressWithWhatTheFinderKnowsOfTheBit) {
+  ASM2_REGIONS_ANALYZER& analyzer = pr_analyzer();
+  ROW_FINDER finder;
+  analyzer.set_bit_location_finder(&finder);
+  const MESSAGE_CAPTURE capture;
+  sector(2).set_bit(cram(2), true);
+  EXPECT_FALSE(analyzer.compare_region_masks(CRAM, m_regions->get_region(1), m_regions->get_region(2), "a"));
+  sector(2).set_bit(cram(2), false);
+  sector(2).set_bit(cram(10), true);
+  EXPECT_FALSE(analyzer.compare_region_masks(CRAM, m_regions->get_region(1), m_regions->get_region(2), "a"));
+  EXPECT_THAT(texts_of(capture),
+              ElementsAre(HasSubstr("failed for a CRAM mask"),
+                          "  The bit at row 0, address: CORE(0,0) CRAM <data=0 add=2>, original value: 0, current "
+                          "value: 1",
+                          HasSubstr("failed for a CRAM mask"),
+                          "  The bit at address: CORE(0,0) CRAM <data=1 add=2>, original value: 0, current value: 1"));
 }
 
 TEST_F(Analyzer, CountsAndFindsTheRegionsOfABit) {
