@@ -7,6 +7,7 @@
 #include "asm2_ipartitions.h"
 #include "asm2_iroute_info.h"
 #include "asmmdb_device.h"
+#include "cvtl_bits.h"
 #include "msg_check.h"
 #include "regions/asm2_iregions.h"
 #include "regions/asm2_pr_regions.h"
@@ -20,15 +21,13 @@ namespace {
 // The routing bits that some region of this assembly has set already, by flat address in the one CRAM sector.
 class DEFINED_BITS {
  public:
-  explicit DEFINED_BITS(std::size_t nbits) : m_bytes((nbits + 7) / 8, 0) {}
+  explicit DEFINED_BITS(std::size_t nbits) : m_bytes(cvtl_bytes_for_bits(nbits), 0) {}
 
   // False when the bit was defined already.
   bool define(std::uint32_t address) {
     ASM2_ASSERT(address / 8 < m_bytes.size(), "byte_address < m_size");
-    std::uint8_t& byte = m_bytes[address / 8];
-    const auto bit = static_cast<std::uint8_t>(1U << (address % 8));
-    const bool is_new = (byte & bit) == 0;
-    byte |= bit;
+    const bool is_new = !cvtl_get_bit(m_bytes.data(), address);
+    cvtl_set_bit(m_bytes.data(), address);
     return is_new;
   }
 

@@ -11,6 +11,7 @@
 #include "asmmdb_abits_mask.h"
 #include "asmmdb_device.h"
 #include "cfg_sys.h"
+#include "cvtl_bits.h"
 #include "dbcm_device.h"
 #include "msg_check.h"
 #include "msg_module.h"
@@ -48,7 +49,7 @@ class SECTORS_MEM {
       }
       const ASMM_IMASK* mask = sector.get_mask(CRAM);
       ASM2_ASSERT(mask != nullptr, "m_cram_mask != NULL");
-      const std::size_t size = (std::size_t{mask->get_width()} + 7) / 8;
+      const std::size_t size = cvtl_bytes_for_bits(std::size_t{mask->get_width()});
       ASM2_ASSERT(size != 0, "m_size != 0");
       m_sectors.at(x0, x1).assign(size, 0);
     }
@@ -144,10 +145,8 @@ class ASM2_REGIONS_ROUTING {
   bool mark(ASMMDB_TYPE_DPOS position) {
     const std::uint32_t address = position.get_offset();
     ASM2_ASSERT(m_sector_mem != nullptr && address / 8 < m_sector_mem->size(), "byte_address < m_size");
-    std::uint8_t& byte = (*m_sector_mem)[address / 8];
-    const auto bit = static_cast<std::uint8_t>(1U << (address % 8));
-    const bool is_new = (byte & bit) == 0;
-    byte |= bit;
+    const bool is_new = !cvtl_get_bit(m_sector_mem->data(), address);
+    cvtl_set_bit(m_sector_mem->data(), address);
     return is_new;
   }
 
