@@ -7,6 +7,7 @@ namespace {
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Pair;
 
 // The tiny device with a routing block in row 7, whose intent lists its paths out of text order.
@@ -41,7 +42,7 @@ TEST_F(Regions, ReadsWhatEachRegionListsAndResolvesNamesToIndexes) {
            partition { name: "static" block: "lut1" }
            partition { name: "a" block: "lut0" routing: 2147483653 power_tile: "pt0"
                        routing_block { uid: "r0" path: "zeta" path: "alpha" }
-                       restricted_block { uid: "lut0" attribute { name: "keep" value: "LOW" value: "HIGH" } }
+                       restricted_block { uid: "lut0" attribute { name: "keep" value: "LOW" value: "HIGH" } attribute { name: "mask" } }
                        revision { base_msf_path: "base/top.static.msf" pr_bitstream_id: 5 pr_bitstream_id: 9
                                   design_hash: "\x0a\xff" hpr_marker: 3 use_cmsf: true } } }
       asd { partition { name: "root" block: "lut0" } partition { name: "7" block: "lut0" } })");
@@ -59,11 +60,12 @@ TEST_F(Regions, ReadsWhatEachRegionListsAndResolvesNamesToIndexes) {
   // Paths count among the sorted prefixes "alpha", "zeta".
   EXPECT_THAT(pr.get_routing_blocks(1), ElementsAre(Pair(DBCM_SYMBOL("r0"), ElementsAre(1, 0))));
 
-  // A flat intent lists its own attributes before its children's, so "keep" follows "mask" alone. The values are in
-  // text order.
-  EXPECT_THAT(pr.get_restricted_blocks(1),
-              ElementsAre(Pair(DBCM_SYMBOL("lut0"),
-                               ElementsAre(Pair(1, ElementsAre(DBCM_SYMBOL("HIGH"), DBCM_SYMBOL("LOW")))))));
+  // Attributes count among the sorted flat names "force", "keep", "loan__mode", "mask", ... The values are in text
+  // order.
+  EXPECT_THAT(
+      pr.get_restricted_blocks(1),
+      ElementsAre(Pair(DBCM_SYMBOL("lut0"), ElementsAre(Pair(1, ElementsAre(DBCM_SYMBOL("HIGH"), DBCM_SYMBOL("LOW"))),
+                                                        Pair(3, IsEmpty())))));
 
   const DBCM_REGION_REVISION& revision = pr.regions.at(1).revision;
   EXPECT_EQ(revision.base_msf_path, m_folder.path("base/top.static.msf"));

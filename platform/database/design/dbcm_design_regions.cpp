@@ -41,15 +41,26 @@ DBCM_REGIONS::ROUTING_BLOCKS load_routing_blocks(const PB::DESIGN::PARTITION& st
   return blocks;
 }
 
-// Attributes are numbered as the intent lists them, and each set of values is ordered by its text, so that two runs
-// list it alike.
+std::vector<std::string> sorted_flat_names(const DBCM_FLAT_INTENT& intent) {
+  std::vector<std::string> names;
+  for (int index = 0; index < intent.get_nattributes(); ++index) {
+    names.push_back(intent.get_attribute_name(index));
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+// Attributes are numbered by their place among the intent's sorted flat names, and each set of values is ordered by
+// its text, so that two runs list them alike.
 DBCM_REGIONS::RESTRICTED_BLOCKS load_restricted_blocks(const PB::DESIGN::PARTITION& stored, const DBCM_DEVICE& device) {
   DBCM_REGIONS::RESTRICTED_BLOCKS blocks;
   for (const PB::DESIGN::RESTRICTED_BLOCK& block : stored.restricted_block()) {
     const DBCM_FLAT_INTENT& intent = intent_of(device, block.uid());
+    const std::vector<std::string> flat_names = sorted_flat_names(intent);
     auto& attributes = blocks.emplace_back(UID(block.uid()), std::vector<DBCM_REGIONS::RESTRICTED_ATTRIBUTE>()).second;
     for (const PB::DESIGN::RESTRICTED_ATTRIBUTE& attribute : block.attribute()) {
-      const int index = intent.get_attribute_index(asmmdb_get_name_convert().to_flat_name(attribute.name()));
+      const std::string flat_name = asmmdb_get_name_convert().to_flat_name(attribute.name());
+      const int index = intent.get_attribute_index(flat_name);
       msg_require(index >= 0, "restricted block %s has no attribute \"%s\"", block.uid(), attribute.name());
       const std::set<std::string> names(attribute.value().begin(), attribute.value().end());
       std::vector<DBCM_SYMBOL> values;
@@ -58,7 +69,8 @@ DBCM_REGIONS::RESTRICTED_BLOCKS load_restricted_blocks(const PB::DESIGN::PARTITI
                     "attribute \"%s\" of restricted block %s has no value \"%s\"", attribute.name(), block.uid(), name);
         values.emplace_back(name);
       }
-      attributes.emplace_back(static_cast<std::uint16_t>(index), std::move(values));
+      const auto sorted_index = std::ranges::lower_bound(flat_names, flat_name) - flat_names.begin();
+      attributes.emplace_back(static_cast<std::uint16_t>(sorted_index), std::move(values));
     }
   }
   return blocks;
