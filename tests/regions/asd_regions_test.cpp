@@ -168,4 +168,20 @@ TEST_F(AsdRegions, CheckPointsAreSetBitsOfEachRegion) {
   EXPECT_GE(per_tag["4"], 3);
 }
 
+TEST_F(AsdRegions, ARegionWithoutSetBitsGetsNoCheckPoints) {
+  ASSEMBLED_REGIONS assembled(sample_orvik(), {"root", "4"});
+  std::ranges::fill(asm2_bytes_of(*assembled.sector(1).get_mask(CRAM)), std::uint8_t{0});
+  ASSERT_EQ(assembled.bits(1), 0U);
+  const SCOPED_WORKING_DIRECTORY here(assembled.assembly.folder().path());
+  const SCOPED_SETTING debug_regions("asm2_debug_msg", "on");
+  const DEBUG_CAPTURE debug(MSG_D_MIN);
+  ASM2_IREGIONS_VDEBUG::open_vdebug_stream(assembled.path("top.smh").fullpath().c_str());
+  assembled.regions->generate_smh_validation_data(assembled.assembly.image().get_asm2_itype_device(),
+                                                  assembled.partitions(), 3);
+  const std::string text = read_file(assembled.assembly.folder().path("asd_check_points.txt"));
+  EXPECT_THAT(text, HasSubstr(") 0\n"));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr(") 4\n")));
+  EXPECT_THAT(debug.text(), HasSubstr("No set CRAM bit found for the check points of ASD region 4\n"));
+}
+
 }  // namespace

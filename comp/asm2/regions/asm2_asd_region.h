@@ -27,6 +27,9 @@ class ASM2_ASD_REGION_SECTOR final : public ASM2_IREGION_SECTOR {
   // address in the high half, or NOT_FOUND.
   std::uint64_t find_set_block_bit(const ASMMDB_ITYPE_PBLOCK& block, IASMMDB_PARSE_SECTION_TYPE nspace) const;
 
+  // Whether the block's area of the section holds a set bit of the region at all, so that a search may end.
+  bool has_set_block_bit(const ASMMDB_ITYPE_PBLOCK& block, IASMMDB_PARSE_SECTION_TYPE nspace) const;
+
  private:
   const ASMMDB_ITYPE_SECTOR* m_type_sector = nullptr;
   ASMM_IMASK* m_cram_mask = nullptr;

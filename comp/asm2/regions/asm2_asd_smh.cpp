@@ -30,9 +30,6 @@ constexpr int MAX_TAG = 32;
 constexpr char CHECK_POINTS_FILE[] = "asd_check_points.txt";
 constexpr char COMMENT[] = "Untitled";
 
-// A region search gives up on a partition after this many draws that found nothing.
-constexpr int MAX_FRUITLESS_DRAWS = 10000;
-
 // Only these families have maps of the second generation.
 std::string smh_format_file_path(const ASM2_ITYPE_DEVICE& type_device) {
   const std::string& family = type_device.get_family_name();
@@ -64,6 +61,38 @@ std::uint32_t percent(std::uint64_t count, std::uint64_t device) {
   }
   const auto value = static_cast<std::uint32_t>(static_cast<double>(count) * 100.0 / static_cast<double>(device) + 0.5);
   return value == 0 && count != 0 ? 1 : value;
+}
+
+ASMMDB_SYMBOL find_block(const ASMMDB_ISYMBOLS& symbols, ASM2_IPARTITIONS::UID uid) {
+  const ASMMDB_SYMBOL symbol = symbols.find(uid.name());
+  msg_require(symbol.is_not_null(), "Not able to retrieve a valid block uid from ASMMDB_SYMBOLS using %s", uid.cname());
+  return symbol;
+}
+
+// A placed block in which a check point may be sought.
+bool has_cram(const ASMMDB_ITYPE_PBLOCKS& pblocks, int index) {
+  return index >= 0 && !pblocks.get(index).is_skipped() && pblocks.get(index).covers(CRAM);
+}
+
+// Whether a block of the list, in a CORE sector, has a set bit of the region in its CRAM.
+bool can_give_check_point(const ASM2_ASD_REGION& region, const ASMMDB_ISYMBOLS& symbols,
+                          const std::vector<ASM2_IPARTITIONS::UID>& blocks) {
+  const ASMMDB_ITYPE_DEVICE& device = region.get_type_device();
+  for (const ASM2_IPARTITIONS::UID uid : blocks) {
+    const ASMMDB_SYMBOL symbol = find_block(symbols, uid);
+    const ASMMDB_TYPE_SECTOR_INSTANCE& place = device.get_sectors().get_sector_id(symbol);
+    if (place.get_type() != POF_SECTOR_TYPE::CORE) {
+      continue;
+    }
+    const ASM2_ASD_REGION_SECTOR& sector = region.get_sector(POF_SECTOR_TYPE::CORE, place.get_x0(), place.get_x1());
+    const ASMMDB_ITYPE_PBLOCKS& pblocks = sector.get_type_sector()->get_pblocks();
+    for (const int index : pblocks.get_indexes(symbol)) {
+      if (has_cram(pblocks, index) && sector.has_set_block_bit(pblocks.get(index), CRAM)) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 std::mt19937 clock_seeded() {
@@ -219,6 +248,21 @@ std::uint64_t ASM2_ASD_REGION_SECTOR::find_set_block_bit(const ASMMDB_ITYPE_PBLO
   return NOT_FOUND;
 }
 
+bool ASM2_ASD_REGION_SECTOR::has_set_block_bit(const ASMMDB_ITYPE_PBLOCK& block,
+                                               IASMMDB_PARSE_SECTION_TYPE nspace) const {
+  ASM2_ASSERT(m_type_sector != nullptr, "m_type_sector");
+  const ASMMDB_TYPE_AREA area = block.get_area(nspace);
+  ASM2_ASSERT(area.m_size == 2, "Random bits lookup is not supported for nspace %d", static_cast<int>(nspace));
+  for (std::uint32_t data = area.m_x; data < area.m_x + area.m_width; ++data) {
+    for (std::uint32_t address = area.m_y; address < area.m_y + area.m_height; ++address) {
+      if (get_bit(m_type_sector->get_position(nspace, data, address))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 void ASM2_ASD_REGIONS2::generate_smh_validation_data(const ASM2_ITYPE_DEVICE& type_device,
                                                      const ASM2_IASD_PARTITIONS& partitions, int count) const {
   const std::unique_ptr<POF_IPROTOBUF> format = read_smh_format(type_device, "protobuf");
@@ -241,27 +285,27 @@ void ASM2_ASD_REGIONS2::generate_smh_validation_data(const ASM2_ITYPE_DEVICE& ty
   for (int partition = 0; partition < partitions.get_npartitions(); ++partition) {
     const std::vector<ASM2_IPARTITIONS::UID>& blocks = partitions.get_blocks(partition);
     const int tag = partitions.get_tag(partition);
+    const ASM2_ASD_REGION& region = *regions().at(static_cast<std::size_t>(partition));
+    // Drawing ends only where some block can give a check point.
+    if (count > 0 && !blocks.empty() && !can_give_check_point(region, symbols, blocks)) {
+      debug << "No set CRAM bit found for the check points of ASD region " << tag << '\n';
+      continue;
+    }
     int found = 0;
-    int fruitless = 0;
-    while (found < count && !blocks.empty() && fruitless < MAX_FRUITLESS_DRAWS) {
-      const int found_before = found;
+    while (found < count && !blocks.empty()) {
       const ASM2_IPARTITIONS::UID uid = blocks[random() % blocks.size()];
-      const ASMMDB_SYMBOL symbol = symbols.find(uid.name());
-      msg_require(symbol.is_not_null(), "Not able to retrieve a valid block uid from ASMMDB_SYMBOLS using %s",
-                  uid.cname());
+      const ASMMDB_SYMBOL symbol = find_block(symbols, uid);
       const ASMMDB_TYPE_SECTOR_INSTANCE& place = device.get_sectors().get_sector_id(symbol);
       if (place.get_type() != POF_SECTOR_TYPE::CORE) {
-        ++fruitless;
         continue;
       }
       const int x0 = place.get_x0();
       const int x1 = place.get_x1();
-      const ASM2_ASD_REGION_SECTOR& sector =
-          regions().at(static_cast<std::size_t>(partition))->get_sector(POF_SECTOR_TYPE::CORE, x0, x1);
+      const ASM2_ASD_REGION_SECTOR& sector = region.get_sector(POF_SECTOR_TYPE::CORE, x0, x1);
       const int number = sectors->get_type().get_sector_index(POF_SECTOR_TYPE::CORE, x0, x1, POF_NO_FENRA_TYPE);
       const ASMMDB_ITYPE_PBLOCKS& pblocks = sector.get_type_sector()->get_pblocks();
       for (const int index : pblocks.get_indexes(symbol)) {
-        if (index < 0 || pblocks.get(index).is_skipped() || !pblocks.get(index).covers(CRAM)) {
+        if (!has_cram(pblocks, index)) {
           continue;
         }
         const std::uint64_t bit = sector.find_set_block_bit(pblocks.get(index), CRAM);
@@ -281,10 +325,6 @@ void ASM2_ASD_REGIONS2::generate_smh_validation_data(const ASM2_ITYPE_DEVICE& ty
         debug << "   device CRAM:  (" << number << ',' << address << ',' << data << ")\n";
         ++found;
       }
-      fruitless = found > found_before ? 0 : fruitless + 1;
-    }
-    if (found < count && !blocks.empty()) {
-      debug << "No set CRAM bit found for the check points of ASD region " << tag << '\n';
     }
   }
 }
