@@ -22,7 +22,9 @@
 #include "frames/ov/fbgen_ov_cram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_csr_frame_mgr.h"
 #include "frames/ov/fbgen_ov_eram_frame_mgr.h"
+#include "frames/ov/fbgen_ov_hvio_bbus_frame_mgr.h"
 #include "frames/ov/fbgen_ov_regscan_frame_mgr.h"
+#include "frames/ov/fbgen_ov_uib_csr_frame_mgr.h"
 #include "frames/periphery/fbgen_bram_frame_mgr.h"
 #include "frames/periphery/fbgen_ov_ioahb_frame_mgr.h"
 #include "frames/periphery/fbgen_ov_iovdmm_frame_mgr.h"
@@ -62,6 +64,8 @@ constexpr FRAME_TYPE FRAME_TYPES[] = {
     {NPCF_FRAME_OV_BBUS, make<FBGEN_OV_BBUS_FRAME_MGR>},
     {NPCF_FRAME_OV_CSR, make<FBGEN_OV_CSR_FRAME_MGR>},
     {NPCF_FRAME_OV_REGSCAN, make<FBGEN_OV_REGSCAN_FRAME_MGR>},
+    {NPCF_FRAME_OV_UIB_CSR, make<FBGEN_OV_UIB_CSR_FRAME_MGR>},
+    {NPCF_FRAME_OV_HVIO_BBUS, make<FBGEN_OV_HVIO_BBUS_FRAME_MGR>},
     // Hard blocks on their memory-mapped buses
     {NPCF_FRAME_OV_HIP_DVMM, make<FBGEN_OV_HIPDVMM_FRAME_MGR>},
     {NPCF_FRAME_OV_HNOC_DVMM, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
