@@ -275,8 +275,9 @@ class CONVERTER {
       std::vector<THREAD_SECTORS>& group = groups.emplace_back();
       group.push_back(threads.front());
       threads.erase(threads.begin());
-      const auto other = std::ranges::find_if(
-          threads, [&](const THREAD_SECTORS& next) { return next.front().m_cnoc_x != group.front().front().m_cnoc_x; });
+      const auto other = std::ranges::find_if(threads, [&](const THREAD_SECTORS& next) {
+        return m_params.four_cnoc_mode != 1 || next.front().m_cnoc_x != group.front().front().m_cnoc_x;
+      });
       if (other != threads.end()) {
         group.push_back(*other);
         threads.erase(other);
