@@ -73,10 +73,11 @@ const ASM2_IPR_PARTITIONS& pr_partitions_of(const ASM2_IPARTITIONS& partitions) 
 }
 
 // The base SOF must be one of the device that is assembled, with the same sectors and sections.
-void check_base_sof(const POF_ISECTORS& ref_sectors, const POF_ISECTORS& sectors, const std::string& file) {
+void check_base_sof(const POF_ISECTORS& ref_sectors, const POF_ISECTORS& sectors, const ASM2_ITYPE_DEVICE& type_device,
+                    const std::string& file) {
   const DEV_PART_MANAGER parts;
   const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(ref_sectors.get_device());
-  const DEV_PART_ENUM own_part = dstr_get_dev_part_enum_by_string(sectors.get_device());
+  const DEV_PART_ENUM own_part = dstr_get_dev_part_enum_by_string(type_device.get_part_name());
   if (part == DEV_PART_GENERIC || parts.get_device_of(part) != parts.get_device_of(own_part)) {
     throw MSG_USER_ERROR(
         asm2_read_failure_text(file, "it belongs to part " + ref_sectors.get_device() + " of another device"));
@@ -265,7 +266,7 @@ bool ASM2_PR_MASKS_ANALYZER::verify_preserved_settings(ASM2_IDEVICE& device, con
   const POF_ISECTORS* sectors = device.get_sectors();
   ASM2_ASSERT(ref_sectors != nullptr, "ref_sectors");
   ASM2_ASSERT(sectors != nullptr, "sectors");
-  check_base_sof(*ref_sectors, *sectors, base_sof.fullpath());
+  check_base_sof(*ref_sectors, *sectors, device.get_asm2_itype_device(), base_sof.fullpath());
 
   using enum POF_SECTION_TYPE;
   const ASM2_IREGION& static_region = m_asm2_regions.get_region(ASM2_PR_STATIC_REGION);
