@@ -5,6 +5,7 @@
 #include "gen_string.h"
 #include "npcf_enums.h"
 #include "pcf/sample_core_pcf.h"
+#include "pcf/sample_mrc_pcf.h"
 #include "sample_files.h"
 
 namespace {
@@ -70,12 +71,37 @@ SAMPLE_ERAM_GEOMETRY eram_geometry_of(const SAMPLE_SECTION& section) {
   return eram;
 }
 
+// The flat bitstream of one core sector's CRAM, ERAM and bead buses.
+void write_mrc_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device, NPCF_DEVICE_TYPE type) {
+  bool alike = true;
+  const std::optional<SAMPLE_SECTION> cram = find_core_section(device, SAMPLE_KIND::CRAM, alike);
+  const std::optional<SAMPLE_SECTION> eram = find_core_section(device, SAMPLE_KIND::ERAM, alike);
+  const std::optional<SAMPLE_SECTION> beads = find_core_section(device, SAMPLE_KIND::BEADBUS, alike);
+  if (!cram || !eram || !beads || !alike || cram->m_frames_per_row == 0) {
+    return;
+  }
+  SAMPLE_MRC_GEOMETRY geometry{.cram_frames = cram->m_data_width,
+                               .cram_frames_per_row = cram->m_frames_per_row,
+                               .cram_frame_bits = cram->m_address_width,
+                               .eram_rows = eram->m_data_width,
+                               .eram_cols = eram->m_address_width};
+  for (const SAMPLE_CHAIN& chain : beads->m_chains) {
+    geometry.bead_chains.push_back(chain.m_num_bits);
+  }
+  sample_mrc_pcfs(type, geometry).device_file(device.m_name).write(directory);
+}
+
 }  // namespace
 
 void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device) {
   const auto family = find_named<NPCF_FAMILY_TYPE>(NPCF_FAMILY_TYPE_NAMES, device.m_family);
   const auto device_type = find_named<NPCF_DEVICE_TYPE>(NPCF_DEVICE_TYPE_NAMES, device.m_name);
   const auto grid = device.m_grids.find(POF_SECTOR_TYPE::CORE);
+  if (family == NPCF_FAMILY_MAUDRIC) {
+    // The sample die has no device type of its own name; it stands for the second of its family.
+    write_mrc_parameter_files(directory, device, device_type.value_or(NPCF_DEVICE_MAUDRIC2));
+    return;
+  }
   if (family != NPCF_FAMILY_ORVIK && family != NPCF_FAMILY_BRISMARK) {
     return;
   }

@@ -225,6 +225,52 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   EXPECT_EQ(read_file(m_output), "earlier");
 }
 
+// The frame CRC a bit at a time: reflected, polynomial 0xA001, from 0xFFFF.
+std::uint16_t slow_crc16(std::string_view bytes) {
+  std::uint16_t crc = 0xFFFF;
+  for (const char byte : bytes) {
+    for (int bit = 0; bit < 8; ++bit) {
+      const bool feedback = ((crc ^ (static_cast<std::uint8_t>(byte) >> bit)) & 1) != 0;
+      crc = static_cast<std::uint16_t>(crc >> 1 ^ (feedback ? 0xA001 : 0));
+    }
+  }
+  return crc;
+}
+
+std::uint32_t word_at(std::string_view bytes, std::size_t at) {
+  std::uint32_t word = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    word |= std::uint32_t{static_cast<std::uint8_t>(bytes[at + i])} << (8 * i);
+  }
+  return word;
+}
+
+// A Maudric SOF has no sector array: its blocks' frames go out back to back, in the family's order.
+TEST_F(CorvaneConvert, WritesTheBlocksOfAFlatDeviceBackToBack) {
+  const std::string sof = m_folder.path("maudric.sof");
+  ASSERT_EQ(run("corvane_asm", {m_folder.write("maudric.design", "part: 'MD2A1'"), "-o", sof}).status, 0);
+  const PROGRAM_RESULT result = convert(sof);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string stream = read_file(m_output);
+  // The periphery bus: chains of at most 70 bits in slots of 32, so 3 frames of 1 + 16 + 1 words. Each clock bus:
+  // chains of at most 48 bits in slots of 16, 3 frames of 1 + 8 + 1 words. The CRAM: 32 frames of 1 + 4 + 1 words.
+  // The ERAM: two groups of 512 rows and two columns of blocks, 4 frames of 1 + 640 + 1 words.
+  constexpr std::size_t BUSES = 3 * 72 + 2 * 3 * 40;
+  constexpr std::size_t CRAM_FRAME = 24;
+  ASSERT_EQ(stream.size(), BUSES + 32 * CRAM_FRAME + 4 * 2568);
+  EXPECT_THAT(lines_of(result.out), ElementsAre(sof + ": 10819 bytes of CRAM and ERAM in 1 sectors",
+                                                m_output + ": " + std::to_string(stream.size()) + " bytes"));
+  // Each CRAM frame names its row and its place in the row, and its trailer covers the frame.
+  for (std::size_t frame = 0; frame < 32; ++frame) {
+    const std::string_view bytes = std::string_view(stream).substr(BUSES + frame * CRAM_FRAME, CRAM_FRAME);
+    EXPECT_EQ(word_at(bytes, 0), (frame / 8 + 1) << 12 | 1 << 9 | frame % 8) << frame;
+    const std::string covered = std::string(bytes.substr(0, 20)) + std::string(2, '\0');
+    EXPECT_EQ(word_at(bytes, 20), std::uint32_t{slow_crc16(covered)} << 16) << frame;
+  }
+  // The first ERAM frame is group 0, column 0: column code 1 + 3 - 0.
+  EXPECT_EQ(word_at(stream, BUSES + 32 * CRAM_FRAME), 1U << 18 | 4 | 0x20010);
+}
+
 TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
   const ARGUMENTS bad[]{{},
                         {"a.sof"},

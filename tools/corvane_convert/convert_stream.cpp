@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include "convert_flat.h"
 #include "fbgen_igen.h"
 #include "fbgen_imblock_group.h"
 #include "fbgen_mgr_param.h"
@@ -140,6 +141,9 @@ class CONVERTER {
 
   CONVERT_SUMMARY run(const std::string& output_path) {
     load();
+    if (m_gen->get_block("SECTOR_ARRAY", false) == nullptr) {
+      return convert_flat_bitstream(*m_gen, m_sof, m_settings, output_path);
+    }
     set_images();
     require(m_gen->do_all_blocks(), "do_all_blocks");
 

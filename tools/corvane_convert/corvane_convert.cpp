@@ -31,8 +31,11 @@ void convert(const std::string& sof_path, const std::string& output_path, const 
   const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output_path);
   std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in " << summary.m_sectors
             << " sectors\n"
-            << output_path << ": " << summary.m_stream_bytes << " bytes\n"
-            << "root digest: " << hex_of(summary.m_root_digest) << '\n';
+            << output_path << ": " << summary.m_stream_bytes << " bytes\n";
+  // A flat bitstream has no hash blocks.
+  if (!summary.m_root_digest.empty()) {
+    std::cout << "root digest: " << hex_of(summary.m_root_digest) << '\n';
+  }
 }
 
 }  // namespace

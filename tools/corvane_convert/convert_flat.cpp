@@ -1,0 +1,84 @@
+#include "convert_flat.h"
+
+#include <array>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "fio_output_file.h"
+#include "msg_check.h"
+
+namespace {
+
+// Which blocks take a section of the SOF's core sector, and as what. Each bead bus takes the whole bus.
+struct FLAT_SECTION {
+  POF_SECTION_TYPE m_section;
+  const char* m_block;
+  FBGEN_BLOCK_DATA_TYPE m_kind;
+};
+constexpr std::array FLAT_SECTIONS{
+    FLAT_SECTION{POF_SECTION_TYPE::CRAM, "CRAM", FBGEN_BLOCK_DATA_CRAM},
+    FLAT_SECTION{POF_SECTION_TYPE::ERAM, "ERAM", FBGEN_BLOCK_DATA_ERAM},
+    FLAT_SECTION{POF_SECTION_TYPE::BEADBUS, "PERIPHERY_BBUS", FBGEN_BLOCK_DATA_BBUS},
+    FLAT_SECTION{POF_SECTION_TYPE::BEADBUS, "CLOCK_BBUS_P1", FBGEN_BLOCK_DATA_BBUS},
+    FLAT_SECTION{POF_SECTION_TYPE::BEADBUS, "CLOCK_BBUS_P2", FBGEN_BLOCK_DATA_BBUS},
+};
+
+void require(bool success, const char* call) {
+  if (!success) {
+    throw MSG_USER_ERROR(msg_last_error().empty() ? msg_text("The bitstream generator failed in %s", call)
+                                                  : msg_last_error());
+  }
+}
+
+// Hands the sections to their blocks, which read them during processing. Answers the bytes of the sections given.
+std::uint64_t set_sections(FBGEN_IGEN& gen, const CONVERT_SOF& sof) {
+  const POF_ISECTIONS* sections = sof.m_sectors->get_sector(POF_SECTOR_TYPE::CORE, 0, 0, POF_NO_FENRA_TYPE);
+  msg_require(sections != nullptr && sections->is_present(), "The SOF has no core sector");
+  std::uint64_t bytes = 0;
+  std::set<POF_SECTION_TYPE> counted;  // the bead bus is one section for three blocks
+  for (const FLAT_SECTION& flat : FLAT_SECTIONS) {
+    const POF_ISECTION* section = sections->get_section(flat.m_section);
+    FBGEN_IBLOCK* block = gen.get_block(flat.m_block, false);
+    if (section == nullptr || block == nullptr) {
+      continue;
+    }
+    const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
+    require(block->set_data(flat.m_kind, section->get_data(), bits, nullptr) == bits, "set_data");
+    if (counted.insert(flat.m_section).second) {
+      bytes += section->get_type().get_num_bytes();
+    }
+  }
+  return bytes;
+}
+
+void write_blocks(FBGEN_IGEN& gen, const std::string& output_path) {
+  FIO_OUTPUT_FILE file(output_path);
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t index = 0; index < gen.max_block_index(); ++index) {
+    const FBGEN_IBLOCK* block = gen.get_block_by_index(index);
+    bytes.resize(block->get_block_size());
+    block->read_block_data(bytes.data());
+    file.stream().write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  msg_require(file.finish(), "Cannot write the bitstream %s", output_path);
+}
+
+}  // namespace
+
+CONVERT_SUMMARY convert_flat_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
+                                       const std::string& output_path) {
+  CONVERT_SUMMARY summary{.m_sectors = 1, .m_image_bytes = set_sections(gen, sof)};
+  require(gen.do_all_blocks(), "do_all_blocks");
+  // Links are written after the CRCs, so each block's CRC is brought up to date last.
+  for (std::uint32_t index = 0; index < gen.max_block_index(); ++index) {
+    gen.get_block_by_index(index)->crc_update();
+  }
+  if (settings.m_format == FBGEN_OUTPUT_RBF) {
+    write_blocks(gen, output_path);
+  } else {
+    require(gen.write_to_file(output_path, settings.m_format), "write_to_file");
+  }
+  summary.m_stream_bytes = std::filesystem::file_size(output_path);
+  return summary;
+}
