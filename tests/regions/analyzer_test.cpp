@@ -1,7 +1,9 @@
+#include <cstdio>
 #include <sstream>
 
 #include "asm2_ipartitions.h"
 #include "assembly_fixture.h"
+#include "cvtl_bits.h"
 #include "fio_sys.h"
 #include "pof_sys.h"
 #include "regions/asm2_bit_listener.h"
@@ -484,6 +486,77 @@ TEST_F(Merge, GivesEachRegionTheBitsOfThoseNestedInIt) {
   EXPECT_EQ(bits_of(4), "00001");
   EXPECT_TRUE(regions->get_pr_region(1).get_pr_sector(0, 1).get_pr_bit(ASM2_PRMASK_KIND::LUTRAM, cram(20)));
   EXPECT_FALSE(regions->get_pr_region(4).get_pr_sector(0, 1).get_pr_bit(ASM2_PRMASK_KIND::LUTRAM, cram(20)));
+}
+
+}  // namespace
+
+namespace {
+
+// A CRAM of 13 data bits at 8 addresses: a whole word and a tail of 5 bytes.
+SAMPLE_DEVICE wide_device() {
+  SAMPLE_DEVICE device("wide", "orvik");
+  device.add_block_type("cell").in_section(SAMPLE_KIND::CRAM, 8).add_bit("spare");
+  device.add_sector_type("default")
+      .add_section(SAMPLE_KIND::CRAM, 13, 8)
+      .place("cell0", "cell", {{SAMPLE_KIND::CRAM, 0}});
+  device.add_sector(POF_SECTOR_TYPE::CORE, 0, 0, "default");
+  return device;
+}
+
+// The offsets that the bit messages name, from "<data=D add=A>".
+std::vector<std::uint32_t> named_offsets(const MESSAGE_CAPTURE& capture) {
+  std::vector<std::uint32_t> offsets;
+  for (const MSG_RECORD& record : capture.records()) {
+    unsigned data = 0;
+    unsigned address = 0;
+    const std::size_t at = record.text.find("<data=");
+    if (at != std::string::npos && std::sscanf(record.text.c_str() + at, "<data=%u add=%u>", &data, &address) == 2) {
+      offsets.push_back(data * 8 + address);
+    }
+  }
+  return offsets;
+}
+
+TEST(AnalyzerOracle, NamesEveryBitThatDiffersAsTheBitByBitWalkDoes) {
+  const SCOPED_DEVICES devices({wide_device()});
+  TEST_ASSEMBLY assembly(design_text("", "wide"));
+  const auto regions = vantor_create_empty_regions(assembly.device(), 2);
+  std::ostringstream vdebug;
+  const auto pr = vantor_create_pr_regions_analyzer(*assembly.instance().get_asmm_iinstance(), *regions, vdebug, HINT);
+  auto& analyzer = dynamic_cast<ASM2_REGIONS_ANALYZER&>(*pr);
+  const SCOPED_SETTING shared_places("cvhd_pr_enable_shared_place_region", "on");
+
+  POF_ISECTORS& sectors = *assembly.image().get_sectors();
+  const std::unique_ptr<POF_ISECTORS> reference(sectors.copy());
+  std::span<std::uint8_t> bytes =
+      sectors.get_sector(POF_SECTOR_TYPE::CORE, 0, 0, "N/A")->get_section(POF_SECTION_TYPE::CRAM)->bytes();
+  ASSERT_EQ(bytes.size(), 13U);
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::ranges::copy(random_bytes(bytes.size(), seed, 0.1), bytes.begin());
+    const std::vector<std::uint8_t> mask = random_bytes(bytes.size(), seed + 100, 0.5);
+    ASM2_IREGION_SECTOR& sector = regions->get_region(1).get_sector(POF_SECTOR_TYPE::CORE, 0, 0);
+    std::vector<std::uint32_t> differing;
+    std::vector<std::uint32_t> masked;
+    for (std::uint32_t offset = 0; offset < 104; ++offset) {
+      const bool in_mask = cvtl_get_bit(mask.data(), offset);
+      sector.set_bit(cram(offset), in_mask);
+      if (cvtl_get_bit(bytes.data(), offset)) {
+        differing.push_back(offset);
+        if (in_mask) {
+          masked.push_back(offset);
+        }
+      }
+    }
+    const MESSAGE_CAPTURE masked_capture;
+    EXPECT_EQ(analyzer.compare_sectors_masked_section(POF_SECTION_TYPE::CRAM, *reference, sectors,
+                                                      regions->get_region(1), "masked"),
+              masked.empty());
+    EXPECT_EQ(named_offsets(masked_capture), masked) << seed;
+    const MESSAGE_CAPTURE diff_capture;
+    EXPECT_EQ(analyzer.diff_sectors_section(POF_SECTION_TYPE::CRAM, *reference, sectors, "preserved"),
+              !differing.empty());
+    EXPECT_EQ(named_offsets(diff_capture), differing) << seed;
+  }
 }
 
 }  // namespace
