@@ -399,6 +399,15 @@ TEST_F(SecureVerification, ListsNoMoreThanSixteenDifferingVectors) {
   EXPECT_EQ(listed, 16U);
 }
 
+TEST_F(SecureVerification, RefusesARegionWithoutTheVectorsThatItsBaseHas) {
+  ASSERT_TRUE(m_regions->get_pr_region(1).write_pmsf(m_assembly.image(), path("base.pmsf")));
+  const auto secured = m_regions->create_reference_region(m_assembly.device(), "a", false);
+  secured->allocate_security(nullptr);
+  ASSERT_TRUE(secured->write_msf(m_assembly.image(), path("base.smsf")));
+  const MESSAGE_CAPTURE capture;
+  EXPECT_INPUT_ERROR(verify(), "Missing attack vector information for CORE sector (0, 0) in security masks");
+}
+
 class HierarchicalVerification : public SecureVerification {
  protected:
   HierarchicalVerification() : SecureVerification("256") {}
@@ -447,6 +456,22 @@ TEST_F(VelsharVerification, ComparesTheStaticRegionWithItsMsf) {
   EXPECT_THAT(texts_of(capture),
               ElementsAre(HasSubstr("as a baseline for static mask"), HasSubstr("failed for static CRAM mask"),
                           "  The bit at address: CORE(0,0) CRAM <data=1 add=5>, original value: 0, current value: 1"));
+}
+
+TEST_F(VelsharVerification, AsksTheRegionsWhoHoldsARoutingBit) {
+  const ASM2_IPARTITIONS& partitions = m_assembly.project().get_pr_partitions();
+  const auto listener = vantor_create_bit_listener(m_assembly.image(), *m_assembly.instance().get_asmm_iinstance(),
+                                                   partitions, m_assembly.project().get_asd_partitions());
+  const auto regions = vantor_create_pr_regions(m_assembly.device(), *listener->get_pr_masks(), partitions);
+  regions->get_pr_region(1).get_crf_routing_listener().set_bit_routing(40, true);
+  std::ostringstream vdebug;
+  const auto analyzer =
+      vantor_create_pr_regions_analyzer(*m_assembly.instance().get_asmm_iinstance(), *regions, vdebug, HINT);
+  ASM2_IREGIONS_CRF_ROUTING_ANALYZER& routing = analyzer->get_crf_routing_analyzer();
+  EXPECT_THAT(routing.routing_bit_is_set_for_regions(40), ElementsAre(1));
+  EXPECT_THAT(routing.routing_bit_is_set_for_regions(41), IsEmpty());
+  EXPECT_TRUE(routing.is_routing_bit_set_for_region(40, 1));
+  EXPECT_FALSE(routing.is_routing_bit_set_for_region(40, 0));
 }
 
 // Regions a, a.b, a.b.c and ab, in that order after the static one.
