@@ -126,6 +126,26 @@ TEST_F(AuxiliaryMasks, TakeTheTaggedAndLentBitsOfTheRegionsBlocks) {
   EXPECT_EQ(bitwise_count(asm2_bytes_of(*sector.get_pr_mask(LATCHOFF))), 0U);
 }
 
+class VelsharAuxiliaryMasks : public RegionsBcmAssemble {
+ protected:
+  VelsharAuxiliaryMasks()
+      : RegionsBcmAssemble(R"(pr { partition { name: "static" block: "lut1" } partition { name: "a" block: "lut0" } })",
+                           "velshar", 1) {}
+};
+
+TEST_F(VelsharAuxiliaryMasks, TakeTheTaggedBitsButNoLentOnes) {
+  const auto regions = this->regions(pr_partitions());
+  ASM2_IPR_REGION_SECTOR& sector = regions->get_pr_region(1).get_pr_sector(0, 0);
+  sector.set_bit(position("lut0", "mux_select_0"), true);
+  sector.set_bit(position("lut0", "loan_mode_0"), true);
+
+  vantor_create_pr_bcm_assemble(instance(), *m_bits)->assemble_auxiliary(pr_partitions(), *regions);
+
+  EXPECT_TRUE(holds(*regions, 1, FREEZE, position("lut0", "mux_select_0")));
+  EXPECT_EQ(bitwise_count(asm2_bytes_of(*sector.get_pr_mask(FREEZE))), 1U);
+  EXPECT_EQ(bitwise_count(asm2_bytes_of(*sector.get_pr_mask(BYPASS))), 0U);
+}
+
 TEST_F(AuxiliaryMasks, RefuseAStrongBitThatTheRegionLacks) {
   const auto regions = this->regions(pr_partitions());
   EXPECT_INPUT_ERROR(vantor_create_pr_bcm_assemble(instance(), *m_bits)->assemble_auxiliary(pr_partitions(), *regions),
