@@ -24,6 +24,7 @@
 #include "frames/ov/fbgen_ov_eram_frame_mgr.h"
 #include "frames/ov/fbgen_ov_hvio_bbus_frame_mgr.h"
 #include "frames/ov/fbgen_ov_regscan_frame_mgr.h"
+#include "frames/ov/fbgen_ov_ssm_params_mgr.h"
 #include "frames/ov/fbgen_ov_uib_csr_frame_mgr.h"
 #include "frames/periphery/fbgen_bram_frame_mgr.h"
 #include "frames/periphery/fbgen_ov_ioahb_frame_mgr.h"
@@ -66,6 +67,7 @@ constexpr FRAME_TYPE FRAME_TYPES[] = {
     {NPCF_FRAME_OV_REGSCAN, make<FBGEN_OV_REGSCAN_FRAME_MGR>},
     {NPCF_FRAME_OV_UIB_CSR, make<FBGEN_OV_UIB_CSR_FRAME_MGR>},
     {NPCF_FRAME_OV_HVIO_BBUS, make<FBGEN_OV_HVIO_BBUS_FRAME_MGR>},
+    {NPCF_FRAME_OV_FW_PARAMS, make<FBGEN_OV_SSM_PARAMS_MGR>},
     // Hard blocks on their memory-mapped buses
     {NPCF_FRAME_OV_HIP_DVMM, make<FBGEN_OV_HIPDVMM_FRAME_MGR>},
     {NPCF_FRAME_OV_HNOC_DVMM, make<FBGEN_OV_HNOCDVMM_FRAME_MGR>},
