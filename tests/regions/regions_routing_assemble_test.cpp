@@ -22,7 +22,7 @@ using ::testing::HasSubstr;
 //   mux0/select    3, 4
 SAMPLE_DEVICE device_with_switch() {
   SAMPLE_DEVICE device = tiny_device("tiny", "orvik");
-  SAMPLE_BLOCK_TYPE& type = device.add_block_type("switch").in_section(SAMPLE_KIND::CRAM, 8);
+  SAMPLE_BLOCK_TYPE& type = device.add_block_type("switch").in_section(SAMPLE_KIND::CRAM, 5);
   type.add_enumeration("mux1/select", {{"OFF", "00"}, {"IN0", "10"}})
       .add_prefix("mux1")
       .add_enumeration("anchor/select", {{"OFF", "0"}, {"ON", "1", {"STATIC"}}}, {"anchor_select_0"})
@@ -31,11 +31,16 @@ SAMPLE_DEVICE device_with_switch() {
       .add_prefix("mux0");
   type.m_empty_children = {"extra"};
   device.sector_type("default").place("sw0", "switch", {{SAMPLE_KIND::CRAM, 7}});
+  // A block whose one path the device database does not know as a prefix, at addresses 5 to 7.
+  device.add_block_type("bare")
+      .in_section(SAMPLE_KIND::CRAM, 3)
+      .add_enumeration("only/select", {{"OFF", "0"}, {"ON", "1"}});
+  device.sector_type("default").place("bare0", "bare", {{SAMPLE_KIND::CRAM, 7, 5}});
   return device;
 }
 
-std::string routing(const std::vector<std::string>& paths) {
-  std::string text = "routing_block { uid: 'sw0'";
+std::string routing(const std::vector<std::string>& paths, const std::string& uid = "sw0") {
+  std::string text = "routing_block { uid: '" + uid + "'";
   for (const std::string& path : paths) {
     text += " path: '" + path + "'";
   }
@@ -46,7 +51,7 @@ class RoutingAssemble2 : public ::testing::Test {
  protected:
   explicit RoutingAssemble2(const std::string& partitions)
       : m_devices({device_with_switch()}),
-        m_assembly(core_design_text(instance_text("sw0", "switch")) + partitions),
+        m_assembly(core_design_text(instance_text("sw0", "switch") + instance_text("bare0", "bare")) + partitions),
         m_bits(vantor_create_pr_bcm_bits(m_assembly.project().get_dbcm_device(), instance(),
                                          ASM2_IREGIONS_BCM_BITS::PR)) {}
 
@@ -65,11 +70,11 @@ class RoutingAssemble2 : public ::testing::Test {
     return regions;
   }
 
-  // Which of the switch's first five addresses the region holds.
+  // Which of the row's eight addresses the region holds.
   std::string held(ASM2_IPR_REGIONS& regions, int region) {
     std::string text;
     const ASMMDB_ITYPE_SECTOR& type = m_assembly.device().get_sector(0, 0, {}).get_type();
-    for (std::uint32_t address = 0; address < 5; ++address) {
+    for (std::uint32_t address = 0; address < 8; ++address) {
       const ASMMDB_TYPE_DPOS position = type.get_position(IASMMDB_PARSE_SECTION_TYPE::CRAM, 7, address);
       text += regions.get_pr_region(region).get_pr_sector(0, 0).get_bit(position) ? '1' : '0';
     }
@@ -92,11 +97,28 @@ class PrRouting : public RoutingAssemble2 {
 TEST_F(PrRouting, SetsThePathsBitsAndGivesTheStaticRegionTheStaticBits) {
   const auto regions = assemble();
   // "extra" is unknown to the device database and sets nothing.
-  EXPECT_EQ(held(*regions, 1), "00011");
-  EXPECT_EQ(held(*regions, 0), "00100");
+  EXPECT_EQ(held(*regions, 1), "00011000");
+  EXPECT_EQ(held(*regions, 0), "00100000");
   EXPECT_THAT(m_debug.str(), HasSubstr("Regions CRF assemble sets 1 static-only CRAM bits\n"));
   EXPECT_THAT(m_debug.str(), HasSubstr("Regions CRF assemble sets 2 CRAM bits for a - 0 overlaps\n"
                                        "Regions CRF assemble sets 0 HIPI bits for a\n"));
+}
+
+class UnknownPrefixes : public RoutingAssemble2 {
+ protected:
+  UnknownPrefixes()
+      : RoutingAssemble2("pr { partition { name: 'static' } partition { name: 'a' " + routing({"only"}, "bare0") +
+                         routing({"mux1"}) + " } }") {}
+};
+
+TEST_F(UnknownPrefixes, LeaveABlockTypeWithoutCommonPrefixesOutAndAreTold) {
+  const SCOPED_SETTING translation("debug_regions_routing_translation", "on");
+  const auto regions = assemble();
+  EXPECT_EQ(held(*regions, 1), "11000000");
+  EXPECT_THAT(m_debug.str(), HasSubstr(" Unable to compose DBCM to ASMMDB prefixes for bare\n"));
+  // The missing list starts with its empty placeholder.
+  EXPECT_THAT(m_debug.str(), HasSubstr(" Missing dbcm prefix = \n Missing dbcm prefix = extra\n"));
+  EXPECT_THAT(m_debug.str(), HasSubstr("PR CRF assemble - set dbcm prefix 3 as abits prefix 2\n"));
 }
 
 class StaticClaim : public RoutingAssemble2 {
@@ -108,8 +130,8 @@ class StaticClaim : public RoutingAssemble2 {
 
 TEST_F(StaticClaim, StaysWithTheStaticRegionAndABitIsTakenOnce) {
   const auto regions = assemble();
-  EXPECT_EQ(held(*regions, 0), "00100");
-  EXPECT_EQ(held(*regions, 1), "11000");
+  EXPECT_EQ(held(*regions, 0), "00100000");
+  EXPECT_EQ(held(*regions, 1), "11000000");
   EXPECT_THAT(m_debug.str(), HasSubstr("Regions CRF assemble sets 2 CRAM bits for a - 0 overlaps\n"));
 }
 
@@ -140,9 +162,9 @@ TEST_F(AsdRouting, SharesBitsAndCountsOverlapsOnlyForTheDebugStream) {
     m_debug.str("");
     const auto regions = assemble(false);
     // No static-only step: the root region gets nothing.
-    EXPECT_EQ(held(*regions, 0), "00000");
-    EXPECT_EQ(held(*regions, 1), "00111");
-    EXPECT_EQ(held(*regions, 2), "00011");
+    EXPECT_EQ(held(*regions, 0), "00000000");
+    EXPECT_EQ(held(*regions, 1), "00111000");
+    EXPECT_EQ(held(*regions, 2), "00011000");
     const std::string overlaps = is_vdebug ? "2" : "0";
     EXPECT_THAT(m_debug.str(), HasSubstr("Regions CRF assemble sets 3 CRAM bits for 1 - " + overlaps + " overlaps\n"));
   }
