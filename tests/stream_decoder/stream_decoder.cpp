@@ -174,8 +174,10 @@ void undo_codebook(BYTES& raw, std::span<const std::uint8_t> table) {
   }
 }
 
-std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw) {
+std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw,
+                                              const PREDICTED_BYTES& predicted_bytes) {
   std::vector<STREAM_RECORD> records;
+  std::map<std::uint32_t, std::size_t> frames_of_slot;
   for (std::size_t at = 0; at + HEADER_BYTES <= raw.size();) {
     const std::uint64_t header = word_at(raw, at) | std::uint64_t{word_at(raw, at + 4)} << 32;
     STREAM_RECORD& record = records.emplace_back(STREAM_RECORD{.m_type = field(header, 14, 2),
@@ -186,8 +188,10 @@ std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw)
     if (record.m_type == WAIT_TYPE) {
       continue;
     }
-    const std::size_t bytes = record.m_words * 4U;
-    const std::size_t padded = (bytes + 7) / 8 * 8;
+    const std::optional<std::size_t> predicted =
+        predicted_bytes ? predicted_bytes(record.m_slot, frames_of_slot[record.m_slot]++) : std::nullopt;
+    const std::size_t bytes = predicted.value_or(record.m_words * 4U);
+    const std::size_t padded = predicted ? bytes : (bytes + 7) / 8 * 8;
     if (at + padded > raw.size()) {
       ADD_FAILURE() << "a frame runs past the end of its thread";
       break;
