@@ -96,16 +96,19 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
     return false;
   }
   // No offset needs a check: the database has seen to it that a placed block lies inside its section.
-  const ASMM_SECTION_WRITER section = block->get_writer();
+  ASMM_SECTION_CURSOR section(block->get_writer());
   const std::uint8_t* const values = bits->get_values().data();
   const std::uint32_t* const offsets = target.m_pblock.get_abit_offsets().data();
   const std::uint32_t base = target.m_pblock.get_base(run.m_nspace);
   for (const ABIT_TYPE_INDEX entry : run.m_entries) {
     if (!section.offer(base + offsets[entry.m_abit], OFFERED_VALUES[entry.m_is_inverted][values[entry.m_bit]]))
         [[unlikely]] {
+      section.store();
       place_bit(target, entry);  // is refused again, and reports it
+      section.load();
     }
   }
+  section.store();
   return true;
 }
 

@@ -66,9 +66,18 @@ struct ASMM_SECTION_WRITER {
   // The first value that is not unset defines the bit. False when a later strong value differs from it.
   bool offer(unsigned offset, IASMMDB::BIT_VALUE value) const {
     const unsigned byte = offset / 8;
-    const unsigned shift = offset % 8;
-    const unsigned values = m_values[byte];
-    const unsigned defined = m_defined[byte];
+    unsigned values = m_values[byte];
+    unsigned defined = m_defined[byte];
+    if (!offer_in_byte(values, defined, offset % 8, value)) {
+      return false;
+    }
+    m_values[byte] = static_cast<std::uint8_t>(values);
+    m_defined[byte] = static_cast<std::uint8_t>(defined);
+    return true;
+  }
+
+  // The same for bit `shift` of a byte of values and its byte of defined marks.
+  static bool offer_in_byte(unsigned& values, unsigned& defined, unsigned shift, IASMMDB::BIT_VALUE value) {
     // A design's values follow no pattern, so they must not steer a branch. A compiler turns a test of the value into
     // one, and a table into none.
     const auto index = static_cast<std::size_t>(value);
@@ -77,8 +86,8 @@ struct ASMM_SECTION_WRITER {
       return !asmmdb_is_strong(value) || (values & (1U << shift)) == one;
     }
     const unsigned taken = unsigned{DEFINES[index]} << shift;
-    m_values[byte] = static_cast<std::uint8_t>((values & ~taken) | one);
-    m_defined[byte] = static_cast<std::uint8_t>(defined | taken);
+    values = (values & ~taken) | one;
+    defined |= taken;
     return true;
   }
 
@@ -88,6 +97,39 @@ struct ASMM_SECTION_WRITER {
 
   std::uint8_t* m_values;
   std::uint8_t* m_defined;
+};
+
+// The same rule for a run of writes, most of which fall into the byte of the one before: it keeps that byte in
+// registers, since a store and a load of the same byte would make each bit wait for the last. Whatever else reads or
+// writes the section in between must come after store() and be followed by load().
+class ASMM_SECTION_CURSOR {
+ public:
+  explicit ASMM_SECTION_CURSOR(ASMM_SECTION_WRITER section) : m_section(section) { load(); }
+
+  bool offer(unsigned offset, IASMMDB::BIT_VALUE value) {
+    if (offset / 8 != m_byte) {
+      store();
+      m_byte = offset / 8;
+      load();
+    }
+    return ASMM_SECTION_WRITER::offer_in_byte(m_values, m_defined, offset % 8, value);
+  }
+
+  void store() const {
+    m_section.m_values[m_byte] = static_cast<std::uint8_t>(m_values);
+    m_section.m_defined[m_byte] = static_cast<std::uint8_t>(m_defined);
+  }
+
+  void load() {
+    m_values = m_section.m_values[m_byte];
+    m_defined = m_section.m_defined[m_byte];
+  }
+
+ private:
+  ASMM_SECTION_WRITER m_section;
+  unsigned m_byte = 0;  // an attached section has it
+  unsigned m_values = 0;
+  unsigned m_defined = 0;
 };
 
 // Value bits with a defined mark for each, by linear offset: what 1-D and 2-D blocks have in common.
