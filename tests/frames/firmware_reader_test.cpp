@@ -117,7 +117,7 @@ TEST(FirmwareImage, LaysPiecesByAddressAndTheLaterOfEqualOnesLast) {
   EXPECT_EQ(fbgen_merge_hex_blocks(blocks, 9), (BYTES{9, 1, 2, 1, 0, 0, 6, 7, 7}));
   FBGEN_FIRMWARE_PIECES pieces{.blocks = {{0xFFFFFFFF, {1, 2}}, {4, {1}}}};
   EXPECT_EQ(pieces.end(), 0x100000001U);
-  EXPECT_INPUT_ERROR(fbgen_merge_hex_blocks(pieces.blocks, std::uint64_t{1} << 62), "Cannot allocate");
+  EXPECT_INPUT_ERROR(fbgen_merge_hex_blocks(pieces.blocks, std::uint64_t{1} << 63), "Cannot allocate");
 }
 
 }  // namespace
