@@ -2,6 +2,7 @@
 #include "assembly_fixture.h"
 #include "dbcm_device_data.h"
 #include "regions/asm2_regions_bcm_bits.h"
+#include "sample_devices.h"
 #include "tiny_device.h"
 
 namespace {
@@ -95,3 +96,29 @@ TEST_P(RegionsBcmBits, KnowNoLendersWithoutTheHostsBundle) {
 }
 
 }  // namespace
+
+// The Orvik sample's blocks, whose values give each category: logic's "test_mode" ON drives an excluded bit only.
+TEST(RegionsBcmBitsOfTheOrvikSample, FollowTheValuesOfItsBlockTypes) {
+  const SCOPED_DEVICES devices({sample_orvik()});
+  TEST_ASSEMBLY assembly("part: 'OV7A1'");
+  const auto bits = vantor_create_pr_bcm_bits(assembly.project().get_dbcm_device(),
+                                              *assembly.instance().get_asmm_iinstance(), ASM2_IREGIONS_BCM_BITS::PR);
+  const auto list = [&](const char* type, CVSYM category) {
+    std::vector<std::string> names;
+    for (const ASMMDB_SYMBOL bit : bits->get_pr_bit_list(assembly.symbol(type), category)) {
+      names.push_back(bit.str());
+    }
+    return names;
+  };
+  EXPECT_THAT(list("logic", ASM2_DBCM_SYM::FREEZE), ElementsAre("freeze_0"));
+  EXPECT_THAT(list("logic", ASM2_DBCM_SYM::LUTRAM), ElementsAre("mode_0", "mode_1"));
+  EXPECT_THAT(list("logic", ASM2_DBCM_SYM::PRECFG), ElementsAre("preconfigure_0", "preconfigure_1"));
+  EXPECT_THAT(list("ram", ASM2_DBCM_SYM::POWERDOWN), ElementsAre("power_0"));
+  EXPECT_THAT(list("router", ASM2_DBCM_SYM::BYPASS), ElementsAre("bypass_0"));
+  EXPECT_THAT(list("router", ASM2_DBCM_SYM::BYPASS_HIGH), ElementsAre("bypass_1"));
+  EXPECT_THAT(list("router", ASM2_DBCM_SYM::STATIC), ElementsAre("anchor_select_0"));
+  ASSERT_NE(bits->get_lent_bits(), nullptr);
+  const auto& lent = bits->get_lent_bits()->get_lent_bits(assembly.symbol("clock_spine"));
+  EXPECT_THAT(lent, ElementsAre(assembly.symbol("tap_select_0"), assembly.symbol("tap_select_1")));
+  EXPECT_EQ(bits->get_lent_bits()->get_lender_uid(DBCM_SYMBOL("x0y0_tap1")), DBCM_SYMBOL("x0y0_spine"));
+}
