@@ -6,6 +6,7 @@
 #include "npcf_enums.h"
 #include "pcf/sample_core_pcf.h"
 #include "pcf/sample_mrc_pcf.h"
+#include "pcf/sample_vs_pcf.h"
 #include "sample_files.h"
 
 namespace {
@@ -91,12 +92,50 @@ void write_mrc_parameter_files(const std::string& directory, const SAMPLE_DEVICE
   sample_mrc_pcfs(type, geometry).device_file(device.m_name).write(directory);
 }
 
+std::vector<std::uint32_t> chain_lengths(const SAMPLE_SECTION& section) {
+  std::vector<std::uint32_t> lengths;
+  for (const SAMPLE_CHAIN& chain : section.m_chains) {
+    lengths.push_back(chain.m_num_bits);
+  }
+  return lengths;
+}
+
+// The flat bitstream of the one core sector's option bits, I/O chains, CRAM and ERAM.
+void write_vs_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device, NPCF_DEVICE_TYPE type) {
+  bool alike = true;
+  const std::optional<SAMPLE_SECTION> options = find_core_section(device, SAMPLE_KIND::OPTION, alike);
+  const std::optional<SAMPLE_SECTION> cff = find_core_section(device, SAMPLE_KIND::CFF, alike);
+  const std::optional<SAMPLE_SECTION> mcu = find_core_section(device, SAMPLE_KIND::MCU, alike);
+  const std::optional<SAMPLE_SECTION> cram = find_core_section(device, SAMPLE_KIND::CRAM, alike);
+  const std::optional<SAMPLE_SECTION> eram = find_core_section(device, SAMPLE_KIND::ERAM, alike);
+  if (!options || !cff || !cram || !eram || !alike || !cram->m_spare_frames.empty()) {
+    return;
+  }
+  SAMPLE_VS_GEOMETRY geometry{.option_bits = options->get_num_bits(),
+                              .cff_chains = chain_lengths(*cff),
+                              .mcu_chains = mcu ? chain_lengths(*mcu) : std::vector<std::uint32_t>(),
+                              .cram_frames = cram->m_data_width,
+                              .cram_frames_per_row = cram->m_frames_per_row,
+                              .cram_frame_bits = cram->m_address_width,
+                              .eram_rows = eram->m_data_width,
+                              .eram_cols = eram->m_address_width};
+  for (const SAMPLE_RANGE& range : eram->m_spare_frames) {
+    geometry.eram_spare_rows.emplace_back(range.m_first, range.m_last);
+  }
+  sample_vs_pcfs(type, geometry).device_file(device.m_name).write(directory);
+}
+
 }  // namespace
 
 void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device) {
   const auto family = find_named<NPCF_FAMILY_TYPE>(NPCF_FAMILY_TYPE_NAMES, device.m_family);
   const auto device_type = find_named<NPCF_DEVICE_TYPE>(NPCF_DEVICE_TYPE_NAMES, device.m_name);
   const auto grid = device.m_grids.find(POF_SECTOR_TYPE::CORE);
+  if (family == NPCF_FAMILY_VELSHAR) {
+    // The same for the sample die of this family, the fourth.
+    write_vs_parameter_files(directory, device, device_type.value_or(NPCF_DEVICE_VELSHAR4));
+    return;
+  }
   if (family == NPCF_FAMILY_MAUDRIC) {
     // The sample die has no device type of its own name; it stands for the second of its family.
     write_mrc_parameter_files(directory, device, device_type.value_or(NPCF_DEVICE_MAUDRIC2));

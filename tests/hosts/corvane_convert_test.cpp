@@ -271,6 +271,30 @@ TEST_F(CorvaneConvert, WritesTheBlocksOfAFlatDeviceBackToBack) {
   EXPECT_EQ(word_at(stream, BUSES + 32 * CRAM_FRAME), 1U << 18 | 4 | 0x20010);
 }
 
+// A first-generation SOF is read by its sections, the option bits and the I/O chains among them.
+TEST_F(CorvaneConvert, WritesTheBlocksOfAFirstGenerationDeviceBackToBack) {
+  const std::string sof = m_folder.path("velshar.sof");
+  ASSERT_EQ(run("corvane_asm", {source_path("examples/velshar.design"), "-o", sof}).status, 0);
+  const PROGRAM_RESULT result = convert(sof);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string stream = read_file(m_output);
+  // OPTION_BITS: 8 words. IOCSR: 32 chains of 24 bits behind 32 of 8, a bit of each a word, in frames of 2 + 6 + 1
+  // words: 6 frames. CRAM: 128 frames of 3 + 6 + 1 words, ASSERT_ARIN (2 words) before the first, WRITE_LAST_FRAME
+  // (2 + 27 + 1 words) and CONFIG_DONE (2 + 1 + 1) after the last. ERAM: 512 rows of 2 + 3 + 1 words, then the closing
+  // frame of 21 words and CONFIG_DONE. The padding takes the CRAM and ERAM to a multiple of 256 bytes, and 256 more.
+  constexpr std::size_t OPTIONS = 32;
+  constexpr std::size_t IOCSR = 6 * 36;
+  constexpr std::size_t CRAM = 128 * 40 + 8 + 120 + 16;
+  constexpr std::size_t ERAM = 512 * 24 + 84 + 16;
+  constexpr std::size_t PAD = 256 - (CRAM + ERAM) % 256;
+  ASSERT_EQ(stream.size(), OPTIONS + IOCSR + CRAM + ERAM + PAD);
+  EXPECT_EQ(word_at(stream, OPTIONS + IOCSR), 0x1001U);      // ASSERT_ARIN
+  EXPECT_EQ(word_at(stream, OPTIONS + IOCSR + 8), 0x2001U);  // the first frame's instruction
+  EXPECT_EQ(word_at(stream, OPTIONS + IOCSR + 12), 0xFFFFFFFCU);
+  EXPECT_EQ(word_at(stream, OPTIONS + IOCSR + 16), 3U << 18 | 3U << 4);  // both DRAs of 3 words
+  EXPECT_EQ(stream.substr(stream.size() - PAD), std::string(PAD, '\xFF'));
+}
+
 TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
   const ARGUMENTS bad[]{{},
                         {"a.sof"},

@@ -52,6 +52,46 @@ std::uint64_t set_sections(FBGEN_IGEN& gen, const CONVERT_SOF& sof) {
   return bytes;
 }
 
+// A SOF of the first generation: its sections by number. The option bits go into their static block.
+std::uint64_t set_first_generation_sections(FBGEN_IGEN& gen, const PGMIO_IPOF2_DATA& sof) {
+  using ID = PGMIO_IPOF2_BITSDESC::section_t;
+  struct SECTION {
+    ID m_id;
+    const char* m_block;
+    FBGEN_BLOCK_DATA_TYPE m_kind;
+  };
+  constexpr std::array SECTIONS{
+      SECTION{ID::CRAM, "CRAM", FBGEN_BLOCK_DATA_CRAM},
+      SECTION{ID::ERAM, "ERAM", FBGEN_BLOCK_DATA_ERAM},
+      SECTION{ID::CFF, "IOCSR", FBGEN_BLOCK_DATA_CSR},
+      SECTION{ID::MCU, "IOCSR", FBGEN_BLOCK_DATA_MCU},
+  };
+  std::uint64_t bytes = 0;
+  for (const SECTION& wanted : SECTIONS) {
+    const PGMIO_IPOF2_BITSDESC* section = sof.get_section(wanted.m_id);
+    FBGEN_IBLOCK* block = gen.get_block(wanted.m_block, false);
+    if (section != nullptr && block != nullptr) {
+      require(block->set_data(wanted.m_kind, section->get_data(), section->get_num_bits(), nullptr) ==
+                  section->get_num_bits(),
+              "set_data");
+      bytes += section->get_num_bytes();
+    }
+  }
+  FBGEN_IBLOCK* options = gen.get_block("OPTION_BITS", false);
+  const PGMIO_IPOF2_BITSDESC* values = sof.get_section(ID::OPTION);
+  if (options != nullptr && values != nullptr) {
+    require(options->write_dyn_value("OPTION_BITS", values->get_data(), 0, values->get_num_bits(), nullptr) != 0,
+            "write_dyn_value");
+    // Without the mask, processing restores the defaults.
+    if (const PGMIO_IPOF2_BITSDESC* shadow = sof.get_section(ID::SHADOW_OPTION)) {
+      require(options->set_option_shadow_mask("OPTION_BITS", shadow->get_data(), shadow->get_num_bits()),
+              "set_option_shadow_mask");
+    }
+    bytes += values->get_num_bytes();
+  }
+  return bytes;
+}
+
 void write_blocks(FBGEN_IGEN& gen, const std::string& output_path) {
   FIO_OUTPUT_FILE file(output_path);
   std::vector<std::uint8_t> bytes;
@@ -68,7 +108,10 @@ void write_blocks(FBGEN_IGEN& gen, const std::string& output_path) {
 
 CONVERT_SUMMARY convert_flat_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
                                        const std::string& output_path) {
-  CONVERT_SUMMARY summary{.m_sectors = 1, .m_image_bytes = set_sections(gen, sof)};
+  CONVERT_SUMMARY summary{.m_sectors = 1,
+                          .m_image_bytes = sof.m_first_generation
+                                               ? set_first_generation_sections(gen, *sof.m_first_generation)
+                                               : set_sections(gen, sof)};
   require(gen.do_all_blocks(), "do_all_blocks");
   // Links are written after the CRCs, so each block's CRC is brought up to date last.
   for (std::uint32_t index = 0; index < gen.max_block_index(); ++index) {

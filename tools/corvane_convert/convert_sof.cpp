@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "dev_sys.h"
+#include "fio_sys.h"
 #include "gen_string.h"
 #include "msg_check.h"
 
@@ -24,6 +25,29 @@ std::string read_text(const std::string& path) {
   return std::move(content).str();
 }
 
+CONVERT_SOF of_part(const std::string& path, const std::string& part_name) {
+  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(part_name);
+  msg_require(part != DEV_PART_GENERIC, "The SOF %s is of the part %s, which the devices directory does not list", path,
+              part_name);
+  const DEV_PART_MANAGER parts;
+  const DEV_DEVICE_ENUM die = parts.get_die_of(parts.get_device_of(part));
+  return {.m_part = part_name,
+          .m_device = stl_tolower(dstr_get_debug_string(die)),
+          .m_family = stl_tolower(dstr_get_debug_string(parts.get_family_of(die)))};
+}
+
+// Null when the file is no SOF of the first generation.
+std::unique_ptr<PGMIO_IPOF2_DATA> read_first_generation(const std::string& path, std::string& part_name) {
+  const std::unique_ptr<PGMIO_IPOF2_IO> io(pgmio_pof2_get_factory()->create_io());
+  const std::unique_ptr<PGMIO_IPOF2_METADATA> metadata(io->create_metadata());
+  std::unique_ptr<PGMIO_IPOF2_DATA> data(io->create_data());
+  if (!io->read_sof(FIO_PATH(path), *metadata, *data, nullptr)) {
+    return nullptr;
+  }
+  part_name = metadata->get_device();
+  return data;
+}
+
 }  // namespace
 
 std::string CONVERT_SOF::get_device_file(const std::string& name) const {
@@ -37,16 +61,15 @@ CONVERT_SOF convert_read_sof(const std::string& path) {
 
   POF_PROGRAMMING_OBJECT object;
   read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, object); });
-  msg_require(object.kind == POF_FILE_KIND::SOF, "%s is no SOF", path);
-  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(object.part_name);
-  msg_require(part != DEV_PART_GENERIC, "The SOF %s is of the part %s, which the devices directory does not list", path,
-              object.part_name);
-
-  const DEV_PART_MANAGER parts;
-  const DEV_DEVICE_ENUM die = parts.get_die_of(parts.get_device_of(part));
-  CONVERT_SOF sof{.m_part = object.part_name,
-                  .m_device = stl_tolower(dstr_get_debug_string(die)),
-                  .m_family = stl_tolower(dstr_get_debug_string(parts.get_family_of(die)))};
+  if (object.kind != POF_FILE_KIND::SOF) {
+    std::string part_name;
+    std::unique_ptr<PGMIO_IPOF2_DATA> sections = read_first_generation(path, part_name);
+    msg_require(sections != nullptr, "%s is no SOF", path);
+    CONVERT_SOF sof = of_part(path, part_name);
+    sof.m_first_generation = std::move(sections);
+    return sof;
+  }
+  CONVERT_SOF sof = of_part(path, object.part_name);
   const std::string format_path = sof.get_device_file("sof_meta.pb");
   sof.m_format.reset(io.create_protobuf(read_text(format_path), format_path, POF_FILE_KIND::SOF));
   sof.m_sectors.reset(io.create_sectors(*sof.m_format));

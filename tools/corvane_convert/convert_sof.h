@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "pgmio_pof2.h"
 #include "pof_io.h"
 
 struct CONVERT_SOF {
@@ -12,6 +13,8 @@ struct CONVERT_SOF {
   std::string m_family;  // in lower case, such as "orvik"
   std::unique_ptr<POF_IPROTOBUF> m_format;
   std::unique_ptr<POF_ISECTORS> m_sectors;
+  // A SOF of the first generation has its sections instead, with the MCU and shadow options that no sector view has.
+  std::unique_ptr<PGMIO_IPOF2_DATA> m_first_generation;
 
   // The file of that name in the device's directory.
   std::string get_device_file(const std::string& name) const;
