@@ -15,31 +15,85 @@ constexpr std::uint32_t SENT = 0;
 constexpr std::uint32_t ZERO = 1;
 constexpr std::uint32_t LIBRARY_0 = 2;
 constexpr std::uint32_t LIBRARY_1 = 3;
+constexpr std::uint32_t ROW_HISTORY_1 = 8;
+constexpr std::uint32_t ROW_HISTORY_2 = 9;
+constexpr std::uint32_t TARGETED_0 = 10;
+constexpr std::uint32_t TARGETED_1 = 11;
 
-FBGEN_MGR_PARAM switches(std::uint32_t two_d_enables) {
-  return {.skip_sector_headers = 1, .compress = 1, .two_d_enables = two_d_enables, .cram_dr_mode = 0};
+// The plain layout's row history: frame j of a row is predicted from frame j - 4, outside frames 40 to 59; a byte
+// pair's 2-bit mode comes from its IP type's row mask.
+constexpr std::uint32_t HISTORY_DISTANCE = 4;
+constexpr std::uint32_t WINDOW_FIRST = 40;
+constexpr std::uint32_t WINDOW_LAST = 59;
+constexpr std::array<std::uint32_t, 4> ROW_MASKS{0x1, 0x1, 0x0, 0x0};
+
+std::uint32_t row_mode(std::uint32_t type, std::uint32_t byte) {
+  return type < ROW_MASKS.size() ? ROW_MASKS[type] >> (byte & ~1U) % 32 & 3 : 0;
+}
+
+bool is_row_predicted(std::uint32_t in_row) {
+  return in_row >= HISTORY_DISTANCE && (in_row < WINDOW_FIRST || in_row > WINDOW_LAST);
+}
+
+FBGEN_MGR_PARAM switches(bool predicted, bool targeted) {
+  return {.skip_sector_headers = 1,
+          .compress = 1,
+          .two_d_enables = predicted ? FBGEN_2D_CRAM | FBGEN_2D_ERAM | (targeted ? FBGEN_2D_TARGETED : 0U) : 0U,
+          .cram_bbm_mode = targeted ? std::uint8_t{1} : std::uint8_t{0},
+          .cram_dr_mode = 0};
 }
 
 std::uint32_t round_up(std::uint32_t value, std::uint32_t unit) { return (value + unit - 1) / unit * unit; }
 
-class PredictedGroup : public ::testing::Test {
+// With targeted prediction, and then library rows padded.
+class PredictedGroup : public ::testing::TestWithParam<bool> {
  protected:
   PredictedGroup() {
-    // Two images, each in two sectors, so that IPs repeat across the device; sparse, so that many are zero.
-    const BYTES images[]{random_bytes(m_cram.image_bits() / 8, 7, 0.003),
-                         random_bytes(m_cram.image_bits() / 8, 8, 0.003)};
+    for (std::uint32_t k = 0; k < SECTORS; ++k) {
+      m_images.push_back(image(k));
+    }
     for (TEST_GENERATOR* gen : {&m_predicted, &m_plain}) {
       for (std::uint32_t k = 0; k < SECTORS; ++k) {
-        m_images.push_back(images[k % 2]);
         gen->sector(k % 2, k / 2)
             .get_block("CRAM", false)
-            ->set_data(FBGEN_BLOCK_DATA_CRAM, m_images.back().data(), m_cram.image_bits(), nullptr);
+            ->set_data(FBGEN_BLOCK_DATA_CRAM, m_images[k].data(), m_cram.image_bits(), nullptr);
       }
       EXPECT_TRUE((*gen)->do_all_blocks()) << msg_last_error();
     }
   }
 
+  // The IPs of the types that have libraries hold one dense pattern for each frame of a row, here and there with a
+  // bit flipped; the others are zero. Laid into the SOF image through the maps.
+  BYTES image(unsigned seed) const {
+    const std::uint32_t cols = m_cram.frame_bits();
+    const BYTES pattern = random_bytes(std::size_t{m_cram.frames_per_row} * cols / 8, 11, 0.4);
+    const BYTES noise = random_bytes(std::size_t{m_cram.frame_count()} * cols / 8, seed, 0.004);
+    const std::vector<std::uint32_t> frame_map = m_cram.frame_map();
+    const std::vector<std::uint32_t> bit_map = m_cram.bit_map(GetParam());
+    BYTES sof(m_cram.image_bits() / 8);
+    for (std::uint32_t frame = 0; frame < frame_map.size(); ++frame) {
+      std::uint32_t ip_start = 0;
+      for (const std::uint32_t type : m_cram.ip_types) {
+        const std::uint32_t bits = SAMPLE_IP_BITS[type];
+        for (std::uint32_t bit = ip_start; type < LIBRARY_AREAS && bit < ip_start + bits; ++bit) {
+          const std::uint64_t at = std::uint64_t{frame % m_cram.frames_per_row} * cols + bit;
+          const std::uint64_t flip = std::uint64_t{frame} * cols + bit;
+          const bool value = ((pattern[at / 8] >> (at % 8) ^ noise[flip / 8] >> (flip % 8)) & 1) != 0;
+          const std::uint64_t sof_bit = std::uint64_t{frame_map[frame]} * cols + bit_map[bit];
+          sof[sof_bit / 8] = static_cast<std::uint8_t>(sof[sof_bit / 8] | (value ? 1U : 0U) << (sof_bit % 8));
+        }
+        ip_start += bits;
+      }
+    }
+    return sof;
+  }
+
   std::uint32_t ip_bytes(std::uint32_t ip) const { return SAMPLE_IP_BITS[m_cram.ip_types[ip]] / 8; }
+
+  // A library row: the IP's bytes, padded when library rows are.
+  std::uint32_t library_row_bytes(std::uint32_t width) const {
+    return !GetParam() ? width : round_up(width, width < 12 ? 4 : 8);
+  }
 
   // What the device reads of the engine's records: a bit map row holds a 4-bit code for each IP.
   std::uint32_t bbm_row_bytes() const {
@@ -48,12 +102,13 @@ class PredictedGroup : public ::testing::Test {
 
   const SAMPLE_CRAM_GEOMETRY m_cram;
   const SAMPLE_PCF_SET m_pcfs = sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 2, 2, m_cram, {});
-  TEST_GENERATOR m_predicted{m_pcfs, switches(FBGEN_2D_CRAM | FBGEN_2D_ERAM)};
-  TEST_GENERATOR m_plain{m_pcfs, switches(0)};
+  TEST_GENERATOR m_predicted{m_pcfs, switches(true, GetParam())};
+  // The same form of frames (padded libraries also turn the words of the bit map round), without prediction.
+  TEST_GENERATOR m_plain{m_pcfs, switches(false, GetParam())};
   std::vector<BYTES> m_images;
 };
 
-TEST_F(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
+TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
   group->set_group_type("CRAM", "");
   for (std::uint32_t k = 0; k < SECTORS; ++k) {
@@ -84,7 +139,8 @@ TEST_F(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   const auto sent_bytes = [&](std::uint32_t block, std::size_t frame) -> std::optional<std::size_t> {
     std::size_t bytes = 0;
     for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-      bytes += code(block, static_cast<std::uint32_t>(frame / m_cram.frames_per_row), ip) == SENT ? ip_bytes(ip) : 0;
+      const std::uint32_t how = code(block, static_cast<std::uint32_t>(frame / m_cram.frames_per_row), ip);
+      bytes += how == SENT || how >= ROW_HISTORY_1 ? ip_bytes(ip) : 0;
     }
     return bytes;
   };
@@ -103,28 +159,49 @@ TEST_F(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   for (std::uint32_t block = 0; block < SECTORS; ++block) {
     const FBGEN_IBLOCK& plain = *m_plain.sector(block % 2, block / 2).get_block("CRAM", false);
     ASSERT_EQ(sent[block].size(), plain.get_number_of_frames());
+    std::vector<BYTES> rebuilt_frames;
     for (std::uint32_t frame = 0; frame < sent[block].size(); ++frame) {
       const std::uint32_t row = frame / m_cram.frames_per_row;
       const std::uint32_t in_row = frame % m_cram.frames_per_row;
-      BYTES rebuilt;
+      BYTES& rebuilt = rebuilt_frames.emplace_back();
       auto from_stream = sent[block][frame].begin();
       for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
         const std::uint32_t type = m_cram.ip_types[ip];
         const std::uint32_t width = ip_bytes(ip);
+        const std::uint32_t start = static_cast<std::uint32_t>(rebuilt.size());
         const std::uint32_t how = code(block, row, ip);
         ++codes[how];
-        if (how == SENT) {
+        if (how == ZERO) {
+          rebuilt.resize(rebuilt.size() + width);
+          continue;
+        }
+        if (how == SENT || how >= ROW_HISTORY_1) {
           rebuilt.insert(rebuilt.end(), from_stream, from_stream + width);
           from_stream += width;
-        } else if (how == ZERO) {
-          rebuilt.resize(rebuilt.size() + width);
         } else {
-          ASSERT_TRUE(how == LIBRARY_0 || how == LIBRARY_1) << how;
-          ASSERT_LT(type, LIBRARY_AREAS);
-          const std::size_t library = std::size_t{m_predicted->get_ip_offset(type)} * OFFSET_UNIT +
-                                      (how - LIBRARY_0) * round_up(width * m_cram.frames_per_row, 8) + in_row * width;
-          ASSERT_LE(library + width, libraries.size());
-          rebuilt.insert(rebuilt.end(), libraries.begin() + library, libraries.begin() + library + width);
+          rebuilt.resize(rebuilt.size() + width);
+        }
+        if (how == ROW_HISTORY_1 || how == ROW_HISTORY_2) {
+          for (std::uint32_t k = 0; k < width && is_row_predicted(in_row); ++k) {
+            if (row_mode(type, k) == how - ROW_HISTORY_1 + 1) {
+              rebuilt[start + k] ^= rebuilt_frames[frame - HISTORY_DISTANCE][start + k];
+            }
+          }
+          continue;
+        }
+        if (how == SENT) {
+          continue;
+        }
+        const std::uint32_t library_index = how >= TARGETED_0 ? how - TARGETED_0 : how - LIBRARY_0;
+        ASSERT_TRUE(how == LIBRARY_0 || how == LIBRARY_1 || how == TARGETED_0 || how == TARGETED_1) << how;
+        ASSERT_LT(type, LIBRARY_AREAS);
+        const std::uint32_t row_bytes_of_library = library_row_bytes(width);
+        const std::size_t library = std::size_t{m_predicted->get_ip_offset(type)} * OFFSET_UNIT +
+                                    library_index * round_up(row_bytes_of_library * m_cram.frames_per_row, 8) +
+                                    in_row * row_bytes_of_library;
+        ASSERT_LE(library + width, libraries.size());
+        for (std::uint32_t k = 0; k < width; ++k) {
+          rebuilt[start + k] ^= libraries[library + k];
         }
       }
       BYTES before(plain.get_frame_size(frame));
@@ -136,6 +213,12 @@ TEST_F(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   EXPECT_GT(codes[SENT], 0U);
   EXPECT_GT(codes[ZERO], 0U);
   EXPECT_GT(codes[LIBRARY_0], 0U);
+  if (GetParam()) {
+    EXPECT_GT(codes[TARGETED_0] + codes[TARGETED_1] + codes[ROW_HISTORY_1] + codes[ROW_HISTORY_2], 0U);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(, PredictedGroup, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Targeted" : "Rows"; });
 
 }  // namespace
