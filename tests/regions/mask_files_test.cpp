@@ -12,6 +12,7 @@
 #include "regions/asm2_bit_listener.h"
 #include "regions/asm2_mask_bytes.h"
 #include "regions/asm2_pr_regions.h"
+#include "regions/asm2_regions_vdebug.h"
 #include "sample_designs.h"
 #include "sample_devices.h"
 #include "ziz_digest.h"
@@ -262,6 +263,31 @@ TEST_F(MaskFiles, VelsharRegionsWriteAndReadMasksOfTheFirstGeneration) {
   EXPECT_EQ(mask_bytes(reference->get_pr_sector(0, 0), CRAM), mask_bytes(assembled.sector(1), CRAM));
   EXPECT_TRUE(reference->get_pr_sector(0, 0).get_pr_bit(LUTRAM_PREV, ASMMDB_TYPE_DPOS(CRAM, 7)));
   EXPECT_NE(reference->read_pmsf(type, assembled.path("a.pmsf")), nullptr);
+}
+
+TEST_F(MaskFiles, AVelsharFileWithoutAMaskIsPostedAndKeepsThatMask) {
+  ASSEMBLED_REGIONS assembled(sample_velshar());
+  ASSERT_TRUE(assembled.region(0).write_msf(assembled.assembly.image(), assembled.path("top.static.msf")));
+  const ASM2_ITYPE_DEVICE& type = assembled.assembly.image().get_asm2_itype_device();
+  const auto reference = assembled.regions->create_reference_region(assembled.assembly.device(), "", false);
+  reference->get_pr_sector(0, 0).set_pr_bit(LUTRAM_PREV, ASMMDB_TYPE_DPOS(CRAM, 7), true);
+
+  // The static region's file has no PR masks, as a file of an older version.
+  const SCOPED_SETTING debug_regions("asm2_debug_msg", "on");
+  const DEBUG_CAPTURE debug(MSG_D_MIN);
+  ASM2_IREGIONS_VDEBUG::open_vdebug_stream(assembled.path("top.msf").fullpath().c_str());
+  const MESSAGE_CAPTURE messages;
+  EXPECT_EQ(reference->read_msf(type, assembled.path("top.static.msf")), nullptr);
+  EXPECT_EQ(messages.texts().size(), reference->get_pr_masks().size());
+  EXPECT_THAT(messages.texts().at(0), HasSubstr("top.static.msf\" was generated in an older Corvane version"));
+  EXPECT_THAT(debug.text(), HasSubstr("Missing 4 mask in reference PR mask file\n"));
+  EXPECT_TRUE(reference->get_pr_sector(0, 0).get_pr_bit(LUTRAM_PREV, ASMMDB_TYPE_DPOS(CRAM, 7)));
+  EXPECT_EQ(mask_bytes(reference->get_pr_sector(0, 0), CRAM), mask_bytes(assembled.sector(0), CRAM));
+  ASM2_IREGIONS_VDEBUG::close_vdebug_stream();
+
+  const std::string good = read_file(assembled.path("top.static.msf").fullpath());
+  assembled.assembly.folder().write("cut.msf", good.substr(0, good.size() / 2));
+  EXPECT_INPUT_ERROR(reference->read_msf(type, assembled.path("cut.msf")), "cut.msf");
 }
 
 }  // namespace
