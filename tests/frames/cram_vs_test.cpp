@@ -38,7 +38,19 @@ struct VS_DEVICE {
   std::vector<std::uint8_t> dra_s4_info{0, 0, 0, 0};
   S4_SII_LIST s4_list;
   std::vector<std::uint32_t> remap{2, 3, 0, 1};
+
+  std::uint32_t frames() const { return static_cast<std::uint32_t>(bs_to_sof.size()); }
 };
+
+// A row of 52 frames, enough for the LUTRAM flags in frame 50, kept in their order.
+VS_DEVICE lutram_device() {
+  VS_DEVICE d;
+  d.bs_to_sof.resize(52);
+  std::iota(d.bs_to_sof.begin(), d.bs_to_sof.end(), 0);
+  d.dra_s4_info.assign(52, 0);
+  d.remap = d.bs_to_sof;
+  return d;
+}
 
 SAMPLE_PCF_SET vs_device(const VS_DEVICE& d = {}) {
   SAMPLE_PCF_SET pcfs(NPCF_FAMILY_VELSHAR, NPCF_DEVICE_VELSHAR1);
@@ -85,14 +97,14 @@ SAMPLE_PCF_SET vs_device(const VS_DEVICE& d = {}) {
       edcrc_to_sof[edcrc_of(b)] = b;
     }
   }
-  std::vector<std::uint32_t> sof_to_bs(FRAMES_COUNT);
-  for (std::uint32_t i = 0; i < FRAMES_COUNT; ++i) {
+  std::vector<std::uint32_t> sof_to_bs(d.frames());
+  for (std::uint32_t i = 0; i < d.frames(); ++i) {
     sof_to_bs[d.bs_to_sof[i]] = i;
   }
   const NPCF_BLOCK_TYPE cram = NPCF_BLOCK_CRAM;
   pcfs.device()
       .parameter(cram, NPCF_PARAMETER_CRAM_ALGO, {0})
-      .parameter(cram, NPCF_PARAMETER_CRAM_FRAME_COUNT, {FRAMES_COUNT})
+      .parameter(cram, NPCF_PARAMETER_CRAM_FRAME_COUNT, {d.frames()})
       .parameter(cram, NPCF_PARAMETER_CRAM_BIT_COUNT, {SOF_BITS})
       .parameter(cram, NPCF_PARAMETER_DRAS, {2, 2})
       .parameter(cram, NPCF_PARAMETER_DRAS_ORDER, {1, 0})
@@ -103,7 +115,7 @@ SAMPLE_PCF_SET vs_device(const VS_DEVICE& d = {}) {
       .row_argument(cram, NPCF_ARGUMENT_SOF_TO_EDCRC_MAP, sof_to_edcrc)
       .row_argument(cram, NPCF_ARGUMENT_EDCRC_TO_SOF_MAP, edcrc_to_sof)
       .byte_argument(cram, NPCF_ARGUMENT_DRA_BIT_INFO, 64, std::vector<std::uint8_t>(64))
-      .byte_argument(cram, NPCF_ARGUMENT_DRA_S4_INFO, FRAMES_COUNT, d.dra_s4_info)
+      .byte_argument(cram, NPCF_ARGUMENT_DRA_S4_INFO, d.frames(), d.dra_s4_info)
       .row_argument(cram, NPCF_ARGUMENT_LUTRAM_DATALINES, {16, 48})
       .row_argument(cram, NPCF_ARGUMENT_LUTRAM_REMAP_ADDRLINES, d.remap);
   if (!d.s4_list.empty()) {
@@ -125,12 +137,13 @@ struct VS_FIXTURE {
   explicit VS_FIXTURE(const FBGEN_MGR_PARAM& switches = plain_switches(), const VS_DEVICE& d = {})
       : device(d), gen(vs_device(d), switches), block(*gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CRAM)) {}
 
-  void give_image() { block.set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), FRAMES_COUNT * SOF_BITS, nullptr); }
+  void give_image() { block.set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), device.frames() * SOF_BITS, nullptr); }
 
   // SOF frame f after the LUTRAM remap, bit by bit.
   bool sof_bit(std::uint32_t f, std::uint32_t b, bool remapped) const {
     const bool in_line = (b >= 16 && b < 32) || (b >= 48 && b < 64);
-    const std::uint32_t from = remapped && in_line ? device.remap[f % 4] + f / 4 * 4 : f;
+    const auto lines = static_cast<std::uint32_t>(device.remap.size());
+    const std::uint32_t from = remapped && in_line ? device.remap[f % lines] + f / lines * lines : f;
     return cvtl_get_bit(image.data(), from * SOF_BITS + b);
   }
 
@@ -155,7 +168,7 @@ struct VS_FIXTURE {
   VS_DEVICE device;
   TEST_GENERATOR gen;
   FBGEN_DBLOCK& block;
-  BYTES image = random_bits(FRAMES_COUNT * SOF_BITS, 0.3, 7);
+  BYTES image = random_bits(device.frames() * SOF_BITS, 0.3, 7);
 };
 
 TEST(VsCramFrames, PlaceEachSofBitAndRemapTheLutramLines) {
@@ -309,6 +322,44 @@ TEST(VsCramFrames, GiveSingleBitPairsOfS4DrasTheCodesOfTheDeviceList) {
   BYTES core(24);
   core[8 + 2] = 0xB0;
   EXPECT_EQ(frames_of(f.block), FRAMES{f.frame(1, FIRST_S4_WORD, core, 0x1 | 2 << 4 | 2 << 18)});
+}
+
+TEST(VsCramFrames, CoverTheFlaggedLutramLinesWithTheEdcrcAndInjectNoFaultThere) {
+  FBGEN_MGR_PARAM switches = plain_switches();
+  switches.lutram_info_switch = 1;
+  switches.fi_location_kind = 2;
+  // Bit 20 lies in the flagged line from 16, bit 50 in the unflagged one from 48, bit 70 in none.
+  switches.fi_locations = {NPCF_FAMILY_VELSHAR, NPCF_DEVICE_VELSHAR1, 7, 20, 7, 50, 7, 70};
+  VS_FIXTURE f(switches, lutram_device());
+  cvtl_set_bit(f.image.data(), 50 * SOF_BITS + 32, true);   // flags the line from 16
+  cvtl_set_bit(f.image.data(), 50 * SOF_BITS + 64, false);  // and not that from 48
+  f.give_image();
+  ASSERT_TRUE(f.gen->do_partial_block("CRAM", 7, 7));
+  BYTES core = f.plain_core(7);
+  BYTES edcrc(BS_BITS / 8);
+  for (std::uint32_t b = 16; b < 32; ++b) {
+    if (f.sof_bit(7, b, true)) {
+      cvtl_set_bit(edcrc.data(), edcrc_of(b));
+    }
+  }
+  for (const std::uint32_t b : {50U, 70U}) {
+    cvtl_set_bit(core.data(), rbf_of(b), !f.sof_bit(7, b, true));
+    cvtl_set_bit(edcrc.data(), edcrc_of(b));
+  }
+  const std::uint32_t crc = slow_edcrc(edcrc, DATA_BITS);
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    core[12 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  }
+  EXPECT_EQ(frames_of(f.block), FRAMES{f.frame(7, FIRST_WORD, core)});
+  EXPECT_EQ(f.gen->get_mgr_relvox()->fi_sof_bits, (std::vector<std::vector<std::uint32_t>>{{7, 50, 70}}));
+}
+
+TEST(VsCramFrames, NeedMoreThan50AddressLinesForTheLutramFlags) {
+  FBGEN_MGR_PARAM switches = plain_switches();
+  switches.lutram_info_switch = 1;
+  VS_FIXTURE f(switches);
+  f.give_image();
+  EXPECT_INTERNAL_ERROR(f.gen->do_block("CRAM"), "m_member.addrlines_per_row > 50");
 }
 
 TEST(VsCramFrames, NeedAnImageOfTheRightSizeAndARangeOfFrames) {
