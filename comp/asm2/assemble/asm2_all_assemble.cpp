@@ -13,7 +13,9 @@
 #include "assemble/asm2_vsections_assemble.h"
 #include "cfg_sys.h"
 #include "gen_profile.h"
+#include "regions/asm2_asd_assemble.h"
 #include "regions/asm2_bit_listener.h"
+#include "regions/asm2_pr_assemble.h"
 #include "support/asm2_module.h"
 #include "support/asm2_statistics.h"
 
@@ -59,7 +61,7 @@ bool ASM2_INSTANCE::assemble_to_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
     const std::unique_ptr<ASM2_IBIT_LISTENER> listener = pre_assemble(chip, device);
     assemble_sof_bits(*control, chip, device, listener.get());
     chip.sof_bits_assembled(0);
-    post_assemble(chip, device);
+    post_assemble(chip, device, listener.get());
 
     ASM2_ISTATISTICS::get_instance()->end();
   });
@@ -114,8 +116,14 @@ void ASM2_INSTANCE::assemble_rpi_bits(ASM2_ICHIP& chip, ASMM_IDEVICE& device) {
   vantor_create_irpi_assemble(*m_asmm_instance)->assemble(chip.get_dbcm_chip(), chip.get_dbcm_device(), device);
 }
 
-void ASM2_INSTANCE::post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
+void ASM2_INSTANCE::post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device, ASM2_IBIT_LISTENER* listener) {
   const GEN_PROFILE_SCOPE step("ASM2", "post_assemble");
+  if (listener != nullptr) {
+    assemble_masks("assemble_pr_bits", vantor_create_ipr_assemble, chip, device, chip.get_pr_partitions(),
+                   listener->get_pr_masks());
+    assemble_masks("assemble_asd_bits", vantor_create_iasd_assemble, chip, device, chip.get_asd_partitions(),
+                   listener->get_asd_masks());
+  }
   if (has_design_hashes(device.get_asm2_itype_device().get_family_name()) && device.get_project() != nullptr) {
     do_cvp_hash(device, chip);
     do_io_hash(device);
@@ -124,6 +132,15 @@ void ASM2_INSTANCE::post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
   }
   assemble_vsections_bits(chip, device);
   device.get_asm2_itype_device().cleanup();
+}
+
+// The PR and ASD steps: regions over the listener's masks, and their files.
+void ASM2_INSTANCE::assemble_masks(const char* name, MASKS_ASSEMBLE_FACTORY create, ASM2_ICHIP& chip,
+                                   ASM2_IDEVICE& device, const ASM2_IPARTITIONS& partitions,
+                                   ASM2_IBIT_LISTENER::IMASKS* masks) {
+  const GEN_PROFILE_SCOPE step("ASM2", name);
+  create(*m_asmm_instance, get_loaded_route_info(chip))
+      ->assemble(chip.get_dbcm_chip(), chip.get_dbcm_device(), device, partitions, masks);
 }
 
 void ASM2_INSTANCE::assemble_vsections_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {

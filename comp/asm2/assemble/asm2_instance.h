@@ -9,6 +9,9 @@
 #include "asm2_iinstance.h"
 
 class ASM2_IASSEMBLE_CONTROL;
+class ASM2_IMASKS_ASSEMBLE;
+class ASM2_IPARTITIONS;
+class ASM2_IROUTE_INFO;
 
 // Runs the steps of an assembly in their fixed order, each in a profiler step of its name.
 class ASM2_INSTANCE final : public ASM2_IINSTANCE {
@@ -29,7 +32,11 @@ class ASM2_INSTANCE final : public ASM2_IINSTANCE {
                          ASM2_IBIT_LISTENER* listener);
   void assemble_crf_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device);
   void assemble_rpi_bits(ASM2_ICHIP& chip, ASMM_IDEVICE& device);
-  void post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device);
+  void post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device, ASM2_IBIT_LISTENER* listener);
+
+  using MASKS_ASSEMBLE_FACTORY = std::unique_ptr<ASM2_IMASKS_ASSEMBLE> (*)(ASMM_IINSTANCE&, ASM2_IROUTE_INFO&);
+  void assemble_masks(const char* name, MASKS_ASSEMBLE_FACTORY create, ASM2_ICHIP& chip, ASM2_IDEVICE& device,
+                      const ASM2_IPARTITIONS& partitions, ASM2_IBIT_LISTENER::IMASKS* masks);
   void assemble_vsections_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device);
 
   std::unique_ptr<ASMM_IINSTANCE> m_asmm_instance;

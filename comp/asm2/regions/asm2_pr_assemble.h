@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "asm2_iproject_revision_info.h"
 #include "regions/asm2_imasks_assemble.h"
 
 class ASM2_IROUTE_INFO;
@@ -11,3 +13,10 @@ class ASMM_IINSTANCE;
 // they pass, writes the mask files and their report lines. It borrows its arguments.
 std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_ipr_assemble(ASMM_IINSTANCE& instance,
                                                                  ASM2_IROUTE_INFO& route_info);
+
+// The report line of a region's file: its PR bitstream IDs, and its design hash when asked.
+std::string asm2_create_revision_report(const ASM2_IPROJECT_REVISION_INFO::REGION_REVISION& revision,
+                                        bool with_design_hash);
+
+// Two upper-case hex digits for each byte.
+std::string asm2_byte_array_to_hex_string(const std::string& bytes);

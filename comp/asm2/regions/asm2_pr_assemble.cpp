@@ -1,0 +1,214 @@
+#include "regions/asm2_pr_assemble.h"
+
+#include <fmt/format.h>
+
+#include "asm2_idevice.h"
+#include "asm2_ipartitions.h"
+#include "asm2_iroute_info.h"
+#include "asm2_itype_device.h"
+#include "asmm_iinstance.h"
+#include "cfg_sys.h"
+#include "fio_sys.h"
+#include "gen_profile.h"
+#include "regions/asm2_pr_regions.h"
+#include "regions/asm2_regions_analyzer.h"
+#include "regions/asm2_regions_bcm_assemble.h"
+#include "regions/asm2_regions_bcm_bits.h"
+#include "regions/asm2_regions_bit_lookup.h"
+#include "regions/asm2_regions_crf_assemble.h"
+#include "regions/asm2_regions_vdebug.h"
+#include "regions/asm2_regions_vector_assemble.h"
+#include "support/asm2_module.h"
+#include "support/asm2_msgs.h"
+
+ASM2_MODULE("asm2_pr_assemble");
+
+namespace {
+
+using REGION_REVISION = ASM2_IPROJECT_REVISION_INFO::REGION_REVISION;
+
+struct FILE_TYPES {
+  bool msf;
+  bool pmsf;
+};
+
+// A Velshar revision names either its MSFs or its PMSFs, by the extension; the other families write both.
+FILE_TYPES generate_file_types(const ASM2_ITYPE_DEVICE& type_device, const FIO_PATH& path) {
+  if (type_device.get_family_name() != "velshar") {
+    return {true, true};
+  }
+  const bool msf = path.extension() == "msf";
+  return {msf, !msf};
+}
+
+// A partition name that would lead a file out of the output directory, or end its name early, names no file.
+bool is_file_name(const std::string& name) {
+  return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+// Stored revision reports are compared by this text, so its spelling stays: the IDs in lower case, the hash in upper.
+std::string asm2_byte_array_to_hex_string(const std::string& bytes) {
+  std::string text;
+  for (const char byte : bytes) {
+    text += fmt::format("{:02X}", static_cast<unsigned char>(byte));
+  }
+  return text;
+}
+
+std::string asm2_create_revision_report(const REGION_REVISION& revision, bool with_design_hash) {
+  std::string text = "PR bitstream ID = ";
+  const std::vector<std::uint64_t>& ids = revision.pr_bitstream_ids;
+  if (ids.empty()) {
+    text += revision.pr_bitstream_id;
+  } else {
+    const std::uint64_t first = REGION_REVISION::is_flat_id(ids.front()) ? ids.front() & 0xFFFFFFFF : ids.front();
+    text += fmt::format("0x{:x}", first);
+    for (std::size_t index = 1; index < ids.size(); ++index) {
+      text += fmt::format(" 0x{:x}", ids[index]);
+    }
+  }
+  if (with_design_hash && !revision.design_hash.empty()) {
+    text += ",Design hash = " + asm2_byte_array_to_hex_string(revision.design_hash);
+  }
+  return text;
+}
+
+namespace {
+
+class ASM2_PR_ASSEMBLE final : public ASM2_IMASKS_ASSEMBLE {
+ public:
+  ASM2_PR_ASSEMBLE(ASMM_IINSTANCE& instance, ASM2_IROUTE_INFO& route_info)
+      : m_instance(instance), m_route_info(route_info), m_symbols(instance.get_type_factory().get_symbols()) {}
+
+  void assemble(const DBCM_CHIP& chip, const DBCM_DEVICE& dbcm_device, ASM2_IDEVICE& device,
+                const ASM2_IPARTITIONS& partitions, ASM2_IBIT_LISTENER::IMASKS* masks) override;
+
+ private:
+  void assemble_region_masks(const DBCM_DEVICE& dbcm_device, const ASM2_IPR_PARTITIONS& partitions,
+                             ASM2_IPR_REGIONS& regions, ASM2_IREGIONS_ANALYZER& analyzer);
+  void assemble_routing_masks(const DBCM_DEVICE& dbcm_device, const ASM2_IREGIONS_BCM_BITS& bits,
+                              const ASM2_IPR_PARTITIONS& partitions, ASM2_IPR_REGIONS& regions,
+                              ASM2_IREGIONS_ANALYZER& analyzer);
+  void post_assemble_region_masks(const DBCM_DEVICE& dbcm_device, ASMM_IDEVICE& asmm_device,
+                                  const ASM2_IPR_PARTITIONS& partitions, ASM2_IPR_REGIONS& regions,
+                                  ASM2_IREGIONS_ANALYZER& analyzer);
+  bool verify_regions(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions, ASM2_IREGIONS_ANALYZER& analyzer);
+  void write_files(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions, ASM2_IPR_REGIONS& regions);
+
+  ASMM_IINSTANCE& m_instance;
+  ASM2_IROUTE_INFO& m_route_info;
+  const ASMMDB_ISYMBOLS& m_symbols;
+};
+
+void ASM2_PR_ASSEMBLE::assemble(const DBCM_CHIP& /*chip*/, const DBCM_DEVICE& dbcm_device, ASM2_IDEVICE& device,
+                                const ASM2_IPARTITIONS& partitions, ASM2_IBIT_LISTENER::IMASKS* masks) {
+  if (masks == nullptr) {
+    return;
+  }
+  const auto& pr_partitions = dynamic_cast<const ASM2_IPR_PARTITIONS&>(partitions);
+  const ASM2_IPROJECT_REVISION_INFO& revisions = pr_partitions;
+  const ASM2_REGIONS_VDEBUG_SCOPE debug(FIO_PATH(revisions.get_sof_path(), revisions.get_revision_name()).fullpath());
+
+  ASMM_IDEVICE& asmm_device = device.get_asmm_idevice(m_instance);
+  const std::unique_ptr<ASM2_IPR_REGIONS> regions = vantor_create_pr_regions(asmm_device, *masks, pr_partitions);
+  const std::unique_ptr<ASM2_IREGIONS_ANALYZER> analyzer = vantor_create_pr_regions_analyzer(
+      m_instance, *regions, ASM2_IREGIONS_VDEBUG::get_vdebug(), ASM2_IREGIONS_VDEBUG::get_vdebug_msg().c_str());
+  const std::unique_ptr<ASM2_IREGIONS_BIT_LOOKUP> lookup =
+      vantor_create_regions_bit_lookup(asmm_device.get_type(), m_route_info);
+  analyzer->set_bit_location_finder(lookup.get());
+
+  assemble_region_masks(dbcm_device, pr_partitions, *regions, *analyzer);
+  post_assemble_region_masks(dbcm_device, asmm_device, pr_partitions, *regions, *analyzer);
+  if (verify_regions(device, pr_partitions, *analyzer)) {
+    write_files(device, pr_partitions, *regions);
+  }
+}
+
+void ASM2_PR_ASSEMBLE::assemble_region_masks(const DBCM_DEVICE& dbcm_device, const ASM2_IPR_PARTITIONS& partitions,
+                                             ASM2_IPR_REGIONS& regions, ASM2_IREGIONS_ANALYZER& analyzer) {
+  const GEN_PROFILE_SCOPE step("ASM2", "assemble_region_masks");
+  const std::unique_ptr<ASM2_IREGIONS_BCM_BITS> bits =
+      vantor_create_pr_bcm_bits(dbcm_device, m_instance, ASM2_IREGIONS_BCM_BITS::PR);
+  const std::unique_ptr<ASM2_IREGIONS_BCM_PR_ASSEMBLE> assembler = vantor_create_pr_bcm_assemble(m_instance, *bits);
+  assembler->assemble(partitions, regions, analyzer);
+  assemble_routing_masks(dbcm_device, *bits, partitions, regions, analyzer);
+  assembler->assemble_auxiliary(partitions, regions);
+}
+
+void ASM2_PR_ASSEMBLE::assemble_routing_masks(const DBCM_DEVICE& dbcm_device, const ASM2_IREGIONS_BCM_BITS& bits,
+                                              const ASM2_IPR_PARTITIONS& partitions, ASM2_IPR_REGIONS& regions,
+                                              ASM2_IREGIONS_ANALYZER& analyzer) {
+  const GEN_PROFILE_SCOPE step("ASM2", "assemble_routing_masks");
+  std::ostream& debug = ASM2_IREGIONS_VDEBUG::get_vdebug();
+  const bool is_velshar = m_symbols.get_name(m_instance.get_type_factory().get_family()) == "velshar";
+  const std::unique_ptr<ASM2_IREGIONS_CRF_ASSEMBLE> assembler =
+      is_velshar ? vantor_create_pr_crf_assemble(m_route_info, analyzer.get_crf_routing_analyzer(), debug)
+                 : vantor_create_pr_crf_assemble2(dbcm_device, bits, m_instance, debug);
+  assembler->assemble(partitions, regions, analyzer);
+}
+
+void ASM2_PR_ASSEMBLE::post_assemble_region_masks(const DBCM_DEVICE& dbcm_device, ASMM_IDEVICE& asmm_device,
+                                                  const ASM2_IPR_PARTITIONS& partitions, ASM2_IPR_REGIONS& regions,
+                                                  ASM2_IREGIONS_ANALYZER& analyzer) {
+  const GEN_PROFILE_SCOPE step("ASM2", "post_assemble_region_masks");
+  vantor_create_pr_vector_assemble(dbcm_device, m_instance, ASM2_IREGIONS_VDEBUG::get_vdebug())
+      ->assemble(asmm_device, partitions, regions);
+  analyzer.merge_regions(partitions);
+}
+
+bool ASM2_PR_ASSEMBLE::verify_regions(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions,
+                                      ASM2_IREGIONS_ANALYZER& analyzer) {
+  const GEN_PROFILE_SCOPE step("ASM2", "verify_regions");
+  return cfg_is_on("asm_pr_disable_mask_verification") || analyzer.verify_regions(device, partitions);
+}
+
+// Only a file that was written gets its line in the report.
+void ASM2_PR_ASSEMBLE::write_files(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions,
+                                   ASM2_IPR_REGIONS& regions) {
+  const GEN_PROFILE_SCOPE step("ASM2", "write_files");
+  FIO_PATH path(partitions.get_sof_path(), partitions.get_revision_name());
+  if (!partitions.get_revision_info(0)->skip_file_generation) {
+    FIO_PATH static_path = path;
+    static_path.filename(static_path.base() + ".static.msf");
+    if (regions.get_pr_region(0).write_msf(device, static_path)) {
+      partitions.add_revision_report("; " + static_path.fullpath());
+    }
+  }
+  const FILE_TYPES types = generate_file_types(device.get_asm2_itype_device(), path);
+  for (int index = 1; index < partitions.get_npartitions(); ++index) {
+    const REGION_REVISION& revision = *partitions.get_revision_info(index);
+    if (revision.skip_file_generation) {
+      continue;
+    }
+    ASM2_IPR_REGION& region = regions.get_pr_region(index);
+    region.set_revision(&revision);
+    const std::string& name = partitions.get_name(index);
+    path.base(name);
+    if (!is_file_name(name)) {
+      path.extension(revision.use_cmsf ? "cmsf" : "pmsf");
+      asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
+      continue;
+    }
+    if (types.pmsf) {
+      path.extension(revision.use_cmsf ? "cmsf" : "pmsf");
+      if (region.write_pmsf(device, path)) {
+        partitions.add_revision_report(asm2_create_revision_report(revision, true) + " ; " + path.fullpath());
+      }
+    }
+    if (types.msf && revision.base_msf_path.empty()) {
+      path.extension(types.pmsf ? "smsf" : "msf");
+      if (region.write_msf(device, path)) {
+        partitions.add_revision_report(asm2_create_revision_report(revision, false) + " ; " + path.fullpath());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_ipr_assemble(ASMM_IINSTANCE& instance,
+                                                                 ASM2_IROUTE_INFO& route_info) {
+  return std::make_unique<ASM2_PR_ASSEMBLE>(instance, route_info);
+}

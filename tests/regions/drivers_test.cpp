@@ -1,0 +1,96 @@
+#include "asm2_ipartitions.h"
+#include "asm2_itype_device.h"
+#include "assembly_fixture.h"
+#include "design.pb.h"
+#include "fio_sys.h"
+#include "pb_sys.h"
+#include "regions/asm2_pr_assemble.h"
+#include "sample_designs.h"
+#include "sample_devices.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using REGION_REVISION = ASM2_IPROJECT_REVISION_INFO::REGION_REVISION;
+
+// A random design of the Orvik sample whose first blocks of CORE (0, 0) lie in the static region and in "a".
+PB::DESIGN design_with_regions() {
+  PB::DESIGN design = sample_random_design(sample_orvik());
+  const PB::DESIGN::SECTOR& core = design.sector(0);
+  PB::DESIGN::PARTITION& static_region = *design.mutable_pr()->add_partition();
+  static_region.set_name("static");
+  static_region.add_block(core.instance(0).uid());
+  PB::DESIGN::PARTITION& region = *design.mutable_pr()->add_partition();
+  region.set_name("a");
+  region.add_block(core.instance(1).uid());
+  region.mutable_revision()->add_pr_bitstream_id(0x10);
+  region.mutable_revision()->add_pr_bitstream_id(0x200);
+  region.mutable_revision()->set_design_hash("\x0a\xff");
+  return design;
+}
+
+class Drivers : public ::testing::Test {
+ protected:
+  SCOPED_DEVICES m_devices{{sample_orvik()}};
+};
+
+TEST(RevisionReport, GivesTheIdsAndTheDesignHashAsAsked) {
+  REGION_REVISION revision;
+  revision.pr_bitstream_ids = {0x10, 0x200};
+  revision.design_hash = "\x0a\xff";
+  EXPECT_EQ(asm2_create_revision_report(revision, true), "PR bitstream ID = 0x10 0x200,Design hash = 0AFF");
+  EXPECT_EQ(asm2_create_revision_report(revision, false), "PR bitstream ID = 0x10 0x200");
+  revision.pr_bitstream_ids = {0xFFFFFFFF0000001FULL, 0xFFFFFFFF00000001ULL};
+  EXPECT_EQ(asm2_create_revision_report(revision, false), "PR bitstream ID = 0x1f 0xffffffff00000001");
+  revision.pr_bitstream_ids.clear();
+  revision.pr_bitstream_id = "12ab";
+  EXPECT_EQ(asm2_create_revision_report(revision, false), "PR bitstream ID = 12ab");
+  EXPECT_EQ(asm2_byte_array_to_hex_string(""), "");
+}
+
+TEST_F(Drivers, AnAssemblyWritesTheRegionFilesAndTheirReport) {
+  TEST_ASSEMBLY assembly(pb_serialize(design_with_regions(), PB_FORM::TEXT));
+  assembly.assemble();
+  const std::vector<std::string> report = assembly.project().get_revisions_report();
+  EXPECT_THAT(report,
+              ElementsAre("; " + assembly.folder().path("out.static.msf"),
+                          "PR bitstream ID = 0x10 0x200,Design hash = 0AFF ; " + assembly.folder().path("a.pmsf")));
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(assembly.folder().path("out.static.msf")));
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(assembly.folder().path("a.pmsf")));
+}
+
+TEST_F(Drivers, FilesAreSkippedRenamedOrRefusedAsTheRevisionsSay) {
+  PB::DESIGN design = design_with_regions();
+  design.mutable_pr()->mutable_partition(0)->mutable_revision()->set_skip_file_generation(true);
+  design.mutable_pr()->mutable_partition(1)->mutable_revision()->set_use_cmsf(true);
+  PB::DESIGN::PARTITION& outside = *design.mutable_pr()->add_partition();
+  outside.set_name("../b");
+  outside.add_block(design.sector(0).instance(2).uid());
+
+  TEST_ASSEMBLY assembly(pb_serialize(design, PB_FORM::TEXT));
+  const MESSAGE_CAPTURE messages;
+  assembly.assemble();
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(assembly.folder().path("out.static.msf")));
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(assembly.folder().path("a.cmsf")));
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(assembly.folder().path("../b.pmsf")));
+  EXPECT_THAT(messages.texts(), Contains(HasSubstr("../b.pmsf")));
+  EXPECT_THAT(assembly.project().get_revisions_report(),
+              ElementsAre("PR bitstream ID = 0x10 0x200,Design hash = 0AFF ; " + assembly.folder().path("a.cmsf")));
+}
+
+TEST_F(Drivers, OneInstanceAssemblesADesignWithPartitionsAndThenOneWithout) {
+  TEST_ASSEMBLY with(pb_serialize(design_with_regions(), PB_FORM::TEXT));
+  with.assemble();
+  const TEMP_FOLDER folder;
+  HOST_PROJECT without(folder.write("plain.design", pb_serialize(sample_random_design(sample_orvik()), PB_FORM::TEXT)),
+                       folder.path("plain.sof"));
+  const std::unique_ptr<ASM2_IDEVICE> image(with.image().get_asm2_itype_device().create_idevice());
+  image->set_project(without);
+  ASSERT_TRUE(with.instance().assemble_to_bits(without, *image)) << msg_last_error();
+  EXPECT_TRUE(without.get_revisions_report().empty());
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(folder.path("plain.static.msf")));
+}
+
+}  // namespace
