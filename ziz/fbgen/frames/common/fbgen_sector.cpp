@@ -28,6 +28,14 @@ FBGEN_EBLOCK& fbgen_array_of(const FBGEN_BLOCK& block) {
   return *array;
 }
 
+FBGEN_PACKET_HEADERS fbgen_array_headers(const FBGEN_BLOCK& block) {
+  const FBGEN_EBLOCK& array = fbgen_array_of(block);
+  FBGEN_ASSERT(array.get_parent() != nullptr, "egen != nullptr");
+  FBGEN_PACKET_HEADERS headers(*array.get_parent());
+  FBGEN_ASSERT(headers.found(), "m_cnt_blk != nullptr && m_cnoc_blk != nullptr");
+  return headers;
+}
+
 void fbgen_list_2d_engine(const FBGEN_DBLOCK& block) {
   const FBGEN_EBLOCK* array = find_array(block);
   if (block.get_2d_engine() != nullptr && array != nullptr) {

@@ -49,3 +49,7 @@ class FBGEN_PACKET_HEADERS {
   FBGEN_SBLOCK* m_cnoc_blk = nullptr;
   FBGEN_SBLOCK* m_cnt_blk = nullptr;
 };
+
+// The packet headers of the generator above a block's sector, which the managers of the hard blocks and of the
+// periphery write with. A block outside any sector, or a generator without them, is an internal error.
+FBGEN_PACKET_HEADERS fbgen_array_headers(const FBGEN_BLOCK& block);

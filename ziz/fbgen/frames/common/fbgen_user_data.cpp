@@ -15,6 +15,16 @@ FBGEN_USER_DATA fbgen_checked_user_data(const FBGEN_DBLOCK& block, FBGEN_BLOCK_D
   return given.bits == 0 || given.data == nullptr ? FBGEN_USER_DATA{} : given;
 }
 
+std::span<const std::uint8_t> fbgen_word_user_data(const FBGEN_DBLOCK& block, FBGEN_BLOCK_DATA_TYPE kind,
+                                                   const char* misaligned_text) {
+  const FBGEN_USER_DATA& given = block.user_data(kind);
+  msg_require(given.bits % 32 == 0, misaligned_text);
+  if (given.bits == 0 || given.data == nullptr) {
+    return {};
+  }
+  return {given.data, given.bits / 8};
+}
+
 void fbgen_write_expected_data(const std::string& path, const std::function<void(std::ostream&)>& write) {
   FIO_OUTPUT_FILE file(path);
   write(file.stream());

@@ -16,6 +16,11 @@
 FBGEN_USER_DATA fbgen_checked_user_data(const FBGEN_DBLOCK& block, FBGEN_BLOCK_DATA_TYPE kind,
                                         std::uint64_t expected_bits, const char* mismatch_text);
 
+// The block's data of one kind as whole 32-bit words, or none when it has none. A size that is not whole words is an
+// input error with that text.
+std::span<const std::uint8_t> fbgen_word_user_data(const FBGEN_DBLOCK& block, FBGEN_BLOCK_DATA_TYPE kind,
+                                                   const char* misaligned_text);
+
 // Has `write` fill a file of expected data. Throws MSG_USER_ERROR when it cannot be written, and leaves the old one.
 void fbgen_write_expected_data(const std::string& path, const std::function<void(std::ostream&)>& write);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cfg_sys.h"
+#include "frames/common/fbgen_user_data.h"
 #include "programming_sequence.pb.h"
 #include "util/fbgen_module.h"
 #include "util/fbgen_util.h"
@@ -125,21 +126,13 @@ FBGEN_DVMM_RANGES fbgen_skip_addr_ranges(const FBGEN_DVMM_RANGES& ranges, const 
 }
 
 bool FBGEN_OV_HIPDVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  const FBGEN_EBLOCK& array = fbgen_array_of(block);
-  FBGEN_ASSERT(array.get_parent() != nullptr, "egen != nullptr");
-  m_headers = FBGEN_PACKET_HEADERS(*array.get_parent());
-  FBGEN_ASSERT(m_headers.found(), "m_cnt_blk != nullptr && m_cnoc_blk != nullptr");
+  m_headers = fbgen_array_headers(block);
   m_frame_size = WORD_BYTES * block.frame_info().frame_words;
   return true;
 }
 
 std::span<const std::uint8_t> FBGEN_OV_HIPDVMM_FRAME_MGR::verify_user_data() const {
-  const FBGEN_USER_DATA& given = parent()->user_data(FBGEN_BLOCK_DATA_DVMM);
-  msg_require(given.bits % 32 == 0, "Mismatch in user data size");
-  if (given.bits == 0 || given.data == nullptr) {
-    return {};
-  }
-  return {given.data, given.bits / 8};
+  return fbgen_word_user_data(*parent(), FBGEN_BLOCK_DATA_DVMM, "Mismatch in user data size");
 }
 
 // A tile's setting may choose its own frame size; only then is a size without room the host's fault.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cfg_sys.h"
+#include "frames/common/fbgen_user_data.h"
 #include "programming_sequence.pb.h"
 #include "util/fbgen_module.h"
 
@@ -74,21 +75,13 @@ constexpr std::uint32_t WORD_BYTES = 4;
 }  // namespace
 
 bool FBGEN_OV_HNOCDVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  const FBGEN_EBLOCK& array = fbgen_array_of(block);
-  FBGEN_ASSERT(array.get_parent() != nullptr, "egen != nullptr");
-  m_headers = FBGEN_PACKET_HEADERS(*array.get_parent());
-  FBGEN_ASSERT(m_headers.found(), "m_cnt_blk != nullptr && m_cnoc_blk != nullptr");
+  m_headers = fbgen_array_headers(block);
   m_frame_size = WORD_BYTES * block.frame_info().frame_words;
   return true;
 }
 
 std::span<const std::uint8_t> FBGEN_OV_HNOCDVMM_FRAME_MGR::verify_user_data() const {
-  const FBGEN_USER_DATA& given = parent()->user_data(FBGEN_BLOCK_DATA_HNOC);
-  msg_require(given.bits % 32 == 0, "Mismatch in user data size");
-  if (given.bits == 0 || given.data == nullptr) {
-    return {};
-  }
-  return {given.data, given.bits / 8};
+  return fbgen_word_user_data(*parent(), FBGEN_BLOCK_DATA_HNOC, "Mismatch in user data size");
 }
 
 const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS& FBGEN_OV_HNOCDVMM_FRAME_MGR::get_pro_seq_info(

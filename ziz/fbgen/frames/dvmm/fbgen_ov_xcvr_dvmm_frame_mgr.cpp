@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frames/common/fbgen_user_data.h"
 #include "programming_sequence.pb.h"
 #include "util/fbgen_module.h"
 
@@ -34,10 +35,8 @@ constexpr std::array<RANGE, 7> DEFAULT_QUAD_RANGES{{
 // The first sector of the array has its own quad count; all others share the second. Positions count here, which are
 // the sector's coordinates while it loads.
 bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
+  m_headers = fbgen_array_headers(block);
   const FBGEN_EBLOCK& array = fbgen_array_of(block);
-  FBGEN_ASSERT(array.get_parent() != nullptr, "egen != nullptr");
-  m_headers = FBGEN_PACKET_HEADERS(*array.get_parent());
-  FBGEN_ASSERT(m_headers.found(), "m_cnt_blk != nullptr && m_cnoc_blk != nullptr");
   m_frame_size = WORD_BYTES * block.frame_info().frame_words;
   const FBGEN_MBLOCK& sector = fbgen_sector_of(block);
   const bool first_sector = sector.x() == 0 && sector.y() == 0;
@@ -47,12 +46,7 @@ bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_B
 }
 
 std::span<const std::uint8_t> FBGEN_OV_XCVR_DVMM_FRAME_MGR::verify_user_data() const {
-  const FBGEN_USER_DATA& given = parent()->user_data(FBGEN_BLOCK_DATA_DVMM);
-  msg_require(given.bits % 32 == 0, "Mismatch in user data size");
-  if (given.bits == 0 || given.data == nullptr) {
-    return {};
-  }
-  return {given.data, given.bits / 8};
+  return fbgen_word_user_data(*parent(), FBGEN_BLOCK_DATA_DVMM, "Mismatch in user data size");
 }
 
 std::vector<FBGEN_FRAME> FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_cssm_dvmm_frames(std::span<const std::uint8_t> data) {

@@ -49,10 +49,8 @@ bool FBGEN_OV_CSR_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_C
     const std::uint32_t longest = *std::ranges::max_element(m_chain_sizes);
     m_max_frame_size = static_cast<std::uint32_t>(round_up_to_word(cvtl_bytes_for_bits(std::uint64_t{longest})));
   }
+  m_headers = fbgen_array_headers(block);
   const FBGEN_EBLOCK& array = fbgen_array_of(block);
-  FBGEN_ASSERT(array.get_parent() != nullptr, "egen != nullptr");
-  m_headers = FBGEN_PACKET_HEADERS(*array.get_parent());
-  FBGEN_ASSERT(m_headers.found(), "m_cnoc_blk != NULL && m_cnt_blk != NULL");
   m_core_frame_size = 4 * block.frame_info().frame_words;
   FBGEN_ASSERT(m_core_frame_size > 0, "m_core_frame_size > 0");
 

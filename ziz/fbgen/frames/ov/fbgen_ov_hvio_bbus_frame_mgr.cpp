@@ -31,9 +31,7 @@ bool FBGEN_OV_HVIO_BBUS_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_B
   m_chain_bits = rows[row][0];
   m_bbus_pcf_size = std::uint64_t{rows[row][0]} + rows[row][1];
 
-  FBGEN_ASSERT(array.get_parent() != nullptr, "egen != nullptr");
-  const FBGEN_PACKET_HEADERS headers(*array.get_parent());
-  FBGEN_ASSERT(headers.found(), "m_cnt_blk != nullptr && m_cnoc_blk != nullptr");
+  const FBGEN_PACKET_HEADERS headers = fbgen_array_headers(block);
   const std::uint64_t frame_size = 4 * std::uint64_t{block.frame_info().frame_words};
   FBGEN_ASSERT(frame_size >= headers.size() + PAYLOAD_HEADER_BYTES, "m_frame_size >= m_hdr_size + 48");
   m_payload_size = static_cast<std::uint32_t>(frame_size - headers.size());

@@ -28,10 +28,7 @@ bool FBGEN_OV_UIB_CSR_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLO
   }
   read_channel_map(config);
   FBGEN_ASSERT(!m_frame_chains.empty(), "m_num_frames > 0");
-  const FBGEN_EBLOCK& array = fbgen_array_of(block);
-  FBGEN_ASSERT(array.get_parent() != nullptr, "egen != nullptr");
-  m_headers = FBGEN_PACKET_HEADERS(*array.get_parent());
-  FBGEN_ASSERT(m_headers.found(), "m_cnoc_blk != NULL && m_cnt_blk != NULL");
+  m_headers = fbgen_array_headers(block);
   return true;
 }
 

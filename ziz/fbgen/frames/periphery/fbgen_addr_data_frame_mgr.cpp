@@ -3,26 +3,20 @@
 #include <algorithm>
 
 #include "frames/common/fbgen_sector.h"
+#include "frames/common/fbgen_user_data.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_addr_data_frame_mgr");
 
 bool FBGEN_ADDR_DATA_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  const FBGEN_EBLOCK& array = fbgen_array_of(block);
-  FBGEN_ASSERT(array.get_parent() != nullptr, "egen != nullptr");
-  FBGEN_ASSERT(FBGEN_PACKET_HEADERS(*array.get_parent()).found(), "m_cnt_blk != nullptr && m_cnoc_blk != nullptr");
+  fbgen_array_headers(block);
   m_frame_size = 4 * block.frame_info().frame_words;
   return true;
 }
 
 std::span<const std::uint8_t> FBGEN_ADDR_DATA_FRAME_MGR::verify_user_data(FBGEN_BLOCK_DATA_TYPE kind,
                                                                           const char* misaligned_text) const {
-  const FBGEN_USER_DATA& given = parent()->user_data(kind);
-  msg_require(given.bits % 32 == 0, misaligned_text);
-  if (given.bits == 0 || given.data == nullptr) {
-    return {};
-  }
-  return {given.data, given.bits / 8};
+  return fbgen_word_user_data(*parent(), kind, misaligned_text);
 }
 
 std::uint32_t FBGEN_ADDR_DATA_FRAME_MGR::frame_size() const {
