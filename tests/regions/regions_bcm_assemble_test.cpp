@@ -53,6 +53,20 @@ class RegionsBcmAssemble : public ::testing::Test {
                                                                             m_assembly.symbol(bit));
   }
 
+  // The auxiliary masks after lut0 wrote its FREEZE bit and its lent bit into region 1, as the listener would have it.
+  std::unique_ptr<ASM2_IPR_REGIONS> fill_auxiliary_masks() {
+    auto regions = this->regions(pr_partitions());
+    ASM2_IPR_REGION_SECTOR& sector = regions->get_pr_region(1).get_pr_sector(0, 0);
+    sector.set_bit(position("lut0", "mux_select_0"), true);
+    sector.set_bit(position("lut0", "loan_mode_0"), true);
+    vantor_create_pr_bcm_assemble(instance(), *m_bits)->assemble_auxiliary(pr_partitions(), *regions);
+    return regions;
+  }
+
+  static std::size_t count(ASM2_IPR_REGIONS& regions, ASM2_PRMASK_KIND kind) {
+    return bitwise_count(asm2_bytes_of(*regions.get_pr_region(1).get_pr_sector(0, 0).get_pr_mask(kind)));
+  }
+
   // Whether the bit lies in region i's own masks, or in one of its auxiliary masks.
   static bool holds(ASM2_IPR_REGIONS& regions, int region, ASMMDB_TYPE_DPOS at) {
     return regions.get_pr_region(region).get_pr_sector(0, 0).get_bit(at);
@@ -107,23 +121,15 @@ class AuxiliaryMasks : public RegionsBcmAssemble {
 };
 
 TEST_F(AuxiliaryMasks, TakeTheTaggedAndLentBitsOfTheRegionsBlocks) {
-  const auto regions = this->regions(pr_partitions());
-  // As the listener would have it: lut0 wrote its FREEZE bit and its lent bit.
-  ASM2_IPR_REGION_SECTOR& sector = regions->get_pr_region(1).get_pr_sector(0, 0);
-  sector.set_bit(position("lut0", "mux_select_0"), true);
-  sector.set_bit(position("lut0", "loan_mode_0"), true);
-
-  vantor_create_pr_bcm_assemble(instance(), *m_bits)->assemble_auxiliary(pr_partitions(), *regions);
-
+  const auto regions = fill_auxiliary_masks();
   EXPECT_TRUE(holds(*regions, 1, FREEZE, position("lut0", "mux_select_0")));
-  EXPECT_EQ(bitwise_count(asm2_bytes_of(*sector.get_pr_mask(FREEZE))), 1U);
   // The routing block lut1 is written weakly, so only what the region holds: its FREEZE bit is not.
-  EXPECT_FALSE(holds(*regions, 1, FREEZE, position("lut1", "mux_select_0")));
+  EXPECT_EQ(count(*regions, FREEZE), 1U);
   for (const ASM2_PRMASK_KIND kind : {BYPASS, BYPASS_HIGH}) {
     EXPECT_TRUE(holds(*regions, 1, kind, position("lut0", "loan_mode_0")));
-    EXPECT_EQ(bitwise_count(asm2_bytes_of(*sector.get_pr_mask(kind))), 1U);
+    EXPECT_EQ(count(*regions, kind), 1U);
   }
-  EXPECT_EQ(bitwise_count(asm2_bytes_of(*sector.get_pr_mask(LATCHOFF))), 0U);
+  EXPECT_EQ(count(*regions, LATCHOFF), 0U);
 }
 
 class VelsharAuxiliaryMasks : public RegionsBcmAssemble {
@@ -134,16 +140,10 @@ class VelsharAuxiliaryMasks : public RegionsBcmAssemble {
 };
 
 TEST_F(VelsharAuxiliaryMasks, TakeTheTaggedBitsButNoLentOnes) {
-  const auto regions = this->regions(pr_partitions());
-  ASM2_IPR_REGION_SECTOR& sector = regions->get_pr_region(1).get_pr_sector(0, 0);
-  sector.set_bit(position("lut0", "mux_select_0"), true);
-  sector.set_bit(position("lut0", "loan_mode_0"), true);
-
-  vantor_create_pr_bcm_assemble(instance(), *m_bits)->assemble_auxiliary(pr_partitions(), *regions);
-
+  const auto regions = fill_auxiliary_masks();
   EXPECT_TRUE(holds(*regions, 1, FREEZE, position("lut0", "mux_select_0")));
-  EXPECT_EQ(bitwise_count(asm2_bytes_of(*sector.get_pr_mask(FREEZE))), 1U);
-  EXPECT_EQ(bitwise_count(asm2_bytes_of(*sector.get_pr_mask(BYPASS))), 0U);
+  EXPECT_EQ(count(*regions, FREEZE), 1U);
+  EXPECT_EQ(count(*regions, BYPASS), 0U);
 }
 
 TEST_F(AuxiliaryMasks, RefuseAStrongBitThatTheRegionLacks) {
