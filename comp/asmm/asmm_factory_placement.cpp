@@ -17,6 +17,17 @@ constexpr std::array<std::array<IASMMDB::BIT_VALUE, 5>, 2> OFFERED_VALUES{{
     {IASMMDB::BIT_UNSET, IASMMDB::BIT_WEAK_0, IASMMDB::BIT_WEAK_1, IASMMDB::BIT_STRONG_1, IASMMDB::BIT_STRONG_0},
 }};
 
+// The same, as the section's codes.
+constexpr std::array<std::array<std::uint8_t, 5>, 2> OFFERED_CODES = [] {
+  std::array<std::array<std::uint8_t, 5>, 2> codes{};
+  for (std::size_t inverted = 0; inverted < codes.size(); ++inverted) {
+    for (std::size_t value = 0; value < codes[inverted].size(); ++value) {
+      codes[inverted][value] = ASMM_SECTION_WRITER::CODES[OFFERED_VALUES[inverted][value]];
+    }
+  }
+  return codes;
+}();
+
 }  // namespace
 
 ASMM_PLACEMENT_PLAN::ASMM_PLACEMENT_PLAN(const ASMMDB_ITYPE_BLOCK& block) {
@@ -29,11 +40,12 @@ ASMM_PLACEMENT_PLAN::ASMM_PLACEMENT_PLAN(const ASMMDB_ITYPE_BLOCK& block) {
     if (abit.is_excluded()) {
       continue;
     }
-    if (m_runs.empty() || m_runs.back().m_nspace != abit.get_nspace()) {
-      m_runs.push_back({abit.get_nspace(), {}});
+    if (m_runs.empty() || m_runs.back().m_nspace != abit.get_nspace() ||
+        m_runs.back().m_is_inverted != abit.is_inverted()) {
+      m_runs.push_back({abit.get_nspace(), abit.is_inverted(), {}});
     }
     m_runs.back().m_entries.push_back(
-        {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(abit.get_index()), abit.is_inverted()});
+        {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(abit.get_index())});
   }
 }
 
@@ -50,6 +62,17 @@ const ASMM_PLACEMENT_PLAN& ASMM_PLACEMENT_PLANS::get(int block_index) {
   }
   return *published;
 }
+
+ASMM_PLACEMENT::ASMM_PLACEMENT(ASMMDB_SYMBOL uid, int block_index, const ASMM_IBITS& bits, ASMM_ISECTOR& sector,
+                               ASMM_CONFLICTS& conflicts, ASMM_IBIT_LISTENER* listener)
+    : m_uid(uid),
+      m_block_index(block_index),
+      m_bits(bits),
+      m_sector(sector),
+      m_conflicts(conflicts),
+      m_listener(listener),
+      m_own_bits(listener == nullptr ? lumet_exact_cast<const ASMM_BITS>(bits) : nullptr),
+      m_own_sector(listener == nullptr ? lumet_exact_cast<ASMM_SECTOR>(sector) : nullptr) {}
 
 void ASMM_PLACEMENT::place(const ASMMDB_ITYPE_PBLOCKS& pblocks, const ASMM_PLACEMENT_PLAN& plan) {
   for (const int index : pblocks.get_indexes(m_uid)) {
@@ -80,31 +103,29 @@ const ASMMDB_ITYPE_PBLOCK& ASMM_PLACEMENT::get_pblock(const ASMMDB_ITYPE_PBLOCKS
 }
 
 void ASMM_PLACEMENT::place_run(TARGET target, const RUN& run) {
-  if (m_listener == nullptr && place_run_directly(target, run)) {
+  if (place_run_directly(target, run)) {
     return;
   }
   for (const ABIT_TYPE_INDEX entry : run.m_entries) {
-    place_bit(target, entry);
+    place_bit(target, run, entry);
   }
 }
 
 bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
-  const auto* bits = lumet_exact_cast<const ASMM_BITS>(m_bits);
-  auto* sector = lumet_exact_cast<ASMM_SECTOR>(m_sector);
-  ASMM_DEFINED_BITBLOCK* block = sector != nullptr ? sector->find_plain_block(run.m_nspace) : nullptr;
-  if (bits == nullptr || block == nullptr) {
+  ASMM_DEFINED_BITBLOCK* block = m_own_sector != nullptr ? m_own_sector->find_plain_block(run.m_nspace) : nullptr;
+  if (m_own_bits == nullptr || block == nullptr) {
     return false;
   }
   // No offset needs a check: the database has seen to it that a placed block lies inside its section.
   ASMM_SECTION_CURSOR section(block->get_writer());
-  const std::uint8_t* const values = bits->get_values().data();
+  const std::array<std::uint8_t, 5>& codes = OFFERED_CODES[run.m_is_inverted ? 1 : 0];
+  const std::uint8_t* const values = m_own_bits->get_values().data();
   const std::uint32_t* const offsets = target.m_pblock.get_abit_offsets().data();
   const std::uint32_t base = target.m_pblock.get_base(run.m_nspace);
   for (const ABIT_TYPE_INDEX entry : run.m_entries) {
-    if (!section.offer(base + offsets[entry.m_abit], OFFERED_VALUES[entry.m_is_inverted][values[entry.m_bit]]))
-        [[unlikely]] {
+    if (!section.offer_code(base + offsets[entry.m_abit], codes[values[entry.m_bit]])) [[unlikely]] {
       section.store();
-      place_bit(target, entry);  // is refused again, and reports it
+      place_bit(target, run, entry);  // is refused again, and reports it
       section.load();
     }
   }
@@ -112,13 +133,13 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
   return true;
 }
 
-void ASMM_PLACEMENT::place_bit(TARGET target, ABIT_TYPE_INDEX entry) {
+void ASMM_PLACEMENT::place_bit(TARGET target, const RUN& run, ABIT_TYPE_INDEX entry) {
   const int bit = static_cast<int>(entry.m_bit);
-  const ASMMDB_ITYPE_ABIT& abit = target.m_pblock.get_block().get_abits().get(entry.m_abit);
+  const ASMMDB_ITYPE_ABIT& abit = target.m_pblock.get_block().get_abits().get(static_cast<int>(entry.m_abit));
   const ASMMDB_TYPE_DPOS position = target.m_pblock.get_position(abit);
   const IASMMDB::BIT_VALUE named_value = m_bits.get_value(bit);
   asmm_check_value(named_value);
-  const IASMMDB::BIT_VALUE value = OFFERED_VALUES[entry.m_is_inverted][static_cast<std::size_t>(named_value)];
+  const IASMMDB::BIT_VALUE value = OFFERED_VALUES[run.m_is_inverted ? 1 : 0][static_cast<std::size_t>(named_value)];
   const bool conflicted = m_sector.set_value(position, value);
   if (m_listener != nullptr) {
     m_listener->bit_listen(m_sector.get_instance(), abit.get_name(), value, position, -1, m_bits.is_used(bit));

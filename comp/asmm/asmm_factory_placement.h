@@ -9,18 +9,21 @@
 #include "asmm_iinstance.h"
 #include "thr_sys.h"
 
+class ASMM_BITS;
+class ASMM_SECTOR;
+
 // Where the named bits of one block type go: each with the abit of its name, in bit order, without the excluded ones.
-// Neighbours of one section kind form a run, so that a section is looked up once for all of them.
+// Neighbours of one section kind and one inversion form a run, so that a section is looked up once for all of them.
 class ASMM_PLACEMENT_PLAN {
  public:
   struct ABIT_TYPE_INDEX {
     std::uint32_t m_bit;
-    std::uint32_t m_abit : 31;
-    std::uint32_t m_is_inverted : 1;
+    std::uint32_t m_abit;
   };
 
   struct RUN {
     IASMMDB::NSPACE_TYPE m_nspace;
+    bool m_is_inverted;
     std::vector<ABIT_TYPE_INDEX> m_entries;
   };
 
@@ -52,13 +55,7 @@ class ASMM_PLACEMENT {
  public:
   // The listener may be null. `block_index` names the bits' block type in the conflicts.
   ASMM_PLACEMENT(ASMMDB_SYMBOL uid, int block_index, const ASMM_IBITS& bits, ASMM_ISECTOR& sector,
-                 ASMM_CONFLICTS& conflicts, ASMM_IBIT_LISTENER* listener)
-      : m_uid(uid),
-        m_block_index(block_index),
-        m_bits(bits),
-        m_sector(sector),
-        m_conflicts(conflicts),
-        m_listener(listener) {}
+                 ASMM_CONFLICTS& conflicts, ASMM_IBIT_LISTENER* listener);
 
   // Writes the bits into every placed block of the uid that is not skipped.
   void place(const ASMMDB_ITYPE_PBLOCKS& pblocks, const ASMM_PLACEMENT_PLAN& plan);
@@ -79,7 +76,7 @@ class ASMM_PLACEMENT {
   bool place_run_directly(TARGET target, const RUN& run);
 
   // Through the interfaces.
-  void place_bit(TARGET target, ABIT_TYPE_INDEX entry);
+  void place_bit(TARGET target, const RUN& run, ABIT_TYPE_INDEX entry);
 
   // Moves the sector's conflicts to the caller's list, and says where they happened.
   void collect_conflicts(int pblock_index, const ASMMDB_ITYPE_ABIT& abit);
@@ -90,4 +87,8 @@ class ASMM_PLACEMENT {
   ASMM_ISECTOR& m_sector;
   ASMM_CONFLICTS& m_conflicts;
   ASMM_IBIT_LISTENER* m_listener;
+
+  // Our own classes, for writing straight into the section; null when placement must go through the interfaces.
+  const ASMM_BITS* m_own_bits;
+  ASMM_SECTOR* m_own_sector;
 };

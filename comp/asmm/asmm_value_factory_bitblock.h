@@ -78,22 +78,25 @@ struct ASMM_SECTION_WRITER {
 
   // The same for bit `shift` of a byte of values and its byte of defined marks.
   static bool offer_in_byte(unsigned& values, unsigned& defined, unsigned shift, IASMMDB::BIT_VALUE value) {
-    // A design's values follow no pattern, so they must not steer a branch. A compiler turns a test of the value into
-    // one, and a table into none.
-    const auto index = static_cast<std::size_t>(value);
-    const unsigned one = unsigned{WRITES_ONE[index]} << shift;
+    return offer_code_in_byte(values, defined, shift, CODES[static_cast<std::size_t>(value)]);
+  }
+
+  // A value as a section takes it. A design's values follow no pattern, so they must not steer a branch: a compiler
+  // turns a test of the value into one, and a table into none.
+  enum CODE : std::uint8_t { WRITES_ONE = 1, DEFINES = 2, IS_STRONG = 4 };
+  static constexpr std::array<std::uint8_t, 5> CODES{0, DEFINES, DEFINES | WRITES_ONE, DEFINES | IS_STRONG,
+                                                     DEFINES | IS_STRONG | WRITES_ONE};
+
+  static bool offer_code_in_byte(unsigned& values, unsigned& defined, unsigned shift, unsigned code) {
+    const unsigned one = (code & WRITES_ONE) << shift;
     if (((defined >> shift) & 1) != 0) [[unlikely]] {
-      return !asmmdb_is_strong(value) || (values & (1U << shift)) == one;
+      return (code & IS_STRONG) == 0 || (values & (1U << shift)) == one;
     }
-    const unsigned taken = unsigned{DEFINES[index]} << shift;
+    const unsigned taken = ((code & DEFINES) >> 1) << shift;
     values = (values & ~taken) | one;
     defined |= taken;
     return true;
   }
-
-  // By bit value.
-  static constexpr std::array<std::uint8_t, 5> WRITES_ONE{0, 0, 1, 0, 1};
-  static constexpr std::array<std::uint8_t, 5> DEFINES{0, 1, 1, 1, 1};
 
   std::uint8_t* m_values;
   std::uint8_t* m_defined;
@@ -106,13 +109,14 @@ class ASMM_SECTION_CURSOR {
  public:
   explicit ASMM_SECTION_CURSOR(ASMM_SECTION_WRITER section) : m_section(section) { load(); }
 
-  bool offer(unsigned offset, IASMMDB::BIT_VALUE value) {
+  // `code` is one of ASMM_SECTION_WRITER::CODES.
+  bool offer_code(unsigned offset, unsigned code) {
     if (offset / 8 != m_byte) {
       store();
       m_byte = offset / 8;
       load();
     }
-    return ASMM_SECTION_WRITER::offer_in_byte(m_values, m_defined, offset % 8, value);
+    return ASMM_SECTION_WRITER::offer_code_in_byte(m_values, m_defined, offset % 8, code);
   }
 
   void store() const {
