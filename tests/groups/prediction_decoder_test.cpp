@@ -1,5 +1,6 @@
 // A predicted group's stream, decoded with the set-up records and the libraries, gives back the frames as they were
 // before prediction.
+#include "blocks/fbgen_dblock.h"
 #include "fbgen_imblock_group.h"
 #include "pcf/sample_core_pcf.h"
 #include "stream_decoder.h"
@@ -51,12 +52,15 @@ class PredictedGroup : public ::testing::TestWithParam<bool> {
   PredictedGroup() {
     for (std::uint32_t k = 0; k < SECTORS; ++k) {
       m_images.push_back(image(k));
+      m_eram_images.push_back(eram_image(k));
     }
     for (TEST_GENERATOR* gen : {&m_predicted, &m_plain}) {
       for (std::uint32_t k = 0; k < SECTORS; ++k) {
-        gen->sector(k % 2, k / 2)
-            .get_block("CRAM", false)
+        FBGEN_IGEN& sector = gen->sector(k % 2, k / 2);
+        sector.get_block("CRAM", false)
             ->set_data(FBGEN_BLOCK_DATA_CRAM, m_images[k].data(), m_cram.image_bits(), nullptr);
+        sector.get_block("ERAM", false)
+            ->set_data(FBGEN_BLOCK_DATA_ERAM, m_eram_images[k].data(), m_eram.image_bits(), nullptr);
       }
       EXPECT_TRUE((*gen)->do_all_blocks()) << msg_last_error();
     }
@@ -88,6 +92,28 @@ class PredictedGroup : public ::testing::TestWithParam<bool> {
     return sof;
   }
 
+  // Each memory block holds one dense pattern, here and there with a bit flipped; the last block of the last row is
+  // zero, and so are the spare rows.
+  BYTES eram_image(unsigned seed) const {
+    const std::uint32_t cols = m_eram.col_count();
+    const BYTES pattern = random_bytes(std::size_t{m_eram.rows_per_block} * m_eram.cols_per_block / 8, 12, 0.4);
+    const BYTES noise = random_bytes(m_eram.image_bits() / 8, seed + 100, 0.0005);
+    BYTES image(m_eram.image_bits() / 8);
+    const std::uint32_t block_rows = m_eram.row_count() / m_eram.rows_per_block;
+    for (std::uint64_t row = 0; row < m_eram.row_count(); ++row) {
+      const std::uint64_t block_row = row / m_eram.rows_per_block;
+      for (std::uint32_t col = 0; col < cols; ++col) {
+        const bool spare = std::ranges::count(m_eram.spare_rows, block_row) != 0;
+        const bool empty = block_row == block_rows - 1 && col >= cols - m_eram.cols_per_block;
+        const std::uint64_t at = row % m_eram.rows_per_block * m_eram.cols_per_block + col % m_eram.cols_per_block;
+        const std::uint64_t bit = row * cols + col;
+        const bool value = !spare && !empty && ((pattern[at / 8] >> (at % 8) ^ noise[bit / 8] >> (bit % 8)) & 1) != 0;
+        image[bit / 8] = static_cast<std::uint8_t>(image[bit / 8] | (value ? 1U : 0U) << (bit % 8));
+      }
+    }
+    return image;
+  }
+
   std::uint32_t ip_bytes(std::uint32_t ip) const { return SAMPLE_IP_BITS[m_cram.ip_types[ip]] / 8; }
 
   // A library row: the IP's bytes, padded when library rows are.
@@ -101,11 +127,13 @@ class PredictedGroup : public ::testing::TestWithParam<bool> {
   }
 
   const SAMPLE_CRAM_GEOMETRY m_cram;
-  const SAMPLE_PCF_SET m_pcfs = sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 2, 2, m_cram, {});
+  const SAMPLE_ERAM_GEOMETRY m_eram;
+  const SAMPLE_PCF_SET m_pcfs = sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 2, 2, m_cram, m_eram);
   TEST_GENERATOR m_predicted{m_pcfs, switches(true, GetParam())};
   // The same form of frames (padded libraries also turn the words of the bit map round), without prediction.
   TEST_GENERATOR m_plain{m_pcfs, switches(false, GetParam())};
   std::vector<BYTES> m_images;
+  std::vector<BYTES> m_eram_images;
 };
 
 TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
@@ -215,6 +243,84 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   EXPECT_GT(codes[LIBRARY_0], 0U);
   if (GetParam()) {
     EXPECT_GT(codes[TARGETED_0] + codes[TARGETED_1] + codes[ROW_HISTORY_1] + codes[ROW_HISTORY_2], 0U);
+  }
+}
+
+// An ERAM frame is one memory block and one IP; its bit map has a code for each frame. Row history predicts a frame
+// from the one before it.
+TEST_P(PredictedGroup, OfEramDecodesBackToTheFramesBeforePrediction) {
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
+  group->set_group_type("ERAM", "");
+  for (std::uint32_t k = 0; k < SECTORS; ++k) {
+    ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), 0));
+  }
+  ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
+  BYTES descriptor(group->get_group_descriptor_size());
+  ASSERT_TRUE(group->get_group_descriptor_data(descriptor.data(), descriptor.size()));
+  BYTES data(group->get_group_full_size() - descriptor.size());
+  group->get_group_data(data.data(), data.size());
+  BYTES setup(group->get_2d_setup_size(0));
+  ASSERT_EQ(group->get_2d_setup_data(setup.data(), 0), setup.size());
+  BYTES libraries(m_predicted->get_2d_libs_size());
+  ASSERT_TRUE(m_predicted->copy_2d_libs(libraries.data(), libraries.size()));
+
+  const std::uint32_t frames = m_eram.block_rows * m_eram.blocks_across;
+  const std::size_t frame_bytes = std::size_t{m_eram.rows_per_block} * m_eram.cols_per_block / 8;
+  const std::size_t per_block = BSTRUCT_BYTES + ((frames * 4 + 63) >> 6 << 3);
+  ASSERT_EQ(setup.size(), SECTORS * per_block);
+  const auto code = [&](std::uint32_t block, std::size_t frame) {
+    const std::uint8_t byte = setup[block * per_block + BSTRUCT_BYTES + frame / 2];
+    return (frame % 2 == 0 ? byte : byte >> 4) & 0xFU;
+  };
+  const auto sent_bytes = [&](std::uint32_t block, std::size_t frame) -> std::optional<std::size_t> {
+    const std::uint32_t how = code(block, frame);
+    return how == SENT || how >= ROW_HISTORY_1 ? frame_bytes : 0;
+  };
+  const std::vector<BYTES> threads = split_group_pages(descriptor, data);
+  ASSERT_EQ(threads.size(), 2U);
+  std::map<std::uint32_t, std::vector<BYTES>> sent;
+  for (STREAM_RECORD& record : read_thread_stream(inflate_raw(threads[0]), sent_bytes)) {
+    if (record.m_type != 3) {
+      sent[record.m_slot].push_back(std::move(record.m_bytes));
+    }
+  }
+  ASSERT_EQ(sent.size(), SECTORS);
+
+  const std::size_t library = std::size_t{m_predicted->get_ip_offset(LIBRARY_AREAS)} * OFFSET_UNIT;
+  std::map<std::uint32_t, std::uint32_t> codes;
+  for (std::uint32_t block = 0; block < SECTORS; ++block) {
+    const FBGEN_IBLOCK& plain = *m_plain.sector(block % 2, block / 2).get_block("ERAM", false);
+    ASSERT_EQ(sent[block].size(), frames);
+    std::vector<BYTES> rebuilt;
+    for (std::uint32_t frame = 0; frame < frames; ++frame) {
+      const std::uint32_t how = code(block, frame);
+      ++codes[how];
+      BYTES& bytes = rebuilt.emplace_back(frame_bytes);
+      if (how == SENT || how >= ROW_HISTORY_1) {
+        bytes = sent[block][frame];
+      }
+      if (how == LIBRARY_0 || how == TARGETED_0) {
+        ASSERT_LE(library + frame_bytes, libraries.size());
+        for (std::size_t k = 0; k < frame_bytes; ++k) {
+          bytes[k] ^= libraries[library + k];
+        }
+      } else if (how == ROW_HISTORY_1) {
+        ASSERT_GT(frame, 0U);
+        for (std::size_t k = 0; k < frame_bytes; ++k) {
+          bytes[k] ^= rebuilt[frame - 1][k];
+        }
+      } else {
+        ASSERT_TRUE(how == SENT || how == ZERO) << how;
+      }
+      BYTES before(plain.get_frame_size(frame));
+      plain.get_frame_data(frame, before.data());
+      EXPECT_EQ(bytes, before) << "block " << block << ", frame " << frame;
+    }
+  }
+  EXPECT_GT(codes[ZERO], 0U);
+  EXPECT_GT(codes[LIBRARY_0], 0U);
+  if (GetParam()) {
+    EXPECT_GT(codes[TARGETED_0] + codes[ROW_HISTORY_1], 0U);
   }
 }
 
