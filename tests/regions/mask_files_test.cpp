@@ -156,6 +156,15 @@ TEST_F(MaskFiles, OnlyTheStaticRegionAndRegionsWithSecurityDataWriteAnMsf) {
   const PRSEC_IVECTORS* vectors = secured->get_pr_sector(0, 0).get_vectors();
   ASSERT_NE(vectors, nullptr);
   EXPECT_THAT(vectors->get_entries(2), ::testing::ElementsAre(1, 4));
+
+  // Without security support the SMSF's masks are read, and its security data is passed over.
+  prsec_set_available(false);
+  const auto unsecured = assembled.regions->create_reference_region(assembled.assembly.device(), "", false);
+  static_cast<void>(unsecured->read_msf(assembled.assembly.image().get_asm2_itype_device(), assembled.path("a.smsf")));
+  prsec_set_available(true);
+  EXPECT_EQ(unsecured->get_pr_sector(0, 0).get_vectors(), nullptr);
+  EXPECT_EQ(unsecured->get_pr_sector(0, 0).get_vector_listener(), nullptr);
+  EXPECT_EQ(mask_bytes(unsecured->get_pr_sector(0, 0), CRAM), mask_bytes(assembled.sector(1), CRAM));
 }
 
 TEST_F(MaskFiles, AVectorOutsideTheRegionIsRefused) {
