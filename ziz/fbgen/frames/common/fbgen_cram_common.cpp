@@ -217,6 +217,20 @@ void verify_cram_user_data(FBGEN_CRAM_MEMBER& m, const FBGEN_DBLOCK& block) {
   m.image_data = image.data;
 }
 
+void check_no_legacy_fields(const FBGEN_CRAM_MEMBER& m) {
+  const auto unset = [](std::uint32_t value) { return value == FBGEN_INVALID_DWORD; };
+  FBGEN_ASSERT(unset(m.sof_include_edcrc_bits), "m_member.sof_include_edcrc_bits == FBGEN_INVALID_DWORD");
+  FBGEN_ASSERT(unset(m.parallel_frame_size), "m_member.parallel_frame_size == FBGEN_INVALID_DWORD");
+  FBGEN_ASSERT(!m.lutram_odd_bit_flip, "m_member.lutram_odd_bit_flip == false");
+  FBGEN_ASSERT(m.lutram_info.empty(), "m_member.lutram_info == NULL");
+  FBGEN_ASSERT(unset(m.lutram_block_count), "m_member.lutram_block_count == FBGEN_INVALID_DWORD");
+  FBGEN_ASSERT(unset(m.lutram_block_bits), "m_member.lutram_block_bits == FBGEN_INVALID_DWORD");
+  FBGEN_ASSERT(unset(m.lutram_block_bits_offset), "m_member.lutram_block_bits_offset == FBGEN_INVALID_DWORD");
+  FBGEN_ASSERT(unset(m.lutram_row_size), "m_member.lutram_row_size == FBGEN_INVALID_DWORD");
+  FBGEN_ASSERT(unset(m.rscnt26_bit_col_offset), "m_member.rscnt26_bit_col_offset == FBGEN_INVALID_DWORD");
+  FBGEN_ASSERT(unset(m.rscnt26_bit_row_offset), "m_member.rscnt26_bit_row_offset == FBGEN_INVALID_DWORD");
+}
+
 void setup_instruction(FBGEN_CRAM_MEMBER& m, const FBGEN_DBLOCK& block) {
   for (const auto& [key, value] : INSTRUCTIONS) {
     if (const NPCF_INSTRUCTION* instruction = block.get_instruction(key)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fbgen_mgr_param.h"
+#include "frames/common/fbgen_set_bits.h"
 #include "npcf_manager.h"
 
 class FBGEN_BLOCK_CONFIG;
@@ -112,6 +113,22 @@ void setup_cram_member(FBGEN_CRAM_MEMBER& m, const NPCF_DEVICE_INFO& device, con
 void verify_cram_user_data(FBGEN_CRAM_MEMBER& m, const FBGEN_DBLOCK& block);
 // Takes the words of those frame instructions that the block has.
 void setup_instruction(FBGEN_CRAM_MEMBER& m, const FBGEN_DBLOCK& block);
+// The fields that only the legacy flow has must be unset in the others: an internal error names the first that is not.
+void check_no_legacy_fields(const FBGEN_CRAM_MEMBER& m);
+
+// Calls `place(frame, bit)` for each set bit of the image, with its SOF frame and its bit in the frame as the order
+// flags lay the image out: frames in sequence or interleaved, each from the lowest or the highest.
+template <typename PLACE>
+void for_each_sof_bit(const FBGEN_CRAM_MEMBER& m, PLACE place) {
+  const std::uint64_t count = m.image_frame_count;
+  const std::uint64_t bits = m.image_frame_bits;
+  fbgen_for_each_set_bit(m.image_data, m.image_bits, [&](std::uint64_t b) {
+    const std::uint64_t f = m.sof_in_frame_seq ? b % count : b / bits;
+    const std::uint64_t j = m.sof_in_frame_seq ? b / count : b % bits;
+    place(m.sof_filled_with_lowest_frame ? f : count - 1 - f, m.sof_filled_with_lowest_bit ? j : bits - 1 - j);
+  });
+}
+
 // A frame that is both the first and the last gets the first one's.
 std::uint32_t get_instruction(const FBGEN_CRAM_MEMBER& m, bool first, bool last, bool s4);
 

@@ -55,16 +55,7 @@ void FBGEN_GR_CRAM_FRAME_MGR::check_member() const {
   FBGEN_ASSERT(m.bs_frame_count == m.image_frame_count, "m_member.bs_frame_count == m_member.image_frame_count");
   FBGEN_ASSERT(m.phantomless_map.size() == m.image_frame_count,
                "m_member.phantomless_map.size() == m_member.image_frame_count");
-  FBGEN_ASSERT(unset(m.sof_include_edcrc_bits), "m_member.sof_include_edcrc_bits == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.parallel_frame_size), "m_member.parallel_frame_size == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(!m.lutram_odd_bit_flip, "m_member.lutram_odd_bit_flip == false");
-  FBGEN_ASSERT(m.lutram_info.empty(), "m_member.lutram_info == NULL");
-  FBGEN_ASSERT(unset(m.lutram_block_count), "m_member.lutram_block_count == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.lutram_block_bits), "m_member.lutram_block_bits == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.lutram_block_bits_offset), "m_member.lutram_block_bits_offset == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.lutram_row_size), "m_member.lutram_row_size == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.rscnt26_bit_col_offset), "m_member.rscnt26_bit_col_offset == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.rscnt26_bit_row_offset), "m_member.rscnt26_bit_row_offset == FBGEN_INVALID_DWORD");
+  check_no_legacy_fields(m);
   // The three highest values name no bit; the others must lie in a row.
   for (const std::uint32_t target : m.sof_to_rbf_map) {
     FBGEN_ASSERT(target >= FBGEN_INVALID_DWORD - 2 || target < m.bs_frame_bits,
@@ -115,27 +106,12 @@ void FBGEN_GR_CRAM_FRAME_MGR::verify_user_data(const FBGEN_DBLOCK& block) {
 void FBGEN_GR_CRAM_FRAME_MGR::fill_sof_rows() {
   const FBGEN_CRAM_MEMBER& m = m_member;
   m_user_sof_data.assign(m_sof_row_bytes * m.image_frame_count, 0);
-  const std::uint64_t count = m.image_frame_count;
-  const std::uint64_t bits = m.image_frame_bits;
-  for (std::uint64_t at = 0; at < m.image_bits; at += 64) {
-    std::uint64_t word = 0;
-    const std::uint64_t n = std::min<std::uint64_t>(64, m.image_bits - at);
-    for (std::uint64_t byte = 0; byte < cvtl_bytes_for_bits(n); ++byte) {
-      word |= std::uint64_t{m.image_data[at / 8 + byte]} << (8 * byte);
+  for_each_sof_bit(m, [&](std::uint64_t f, std::uint64_t j) {
+    const std::uint32_t target = m.sof_to_rbf_map[j];
+    if (target < FBGEN_INVALID_DWORD - 2) {
+      cvtl_set_bit(m_user_sof_data.data() + f * m_sof_row_bytes, target);
     }
-    word &= cvtl_low_mask(n);
-    for (; word != 0; word &= word - 1) {
-      const std::uint64_t b = at + static_cast<std::uint64_t>(std::countr_zero(word));
-      std::uint64_t f = m.sof_in_frame_seq ? b % count : b / bits;
-      std::uint64_t j = m.sof_in_frame_seq ? b / count : b % bits;
-      f = m.sof_filled_with_lowest_frame ? f : count - 1 - f;
-      j = m.sof_filled_with_lowest_bit ? j : bits - 1 - j;
-      const std::uint32_t target = m.sof_to_rbf_map[j];
-      if (target < FBGEN_INVALID_DWORD - 2) {
-        cvtl_set_bit(m_user_sof_data.data() + f * m_sof_row_bytes, target);
-      }
-    }
-  }
+  });
 }
 
 FBGEN_FRAME FBGEN_GR_CRAM_FRAME_MGR::create_frame(std::uint32_t sof) const {

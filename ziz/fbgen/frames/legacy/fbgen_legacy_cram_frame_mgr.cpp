@@ -1,7 +1,6 @@
 #include "frames/legacy/fbgen_legacy_cram_frame_mgr.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "frames/common/fbgen_frame_parts.h"
 #include "util/fbgen_module.h"
@@ -100,24 +99,8 @@ void FBGEN_LEGACY_CRAM_FRAME_MGR::verify_user_data(const FBGEN_DBLOCK& block) {
 void FBGEN_LEGACY_CRAM_FRAME_MGR::fill_sof_rows() {
   const FBGEN_CRAM_MEMBER& m = m_member;
   m_user_sof_data.assign(m_sof_row_bytes * m.image_frame_count, 0);
-  const std::uint64_t count = m.image_frame_count;
-  const std::uint64_t bits = m.image_frame_bits;
-  for (std::uint64_t at = 0; at < m.image_bits; at += 64) {
-    std::uint64_t word = 0;
-    const std::uint64_t n = std::min<std::uint64_t>(64, m.image_bits - at);
-    for (std::uint64_t byte = 0; byte < cvtl_bytes_for_bits(n); ++byte) {
-      word |= std::uint64_t{m.image_data[at / 8 + byte]} << (8 * byte);
-    }
-    word &= cvtl_low_mask(n);
-    for (; word != 0; word &= word - 1) {
-      const std::uint64_t b = at + static_cast<std::uint64_t>(std::countr_zero(word));
-      std::uint64_t f = m.sof_in_frame_seq ? b % count : b / bits;
-      std::uint64_t j = m.sof_in_frame_seq ? b / count : b % bits;
-      f = m.sof_filled_with_lowest_frame ? f : count - 1 - f;
-      j = m.sof_filled_with_lowest_bit ? j : bits - 1 - j;
-      cvtl_set_bit(m_user_sof_data.data() + f * m_sof_row_bytes, j);
-    }
-  }
+  for_each_sof_bit(
+      m, [&](std::uint64_t f, std::uint64_t j) { cvtl_set_bit(m_user_sof_data.data() + f * m_sof_row_bytes, j); });
 }
 
 const S4_BIT_LIST* FBGEN_LEGACY_CRAM_FRAME_MGR::s4_bits_of(std::uint32_t sof) const {
@@ -133,20 +116,11 @@ const S4_BIT_LIST* FBGEN_LEGACY_CRAM_FRAME_MGR::s4_bits_of(std::uint32_t sof) co
 std::vector<std::uint8_t> FBGEN_LEGACY_CRAM_FRAME_MGR::normal_core(std::uint32_t sof) const {
   const FBGEN_CRAM_MEMBER& m = m_member;
   std::vector<std::uint8_t> core(m.bs_frame_bits / 8);
-  const std::uint8_t* bits = row(sof);
-  for (std::uint32_t first = 0; first < m.image_frame_bits; first += 64) {
-    const std::uint32_t count = std::min<std::uint32_t>(64, m.image_frame_bits - first);
-    std::uint64_t word = 0;
-    for (std::uint32_t byte = 0; byte < cvtl_bytes_for_bits(count); ++byte) {
-      word |= std::uint64_t{bits[first / 8 + byte]} << (8 * byte);
+  fbgen_for_each_set_bit(row(sof), m.image_frame_bits, [&](std::uint64_t j) {
+    if (m.sof_to_rbf_map[j] != NO_PLACE) {
+      cvtl_set_bit(core.data(), m.sof_to_rbf_map[j]);
     }
-    for (word &= cvtl_low_mask(count); word != 0; word &= word - 1) {
-      const std::uint32_t target = m.sof_to_rbf_map[first + static_cast<std::uint32_t>(std::countr_zero(word))];
-      if (target != NO_PLACE) {
-        cvtl_set_bit(core.data(), target);
-      }
-    }
-  }
+  });
   return core;
 }
 

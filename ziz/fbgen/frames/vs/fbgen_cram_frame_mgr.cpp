@@ -81,16 +81,7 @@ void FBGEN_CRAM_FRAME_MGR::check_member() const {
   FBGEN_ASSERT(!m.sof_in_frame_seq, "m_member.sof_in_frame_seq == false");
   FBGEN_ASSERT(!m.sof_filled_with_lowest_frame, "m_member.sof_filled_with_lowest_frame == false");
   FBGEN_ASSERT(!m.sof_filled_with_lowest_bit, "m_member.sof_filled_with_lowest_bit == false");
-  FBGEN_ASSERT(unset(m.sof_include_edcrc_bits), "m_member.sof_include_edcrc_bits == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.parallel_frame_size), "m_member.parallel_frame_size == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(!m.lutram_odd_bit_flip, "m_member.lutram_odd_bit_flip == false");
-  FBGEN_ASSERT(m.lutram_info.empty(), "m_member.lutram_info == NULL");
-  FBGEN_ASSERT(unset(m.lutram_block_count), "m_member.lutram_block_count == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.lutram_block_bits), "m_member.lutram_block_bits == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.lutram_block_bits_offset), "m_member.lutram_block_bits_offset == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.lutram_row_size), "m_member.lutram_row_size == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.rscnt26_bit_col_offset), "m_member.rscnt26_bit_col_offset == FBGEN_INVALID_DWORD");
-  FBGEN_ASSERT(unset(m.rscnt26_bit_row_offset), "m_member.rscnt26_bit_row_offset == FBGEN_INVALID_DWORD");
+  check_no_legacy_fields(m);
   // The first DRA is the widest: the column EDCRCs and the DRA word are sized by it.
   FBGEN_ASSERT(m.dras[0] > 0 && std::ranges::max(m.dras) == m.dras[0], "dras[0] > 0 && dras[0] >= dras[dra]");
 }

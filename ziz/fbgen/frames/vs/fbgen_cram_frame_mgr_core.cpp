@@ -35,23 +35,6 @@ constexpr std::array<std::uint16_t, 256> PLAIN_CODES = [] {
   return table;
 }();
 
-// Calls `visit(bit)` for each set bit of the first `bits` bits, in ascending order.
-template <typename VISIT>
-void for_each_set_bit(const std::uint8_t* bytes, std::size_t bits, VISIT visit) {
-  for (std::size_t first = 0; first < bits; first += 64) {
-    const std::size_t count = std::min<std::size_t>(64, bits - first);
-    std::uint64_t word = 0;
-    for (std::size_t byte = 0; byte < cvtl_bytes_for_bits(count); ++byte) {
-      word |= std::uint64_t{bytes[first / 8 + byte]} << (8 * byte);
-    }
-    word &= cvtl_low_mask(count);
-    while (word != 0) {
-      visit(first + static_cast<std::size_t>(std::countr_zero(word)));
-      word &= word - 1;
-    }
-  }
-}
-
 void set_bit(std::vector<std::uint8_t>& bytes, std::uint64_t bit) { cvtl_set_bit(bytes.data(), bit); }
 
 }  // namespace
@@ -134,7 +117,7 @@ std::vector<std::uint8_t> FBGEN_CRAM_FRAME_MGR::create_frame_core_data(std::uint
 
 void FBGEN_CRAM_FRAME_MGR::place_bits(CORE& core) const {
   const FBGEN_CRAM_MEMBER& m = m_member;
-  for_each_set_bit(core.user, m.image_frame_bits, [&](std::size_t b) {
+  fbgen_for_each_set_bit(core.user, m.image_frame_bits, [&](std::uint64_t b) {
     const std::uint32_t target = m.sof_to_rbf_map[b];
     if (target >= SOF_TO_RBF_INVALID) {
       return;
