@@ -171,6 +171,11 @@ TEST(IocsrFrames, MatchTheChainsReadBitByBit) {
       {.iocsr = std::vector<std::uint32_t>(32, 20),
        .mcu = std::vector<std::uint32_t>(32, 11),
        .frame = {.header_words = 2, .frame_words = 4, .crc_covers_header = true}},
+      // Words of one bit of each chain, more than 64 to a frame.
+      {.iocsr = {100, 3,   150, 64,  65,  1,   99,  100, 100, 100, 100, 100, 100, 100, 100, 100,
+                 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 7},
+       .mcu = std::vector<std::uint32_t>(32, 70),
+       .frame = {.header_words = 2, .frame_words = 70, .fill_ones = true}},
   };
   for (const IOCSR_CASE& c : cases) {
     IOCSR_FIXTURE f(c);

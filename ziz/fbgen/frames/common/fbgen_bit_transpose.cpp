@@ -4,11 +4,11 @@
 
 #include "cvtl_bits.h"
 
-namespace {
-
-// Up to 64 bits from bit `at` on, of a buffer of `total` bits; those past it read as 0.
-std::uint64_t load_bits(const std::uint8_t* data, std::uint64_t total, std::uint64_t at, std::uint64_t count) {
-  count = std::min(count, total - at);
+std::uint64_t fbgen_load_bits(const std::uint8_t* data, std::uint64_t total, std::uint64_t at, std::uint64_t count) {
+  count = at >= total ? 0 : std::min(count, total - at);
+  if (count == 0) {
+    return 0;
+  }
   const std::uint64_t first = at / 8;
   const std::uint64_t last = (at + count + 7) / 8;  // one past the last byte needed
   unsigned __int128 window = 0;
@@ -18,8 +18,7 @@ std::uint64_t load_bits(const std::uint8_t* data, std::uint64_t total, std::uint
   return static_cast<std::uint64_t>(window >> (at % 8)) & cvtl_low_mask(count);
 }
 
-// Bit b of word i goes to bit i of word b.
-void transpose_64(std::uint64_t (&a)[64]) {
+void fbgen_transpose_64(std::uint64_t (&a)[64]) {
   std::uint64_t mask = 0x00000000FFFFFFFFULL;
   for (unsigned j = 32; j != 0; j >>= 1, mask ^= mask << j) {
     for (unsigned k = 0; k < 64; k = ((k | j) + 1) & ~j) {
@@ -30,8 +29,6 @@ void transpose_64(std::uint64_t (&a)[64]) {
   }
 }
 
-}  // namespace
-
 FBGEN_BIT_TRANSPOSE::FBGEN_BIT_TRANSPOSE(const std::uint8_t* data, std::uint64_t rows, std::uint64_t cols)
     : m_row_words(cvtl_ceil_div(rows, std::uint64_t{64})), m_words(m_row_words * cols) {
   const std::uint64_t total = rows * cols;
@@ -41,9 +38,9 @@ FBGEN_BIT_TRANSPOSE::FBGEN_BIT_TRANSPOSE(const std::uint8_t* data, std::uint64_t
     for (std::uint64_t c0 = 0; c0 < cols; c0 += 64) {
       const std::uint64_t width = std::min<std::uint64_t>(64, cols - c0);
       for (std::uint64_t i = 0; i < 64; ++i) {
-        block[i] = i < height ? load_bits(data, total, (r0 + i) * cols + c0, width) : 0;
+        block[i] = i < height ? fbgen_load_bits(data, total, (r0 + i) * cols + c0, width) : 0;
       }
-      transpose_64(block);
+      fbgen_transpose_64(block);
       for (std::uint64_t k = 0; k < width; ++k) {
         m_words[(c0 + k) * m_row_words + r0 / 64] = block[k];
       }

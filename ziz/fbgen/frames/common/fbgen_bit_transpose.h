@@ -5,6 +5,12 @@
 #include <span>
 #include <vector>
 
+// Bit b of word i goes to bit i of word b.
+void fbgen_transpose_64(std::uint64_t (&words)[64]);
+
+// Up to 64 bits from bit `at` on, the first in bit 0, of a buffer of `total` bits; those past it read as 0.
+std::uint64_t fbgen_load_bits(const std::uint8_t* data, std::uint64_t total, std::uint64_t at, std::uint64_t count);
+
 // The matrix of `rows` rows of `cols` bits at `data` (bit c of row r is bit r * cols + c), transposed: row c of the
 // result holds bit r of its column in bit r, in words of 64 bits, row after row.
 class FBGEN_BIT_TRANSPOSE {

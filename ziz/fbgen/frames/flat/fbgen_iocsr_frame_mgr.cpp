@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frames/common/fbgen_bit_transpose.h"
 #include "frames/common/fbgen_frame_parts.h"
 #include "util/fbgen_module.h"
 #include "util/fbgen_util.h"
@@ -162,6 +163,59 @@ void FBGEN_IOCSR_FRAME_MGR::fill_word(std::uint8_t* word, std::uint64_t slice) c
   }
 }
 
+// `count` bits of a chain from the slice on, the first in bit 0; a bit of a slice before the chain starts is 0. The
+// slices lie in one part: all in the MCU chains, or all in the IOCSR chains.
+std::uint64_t FBGEN_IOCSR_FRAME_MGR::chain_bits(std::uint32_t chain, std::uint64_t slice, std::uint32_t count) const {
+  if (slice < m_mcu.longest) {
+    const std::uint32_t length = m_mcu.lengths[chain];
+    return slice >= length ? 0
+                           : fbgen_load_bits(m_mcu_data, m_mcu.total, m_mcu.offsets[chain] + slice,
+                                             std::min<std::uint64_t>(count, length - slice));
+  }
+  const std::uint64_t u = slice - m_mcu.longest;
+  const std::uint64_t start = m_iocsr.longest - m_iocsr.lengths[chain];
+  if (u + count <= start) {
+    return 0;
+  }
+  const std::uint64_t from = std::max(u, start);
+  return fbgen_load_bits(m_manipulated_iocsr_data.data(), 8 * m_manipulated_iocsr_data.size(),
+                         m_iocsr.offsets[chain] + from - start, u + count - from)
+         << (from - u);
+}
+
+// With a slice of one bit, a word holds bit t of every chain: 64 words at a time are a transpose of 64 bits of each.
+void FBGEN_IOCSR_FRAME_MGR::fill_core(std::uint8_t* core, std::uint32_t index) const {
+  const std::uint64_t first = std::uint64_t{index} * m_frame_words;
+  if (m_segment_bits != 1) {
+    for (std::uint32_t w = 0; w < m_frame_words; ++w) {
+      fill_word(core + std::size_t{w} * m_word_bytes, first + w);
+    }
+    return;
+  }
+  const std::uint64_t mcu_end = m_mcu.longest;
+  const std::uint64_t chains_end = mcu_end + m_iocsr.longest;
+  for (std::uint32_t w = 0; w < m_frame_words;) {
+    const std::uint64_t t = first + w;
+    if (t >= chains_end) {
+      fill_word(core + std::size_t{w} * m_word_bytes, t);
+      ++w;
+      continue;
+    }
+    const std::uint64_t part_end = t < mcu_end ? mcu_end : chains_end;
+    const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>({64, m_frame_words - w, part_end - t}));
+    std::uint64_t block[64] = {};
+    for (std::uint32_t b = 0; b < m_word_bits; ++b) {
+      block[b] = chain_bits(b, t, count);
+    }
+    fbgen_transpose_64(block);
+    for (std::uint32_t i = 0; i < count; ++i, ++w) {
+      for (std::uint32_t byte = 0; byte < m_word_bytes; ++byte) {
+        core[std::size_t{w} * m_word_bytes + byte] = static_cast<std::uint8_t>(block[i] >> (8 * byte));
+      }
+    }
+  }
+}
+
 FBGEN_FRAME FBGEN_IOCSR_FRAME_MGR::create_frame(std::uint32_t index) const {
   const FBGEN_BLOCK_FRAME_INFO& info = parent()->frame_info();
   FBGEN_FRAME frame;
@@ -174,9 +228,7 @@ FBGEN_FRAME FBGEN_IOCSR_FRAME_MGR::create_frame(std::uint32_t index) const {
   }
 
   const auto core = frame.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, std::size_t{m_frame_words} * m_word_bytes});
-  for (std::uint32_t w = 0; w < m_frame_words; ++w) {
-    fill_word(core.data() + std::size_t{w} * m_word_bytes, std::uint64_t{index} * m_frame_words + w);
-  }
+  fill_core(core.data(), index);
   if (index == 0 && m_lead_padding != 0) {
     const std::uint64_t ones = std::uint64_t{m_lead_padding} * m_iocsr.lengths.size();
     FBGEN_ASSERT(ones % 8 == 0, "(totol_lead_padding_bits % 8) == 0");

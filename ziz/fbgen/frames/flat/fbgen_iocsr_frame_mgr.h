@@ -39,7 +39,9 @@ class FBGEN_IOCSR_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
   bool verify_user_data(bool required);
 
   FBGEN_FRAME create_frame(std::uint32_t index) const;
+  void fill_core(std::uint8_t* core, std::uint32_t index) const;
   void fill_word(std::uint8_t* word, std::uint64_t slice) const;
+  std::uint64_t chain_bits(std::uint32_t chain, std::uint64_t slice, std::uint32_t count) const;
 
   std::uint32_t m_word_bits = 0;
   std::uint32_t m_word_bytes = 0;
