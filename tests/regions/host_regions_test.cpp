@@ -15,7 +15,7 @@ class HostRegions : public ::testing::Test {
                           design_text(sector_text("CORE_0_0", instance_text("lut0", "lut")) + partitions));
   }
 
-  SCOPED_DEVICES m_devices{{tiny_device(), tiny_device("tiny_vs", "velshar", 1)}};
+  SCOPED_DEVICES m_devices{{tiny_device()}};
   TEMP_FOLDER m_folder;
 };
 
@@ -33,15 +33,6 @@ TEST_F(HostRegions, NameTheRegionFilesAfterTheSof) {
   ASSERT_EQ(asd.get_npartitions(), 1);
   EXPECT_STREQ(asd.get_project_revision_info().get_revision_name(), "chip.smh");
   EXPECT_TRUE(project.get_revisions_report().empty());
-}
-
-TEST_F(HostRegions, NameVelsharRegionFilesAfterTheirMsf) {
-  const std::string design = m_folder.write(
-      "vs.design", design_text(sector_text("CORE_0_0", instance_text("lut0", "lut")) +
-                                   R"(pr { partition { name: "static" } partition { name: "a" block: "lut0" } })",
-                               "tiny_vs"));
-  const HOST_PROJECT project(design, m_folder.path("chip.sof"));
-  EXPECT_STREQ(project.get_pr_partitions().get_project_revision_info().get_revision_name(), "chip.msf");
 }
 
 TEST_F(HostRegions, TakeTheDesignsRevisionNameAndGoBesideTheDesignWithoutASof) {

@@ -8,14 +8,6 @@
 #include "gen_string.h"
 #include "msg_check.h"
 
-namespace {
-
-std::string family_name(const DEV_DEVICE& device) {
-  return stl_tolower(dstr_get_debug_string(device.get_basic_info().get_family_enum()));
-}
-
-}  // namespace
-
 HOST_PROJECT::HOST_PROJECT(const std::string& design_path, std::optional<std::string> sof_path)
     : m_design_path(design_path), m_design(design_path), m_sof_path(std::move(sof_path)) {
   if (options().tracelet_crc) {
@@ -25,9 +17,7 @@ HOST_PROJECT::HOST_PROJECT(const std::string& design_path, std::optional<std::st
     m_tracelet_info.debug_files = &*options().tracelet_debug_files;
   }
   make_current();
-  // A Velshar region's files are an MSF and a PMSF, and its base MSF is found by the revision name's extension.
-  m_pr_partitions = make_partitions(m_design.get_pr_regions(), ASM2_IPARTITIONS::PR,
-                                    family_name(m_device) == "velshar" ? ".msf" : ".pmsf");
+  m_pr_partitions = make_partitions(m_design.get_pr_regions(), ASM2_IPARTITIONS::PR, ".pmsf");
   m_asd_partitions = make_partitions(m_design.get_asd_regions(), ASM2_IPARTITIONS::ASD, ".smh");
 }
 
@@ -108,7 +98,7 @@ const ASM2_IPARTITIONS& HOST_PROJECT::get_asd_partitions() const {
 
 ASM2_IROUTE_INFO& HOST_PROJECT::get_route_info() {
   if (!m_route_info) {
-    const std::string family = family_name(m_device);
+    const std::string family = stl_tolower(dstr_get_debug_string(m_device.get_basic_info().get_family_enum()));
     m_die = std::make_unique<DYGR_DIE_INFO>(dygr_get_file_path(m_device));
     m_route_info.reset(vantor_create_iroute_info(*m_die, family, &m_device));
     msg_require(m_route_info, "%s", msg_last_error());
