@@ -4,6 +4,7 @@
 #include <array>
 #include <set>
 
+#include "frames/common/fbgen_bit_transpose.h"
 #include "frames/common/fbgen_frame_parts.h"
 #include "util/fbgen_module.h"
 #include "util/fbgen_util.h"
@@ -20,6 +21,13 @@ constexpr std::array<std::uint32_t, 3> CLOCK_SLOT_BITS{0, 1, 2};
 constexpr std::uint32_t SLOT_BYTES = 2;
 constexpr std::uint32_t PERIPHERY_KIND = 1;
 constexpr std::uint32_t CLOCK_KIND = 5;
+
+std::uint64_t reverse_bits(std::uint64_t v) {
+  v = (v >> 1 & 0x5555555555555555ULL) | (v & 0x5555555555555555ULL) << 1;
+  v = (v >> 2 & 0x3333333333333333ULL) | (v & 0x3333333333333333ULL) << 2;
+  v = (v >> 4 & 0x0F0F0F0F0F0F0F0FULL) | (v & 0x0F0F0F0F0F0F0F0FULL) << 4;
+  return __builtin_bswap64(v);
+}
 
 }  // namespace
 
@@ -169,7 +177,7 @@ void FBGEN_MRC_BBUS_FRAME_MGR::apply_phase_mask(std::vector<std::uint8_t>& chain
 }
 
 // Slot k of frame f stands for position f P + k of F P; a chain of S bits takes the last S positions, its last bit
-// first.
+// first, so that slot k holds bit F P - 1 - (f P + k) of each chain.
 FBGEN_FRAME FBGEN_MRC_BBUS_FRAME_MGR::create_frame(const CHAIN_BITS& chains, std::uint32_t frame) const {
   const FBGEN_BLOCK_FRAME_INFO& info = parent()->frame_info();
   FBGEN_FRAME result;
@@ -178,15 +186,19 @@ FBGEN_FRAME FBGEN_MRC_BBUS_FRAME_MGR::create_frame(const CHAIN_BITS& chains, std
   const std::span<const std::uint32_t> slot_bits = m_is_periphery ? std::span<const std::uint32_t>(PERIPHERY_SLOT_BITS)
                                                                   : std::span<const std::uint32_t>(CLOCK_SLOT_BITS);
   const std::uint64_t positions = std::uint64_t{potential_frames()} * m_pkt_size;
-  const std::uint64_t first_position = std::uint64_t{frame} * m_pkt_size;
-  for (std::size_t j = 0; j < chains.size(); ++j) {
-    const std::uint64_t size = m_chains[m_sent[j]].size;
-    const std::uint64_t start = positions - size;  // the position of the chain's last bit
-    for (std::uint32_t k = 0; k < m_pkt_size; ++k) {
-      const std::uint64_t v = first_position + k;
-      if (v >= start && cvtl_get_bit(chains[j].data(), positions - 1 - v)) {
-        cvtl_set_bit(core.data(), std::uint64_t{k} * 16 + slot_bits[j]);
-      }
+  for (std::uint32_t k0 = 0; k0 < m_pkt_size; k0 += 64) {
+    const std::uint32_t count = std::min<std::uint32_t>(64, m_pkt_size - k0);
+    // Slot k0 + m takes bit `top` - m of each chain: 64 bits of each, turned round, then transposed into the slots.
+    const std::uint64_t top = positions - 1 - (std::uint64_t{frame} * m_pkt_size + k0);
+    const std::uint64_t low = top + 1 - count;
+    std::uint64_t block[64] = {};
+    for (std::size_t j = 0; j < chains.size(); ++j) {
+      const std::uint64_t bits = fbgen_load_bits(chains[j].data(), m_chains[m_sent[j]].size, low, count);
+      block[slot_bits[j]] = reverse_bits(bits) >> (64 - count);
+    }
+    fbgen_transpose_64(block);
+    for (std::uint32_t m = 0; m < count; ++m) {
+      FBGEN_UTIL::write_word_safely(static_cast<std::uint16_t>(block[m]), core.data() + SLOT_BYTES * (k0 + m));
     }
   }
   fbgen_close_frame(result, m_word_bytes, 0,
