@@ -21,33 +21,43 @@ constexpr std::uint32_t ROW_HISTORY_2 = 9;
 constexpr std::uint32_t TARGETED_0 = 10;
 constexpr std::uint32_t TARGETED_1 = 11;
 
-// The plain layout's row history: frame j of a row is predicted from frame j - 4, outside frames 40 to 59; a byte
-// pair's 2-bit mode comes from its IP type's row mask.
-constexpr std::uint32_t HISTORY_DISTANCE = 4;
-constexpr std::uint32_t WINDOW_FIRST = 40;
-constexpr std::uint32_t WINDOW_LAST = 59;
-constexpr std::array<std::uint32_t, 4> ROW_MASKS{0x1, 0x1, 0x0, 0x0};
+struct PREDICTION_MODE {
+  bool targeted;  // and library rows padded
+  bool four_cnoc;
+};
 
-std::uint32_t row_mode(std::uint32_t type, std::uint32_t byte) {
-  return type < ROW_MASKS.size() ? ROW_MASKS[type] >> (byte & ~1U) % 32 & 3 : 0;
-}
+// Row history: frame j of a row is predicted from frame j - d, outside a window of frames; a byte pair's 2-bit mode
+// comes from its IP type's row mask.
+struct ROW_HISTORY {
+  std::uint32_t distance;
+  std::uint32_t window_first;
+  std::uint32_t window_last;
+  std::array<std::uint32_t, 4> masks;
 
-bool is_row_predicted(std::uint32_t in_row) {
-  return in_row >= HISTORY_DISTANCE && (in_row < WINDOW_FIRST || in_row > WINDOW_LAST);
-}
+  std::uint32_t mode(std::uint32_t type, std::uint32_t byte) const {
+    return type < masks.size() ? masks[type] >> (byte & ~1U) % 32 & 3 : 0;
+  }
+  bool is_predicted(std::uint32_t in_row) const {
+    return in_row >= distance && (in_row < window_first || in_row > window_last);
+  }
+};
 
-FBGEN_MGR_PARAM switches(bool predicted, bool targeted) {
+constexpr ROW_HISTORY PLAIN_HISTORY{4, 40, 59, {0x1, 0x1, 0x0, 0x0}};
+constexpr ROW_HISTORY FOUR_CNOC_HISTORY{18, 0, 25, {0x60, 0x9, 0x900, 0x90}};
+
+FBGEN_MGR_PARAM switches(bool predicted, const PREDICTION_MODE& mode) {
   return {.skip_sector_headers = 1,
           .compress = 1,
-          .two_d_enables = predicted ? FBGEN_2D_CRAM | FBGEN_2D_ERAM | (targeted ? FBGEN_2D_TARGETED : 0U) : 0U,
-          .cram_bbm_mode = targeted ? std::uint8_t{1} : std::uint8_t{0},
+          .two_d_enables = predicted ? FBGEN_2D_CRAM | FBGEN_2D_ERAM | (mode.targeted ? FBGEN_2D_TARGETED : 0U) : 0U,
+          .four_cnoc_mode = mode.four_cnoc ? 1U : 0U,
+          .cram_bbm_mode = mode.targeted ? std::uint8_t{1} : std::uint8_t{0},
           .cram_dr_mode = 0};
 }
 
 std::uint32_t round_up(std::uint32_t value, std::uint32_t unit) { return (value + unit - 1) / unit * unit; }
 
 // With targeted prediction, and then library rows padded.
-class PredictedGroup : public ::testing::TestWithParam<bool> {
+class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
  protected:
   PredictedGroup() {
     for (std::uint32_t k = 0; k < SECTORS; ++k) {
@@ -73,7 +83,7 @@ class PredictedGroup : public ::testing::TestWithParam<bool> {
     const BYTES pattern = random_bytes(std::size_t{m_cram.frames_per_row} * cols / 8, 11, 0.4);
     const BYTES noise = random_bytes(std::size_t{m_cram.frame_count()} * cols / 8, seed, 0.004);
     const std::vector<std::uint32_t> frame_map = m_cram.frame_map();
-    const std::vector<std::uint32_t> bit_map = m_cram.bit_map(GetParam());
+    const std::vector<std::uint32_t> bit_map = m_cram.bit_map(GetParam().targeted);
     BYTES sof(m_cram.image_bits() / 8);
     for (std::uint32_t frame = 0; frame < frame_map.size(); ++frame) {
       std::uint32_t ip_start = 0;
@@ -118,7 +128,7 @@ class PredictedGroup : public ::testing::TestWithParam<bool> {
 
   // A library row: the IP's bytes, padded when library rows are.
   std::uint32_t library_row_bytes(std::uint32_t width) const {
-    return !GetParam() ? width : round_up(width, width < 12 ? 4 : 8);
+    return !GetParam().targeted ? width : round_up(width, width < 12 ? 4 : 8);
   }
 
   // What the device reads of the engine's records: a bit map row holds a 4-bit code for each IP.
@@ -126,9 +136,20 @@ class PredictedGroup : public ::testing::TestWithParam<bool> {
     return (static_cast<std::uint32_t>(m_cram.ip_types.size()) * 4 + 67) >> 6 << 3;
   }
 
-  const SAMPLE_CRAM_GEOMETRY m_cram;
+  // The sectors of each thread; sector k lies at (k mod 2, k / 2). In the four-CNOC layout a thread takes a column.
+  std::vector<std::vector<std::uint32_t>> threads() const {
+    return GetParam().four_cnoc ? std::vector<std::vector<std::uint32_t>>{{0, 2}, {1, 3}}
+                                : std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}};
+  }
+
+  // Row history in the four-CNOC layout needs more than 26 frames a row.
+  const SAMPLE_CRAM_GEOMETRY m_cram =
+      GetParam().four_cnoc ? SAMPLE_CRAM_GEOMETRY{.frames_per_row = 30} : SAMPLE_CRAM_GEOMETRY{};
   const SAMPLE_ERAM_GEOMETRY m_eram;
-  const SAMPLE_PCF_SET m_pcfs = sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 2, 2, m_cram, m_eram);
+  const ROW_HISTORY m_history = GetParam().four_cnoc ? FOUR_CNOC_HISTORY : PLAIN_HISTORY;
+  const SAMPLE_PCF_SET m_pcfs =
+      sample_core_pcfs(GetParam().four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+                       GetParam().four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 2, m_cram, m_eram);
   TEST_GENERATOR m_predicted{m_pcfs, switches(true, GetParam())};
   // The same form of frames (padded libraries also turn the words of the bit map round), without prediction.
   TEST_GENERATOR m_plain{m_pcfs, switches(false, GetParam())};
@@ -139,116 +160,125 @@ class PredictedGroup : public ::testing::TestWithParam<bool> {
 TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
   group->set_group_type("CRAM", "");
-  for (std::uint32_t k = 0; k < SECTORS; ++k) {
-    ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), 0));
+  const std::vector<std::vector<std::uint32_t>> thread_sectors = threads();
+  for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
+    for (const std::uint32_t k : thread_sectors[thread]) {
+      ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), thread));
+    }
   }
   ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
   BYTES descriptor(group->get_group_descriptor_size());
   ASSERT_TRUE(group->get_group_descriptor_data(descriptor.data(), descriptor.size()));
   BYTES data(group->get_group_full_size() - descriptor.size());
   group->get_group_data(data.data(), data.size());
-  BYTES setup(group->get_2d_setup_size(0));
-  ASSERT_EQ(group->get_2d_setup_data(setup.data(), 0), setup.size());
   BYTES libraries(m_predicted->get_2d_libs_size());
   ASSERT_TRUE(m_predicted->copy_2d_libs(libraries.data(), libraries.size()));
 
-  // Each block's records: the type description, the frame layout, and a bit map row for each row.
-  const std::uint32_t row_bytes = bbm_row_bytes();
-  const std::size_t per_block = BSTRUCT_BYTES + row_bytes + std::size_t{row_bytes} * m_cram.rows;
-  ASSERT_EQ(setup.size(), SECTORS * per_block);
-  const auto code = [&](std::uint32_t block, std::uint32_t row, std::uint32_t ip) {
-    const std::uint8_t byte = setup[block * per_block + BSTRUCT_BYTES + row_bytes + row * row_bytes + ip / 2];
-    return (ip % 2 == 0 ? byte : byte >> 4) & 0xFU;
-  };
-  for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-    const std::uint8_t layout = setup[BSTRUCT_BYTES + ip / 2];
-    EXPECT_EQ((ip % 2 == 0 ? layout : layout >> 4) & 0xFU, m_cram.ip_types[ip] + 1) << ip;
-  }
-  const auto sent_bytes = [&](std::uint32_t block, std::size_t frame) -> std::optional<std::size_t> {
-    std::size_t bytes = 0;
-    for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-      const std::uint32_t how = code(block, static_cast<std::uint32_t>(frame / m_cram.frames_per_row), ip);
-      bytes += how == SENT || how >= ROW_HISTORY_1 ? ip_bytes(ip) : 0;
-    }
-    return bytes;
-  };
-
-  const std::vector<BYTES> threads = split_group_pages(descriptor, data);
-  ASSERT_EQ(threads.size(), 2U);
-  std::map<std::uint32_t, std::vector<BYTES>> sent;
-  for (STREAM_RECORD& record : read_thread_stream(inflate_raw(threads[0]), sent_bytes)) {
-    if (record.m_type != 3) {
-      sent[record.m_slot].push_back(std::move(record.m_bytes));
-    }
-  }
-  ASSERT_EQ(sent.size(), SECTORS);
-
+  const std::vector<BYTES> pages = split_group_pages(descriptor, data);
+  ASSERT_EQ(pages.size(), 2U);
   std::map<std::uint32_t, std::uint32_t> codes;
-  for (std::uint32_t block = 0; block < SECTORS; ++block) {
-    const FBGEN_IBLOCK& plain = *m_plain.sector(block % 2, block / 2).get_block("CRAM", false);
-    ASSERT_EQ(sent[block].size(), plain.get_number_of_frames());
-    std::vector<BYTES> rebuilt_frames;
-    for (std::uint32_t frame = 0; frame < sent[block].size(); ++frame) {
-      const std::uint32_t row = frame / m_cram.frames_per_row;
-      const std::uint32_t in_row = frame % m_cram.frames_per_row;
-      BYTES& rebuilt = rebuilt_frames.emplace_back();
-      auto from_stream = sent[block][frame].begin();
+  for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
+    const std::vector<std::uint32_t>& sectors = thread_sectors[thread];
+    BYTES setup(group->get_2d_setup_size(thread));
+    ASSERT_EQ(group->get_2d_setup_data(setup.data(), thread), setup.size());
+    // Each block's records: the type description, the frame layout, and a bit map row for each row.
+    const std::uint32_t row_bytes = bbm_row_bytes();
+    const std::size_t per_block = BSTRUCT_BYTES + row_bytes + std::size_t{row_bytes} * m_cram.rows;
+    ASSERT_EQ(setup.size(), sectors.size() * per_block);
+    const auto code = [&](std::uint32_t block, std::uint32_t row, std::uint32_t ip) {
+      const std::uint8_t byte = setup[block * per_block + BSTRUCT_BYTES + row_bytes + row * row_bytes + ip / 2];
+      return (ip % 2 == 0 ? byte : byte >> 4) & 0xFU;
+    };
+    for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
+      const std::uint8_t layout = setup[BSTRUCT_BYTES + ip / 2];
+      EXPECT_EQ((ip % 2 == 0 ? layout : layout >> 4) & 0xFU, m_cram.ip_types[ip] + 1) << ip;
+    }
+    const auto sent_bytes = [&](std::uint32_t block, std::size_t frame) -> std::optional<std::size_t> {
+      std::size_t bytes = 0;
       for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-        const std::uint32_t type = m_cram.ip_types[ip];
-        const std::uint32_t width = ip_bytes(ip);
-        const std::uint32_t start = static_cast<std::uint32_t>(rebuilt.size());
-        const std::uint32_t how = code(block, row, ip);
-        ++codes[how];
-        if (how == ZERO) {
-          rebuilt.resize(rebuilt.size() + width);
-          continue;
-        }
-        if (how == SENT || how >= ROW_HISTORY_1) {
-          rebuilt.insert(rebuilt.end(), from_stream, from_stream + width);
-          from_stream += width;
-        } else {
-          rebuilt.resize(rebuilt.size() + width);
-        }
-        if (how == ROW_HISTORY_1 || how == ROW_HISTORY_2) {
-          for (std::uint32_t k = 0; k < width && is_row_predicted(in_row); ++k) {
-            if (row_mode(type, k) == how - ROW_HISTORY_1 + 1) {
-              rebuilt[start + k] ^= rebuilt_frames[frame - HISTORY_DISTANCE][start + k];
-            }
-          }
-          continue;
-        }
-        if (how == SENT) {
-          continue;
-        }
-        const std::uint32_t library_index = how >= TARGETED_0 ? how - TARGETED_0 : how - LIBRARY_0;
-        ASSERT_TRUE(how == LIBRARY_0 || how == LIBRARY_1 || how == TARGETED_0 || how == TARGETED_1) << how;
-        ASSERT_LT(type, LIBRARY_AREAS);
-        const std::uint32_t row_bytes_of_library = library_row_bytes(width);
-        const std::size_t library = std::size_t{m_predicted->get_ip_offset(type)} * OFFSET_UNIT +
-                                    library_index * round_up(row_bytes_of_library * m_cram.frames_per_row, 8) +
-                                    in_row * row_bytes_of_library;
-        ASSERT_LE(library + width, libraries.size());
-        for (std::uint32_t k = 0; k < width; ++k) {
-          rebuilt[start + k] ^= libraries[library + k];
-        }
+        const std::uint32_t how = code(block, static_cast<std::uint32_t>(frame / m_cram.frames_per_row), ip);
+        bytes += how == SENT || how >= ROW_HISTORY_1 ? ip_bytes(ip) : 0;
       }
-      BYTES before(plain.get_frame_size(frame));
-      plain.get_frame_data(frame, before.data());
-      EXPECT_EQ(rebuilt, before) << "block " << block << ", frame " << frame;
+      return bytes;
+    };
+
+    std::map<std::uint32_t, std::vector<BYTES>> sent;
+    for (STREAM_RECORD& record : read_thread_stream(inflate_raw(pages[thread]), sent_bytes)) {
+      if (record.m_type != 3) {
+        sent[record.m_slot].push_back(std::move(record.m_bytes));
+      }
+    }
+    ASSERT_EQ(sent.size(), sectors.size());
+
+    for (std::uint32_t block = 0; block < sectors.size(); ++block) {
+      const std::uint32_t k = sectors[block];
+      const FBGEN_IBLOCK& plain = *m_plain.sector(k % 2, k / 2).get_block("CRAM", false);
+      ASSERT_EQ(sent[block].size(), plain.get_number_of_frames());
+      std::vector<BYTES> rebuilt_frames;
+      for (std::uint32_t frame = 0; frame < sent[block].size(); ++frame) {
+        const std::uint32_t row = frame / m_cram.frames_per_row;
+        const std::uint32_t in_row = frame % m_cram.frames_per_row;
+        BYTES& rebuilt = rebuilt_frames.emplace_back();
+        auto from_stream = sent[block][frame].begin();
+        for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
+          const std::uint32_t type = m_cram.ip_types[ip];
+          const std::uint32_t width = ip_bytes(ip);
+          const std::uint32_t start = static_cast<std::uint32_t>(rebuilt.size());
+          const std::uint32_t how = code(block, row, ip);
+          ++codes[how];
+          if (how == ZERO) {
+            rebuilt.resize(rebuilt.size() + width);
+            continue;
+          }
+          if (how == SENT || how >= ROW_HISTORY_1) {
+            rebuilt.insert(rebuilt.end(), from_stream, from_stream + width);
+            from_stream += width;
+          } else {
+            rebuilt.resize(rebuilt.size() + width);
+          }
+          if (how == ROW_HISTORY_1 || how == ROW_HISTORY_2) {
+            for (std::uint32_t byte = 0; byte < width && m_history.is_predicted(in_row); ++byte) {
+              if (m_history.mode(type, byte) == how - ROW_HISTORY_1 + 1) {
+                rebuilt[start + byte] ^= rebuilt_frames[frame - m_history.distance][start + byte];
+              }
+            }
+            continue;
+          }
+          if (how == SENT) {
+            continue;
+          }
+          const std::uint32_t library_index = how >= TARGETED_0 ? how - TARGETED_0 : how - LIBRARY_0;
+          ASSERT_TRUE(how == LIBRARY_0 || how == LIBRARY_1 || how == TARGETED_0 || how == TARGETED_1) << how;
+          ASSERT_LT(type, LIBRARY_AREAS);
+          const std::uint32_t row_bytes_of_library = library_row_bytes(width);
+          const std::size_t library = std::size_t{m_predicted->get_ip_offset(type)} * OFFSET_UNIT +
+                                      library_index * round_up(row_bytes_of_library * m_cram.frames_per_row, 8) +
+                                      in_row * row_bytes_of_library;
+          ASSERT_LE(library + width, libraries.size());
+          for (std::uint32_t k = 0; k < width; ++k) {
+            rebuilt[start + k] ^= libraries[library + k];
+          }
+        }
+        BYTES before(plain.get_frame_size(frame));
+        plain.get_frame_data(frame, before.data());
+        EXPECT_EQ(rebuilt, before) << "sector " << k << ", frame " << frame;
+      }
     }
   }
   // Each way of sending occurs.
   EXPECT_GT(codes[SENT], 0U);
   EXPECT_GT(codes[ZERO], 0U);
   EXPECT_GT(codes[LIBRARY_0], 0U);
-  if (GetParam()) {
-    EXPECT_GT(codes[TARGETED_0] + codes[TARGETED_1] + codes[ROW_HISTORY_1] + codes[ROW_HISTORY_2], 0U);
+  if (GetParam().targeted) {
+    EXPECT_GT(codes[TARGETED_0] + codes[TARGETED_1], 0U);
   }
 }
 
 // An ERAM frame is one memory block and one IP; its bit map has a code for each frame. Row history predicts a frame
 // from the one before it.
-TEST_P(PredictedGroup, OfEramDecodesBackToTheFramesBeforePrediction) {
+class PredictedEramGroup : public PredictedGroup {};
+
+TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
   group->set_group_type("ERAM", "");
   for (std::uint32_t k = 0; k < SECTORS; ++k) {
@@ -319,12 +349,20 @@ TEST_P(PredictedGroup, OfEramDecodesBackToTheFramesBeforePrediction) {
   }
   EXPECT_GT(codes[ZERO], 0U);
   EXPECT_GT(codes[LIBRARY_0], 0U);
-  if (GetParam()) {
+  if (GetParam().targeted) {
     EXPECT_GT(codes[TARGETED_0] + codes[ROW_HISTORY_1], 0U);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, PredictedGroup, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Targeted" : "Rows"; });
+std::string name_of(const ::testing::TestParamInfo<PREDICTION_MODE>& info) {
+  return std::string(info.param.four_cnoc ? "FourCnoc" : "Plain") + (info.param.targeted ? "Targeted" : "Rows");
+}
+
+INSTANTIATE_TEST_SUITE_P(, PredictedGroup,
+                         ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false},
+                                           PREDICTION_MODE{false, true}, PREDICTION_MODE{true, true}),
+                         name_of);
+INSTANTIATE_TEST_SUITE_P(, PredictedEramGroup,
+                         ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false}), name_of);
 
 }  // namespace
