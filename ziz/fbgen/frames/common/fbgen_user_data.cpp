@@ -1,5 +1,6 @@
 #include "frames/common/fbgen_user_data.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "fio_output_file.h"
@@ -29,6 +30,19 @@ void fbgen_write_expected_data(const std::string& path, const std::function<void
   FIO_OUTPUT_FILE file(path);
   write(file.stream());
   msg_require(file.finish(), "Cannot write the expected data to %s", path);
+}
+
+void fbgen_dump_chains(const std::string& path, const std::uint8_t* data, std::uint64_t bytes,
+                       std::span<const std::uint64_t> offsets) {
+  fbgen_write_expected_data(path, [&](std::ostream& out) {
+    for (std::size_t chain = 0; chain + 1 < offsets.size(); ++chain) {
+      std::vector<std::uint8_t> line(offsets[chain + 1] - offsets[chain]);
+      if (offsets[chain + 1] <= bytes) {
+        std::copy_n(data + offsets[chain], line.size(), line.begin());
+      }
+      FBGEN_UTIL::dump_to_file(out, FBGEN_OUTPUT_BITS, line.data(), line.size(), "");
+    }
+  });
 }
 
 void fbgen_dump_image_rows(std::ostream& out, const std::uint8_t* image, std::uint32_t rows, std::uint32_t cols,

@@ -24,6 +24,12 @@ std::span<const std::uint8_t> fbgen_word_user_data(const FBGEN_DBLOCK& block, FB
 // Has `write` fill a file of expected data. Throws MSG_USER_ERROR when it cannot be written, and leaves the old one.
 void fbgen_write_expected_data(const std::string& path, const std::function<void(std::ostream&)>& write);
 
+// Writes chains that lie one after another in the data, chain i from byte offsets[i] to offsets[i + 1], a line of bit
+// text each, as the host gave them. A chain that ends beyond the data's `bytes` is written as zeros. Throws
+// MSG_USER_ERROR when the file cannot be written.
+void fbgen_dump_chains(const std::string& path, const std::uint8_t* data, std::uint64_t bytes,
+                       std::span<const std::uint64_t> offsets);
+
 // Writes an image as a device reads it back: a line of bit text for each row, padded with zeros to whole bytes and last
 // bit first. `rearrange`, if given, changes each row before it is turned round.
 void fbgen_dump_image_rows(std::ostream& out, const std::uint8_t* image, std::uint32_t rows, std::uint32_t cols,

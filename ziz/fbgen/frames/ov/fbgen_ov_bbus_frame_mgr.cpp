@@ -233,11 +233,6 @@ bool FBGEN_OV_BBUS_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLO
 void FBGEN_OV_BBUS_FRAME_MGR::dump_expected_data(const std::string& path) {
   msg_require(!path.empty(), "!path.empty()");
   if (const std::uint8_t* chains = verify_user_data()) {
-    fbgen_write_expected_data(path, [&](std::ostream& out) {
-      for (std::size_t chain = 0; chain < m_chain_sizes.size(); ++chain) {
-        const std::uint64_t bytes = m_chain_offsets[chain + 1] - m_chain_offsets[chain];
-        FBGEN_UTIL::dump_to_file(out, FBGEN_OUTPUT_BITS, chains + m_chain_offsets[chain], bytes, "");
-      }
-    });
+    fbgen_dump_chains(path, chains, m_chain_offsets.back(), m_chain_offsets);
   }
 }

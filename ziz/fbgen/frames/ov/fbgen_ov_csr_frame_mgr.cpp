@@ -228,11 +228,6 @@ bool FBGEN_OV_CSR_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOC
 void FBGEN_OV_CSR_FRAME_MGR::dump_expected_data(const std::string& path) {
   msg_require(!path.empty(), "!path.empty()");
   if (const std::uint8_t* chains = verify_user_data()) {
-    fbgen_write_expected_data(path, [&](std::ostream& out) {
-      for (std::uint32_t chain = 0; chain < m_chain_count; ++chain) {
-        FBGEN_UTIL::dump_to_file(out, FBGEN_OUTPUT_BITS, chains + m_chain_offsets[chain],
-                                 m_chain_offsets[chain + 1] - m_chain_offsets[chain], "");
-      }
-    });
+    fbgen_dump_chains(path, chains, m_chain_offsets.back(), m_chain_offsets);
   }
 }

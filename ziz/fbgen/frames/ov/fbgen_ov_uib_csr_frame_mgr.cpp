@@ -153,18 +153,7 @@ bool FBGEN_OV_UIB_CSR_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_
 
 void FBGEN_OV_UIB_CSR_FRAME_MGR::dump_expected_data(const std::string& path) {
   msg_require(!path.empty(), "!path.empty()");
-  const FBGEN_USER_DATA* data = verify_user_data();
-  if (data == nullptr) {
-    return;
+  if (const FBGEN_USER_DATA* data = verify_user_data()) {
+    fbgen_dump_chains(path, data->data, cvtl_bytes_for_bits(data->bits), m_chain_offsets);
   }
-  const std::uint64_t given_bytes = cvtl_bytes_for_bits(data->bits);
-  fbgen_write_expected_data(path, [&](std::ostream& out) {
-    for (std::size_t chain = 0; chain < m_chain_sizes.size(); ++chain) {
-      std::vector<std::uint8_t> bytes(m_chain_offsets[chain + 1] - m_chain_offsets[chain]);
-      if (m_chain_offsets[chain + 1] <= given_bytes) {
-        std::copy_n(data->data + m_chain_offsets[chain], bytes.size(), bytes.begin());
-      }
-      FBGEN_UTIL::dump_to_file(out, FBGEN_OUTPUT_BITS, bytes.data(), bytes.size(), "");
-    }
-  });
 }
