@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <zlib.h>
-
 #include "util/fbgen_module.h"
 #include "util/fbgen_util.h"
 
@@ -66,16 +64,6 @@ const std::uint8_t* fbgen_sized_user_data(const FBGEN_DBLOCK& block, FBGEN_BLOCK
 }
 
 std::uint32_t fbgen_image_crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t bits) {
-  constexpr std::uint32_t POLY = 0xEDB88320;
-  if (data == nullptr || bits % 8 != 0) {
-    return FBGEN_UTIL::lsb_calculate_crc32(data, 0, bits, crc, POLY);
-  }
-  // zlib's CRC inverts the register before and after.
-  uLong inverted = ~crc;
-  for (std::size_t done = 0; done < bits / 8;) {
-    const auto chunk = static_cast<uInt>(std::min<std::size_t>(bits / 8 - done, 1U << 30));
-    inverted = crc32(inverted, data + done, chunk);
-    done += chunk;
-  }
-  return ~static_cast<std::uint32_t>(inverted);
+  constexpr std::uint32_t IMAGE_CRC_POLY = 0xEDB88320;
+  return FBGEN_UTIL::lsb_calculate_crc32(data, 0, bits, crc, IMAGE_CRC_POLY);
 }
