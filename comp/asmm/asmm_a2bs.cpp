@@ -41,17 +41,19 @@ struct FOREIGN_BITS {
   ASMM_IBITS* m_bits;
 };
 
-// A bit vector whose words and size an inner loop keeps in registers.
+// A bit vector whose words and size an inner loop keeps in registers. Unchecked, it is for positions that are known to
+// lie inside.
+template <bool IS_CHECKED>
 class VECTOR_VIEW {
  public:
   explicit VECTOR_VIEW(const CVTL_BOOL_VECTOR& vector) : m_words(vector.words().data()), m_size(vector.size()) {}
 
-  bool operator[](std::size_t position) const {
-    if (position >= m_size) [[unlikely]] {
+  unsigned operator[](std::size_t position) const {
+    if (IS_CHECKED && position >= m_size) [[unlikely]] {
       CVTL_BOOL_VECTOR::throw_out_of_range();
     }
     constexpr std::size_t WORD_BITS = CVTL_BOOL_VECTOR::WORD_BITS;
-    return ((m_words[position / WORD_BITS] >> (position % WORD_BITS)) & 1) != 0;
+    return static_cast<unsigned>((m_words[position / WORD_BITS] >> (position % WORD_BITS)) & 1);
   }
 
  private:
@@ -61,7 +63,7 @@ class VECTOR_VIEW {
 
 // Stands in for the used mask of an attribute that has none.
 struct ALL_USED {
-  bool operator[](std::size_t /*position*/) const { return true; }
+  unsigned operator[](std::size_t /*position*/) const { return 1; }
 };
 
 // Which attribute is being converted, for the conflicts that it causes.
@@ -96,12 +98,13 @@ class ASMM_A2B_BITS {
   }
 
   // Stops at the first conflict.
-  template <class USED_MASK>
-  void direct_to_bits(std::span<const unsigned> bits, std::span<const unsigned> positions, VECTOR_VIEW value,
+  template <class VALUE, class USED_MASK>
+  void direct_to_bits(std::span<const unsigned> bits, std::span<const unsigned> positions, VALUE value,
                       USED_MASK used) const {
     for (std::size_t k = 0; k < bits.size(); ++k) {
       const unsigned position = positions[k];
-      if (!set_bit(static_cast<int>(bits[k]), asmmdb_strong_value(value[position]), used[position])) {
+      const auto offered = static_cast<IASMMDB::BIT_VALUE>(IASMMDB::BIT_STRONG_0 + value[position]);
+      if (!set_valid_bit(static_cast<int>(bits[k]), offered, used[position] != 0)) {
         m_conflicts.back().m_attribute_bit = static_cast<std::int32_t>(position);
         return;
       }
@@ -111,10 +114,16 @@ class ASMM_A2B_BITS {
  private:
   // False when it appended a conflict.
   [[gnu::always_inline]] bool set_bit(int bit, IASMMDB::BIT_VALUE value, bool used) const {
+    LUMET_ASSERT(static_cast<std::uint32_t>(value) < NUM_BIT_VALUES, "Should not reach here");
+    return set_valid_bit(bit, value, used);
+  }
+
+  // For one of the five values.
+  [[gnu::always_inline]] bool set_valid_bit(int bit, IASMMDB::BIT_VALUE value, bool used) const {
     const IASMMDB::BIT_VALUE existing = m_bits.get_value(bit);
-    const std::size_t offered = table_index(value);
     // Most bits have one attribute, and spare the table.
-    const ACTION action = existing == IASMMDB::BIT_UNSET ? WRITE : TRANSITIONS[table_index(existing)][offered];
+    const ACTION action =
+        existing == IASMMDB::BIT_UNSET ? WRITE : TRANSITIONS[table_index(existing)][static_cast<std::size_t>(value)];
     if (action == WRITE) [[likely]] {
       m_bits.set_value(bit, value, used);
     } else if (action == CONFLICT) {
@@ -169,10 +178,14 @@ struct CONVERSION {
     }
     const ASMM_A2B_BITS<BITS> target(bits, m_conflicts, {m_block_index, index});
     const CVTL_BOOL_VECTOR used = m_is_listening ? m_attributes.is_direct_used(index) : CVTL_BOOL_VECTOR();
-    if (used.empty()) {
-      target.direct_to_bits(row.get_bit_indexes(), row.get_positions(), VECTOR_VIEW(value), ALL_USED());
+    // The database has seen to it that the positions lie below the attribute's width.
+    if (!used.empty()) {
+      target.direct_to_bits(row.get_bit_indexes(), row.get_positions(), VECTOR_VIEW<true>(value),
+                            VECTOR_VIEW<true>(used));
+    } else if (value.size() < row.get_value_type().get_width()) {
+      target.direct_to_bits(row.get_bit_indexes(), row.get_positions(), VECTOR_VIEW<true>(value), ALL_USED());
     } else {
-      target.direct_to_bits(row.get_bit_indexes(), row.get_positions(), VECTOR_VIEW(value), VECTOR_VIEW(used));
+      target.direct_to_bits(row.get_bit_indexes(), row.get_positions(), VECTOR_VIEW<false>(value), ALL_USED());
     }
   }
 
