@@ -3,6 +3,7 @@
 
 #include "frames/vs/fbgen_cram_frame_mgr.h"
 #include "frames_fixture.h"
+#include "util/fbgen_util.h"
 
 namespace {
 
@@ -360,6 +361,37 @@ TEST(VsCramFrames, NeedMoreThan50AddressLinesForTheLutramFlags) {
   VS_FIXTURE f(switches);
   f.give_image();
   EXPECT_INTERNAL_ERROR(f.gen->do_block("CRAM"), "m_member.addrlines_per_row > 50");
+}
+
+// MSB first with the polynomial 0x8011, going on from `crc`.
+std::uint32_t slow_column_crc(const BYTES& bits, std::uint32_t count, std::uint32_t crc) {
+  for (std::uint32_t n = 0; n < count; ++n) {
+    const bool feedback = ((crc >> 31) ^ static_cast<std::uint32_t>(cvtl_get_bit(bits.data(), n))) != 0;
+    crc = crc << 1 ^ (feedback ? 0x8011 : 0);
+  }
+  return crc;
+}
+
+TEST(VsCramFrames, PrintTheRunningColumnEdcrcWhenAsked) {
+  FBGEN_MGR_PARAM switches = plain_switches();
+  switches.column_edcrc_debug = 1;
+  VS_FIXTURE f(switches);
+  f.give_image();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(f.gen->do_block("CRAM"));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  // Two words across, so one column: the first 64 bits of each frame's bits at their EDCRC places, frame after frame.
+  std::uint32_t crc = 0;
+  for (std::uint32_t frame = 0; frame < FRAMES_COUNT; ++frame) {
+    BYTES column(BS_BITS / 8);
+    for (std::uint32_t b = 0; b < SOF_BITS; ++b) {
+      if (f.sof_bit(frame, b, true) && rbf_of(b) < 0xFFFFFFFD) {
+        cvtl_set_bit(column.data(), edcrc_of(b));
+      }
+    }
+    crc = slow_column_crc(column, 64, crc);
+  }
+  EXPECT_EQ(printed, "Column edcrc for col 0 is " + FBGEN_UTIL::convert_dword_to_hex_string(crc) + ".\n");
 }
 
 TEST(VsCramFrames, NeedAnImageOfTheRightSizeAndARangeOfFrames) {

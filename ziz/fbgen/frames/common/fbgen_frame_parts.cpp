@@ -1,7 +1,5 @@
 #include "frames/common/fbgen_frame_parts.h"
 
-#include <algorithm>
-
 #include "util/fbgen_module.h"
 #include "util/fbgen_util.h"
 
