@@ -25,9 +25,6 @@ class FBGEN_CRAM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
                              std::uint32_t last) override;
   std::uint32_t potential_frames() const override { return m_member.bs_frame_count; }
 
-  // The running column EDCRCs of the last whole run, when the host asked for them.
-  std::span<const std::uint32_t> column_edcrc() const { return m_column_edcrc; }
-
  private:
   using S4_LISTS = std::vector<std::optional<S4_BIT_LIST>>;
 
