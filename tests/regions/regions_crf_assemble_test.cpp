@@ -94,6 +94,21 @@ TEST_F(BitTwiceInARegion, IsAnInputErrorOfPrButCountedForAsd) {
   EXPECT_THAT(m_debug.str(), HasSubstr("Regions CRF assemble sets 4 bits for 1 - 1 overlaps\n"));
 }
 
+// Walked from the last region down: c takes lab3_in's bits 3 and 7, b shares bit 3 with it, and then a's lab3_in finds
+// bit 3 held first by b but bit 7 by c.
+class SharedWithTwoRegions : public CrfAssemble {
+ protected:
+  SharedWithTwoRegions()
+      : CrfAssemble("pr { partition { name: 'static' } partition { name: 'a'" + routing({LAB3_IN}) +
+                    " } partition { name: 'b'" + routing({COLUMN_WIRE}) + " } partition { name: 'c'" +
+                    routing({LAB3_IN}) + " } }") {}
+};
+
+TEST_F(SharedWithTwoRegions, ByOneElementIsAnInputError) {
+  EXPECT_INPUT_ERROR(assemble(), "(DWORD)overlapping_region == regions.at(0)");
+  EXPECT_THAT(m_debug.str(), HasSubstr("Regions CRF assemble sets 2 bits for b - 1 overlaps\n"));
+}
+
 class Defaults : public CrfAssemble {
  protected:
   Defaults()

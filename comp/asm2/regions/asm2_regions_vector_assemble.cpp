@@ -31,12 +31,12 @@ constexpr int MAX_VECTOR_SIZE = 4;
 
 // A block type's restricted attributes as the partitions number them, by their place among the intent's sorted flat
 // names, with the device database's attribute and values of each.
-class ASM2_SORTED_INTENT_ATTRIBUTES {
+class DBCM_FLAT_INTENT_ATTRIBUTES {
  public:
   // A setting and its value index in the device database, ordered by the setting's symbol.
   using VALUE_MAP = std::vector<std::pair<DBCM_SYMBOL, int>>;
 
-  ASM2_SORTED_INTENT_ATTRIBUTES(const ASMMDB_ITYPE_ATTRIBUTES& attributes, const DBCM_FLAT_INTENT& intent);
+  DBCM_FLAT_INTENT_ATTRIBUTES(const ASMMDB_ITYPE_ATTRIBUTES& attributes, const DBCM_FLAT_INTENT& intent);
 
   int size() const { return static_cast<int>(m_intent_indexes.size()); }
 
@@ -46,7 +46,7 @@ class ASM2_SORTED_INTENT_ATTRIBUTES {
   // -1 for a setting that the value map lacks.
   int find_value(int index, DBCM_SYMBOL setting) const;
 
-  friend std::ostream& operator<<(std::ostream& out, const ASM2_SORTED_INTENT_ATTRIBUTES& view);
+  friend std::ostream& operator<<(std::ostream& out, const DBCM_FLAT_INTENT_ATTRIBUTES& view);
 
  private:
   const ASMMDB_ITYPE_ATTRIBUTES& m_attributes;
@@ -55,8 +55,8 @@ class ASM2_SORTED_INTENT_ATTRIBUTES {
   std::vector<VALUE_MAP> m_value_maps;
 };
 
-ASM2_SORTED_INTENT_ATTRIBUTES::ASM2_SORTED_INTENT_ATTRIBUTES(const ASMMDB_ITYPE_ATTRIBUTES& attributes,
-                                                             const DBCM_FLAT_INTENT& intent)
+DBCM_FLAT_INTENT_ATTRIBUTES::DBCM_FLAT_INTENT_ATTRIBUTES(const ASMMDB_ITYPE_ATTRIBUTES& attributes,
+                                                         const DBCM_FLAT_INTENT& intent)
     : m_attributes(attributes) {
   const auto count = static_cast<std::size_t>(intent.get_nattributes());
   m_attributes_indexes.assign(count, -1);
@@ -90,14 +90,14 @@ ASM2_SORTED_INTENT_ATTRIBUTES::ASM2_SORTED_INTENT_ATTRIBUTES(const ASMMDB_ITYPE_
   }
 }
 
-int ASM2_SORTED_INTENT_ATTRIBUTES::find_value(int index, DBCM_SYMBOL setting) const {
+int DBCM_FLAT_INTENT_ATTRIBUTES::find_value(int index, DBCM_SYMBOL setting) const {
   const VALUE_MAP& values = m_value_maps.at(static_cast<std::size_t>(index));
   const auto found =
       std::ranges::lower_bound(values, setting.id(), {}, [](const auto& entry) { return entry.first.id(); });
   return found != values.end() && found->first == setting ? found->second : -1;
 }
 
-std::ostream& operator<<(std::ostream& out, const ASM2_SORTED_INTENT_ATTRIBUTES& view) {
+std::ostream& operator<<(std::ostream& out, const DBCM_FLAT_INTENT_ATTRIBUTES& view) {
   constexpr const char* I = "   ";
   out << I << "{\n" << I << I << "m_intent_indexes = {\n ";
   for (std::size_t position = 0; position < view.m_intent_indexes.size(); ++position) {
@@ -116,18 +116,18 @@ std::ostream& operator<<(std::ostream& out, const ASM2_SORTED_INTENT_ATTRIBUTES&
 }
 
 // The views of the block types met so far, each built once.
-class ASM2_INTENT_ATTRIBUTES_CACHE {
+class DBCM_INTENT_ATTRIBUTES_CACHE {
  public:
-  ASM2_INTENT_ATTRIBUTES_CACHE(const ASMMDB_ITYPE_BLOCKS& blocks, const DBCM_DEVICE& device, std::ostream* vdebug)
+  DBCM_INTENT_ATTRIBUTES_CACHE(const ASMMDB_ITYPE_BLOCKS& blocks, const DBCM_DEVICE& device, std::ostream* vdebug)
       : m_blocks(blocks), m_device(device), m_vdebug(vdebug) {}
 
-  const ASM2_SORTED_INTENT_ATTRIBUTES& get(ASMMDB_SYMBOL block_type) {
+  const DBCM_FLAT_INTENT_ATTRIBUTES& get(ASMMDB_SYMBOL block_type) {
     const auto found = m_views.find(block_type);
     return found != m_views.end() ? *found->second : create_element(block_type);
   }
 
  private:
-  const ASM2_SORTED_INTENT_ATTRIBUTES& create_element(ASMMDB_SYMBOL block_type) {
+  const DBCM_FLAT_INTENT_ATTRIBUTES& create_element(ASMMDB_SYMBOL block_type) {
     const std::string& name = block_type.str();
     if (m_vdebug != nullptr) {
       *m_vdebug << "Region Vectors assemble ============ DBCM_INTENT_ATTRIBUTES_CACHE::create " << name
@@ -138,7 +138,7 @@ class ASM2_INTENT_ATTRIBUTES_CACHE {
     const ASMMDB_ITYPE_BLOCK* block = m_blocks.find(block_type);
     ASM2_ASSERT(block != nullptr, "type_block");
     auto& view = m_views[block_type];
-    view = std::make_unique<ASM2_SORTED_INTENT_ATTRIBUTES>(block->get_attributes(), *intent);
+    view = std::make_unique<DBCM_FLAT_INTENT_ATTRIBUTES>(block->get_attributes(), *intent);
     if (m_vdebug != nullptr) {
       *m_vdebug << *view;
     }
@@ -147,7 +147,7 @@ class ASM2_INTENT_ATTRIBUTES_CACHE {
 
   const ASMMDB_ITYPE_BLOCKS& m_blocks;
   const DBCM_DEVICE& m_device;
-  std::map<ASMMDB_SYMBOL, std::unique_ptr<ASM2_SORTED_INTENT_ATTRIBUTES>> m_views;
+  std::map<ASMMDB_SYMBOL, std::unique_ptr<DBCM_FLAT_INTENT_ATTRIBUTES>> m_views;
   std::ostream* m_vdebug;
 };
 
@@ -172,7 +172,7 @@ class ASM2_REGIONS_VECTOR_ASSEMBLE final : public ASM2_IREGIONS_VECTOR_ASSEMBLE 
   const ASMMDB_ITYPE_BLOCKS& m_blocks;
   std::ostream& m_vdebug;
   bool m_debug;
-  ASM2_INTENT_ATTRIBUTES_CACHE m_cache;
+  DBCM_INTENT_ATTRIBUTES_CACHE m_cache;
   ASM2_REGIONS_IVECTOR_LISTENER* m_vector_listener = nullptr;
   int m_nbits = 0;
   int m_nvectors = 0;
@@ -233,7 +233,7 @@ void ASM2_REGIONS_VECTOR_ASSEMBLE::assemble_partial_blocks(ASM2_IPR_REGION& regi
 
 void ASM2_REGIONS_VECTOR_ASSEMBLE::set_block_configs(const ASMMDB_ITYPE_PBLOCK& block,
                                                      const RESTRICTED_ATTRIBUTES& attributes) {
-  const ASM2_SORTED_INTENT_ATTRIBUTES& view = m_cache.get(block.get_type());
+  const DBCM_FLAT_INTENT_ATTRIBUTES& view = m_cache.get(block.get_type());
   const ASMMDB_ITYPE_A2B& a2b = block.get_block().get_a2b();
   for (const auto& [intent_index, settings] : attributes) {
     msg_require(intent_index < view.size(), "Attribute index %d is beyond the attributes of block type %s",
