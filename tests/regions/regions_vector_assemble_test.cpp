@@ -20,8 +20,12 @@ SAMPLE_DEVICE device_with_cells() {
   SAMPLE_DEVICE device = tiny_device("tiny", "orvik");
   SAMPLE_BLOCK_TYPE& cell = device.add_block_type("cell").in_section(SAMPLE_KIND::CRAM, 8);
   cell.add_enumeration("zone", {{"A", "00"}, {"B", "11"}})
-      .add_enumeration(
-          "mode", {{"OFF", "000000"}, {"ONE", "100001"}, {"TWO", "101000"}, {"WEAK", "hh0000"}, {"FIVE", "111110"}});
+      .add_enumeration("mode", {{"OFF", "000000"},
+                                {"ONE", "100001"},
+                                {"TWO", "101000"},
+                                {"WEAK", "hh0000"},
+                                {"FOUR", "111100"},
+                                {"FIVE", "111110"}});
   cell.abit("mode_5").m_is_excluded = true;
   device.sector_type("default").place("cell0", "cell", {{SAMPLE_KIND::CRAM, 7}});
   return device;
@@ -89,11 +93,44 @@ TEST_F(Settings, BecomeVectorsOfTheirStronglyHighBits) {
   EXPECT_THAT(vectors->get_entries(0), IsEmpty());
 }
 
-class TooManyBits : public VectorAssemble {
+// Sorted, the intent's "mode" is attribute 0 and "zone" 1, which are the device database's attributes 1 and 0.
+TEST_F(Settings, TellHowTheyAreTranslatedWhenAsked) {
+  const SCOPED_SETTING translation("debug_regions_security_translation", "on");
+  assemble();
+  EXPECT_EQ(m_debug.str(),
+            "PR vectors assemble - process block cell0\n"
+            "Region Vectors assemble ============ DBCM_INTENT_ATTRIBUTES_CACHE::create cell ==============\n"
+            "   {\n"
+            "      m_intent_indexes = {\n"
+            "          [0] = mode\n"
+            "         [1] = zone\n"
+            "      }\n"
+            "      m_attributes_indexes = {\n"
+            "          [0] = 1 : mode\n"
+            "         [1] = 0 : zone\n"
+            "      }\n"
+            "   }\n"
+            "PR Vectors assemble -  set dbcm attribute 0 to asmm attribute mode\n"
+            "PR Vectors assemble - no bits are set for DBCM setting OFF\n"
+            "PR Vectors assemble - set 1 bits for DBCM setting ONE\n"
+            "PR Vectors assemble - set 2 bits for DBCM setting TWO\n"
+            "PR Vectors assemble - no bits are set for DBCM setting WEAK\n"
+            "Regions Vectors assembler sets 3 CRAM bits to identify 2 bit vectors for region a, skipping 2 vectors "
+            "with no high bits\n"
+            "Regions Vectors assembler skips region b - no vectors to identify\n");
+}
+
+// A setting, and what refuses its vector: four positions fit a vector but not the security data, which takes one or
+// two; a fifth is refused before anything is handed over.
+class TooManyBits : public VectorAssemble, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
  protected:
-  TooManyBits() : VectorAssemble("value: 'FIVE'") {}
+  TooManyBits() : VectorAssemble(std::string("value: '") + GetParam().first + "'") {}
 };
 
-TEST_F(TooManyBits, AreAnInputError) { EXPECT_INPUT_ERROR(assemble(), "nbits <= MAX_VECTOR_SIZE"); }
+INSTANTIATE_TEST_SUITE_P(Settings, TooManyBits,
+                         ::testing::Values(std::pair("FOUR", "Unsupported vector size = 4"),
+                                           std::pair("FIVE", "nbits <= MAX_VECTOR_SIZE")));
+
+TEST_P(TooManyBits, AreAnInputError) { EXPECT_INPUT_ERROR(assemble(), GetParam().second); }
 
 }  // namespace
