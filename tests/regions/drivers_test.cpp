@@ -80,6 +80,44 @@ TEST_F(Drivers, FilesAreSkippedRenamedOrRefusedAsTheRevisionsSay) {
               ElementsAre("PR bitstream ID = 0x10 0x200,Design hash = 0AFF ; " + assembly.folder().path("a.cmsf")));
 }
 
+TEST_F(Drivers, OnlyAWrittenFileGetsItsLineAndAFailureSparesTheOtherFiles) {
+  PB::DESIGN design = design_with_regions();
+  PB::DESIGN::PARTITION& blocked = *design.mutable_pr()->add_partition();
+  blocked.set_name("c");
+  blocked.add_block(design.sector(0).instance(2).uid());
+
+  TEST_ASSEMBLY assembly(pb_serialize(design, PB_FORM::TEXT));
+  // A folder in the place of a file cannot be replaced by it.
+  ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(assembly.folder().path("out.static.msf")), 0);
+  ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(assembly.folder().path("c.pmsf")), 0);
+  const MESSAGE_CAPTURE messages;
+  assembly.assemble();
+  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + assembly.folder().path("out.static.msf") + "\"")));
+  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + assembly.folder().path("c.pmsf") + "\"")));
+  EXPECT_THAT(assembly.project().get_revisions_report(),
+              ElementsAre("PR bitstream ID = 0x10 0x200,Design hash = 0AFF ; " + assembly.folder().path("a.pmsf")));
+}
+
+// A Velshar revision that names MSFs writes no PMSF, so a name that is no file name fails the MSF.
+TEST(VelsharDrivers, ARegionNamedOutsideTheFolderFailsItsMsf) {
+  const SCOPED_DEVICES devices{{sample_velshar()}};
+  PB::DESIGN design = sample_random_design(sample_velshar());
+  const PB::DESIGN::SECTOR& core = design.sector(0);
+  PB::DESIGN::PARTITION& static_region = *design.mutable_pr()->add_partition();
+  static_region.set_name("static");
+  static_region.add_block(core.instance(0).uid());
+  PB::DESIGN::PARTITION& outside = *design.mutable_pr()->add_partition();
+  outside.set_name("../b");
+  outside.add_block(core.instance(1).uid());
+
+  TEST_ASSEMBLY assembly(pb_serialize(design, PB_FORM::TEXT));
+  const MESSAGE_CAPTURE messages;
+  assembly.assemble();
+  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + assembly.folder().path("../b.msf") + "\"")));
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(assembly.folder().path("../b.msf")));
+  EXPECT_THAT(assembly.project().get_revisions_report(), ElementsAre("; " + assembly.folder().path("out.static.msf")));
+}
+
 TEST_F(Drivers, OneInstanceAssemblesADesignWithPartitionsAndThenOneWithout) {
   TEST_ASSEMBLY with(pb_serialize(design_with_regions(), PB_FORM::TEXT));
   with.assemble();

@@ -46,6 +46,9 @@ bool is_file_name(const std::string& name) {
   return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+// A region's partial mask file is a CMSF when its revision asks for one.
+const char* pmsf_extension(const REGION_REVISION& revision) { return revision.use_cmsf ? "cmsf" : "pmsf"; }
+
 }  // namespace
 
 // Stored revision reports are compared by this text, so its spelling stays: the IDs in lower case, the hash in upper.
@@ -186,19 +189,24 @@ void ASM2_PR_ASSEMBLE::write_files(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIO
     region.set_revision(&revision);
     const std::string& name = partitions.get_name(index);
     path.base(name);
+    const bool has_pmsf = types.pmsf;
+    const bool has_msf = types.msf && revision.base_msf_path.empty();
     if (!is_file_name(name)) {
-      path.extension(revision.use_cmsf ? "cmsf" : "pmsf");
-      asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
+      // The message names the first file that the region would get.
+      if (has_pmsf || has_msf) {
+        path.extension(has_pmsf ? pmsf_extension(revision) : "msf");
+        asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
+      }
       continue;
     }
-    if (types.pmsf) {
-      path.extension(revision.use_cmsf ? "cmsf" : "pmsf");
+    if (has_pmsf) {
+      path.extension(pmsf_extension(revision));
       if (region.write_pmsf(device, path)) {
         partitions.add_revision_report(asm2_create_revision_report(revision, true) + " ; " + path.fullpath());
       }
     }
-    if (types.msf && revision.base_msf_path.empty()) {
-      path.extension(types.pmsf ? "smsf" : "msf");
+    if (has_msf) {
+      path.extension(has_pmsf ? "smsf" : "msf");
       if (region.write_msf(device, path)) {
         partitions.add_revision_report(asm2_create_revision_report(revision, false) + " ; " + path.fullpath());
       }
