@@ -58,10 +58,10 @@ bool ASM2_INSTANCE::assemble_to_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device) {
         vantor_create_iassemble_control(*m_asmm_instance, device.get_asm2_itype_device().get_device_name());
     control->force_assemble(m_force_assemble);
 
-    const std::unique_ptr<ASM2_IBIT_LISTENER> listener = pre_assemble(chip, device);
+    std::unique_ptr<ASM2_IBIT_LISTENER> listener = pre_assemble(chip, device);
     assemble_sof_bits(*control, chip, device, listener.get());
     chip.sof_bits_assembled(0);
-    post_assemble(chip, device, listener.get());
+    post_assemble(chip, device, std::move(listener));
 
     ASM2_ISTATISTICS::get_instance()->end();
   });
@@ -116,13 +116,15 @@ void ASM2_INSTANCE::assemble_rpi_bits(ASM2_ICHIP& chip, ASMM_IDEVICE& device) {
   vantor_create_irpi_assemble(*m_asmm_instance)->assemble(chip.get_dbcm_chip(), chip.get_dbcm_device(), device);
 }
 
-void ASM2_INSTANCE::post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device, ASM2_IBIT_LISTENER* listener) {
+void ASM2_INSTANCE::post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device,
+                                  std::unique_ptr<ASM2_IBIT_LISTENER> listener) {
   const GEN_PROFILE_SCOPE step("ASM2", "post_assemble");
   if (listener != nullptr) {
     assemble_masks("assemble_pr_bits", vantor_create_ipr_assemble, chip, device, chip.get_pr_partitions(),
                    listener->get_pr_masks());
     assemble_masks("assemble_asd_bits", vantor_create_iasd_assemble, chip, device, chip.get_asd_partitions(),
                    listener->get_asd_masks());
+    listener.reset();
   }
   if (has_design_hashes(device.get_asm2_itype_device().get_family_name()) && device.get_project() != nullptr) {
     do_cvp_hash(device, chip);

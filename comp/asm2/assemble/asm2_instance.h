@@ -32,7 +32,8 @@ class ASM2_INSTANCE final : public ASM2_IINSTANCE {
                          ASM2_IBIT_LISTENER* listener);
   void assemble_crf_bits(ASM2_ICHIP& chip, ASM2_IDEVICE& device);
   void assemble_rpi_bits(ASM2_ICHIP& chip, ASMM_IDEVICE& device);
-  void post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device, ASM2_IBIT_LISTENER* listener);
+  // The listener's masks are done with once the regions have their files, so it is let go before the hashes.
+  void post_assemble(ASM2_ICHIP& chip, ASM2_IDEVICE& device, std::unique_ptr<ASM2_IBIT_LISTENER> listener);
 
   using MASKS_ASSEMBLE_FACTORY = std::unique_ptr<ASM2_IMASKS_ASSEMBLE> (*)(ASMM_IINSTANCE&, ASM2_IROUTE_INFO&);
   void assemble_masks(const char* name, MASKS_ASSEMBLE_FACTORY create, ASM2_ICHIP& chip, ASM2_IDEVICE& device,
