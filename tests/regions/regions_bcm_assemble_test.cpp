@@ -6,11 +6,14 @@
 #include "regions/asm2_pr_regions.h"
 #include "regions/asm2_regions_bcm_assemble.h"
 #include "regions/asm2_regions_bcm_bits.h"
+#include "regions/asm2_regions_vdebug.h"
 #include "tiny_device.h"
 
 namespace {
 
 using enum ASM2_PRMASK_KIND;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
 
 // The tiny device, where lut0 lends to lut1, with two power tiles in its free row: HIGH drives both bits of "speed"
 // strongly high, and they are HSLP bits.
@@ -150,6 +153,39 @@ TEST_F(AuxiliaryMasks, RefuseAStrongBitThatTheRegionLacks) {
   const auto regions = this->regions(pr_partitions());
   EXPECT_INPUT_ERROR(vantor_create_pr_bcm_assemble(instance(), *m_bits)->assemble_auxiliary(pr_partitions(), *regions),
                      "get_bit(bit_dpos)");
+}
+
+class TwoRegionsMasks : public RegionsBcmAssemble {
+ protected:
+  TwoRegionsMasks()
+      : RegionsBcmAssemble(R"(pr { partition { name: "static" }
+                                  partition { name: "a" block: "lut0" } partition { name: "b" block: "lut1" } })") {}
+  ~TwoRegionsMasks() override { ASM2_IREGIONS_VDEBUG::close_vdebug_stream(); }
+};
+
+// Each region's count lines carry on from the region before, but its lent line counts its own bits, and only those of
+// `bypass`.
+TEST_F(TwoRegionsMasks, CountTheirBitsOverTheRegionsSoFar) {
+  const auto regions = this->regions(pr_partitions());
+  for (const auto& [region, uid] : {std::pair(1, "lut0"), std::pair(2, "lut1")}) {
+    ASM2_IPR_REGION_SECTOR& sector = regions->get_pr_region(region).get_pr_sector(0, 0);
+    sector.set_bit(position(uid, "mux_select_0"), true);
+    sector.set_bit(position(uid, "loan_mode_0"), true);
+  }
+  const SCOPED_SETTING debug("asm_debug_regions", "on");
+  ASM2_IREGIONS_VDEBUG::close_vdebug_stream();
+  ASM2_IREGIONS_VDEBUG::open_vdebug_stream(m_assembly.folder().path("top.sof").c_str());
+  vantor_create_pr_bcm_assemble(instance(), *m_bits)->assemble_auxiliary(pr_partitions(), *regions);
+  ASM2_IREGIONS_VDEBUG::close_vdebug_stream();
+
+  const std::string log = read_file(m_assembly.folder().path("top.asm_debug_regions.log"));
+  EXPECT_THAT(log, HasSubstr("PR BCM assembler is generating PR masks for region a - 1 blocks\n"
+                             "  set 0 initialized ERAM bits for 0 blocks\n"
+                             "  set 1 FREEZE bits for 1 blocks\n"));
+  EXPECT_THAT(log, HasSubstr("PR BCM assembler is generating PR masks for region b - 1 blocks\n"
+                             "  set 0 initialized ERAM bits for 0 blocks\n"
+                             "  set 2 FREEZE bits for 2 blocks\n"));
+  EXPECT_THAT(log, EndsWith("  set 1 borrowed BYPASS bits from 1 blocks\n"));
 }
 
 TEST(RegionsBcmAssembleAlone, FillNothingWithTheStaticPartitionAlone) {
