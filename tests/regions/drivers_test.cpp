@@ -103,6 +103,7 @@ TEST(VelsharDrivers, ARegionNamedOutsideTheFolderFailsItsMsf) {
   const SCOPED_DEVICES devices{{sample_velshar()}};
   PB::DESIGN design = sample_random_design(sample_velshar());
   const PB::DESIGN::SECTOR& core = design.sector(0);
+  design.mutable_pr()->set_revision_name("top.msf");
   PB::DESIGN::PARTITION& static_region = *design.mutable_pr()->add_partition();
   static_region.set_name("static");
   static_region.add_block(core.instance(0).uid());
@@ -115,7 +116,7 @@ TEST(VelsharDrivers, ARegionNamedOutsideTheFolderFailsItsMsf) {
   assembly.assemble();
   EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + assembly.folder().path("../b.msf") + "\"")));
   EXPECT_FALSE(FIO_FILE_SYSTEM::exists(assembly.folder().path("../b.msf")));
-  EXPECT_THAT(assembly.project().get_revisions_report(), ElementsAre("; " + assembly.folder().path("out.static.msf")));
+  EXPECT_THAT(assembly.project().get_revisions_report(), ElementsAre("; " + assembly.folder().path("top.static.msf")));
 }
 
 TEST_F(Drivers, OneInstanceAssemblesADesignWithPartitionsAndThenOneWithout) {
