@@ -1,5 +1,6 @@
 #include "asmm_factory_placement.h"
 
+#include <algorithm>
 #include <array>
 
 #include "asmm_value_factory_device.h"
@@ -32,6 +33,7 @@ constexpr std::array<std::array<std::uint8_t, 5>, 2> OFFERED_CODES = [] {
 
 ASMM_PLACEMENT_PLAN::ASMM_PLACEMENT_PLAN(const ASMMDB_ITYPE_BLOCK& block) {
   const ASMMDB_ITYPE_BITS& bits = block.get_bits();
+  const ASMMDB_ITYPE_ABIT* previous = nullptr;
   for (int index = 0; index < bits.size(); ++index) {
     const ASMMDB_ITYPE_BIT& bit = bits.get(index);
     LUMET_ASSERT(bit.get_abit_index() != -1, "Bad bit name = %s at block %s", bit.get_name().str(),
@@ -42,11 +44,30 @@ ASMM_PLACEMENT_PLAN::ASMM_PLACEMENT_PLAN(const ASMMDB_ITYPE_BLOCK& block) {
     }
     if (m_runs.empty() || m_runs.back().m_nspace != abit.get_nspace() ||
         m_runs.back().m_is_inverted != abit.is_inverted()) {
-      m_runs.push_back({abit.get_nspace(), abit.is_inverted(), {}});
+      m_runs.push_back({abit.get_nspace(), abit.is_inverted(), {}, {}});
+      previous = nullptr;
     }
-    m_runs.back().m_entries.push_back(
-        {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(abit.get_index())});
+    RUN& run = m_runs.back();
+    run.m_entries.push_back({static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(abit.get_index())});
+    if (previous != nullptr && lies_after(block.get_abits().get_bounds(), *previous, abit) &&
+        run.m_stretches.back() < ASMM_SECTION_WRITER::MAX_STRETCH) {
+      ++run.m_stretches.back();
+    } else {
+      run.m_stretches.push_back(1);
+    }
+    previous = &abit;
   }
+}
+
+bool ASMM_PLACEMENT_PLAN::lies_after(const ASMMDB_ITYPE_BOUNDS& footprint, const ASMMDB_ITYPE_ABIT& previous,
+                                     const ASMMDB_ITYPE_ABIT& abit) {
+  const ASMMDB_TYPE_BPOS& before = previous.get_position();
+  const ASMMDB_TYPE_BPOS& position = abit.get_position();
+  // In a 2-D section, the next address of the same data bit: the next data bit lies elsewhere in a wider section.
+  if (position.get_size() == 2) {
+    return position.get_a0() == before.get_a0() && position.get_a1() == before.get_a1() + 1;
+  }
+  return footprint.get_offset(abit.get_nspace(), position) == footprint.get_offset(abit.get_nspace(), before) + 1;
 }
 
 ASMM_PLACEMENT_PLANS::ASMM_PLACEMENT_PLANS(const ASMMDB_ITYPE_BLOCKS& blocks)
@@ -117,17 +138,41 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
     return false;
   }
   // No offset needs a check: the database has seen to it that a placed block lies inside its section.
-  ASMM_SECTION_CURSOR section(block->get_writer());
+  const ASMM_SECTION_WRITER writer = block->get_writer();
+  ASMM_SECTION_CURSOR section(writer);
   const std::array<std::uint8_t, 5>& codes = OFFERED_CODES[run.m_is_inverted ? 1 : 0];
   const std::uint8_t* const values = m_own_bits->get_values().data();
   const std::uint32_t* const offsets = target.m_pblock.get_abit_offsets().data();
   const std::uint32_t base = target.m_pblock.get_base(run.m_nspace);
-  for (const ABIT_TYPE_INDEX entry : run.m_entries) {
+
+  // A stretch whose bits are all undefined yet is written at once.
+  const auto place_stretch = [&](const ABIT_TYPE_INDEX* entries, std::uint32_t length) {
+    std::uint64_t ones = 0;
+    std::uint64_t defines = 0;
+    for (std::uint32_t k = 0; k < length; ++k) {
+      const unsigned code = codes[values[entries[k].m_bit]];
+      ones |= std::uint64_t{code & ASMM_SECTION_WRITER::WRITES_ONE} << k;
+      defines |= std::uint64_t{(code & ASMM_SECTION_WRITER::DEFINES) >> 1} << k;
+    }
+    section.store();
+    const bool is_written = writer.offer_stretch(base + offsets[entries[0].m_abit], length, ones, defines);
+    section.load();
+    return is_written;
+  };
+  const auto place_one = [&](ABIT_TYPE_INDEX entry) {
     if (!section.offer_code(base + offsets[entry.m_abit], codes[values[entry.m_bit]])) [[unlikely]] {
       section.store();
       place_bit(target, run, entry);  // is refused again, and reports it
       section.load();
     }
+  };
+
+  const ABIT_TYPE_INDEX* entries = run.m_entries.data();
+  for (const std::uint32_t length : run.m_stretches) {
+    if (length == 1 || !place_stretch(entries, length)) {
+      std::for_each(entries, entries + length, place_one);
+    }
+    entries += length;
   }
   section.store();
   return true;

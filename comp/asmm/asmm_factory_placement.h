@@ -25,6 +25,9 @@ class ASMM_PLACEMENT_PLAN {
     IASMMDB::NSPACE_TYPE m_nspace;
     bool m_is_inverted;
     std::vector<ABIT_TYPE_INDEX> m_entries;
+
+    // The entries in order, cut into stretches of neighbours: in any sector, each lies right after the one before.
+    std::vector<std::uint32_t> m_stretches;
   };
 
   // A named bit without an abit is an internal error.
@@ -33,6 +36,10 @@ class ASMM_PLACEMENT_PLAN {
   const std::vector<RUN>& get_runs() const { return m_runs; }
 
  private:
+  // Whether `abit` lies right after `previous` wherever the block is placed.
+  static bool lies_after(const ASMMDB_ITYPE_BOUNDS& footprint, const ASMMDB_ITYPE_ABIT& previous,
+                         const ASMMDB_ITYPE_ABIT& abit);
+
   std::vector<RUN> m_runs;
 };
 

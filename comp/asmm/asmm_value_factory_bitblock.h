@@ -98,8 +98,42 @@ struct ASMM_SECTION_WRITER {
     return true;
   }
 
+  // Writes the bits from `offset` on, bit k of the masks being code bits WRITES_ONE and DEFINES of the k-th value,
+  // when none of them is defined yet; else it writes nothing and says so. At most MAX_STRETCH bits.
+  bool offer_stretch(unsigned offset, unsigned length, std::uint64_t ones, std::uint64_t defines) const {
+    const unsigned byte = offset / 8;
+    const unsigned shift = offset % 8;
+    const unsigned num_bytes = (shift + length + 7) / 8;
+    const std::uint64_t defined = load(m_defined + byte, num_bytes);
+    if ((defined & (((std::uint64_t{1} << length) - 1) << shift)) != 0) {
+      return false;
+    }
+    const std::uint64_t values = load(m_values + byte, num_bytes);
+    store(m_values + byte, num_bytes, (values & ~(defines << shift)) | (ones << shift));
+    store(m_defined + byte, num_bytes, defined | (defines << shift));
+    return true;
+  }
+
+  static constexpr unsigned MAX_STRETCH = 56;  // so that a stretch and its place within a byte fit in 64 bits
+
   std::uint8_t* m_values;
   std::uint8_t* m_defined;
+
+ private:
+  // Byte i is bits 8i to 8i + 7.
+  static std::uint64_t load(const std::uint8_t* bytes, unsigned num_bytes) {
+    std::uint64_t word = 0;
+    for (unsigned i = 0; i < num_bytes; ++i) {
+      word |= std::uint64_t{bytes[i]} << (8 * i);
+    }
+    return word;
+  }
+
+  static void store(std::uint8_t* bytes, unsigned num_bytes, std::uint64_t word) {
+    for (unsigned i = 0; i < num_bytes; ++i) {
+      bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    }
+  }
 };
 
 // The same rule for a run of writes, most of which fall into the byte of the one before: it keeps that byte in

@@ -119,16 +119,18 @@ TEST_F(Placement, RefusesBitsThatHaveNoPlace) {
   EXPECT_INTERNAL_ERROR(m_model.place("whole", *other.bits("cell"), m_sector), "Bad block type = cell");
 }
 
-// Blocks that overlap, with bits of three kinds in random order and random flags.
-SAMPLE_DEVICE tangled_device(int num_blocks, std::mt19937& random) {
+// Blocks that overlap, with bits of three kinds and random flags. Unshuffled, neighbouring bits lie side by side.
+SAMPLE_DEVICE tangled_device(int num_blocks, std::mt19937& random, bool is_shuffled) {
   SAMPLE_DEVICE device = empty_device();
   SAMPLE_BLOCK_TYPE& knot = device.add_block_type("knot");
   knot.in_section(CRAM, 7).add_vector("c", 70).in_section(MCU).add_vector("m", 20);
   knot.in_section(OPTION).add_vector("o", 5);
-  std::ranges::shuffle(knot.m_bits, random);
+  if (is_shuffled) {
+    std::ranges::shuffle(knot.m_bits, random);
+  }
   for (SAMPLE_ABIT& abit : knot.m_abits) {
-    abit.m_is_inverted = random() % 3 == 0;
-    abit.m_is_excluded = random() % 10 == 0;
+    abit.m_is_inverted = random() % (is_shuffled ? 3 : 20) == 0;
+    abit.m_is_excluded = random() % (is_shuffled ? 10 : 30) == 0;
   }
   SAMPLE_SECTOR_TYPE& core = device.sector_type("default");
   core.add_section(CRAM, 30, 27).add_section(MCU, 99).add_section(OPTION, 25);
@@ -142,24 +144,27 @@ SAMPLE_DEVICE tangled_device(int num_blocks, std::mt19937& random) {
 
 TEST(FastPlacement, MatchesPlacementBitByBit) {
   constexpr int NUM_BLOCKS = 12;
-  std::mt19937 random(7);
-  const SAMPLE_DEVICE device = tangled_device(NUM_BLOCKS, random);
-  MODEL fast(device);
-  MODEL plain(device);
-  ASMM_ISECTOR& fast_sector = fast.attach(0, 0, 0xA5);
-  ASMM_ISECTOR& plain_sector = plain.attach(0, 0, 0xA5);
-  std::size_t num_conflicts = 0;
-  for (int block = 0; block < NUM_BLOCKS; ++block) {
-    std::string pattern(95, '-');
-    std::ranges::generate(pattern, [&] { return VALUE_CHARACTERS[random() % 5]; });
-    const std::string uid = "knot" + std::to_string(block);
-    const ASMM_CONFLICTS conflicts = fast.place(uid, *fast.bits("knot", pattern), fast_sector);
-    EXPECT_EQ(conflicts, plain.place(uid, FORWARDED_BITS(*plain.bits("knot", pattern)), plain_sector));
-    num_conflicts += conflicts.size();
-  }
-  EXPECT_GT(num_conflicts, 0);
-  for (const SAMPLE_KIND kind : {CRAM, MCU, OPTION, SHADOW_OPTION}) {
-    EXPECT_EQ(contents_of(fast_sector, kind), contents_of(plain_sector, kind));
+  for (const bool is_shuffled : {true, false}) {
+    SCOPED_TRACE(is_shuffled ? "shuffled" : "side by side");
+    std::mt19937 random(7);
+    const SAMPLE_DEVICE device = tangled_device(NUM_BLOCKS, random, is_shuffled);
+    MODEL fast(device);
+    MODEL plain(device);
+    ASMM_ISECTOR& fast_sector = fast.attach(0, 0, 0xA5);
+    ASMM_ISECTOR& plain_sector = plain.attach(0, 0, 0xA5);
+    std::size_t num_conflicts = 0;
+    for (int block = 0; block < NUM_BLOCKS; ++block) {
+      std::string pattern(95, '-');
+      std::ranges::generate(pattern, [&] { return VALUE_CHARACTERS[random() % 5]; });
+      const std::string uid = "knot" + std::to_string(block);
+      const ASMM_CONFLICTS conflicts = fast.place(uid, *fast.bits("knot", pattern), fast_sector);
+      EXPECT_EQ(conflicts, plain.place(uid, FORWARDED_BITS(*plain.bits("knot", pattern)), plain_sector));
+      num_conflicts += conflicts.size();
+    }
+    EXPECT_GT(num_conflicts, 0);
+    for (const SAMPLE_KIND kind : {CRAM, MCU, OPTION, SHADOW_OPTION}) {
+      EXPECT_EQ(contents_of(fast_sector, kind), contents_of(plain_sector, kind));
+    }
   }
 }
 
