@@ -13,6 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
 
 // The tiny device with a cell in its free row, at addresses 0 to 7: zone_0, zone_1, then mode_0 to mode_5, of which
 // mode_5 is excluded. The intent lists "zone" first, but the partitions number the attributes in sorted order.
@@ -132,5 +133,35 @@ INSTANTIATE_TEST_SUITE_P(Settings, TooManyBits,
                                            std::pair("FIVE", "nbits <= MAX_VECTOR_SIZE")));
 
 TEST_P(TooManyBits, AreAnInputError) { EXPECT_INPUT_ERROR(assemble(), GetParam().second); }
+
+// The tiny device places "twin" twice; a setting of it identifies itself in both places.
+TEST(VectorsOfATwin, ComeFromBothOfItsPlacedBlocks) {
+  const SCOPED_DEVICES devices({tiny_device("tiny", "orvik")});
+  TEST_ASSEMBLY assembly(core_design_text(instance_text("twin", "lut")) +
+                         "pr { partition { name: 'static' } partition { name: 'a' block: 'twin' restricted_block { "
+                         "uid: 'twin' attribute { name: 'mux/select' value: 'LEFT' } } } }");
+  const auto regions = vantor_create_empty_regions(assembly.device(), 2);
+  ASM2_IPR_REGION_SECTOR& sector = regions->get_pr_region(1).get_pr_sector(0, 0);
+  const ASMMDB_ITYPE_PBLOCKS& pblocks = assembly.device().get_sector(0, 0, {}).get_type().get_pblocks();
+  std::vector<std::uint64_t> offsets;
+  for (const int index : pblocks.get_indexes(assembly.symbol("twin"))) {
+    const ASMMDB_ITYPE_PBLOCK& block = pblocks.get(index);
+    const ASMMDB_TYPE_DPOS position =
+        block.get_position(*block.get_block().get_bits().find(assembly.symbol("mux_select_0")));
+    sector.set_bit(position, true);
+    offsets.push_back(position.get_offset());
+  }
+  ASSERT_EQ(offsets.size(), 2U);
+
+  const auto& partitions = dynamic_cast<const ASM2_IPR_PARTITIONS&>(assembly.project().get_pr_partitions());
+  std::ostringstream debug;
+  vantor_create_pr_vector_assemble(assembly.project().get_dbcm_device(), *assembly.instance().get_asmm_iinstance(),
+                                   debug)
+      ->assemble(assembly.device(), partitions, *regions);
+  const PRSEC_IVECTORS* vectors = sector.get_vectors();
+  ASSERT_NE(vectors, nullptr);
+  EXPECT_THAT(vectors->get_entries(1), UnorderedElementsAreArray(offsets));
+  EXPECT_THAT(debug.str(), HasSubstr("sets 2 CRAM bits to identify 2 bit vectors for region a"));
+}
 
 }  // namespace
