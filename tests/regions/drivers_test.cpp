@@ -119,6 +119,31 @@ TEST(VelsharDrivers, ARegionNamedOutsideTheFolderFailsItsMsf) {
   EXPECT_THAT(assembly.project().get_revisions_report(), ElementsAre("; " + assembly.folder().path("top.static.msf")));
 }
 
+// The map's line is the one of a written map. Check points are drawn either way.
+TEST_F(Drivers, AnAsdAssemblyReportsTheMapThatItWroteAndDrawsCheckPointsAsAsked) {
+  PB::DESIGN design = sample_random_design(sample_orvik());
+  PB::DESIGN::PARTITION& root = *design.mutable_asd()->add_partition();
+  root.set_name("root");
+  root.add_block(design.sector(0).instance(0).uid());
+  const std::string text = pb_serialize(design, PB_FORM::TEXT);
+
+  TEST_ASSEMBLY written(text);
+  written.assemble();
+  EXPECT_THAT(
+      written.project().get_revisions_report(),
+      ElementsAre(::testing::MatchesRegex("SEU sensitivity ID = 0x[0-9A-F]{8} ; " + written.folder().path("out.smh"))));
+
+  TEST_ASSEMBLY blocked(text);
+  ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(blocked.folder().path("out.smh")), 0);
+  const SCOPED_WORKING_DIRECTORY here(blocked.folder().path());
+  const SCOPED_SETTING check_points("asm2_asd_generate_test_data", "2");
+  const MESSAGE_CAPTURE messages;
+  blocked.assemble();
+  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + blocked.folder().path("out.smh") + "\"")));
+  EXPECT_TRUE(blocked.project().get_revisions_report().empty());
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(blocked.folder().path("asd_check_points.txt")));
+}
+
 TEST_F(Drivers, OneInstanceAssemblesADesignWithPartitionsAndThenOneWithout) {
   TEST_ASSEMBLY with(pb_serialize(design_with_regions(), PB_FORM::TEXT));
   with.assemble();
