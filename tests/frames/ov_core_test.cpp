@@ -55,7 +55,7 @@ TEST(OvEramFrames, SkipTheSpareRowsOnEveryRunAndInEveryRange) {
 }
 
 struct PLAIN_CRAM {
-  const SAMPLE_CRAM_GEOMETRY cram;
+  const SAMPLE_CRAM_GEOMETRY cram{};
   TEST_GENERATOR gen{sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 1, 1, cram, {}), NO_HEADERS};
   FBGEN_DBLOCK& block = *gen.sector(0, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CRAM);
 };
