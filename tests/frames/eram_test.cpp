@@ -153,8 +153,8 @@ TEST(EramFrames, AtAWidthOf8HaveAOneByteTrailer) {
   f.give_image();
   ASSERT_TRUE(f.gen->do_partial_block("ERAM", 1, 1));
   const FBGEN_FRAME& frame = f.block.frames()[0];
-  // The instruction word spills over the length byte, which then overwrites its second byte.
-  EXPECT_EQ(segment_of(frame, FBGEN_FRAME_SEGMENT_HEADER), (BYTES{0xC1, 10}));
+  // The length byte goes in first; the instruction word 0x368C1, cut at the header's end, then covers it.
+  EXPECT_EQ(segment_of(frame, FBGEN_FRAME_SEGMENT_HEADER), (BYTES{0xC1, 0x68}));
   EXPECT_EQ(segment_of(frame, FBGEN_FRAME_SEGMENT_CORE).size(), 10U);
   EXPECT_EQ(segment_of(frame, FBGEN_FRAME_SEGMENT_TRAILER), BYTES{0});
 }

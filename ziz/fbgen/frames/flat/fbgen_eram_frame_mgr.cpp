@@ -79,7 +79,10 @@ std::uint32_t FBGEN_ERAM_FRAME_MGR::instruction_of(std::uint32_t frame) const {
 
 FBGEN_FRAME FBGEN_ERAM_FRAME_MGR::create_frame(const std::uint8_t* image, std::uint32_t frame) const {
   FBGEN_FRAME result;
-  fbgen_add_word_header(result, m_header_words, m_word_bytes, {instruction_of(frame), m_core_size / m_word_bytes});
+  // The length goes in before the instruction word, which at a width of 8 is cut at the header's end over it.
+  result.add_frame_segment({FBGEN_FRAME_SEGMENT_HEADER, std::size_t{m_header_words} * m_word_bytes});
+  result.write_dword_to_segment(FBGEN_FRAME_SEGMENT_HEADER, m_core_size / m_word_bytes, m_word_bytes);
+  result.write_dword_to_segment(FBGEN_FRAME_SEGMENT_HEADER, instruction_of(frame), 0);
   const auto core = result.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, m_core_size});
   FBGEN_UTIL::bit_copy(image, std::uint64_t{sof_row_of(frame)} * m_cols, core.data(), 0, m_cols);
   fbgen_close_frame(result, m_word_bytes, random_filler(), result.get_segment_size(FBGEN_FRAME_SEGMENT_HEADER));
