@@ -167,4 +167,17 @@ TEST(GrCramFrames, WithASegmentCountOfNoShapeAreAnInternalError) {
   EXPECT_INTERNAL_ERROR(gen->do_block("CRAM"), "dr_segment == 4 || dr_segment == 8");
 }
 
+// Without the memory frames nothing else would notice an SOF frame that is sent twice.
+TEST(GrCramFrames, FromAFrameMapThatIsNoPermutationAreAnInternalError) {
+  SAMPLE_PCF_SET pcfs = gr_device();
+  pcfs.device().row_argument(NPCF_BLOCK_CRAM, NPCF_ARGUMENT_CRAM_BS_FRAME_TO_SOF_FRAME_MAP, {0, 2, 2});
+  FBGEN_MGR_PARAM switches;
+  switches.cram_skip_eram_frame = 1;
+  const TEST_GENERATOR gen(pcfs, switches);
+  auto& block = *gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CRAM);
+  const BYTES image = gr_image();
+  block.set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), FRAMES_COUNT * SOF_BITS, nullptr);
+  EXPECT_INTERNAL_ERROR(gen->do_block("CRAM"), "bs_frame_to_sof_frame_map is a permutation");
+}
+
 }  // namespace

@@ -49,6 +49,7 @@ void FBGEN_GR_CRAM_FRAME_MGR::check_member() const {
   FBGEN_ASSERT(m.dra_bit_info.empty(), "m_member.dra_bit_info == NULL");
   FBGEN_ASSERT(m.dra_s4_info.empty(), "m_member.dra_s4_info == NULL");
   FBGEN_ASSERT(m.lutram_datalines.empty(), "m_member.lutram_datalines == NULL");
+  FBGEN_ASSERT(unset(m.addrlines_per_row), "m_member.addrlines_per_row == FBGEN_INVALID_DWORD");
   FBGEN_ASSERT(m.lutram_remap_addrlines.empty(), "m_member.lutram_remap_addrlines == NULL");
   FBGEN_ASSERT(m.sof_to_edcrc_map.empty(), "m_member.sof_to_edcrc_map == NULL");
   FBGEN_ASSERT(m.edcrc_to_sof_map.empty(), "m_member.edcrc_to_sof_map == NULL");
@@ -91,10 +92,14 @@ void FBGEN_GR_CRAM_FRAME_MGR::verify_user_data(const FBGEN_DBLOCK& block) {
 
   m_memory_frame_count = 0;
   m_bs_frame_to_sof_frame_map_without_memory.clear();
+  // Without the memory frames the frames are not checked against the reverse map, so each SOF frame is sent once.
+  std::vector<bool> sent(m.image_frame_count);
   for (std::uint32_t i = 0; i < m.bs_frame_count; ++i) {
     m_memory_frame_count += (entry_of(i).info & MEMORY_FRAME) != 0 ? 1 : 0;
     const std::uint32_t sof = m.bs_frame_to_sof_frame_map[i];
-    FBGEN_ASSERT(sof < m.image_frame_count, "sof_index < m_member.image_frame_count");
+    FBGEN_ASSERT(sof < m.image_frame_count && !sent[sof],
+                 "sof_index < m_member.image_frame_count && bs_frame_to_sof_frame_map is a permutation");
+    sent[sof] = true;
     if ((entry_of(sof).info & MEMORY_FRAME) == 0) {
       m_bs_frame_to_sof_frame_map_without_memory.push_back(sof);
     }
