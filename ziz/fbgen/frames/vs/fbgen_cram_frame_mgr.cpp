@@ -71,9 +71,11 @@ void FBGEN_CRAM_FRAME_MGR::check_member() const {
                "m_member.s4_sof_to_rbf_map == NULL && m_member.image_s4_frame_bits == FBGEN_INVALID_DWORD");
   FBGEN_ASSERT(!m.dras.empty() && m.dras.size() <= MAX_DRAS, "m_member.dras_count > 0 && m_member.dras_count <= 8");
   FBGEN_ASSERT(!m.dras_order.empty(), "m_member.dras_order != NULL");
-  FBGEN_ASSERT(!unset(m.dra_bits) && !m.dra_bit_info.empty(), "m_member.dra_bit_info != NULL");
+  FBGEN_ASSERT(!unset(m.dra_bits), "m_member.dra_bits != FBGEN_INVALID_DWORD");
+  FBGEN_ASSERT(!m.dra_bit_info.empty(), "m_member.dra_bit_info != NULL");
   FBGEN_ASSERT(!m.dra_s4_info.empty(), "m_member.dra_s4_info != NULL");
-  FBGEN_ASSERT(!m.lutram_datalines.empty(), "m_member.lutram_datalines != NULL");
+  FBGEN_ASSERT(!m.lutram_datalines.empty(), "m_member.lutram_datalines_count > 0");
+  FBGEN_ASSERT(m.addrlines_per_row > 0, "m_member.addrlines_per_row > 0");
   FBGEN_ASSERT(!m.lutram_remap_addrlines.empty(), "m_member.lutram_remap_addrlines != NULL");
   FBGEN_ASSERT(!m.sof_to_edcrc_map.empty(), "m_member.sof_to_edcrc_map != NULL");
   FBGEN_ASSERT(!m.edcrc_to_sof_map.empty(), "m_member.edcrc_to_sof_map != NULL");
