@@ -92,8 +92,8 @@ ASMM_PLACEMENT::ASMM_PLACEMENT(ASMMDB_SYMBOL uid, int block_index, const ASMM_IB
       m_sector(sector),
       m_conflicts(conflicts),
       m_listener(listener),
-      m_own_bits(listener == nullptr ? lumet_exact_cast<const ASMM_BITS>(bits) : nullptr),
-      m_own_sector(listener == nullptr ? lumet_exact_cast<ASMM_SECTOR>(sector) : nullptr) {}
+      m_own_bits(lumet_exact_cast<const ASMM_BITS>(bits)),
+      m_own_sector(lumet_exact_cast<ASMM_SECTOR>(sector)) {}
 
 void ASMM_PLACEMENT::place(const ASMMDB_ITYPE_PBLOCKS& pblocks, const ASMM_PLACEMENT_PLAN& plan) {
   for (const int index : pblocks.get_indexes(m_uid)) {
@@ -137,8 +137,28 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
   if (m_own_bits == nullptr || block == nullptr) {
     return false;
   }
+  if (m_listener == nullptr) {
+    offer_run(*block, target, run, [](ABIT_TYPE_INDEX, std::uint32_t) {});
+  } else {
+    const ASMMDB_SYMBOL sector_uid = m_sector.get_instance();
+    const ASMMDB_ITYPE_ABITS& abits = target.m_pblock.get_block().get_abits();
+    const std::array<IASMMDB::BIT_VALUE, 5>& offered = OFFERED_VALUES[run.m_is_inverted ? 1 : 0];
+    offer_run(*block, target, run, [&](ABIT_TYPE_INDEX entry, std::uint32_t offset) {
+      const int bit = static_cast<int>(entry.m_bit);
+      m_listener->bit_listen(sector_uid, abits.get(static_cast<int>(entry.m_abit)).get_name(),
+                             offered[static_cast<std::size_t>(m_own_bits->get_value(bit))], {run.m_nspace, offset}, -1,
+                             m_own_bits->is_used(bit));
+    });
+  }
+  return true;
+}
+
+// `taken(entry, offset)` hears each bit that the section took; a refused one goes through `place_bit`, which tells
+// the listener itself, so that it hears every bit once and in the plan's order.
+template <class TAKEN>
+void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, const RUN& run, TAKEN taken) {
   // No offset needs a check: the database has seen to it that a placed block lies inside its section.
-  const ASMM_SECTION_WRITER writer = block->get_writer();
+  const ASMM_SECTION_WRITER writer = block.get_writer();
   ASMM_SECTION_CURSOR section(writer);
   const std::array<std::uint8_t, 5>& codes = OFFERED_CODES[run.m_is_inverted ? 1 : 0];
   const std::uint8_t* const values = m_own_bits->get_values().data();
@@ -155,12 +175,21 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
       defines |= std::uint64_t{(code & ASMM_SECTION_WRITER::DEFINES) >> 1} << k;
     }
     section.store();
-    const bool is_written = writer.offer_stretch(base + offsets[entries[0].m_abit], length, ones, defines);
+    const std::uint32_t first = base + offsets[entries[0].m_abit];
+    const bool is_written = writer.offer_stretch(first, length, ones, defines);
     section.load();
+    if (is_written) {
+      for (std::uint32_t k = 0; k < length; ++k) {
+        taken(entries[k], first + k);
+      }
+    }
     return is_written;
   };
   const auto place_one = [&](ABIT_TYPE_INDEX entry) {
-    if (!section.offer_code(base + offsets[entry.m_abit], codes[values[entry.m_bit]])) [[unlikely]] {
+    const std::uint32_t offset = base + offsets[entry.m_abit];
+    if (section.offer_code(offset, codes[values[entry.m_bit]])) [[likely]] {
+      taken(entry, offset);
+    } else {
       section.store();
       place_bit(target, run, entry);  // is refused again, and reports it
       section.load();
@@ -175,7 +204,6 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
     entries += length;
   }
   section.store();
-  return true;
 }
 
 void ASMM_PLACEMENT::place_bit(TARGET target, const RUN& run, ABIT_TYPE_INDEX entry) {

@@ -10,6 +10,7 @@
 #include "thr_sys.h"
 
 class ASMM_BITS;
+class ASMM_DEFINED_BITBLOCK;
 class ASMM_SECTOR;
 
 // Where the named bits of one block type go: each with the abit of its name, in bit order, without the excluded ones.
@@ -79,8 +80,11 @@ class ASMM_PLACEMENT {
   const ASMMDB_ITYPE_PBLOCK& get_pblock(const ASMMDB_ITYPE_PBLOCKS& pblocks, int index) const;
   void place_run(TARGET target, const RUN& run);
 
-  // Straight into the section's bytes. False, with nothing written, when the run must go through the interfaces.
+  // Straight into the section's bytes, and the listener hears each bit. False, with nothing written, when the run
+  // must go through the interfaces.
   bool place_run_directly(TARGET target, const RUN& run);
+  template <class TAKEN>
+  void offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, const RUN& run, TAKEN taken);
 
   // Through the interfaces.
   void place_bit(TARGET target, const RUN& run, ABIT_TYPE_INDEX entry);

@@ -142,28 +142,39 @@ SAMPLE_DEVICE tangled_device(int num_blocks, std::mt19937& random, bool is_shuff
   return device;
 }
 
+// With a listener too, which must hear the same bits in the same order.
 TEST(FastPlacement, MatchesPlacementBitByBit) {
   constexpr int NUM_BLOCKS = 12;
   for (const bool is_shuffled : {true, false}) {
-    SCOPED_TRACE(is_shuffled ? "shuffled" : "side by side");
-    std::mt19937 random(7);
-    const SAMPLE_DEVICE device = tangled_device(NUM_BLOCKS, random, is_shuffled);
-    MODEL fast(device);
-    MODEL plain(device);
-    ASMM_ISECTOR& fast_sector = fast.attach(0, 0, 0xA5);
-    ASMM_ISECTOR& plain_sector = plain.attach(0, 0, 0xA5);
-    std::size_t num_conflicts = 0;
-    for (int block = 0; block < NUM_BLOCKS; ++block) {
-      std::string pattern(95, '-');
-      std::ranges::generate(pattern, [&] { return VALUE_CHARACTERS[random() % 5]; });
-      const std::string uid = "knot" + std::to_string(block);
-      const ASMM_CONFLICTS conflicts = fast.place(uid, *fast.bits("knot", pattern), fast_sector);
-      EXPECT_EQ(conflicts, plain.place(uid, FORWARDED_BITS(*plain.bits("knot", pattern)), plain_sector));
-      num_conflicts += conflicts.size();
-    }
-    EXPECT_GT(num_conflicts, 0);
-    for (const SAMPLE_KIND kind : {CRAM, MCU, OPTION, SHADOW_OPTION}) {
-      EXPECT_EQ(contents_of(fast_sector, kind), contents_of(plain_sector, kind));
+    for (const bool is_heard : {false, true}) {
+      SCOPED_TRACE(std::string(is_shuffled ? "shuffled" : "side by side") + (is_heard ? ", heard" : ""));
+      std::mt19937 random(7);
+      const SAMPLE_DEVICE device = tangled_device(NUM_BLOCKS, random, is_shuffled);
+      MODEL fast(device);
+      MODEL plain(device);
+      RECORDING_LISTENER fast_listener;
+      RECORDING_LISTENER plain_listener;
+      if (is_heard) {
+        fast.assembler().set_listener(&fast_listener);
+        plain.assembler().set_listener(&plain_listener);
+      }
+      ASMM_ISECTOR& fast_sector = fast.attach(0, 0, 0xA5);
+      ASMM_ISECTOR& plain_sector = plain.attach(0, 0, 0xA5);
+      std::size_t num_conflicts = 0;
+      for (int block = 0; block < NUM_BLOCKS; ++block) {
+        std::string pattern(95, '-');
+        std::ranges::generate(pattern, [&] { return VALUE_CHARACTERS[random() % 5]; });
+        const std::string uid = "knot" + std::to_string(block);
+        const ASMM_CONFLICTS conflicts = fast.place(uid, *fast.bits("knot", pattern), fast_sector);
+        EXPECT_EQ(conflicts, plain.place(uid, FORWARDED_BITS(*plain.bits("knot", pattern)), plain_sector));
+        num_conflicts += conflicts.size();
+      }
+      EXPECT_GT(num_conflicts, 0);
+      for (const SAMPLE_KIND kind : {CRAM, MCU, OPTION, SHADOW_OPTION}) {
+        EXPECT_EQ(contents_of(fast_sector, kind), contents_of(plain_sector, kind));
+      }
+      EXPECT_EQ(fast_listener.calls(), plain_listener.calls());
+      EXPECT_EQ(fast_listener.calls().size() > 2 * NUM_BLOCKS, is_heard);  // more than begins and ends
     }
   }
 }
