@@ -55,6 +55,14 @@ struct MASKED_DIFFERENCE {
   std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(mask[i] & (ref[i] ^ data[i])); }
 };
 
+// The bits that are set.
+struct SET_BITS {
+  ASM2_BYTES bytes;
+
+  WORD word(std::size_t i) const { return cvtl_load<WORD>(&bytes[i]); }
+  std::uint8_t byte(std::size_t i) const { return bytes[i]; }
+};
+
 }  // namespace
 
 const char* ASM2_SECTOR_MASK_ANALYZER::SECTOR_ID::get_sector_type_name() const {
@@ -152,13 +160,13 @@ bool ASM2_SECTOR_MASK_ANALYZER::diff_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, AS
   std::ranges::transform(ref, data, differences.begin(), std::bit_xor<>());
   m_analyzer.account_for_differences(*this, nspace, differences);
   bool has_unaccounted = false;
-  for (std::size_t index = 0; index < differences.size(); ++index) {
+  for_each_differing_byte(differences.size(), SET_BITS{differences}, [&](std::size_t index) {
     for (unsigned bits = differences[index]; bits != 0; bits &= bits - 1) {
       const std::size_t offset = index * 8 + static_cast<std::size_t>(std::countr_zero(bits));
       add_bit_error(nspace, offset, cvtl_get_bit(ref.data(), offset), cvtl_get_bit(data.data(), offset));
-      has_unaccounted = true;
     }
-  }
+    has_unaccounted = true;
+  });
   return has_unaccounted;
 }
 
