@@ -20,6 +20,7 @@ constexpr std::uint32_t ROW_HISTORY_1 = 8;
 constexpr std::uint32_t ROW_HISTORY_2 = 9;
 constexpr std::uint32_t TARGETED_0 = 10;
 constexpr std::uint32_t TARGETED_1 = 11;
+constexpr std::uint32_t REPEATING_ROW = 1;
 
 struct PREDICTION_MODE {
   bool targeted;  // and library rows padded
@@ -77,11 +78,14 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
   }
 
   // The IPs of the types that have libraries hold one dense pattern for each frame of a row, here and there with a
-  // bit flipped; the others are zero. Laid into the SOF image through the maps.
+  // bit flipped; the others are zero. In the four-CNOC layout the second row repeats dense patterns of the sector's
+  // own at the history distance, which no library holds and which row history predicts. Laid into the SOF image
+  // through the maps.
   BYTES image(unsigned seed) const {
     const std::uint32_t cols = m_cram.frame_bits();
     const BYTES pattern = random_bytes(std::size_t{m_cram.frames_per_row} * cols / 8, 11, 0.4);
     const BYTES noise = random_bytes(std::size_t{m_cram.frame_count()} * cols / 8, seed, 0.004);
+    const BYTES repeated = random_bytes(std::size_t{m_history.distance} * cols / 8, seed + 50, 0.4);
     const std::vector<std::uint32_t> frame_map = m_cram.frame_map();
     const std::vector<std::uint32_t> bit_map = m_cram.bit_map(GetParam().targeted);
     BYTES sof(m_cram.image_bits() / 8);
@@ -92,7 +96,11 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
         for (std::uint32_t bit = ip_start; type < LIBRARY_AREAS && bit < ip_start + bits; ++bit) {
           const std::uint64_t at = std::uint64_t{frame % m_cram.frames_per_row} * cols + bit;
           const std::uint64_t flip = std::uint64_t{frame} * cols + bit;
-          const bool value = ((pattern[at / 8] >> (at % 8) ^ noise[flip / 8] >> (flip % 8)) & 1) != 0;
+          const std::uint64_t repeat_at =
+              std::uint64_t{frame % m_cram.frames_per_row % m_history.distance} * cols + bit;
+          const bool value = GetParam().four_cnoc && frame / m_cram.frames_per_row == REPEATING_ROW
+                                 ? (repeated[repeat_at / 8] >> (repeat_at % 8) & 1) != 0
+                                 : ((pattern[at / 8] >> (at % 8) ^ noise[flip / 8] >> (flip % 8)) & 1) != 0;
           const std::uint64_t sof_bit = std::uint64_t{frame_map[frame]} * cols + bit_map[bit];
           sof[sof_bit / 8] = static_cast<std::uint8_t>(sof[sof_bit / 8] | (value ? 1U : 0U) << (sof_bit % 8));
         }
@@ -271,6 +279,10 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   EXPECT_GT(codes[LIBRARY_0], 0U);
   if (GetParam().targeted) {
     EXPECT_GT(codes[TARGETED_0] + codes[TARGETED_1], 0U);
+  }
+  // Row history takes part in targeted prediction in the four-CNOC layout alone.
+  if (GetParam().targeted && GetParam().four_cnoc) {
+    EXPECT_GT(codes[ROW_HISTORY_1] + codes[ROW_HISTORY_2], 0U);
   }
 }
 
