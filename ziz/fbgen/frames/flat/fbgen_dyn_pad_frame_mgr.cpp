@@ -37,6 +37,7 @@ void FBGEN_DYN_OB_PAD_FRAME_MGR::verify_user_data(const FBGEN_DBLOCK& block) {
 // A CRAM frame, less its last word and the option bits that stand before this block.
 std::uint32_t FBGEN_DYN_OB_PAD_FRAME_MGR::cram_frame_padding(const FBGEN_DBLOCK& block) const {
   const std::uint32_t word_bytes = block.get_config_data_width() / 8;
+  FBGEN_ASSERT(generator().find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CRAM) != nullptr, "cram_block != NULL");
   const auto* options = generator().find_block_as<FBGEN_SBLOCK>(NPCF_BLOCK_OPTION_BITS);
   FBGEN_ASSERT(options != nullptr, "ob_block != NULL");
   const std::int64_t pad =
