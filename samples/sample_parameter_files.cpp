@@ -1,4 +1,4 @@
-// The parameter files of the bitstream generator, for the CORE sectors' CRAM and ERAM.
+// The parameter files of the bitstream generator, for the CORE sectors' CRAM and ERAM and the hard NoC's registers.
 #include <algorithm>
 #include <optional>
 
@@ -125,6 +125,27 @@ void write_vs_parameter_files(const std::string& directory, const SAMPLE_DEVICE&
   sample_vs_pcfs(type, geometry).device_file(device.m_name).write(directory);
 }
 
+// The HNOC sectors at the places that the SOF gives them: the bottom edge is x0 = 0, and the hard-NoC manager knows it
+// by its CNOC row 1.
+void add_hnoc_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_GRID& grid) {
+  constexpr NPCF_BLOCK_TYPE ARRAY = NPCF_BLOCK_HNOC_ARRAY;
+  constexpr std::uint32_t FRAME_WORDS = 16;
+  constexpr std::uint32_t CNOC_X = 7;
+  const auto columns = static_cast<std::uint32_t>(grid.m_num_x0);
+  const auto rows = static_cast<std::uint32_t>(grid.m_num_x1);
+  pcfs.add_array(columns, rows, ARRAY)
+      .sector_family(ARRAY)
+      .data_block(NPCF_BLOCK_HNOC_DVMM, {.frame_type = NPCF_FRAME_OV_HNOC_DVMM, .frame_words = FRAME_WORDS})
+      .data_block(NPCF_BLOCK_HNOC_AXI4LITE, {.frame_type = NPCF_FRAME_OV_HNOC_AXI4LITE, .frame_words = FRAME_WORDS});
+  std::vector<std::uint32_t> addresses;
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    for (std::uint32_t x = 0; x < columns; ++x) {
+      addresses.insert(addresses.end(), {CNOC_X + y, x == 0 ? 1U : 0U, 0, 0});
+    }
+  }
+  pcfs.device().argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4, std::move(addresses));
+}
+
 }  // namespace
 
 void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device) {
@@ -152,5 +173,11 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
     return;
   }
   const SAMPLE_ERAM_GEOMETRY eram = eram_section ? eram_geometry_of(*eram_section) : SAMPLE_ERAM_GEOMETRY{};
-  sample_core_pcfs(*family, *device_type, grid->second.m_num_x0, grid->second.m_num_x1, *cram, eram).write(directory);
+  SAMPLE_PCF_SET pcfs =
+      sample_core_pcfs(*family, *device_type, grid->second.m_num_x0, grid->second.m_num_x1, *cram, eram);
+  const auto hnoc = device.m_grids.find(POF_SECTOR_TYPE::HNOC);
+  if (family == NPCF_FAMILY_ORVIK && hnoc != device.m_grids.end()) {
+    add_hnoc_array(pcfs, hnoc->second);
+  }
+  pcfs.write(directory);
 }

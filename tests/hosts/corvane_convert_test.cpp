@@ -1,11 +1,15 @@
 // From a SOF to a bitstream, through the program and ostrel as its plug-in.
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "asm2_iscripting0.h"
+#include "dev_sys.h"
 #include "gen_string.h"
 #include "pcf/sample_core_pcf.h"
+#include "pof_io.h"
+#include "programming_sequence.pb.h"
 #include "sample_devices.h"
 #include "sample_writer.h"
 #include "stream_decoder.h"
@@ -39,6 +43,29 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::string digest_text(std::string_view bytes, std::size_t length) {
   return gen_to_hex(
       ZIZ_COMMON::get_block_sha(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), length));
+}
+
+std::uint32_t word_at(std::string_view bytes, std::size_t at) {
+  std::uint32_t word = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    word |= std::uint32_t{static_cast<std::uint8_t>(bytes[at + i])} << (8 * i);
+  }
+  return word;
+}
+
+// A group is a run of record blocks, then one of data blocks. The ten words of the header lead the first.
+std::vector<std::pair<BYTES, BYTES>> groups_of(const std::vector<ROUTED_BLOCK>& blocks) {
+  std::vector<std::pair<BYTES, BYTES>> groups;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const bool is_record = blocks[k].m_route == 0;
+    if (is_record && (k == 0 || blocks[k - 1].m_route != 0)) {
+      groups.emplace_back();
+    }
+    EXPECT_FALSE(groups.empty());
+    BYTES& part = is_record ? groups.back().first : groups.back().second;
+    part.insert(part.end(), blocks[k].m_bytes.begin(), blocks[k].m_bytes.end());
+  }
+  return groups;
 }
 
 class CorvaneConvert : public ::testing::Test {
@@ -132,18 +159,8 @@ TEST_F(CorvaneConvert, TheStreamDecodesBackToTheSofsCramBits) {
       decode_hash_chain(stream, ZIZ_COMMON::get_block_sha(stream.data(), BLOCK_BYTES, 32), BLOCK_BYTES);
   ASSERT_FALSE(blocks.empty());
 
-  // A group is a run of record blocks, then one of data blocks. The ten words of the header lead the first.
-  std::vector<std::pair<BYTES, BYTES>> groups;
-  for (std::size_t k = 0; k < blocks.size(); ++k) {
-    const bool is_record = blocks[k].m_route == 0;
-    if (is_record && (k == 0 || blocks[k - 1].m_route != 0)) {
-      groups.emplace_back();
-    }
-    ASSERT_FALSE(groups.empty());
-    BYTES& part = is_record ? groups.back().first : groups.back().second;
-    part.insert(part.end(), blocks[k].m_bytes.begin(), blocks[k].m_bytes.end());
-  }
-  ASSERT_EQ(groups.size(), 2U) << "CRAM, then ERAM";
+  std::vector<std::pair<BYTES, BYTES>> groups = groups_of(blocks);
+  ASSERT_EQ(groups.size(), 4U) << "CRAM, ERAM, then the hard NoC's two buses";
   groups[0].first.erase(groups[0].first.begin(), groups[0].first.begin() + 40);
   const std::vector<BYTES> threads = split_group_pages(groups[0].first, groups[0].second);
   ASSERT_EQ(threads.size(), 2U);
@@ -187,6 +204,157 @@ TEST_F(CorvaneConvert, TheStreamDecodesBackToTheSofsCramBits) {
   }
   EXPECT_GT(ones, 0U) << "the example sets CRAM bits";
   scripting.cleanup();
+}
+
+// Where the hard NoC's registers lie on each bus at each edge, by the name of their block in the programming sequence.
+struct NOC_SECTION {
+  const char* m_name;
+  std::uint32_t m_address;
+};
+const std::vector<NOC_SECTION> TOP_DVMM{{"nocssmpll", 0x4010000},        {"noctw8_io96b0_pln", 0x4020000},
+                                        {"noctw8_io96b1_fn", 0x4022000}, {"noctw8_uib0_fn", 0x4024000},
+                                        {"noctw8_uib1_fn", 0x4026000},   {"noctw8_uib2_fn", 0x4028000},
+                                        {"noctw8_io96b3_fn", 0x402A000}, {"noctw8_hps_fn", 0x402C000}};
+const std::vector<NOC_SECTION> TOP_AXI4LITE{{"noctw8_io96b0_pln", 0x5001000}, {"noctw8_io96b1_fn", 0x5002000},
+                                            {"noctw8_uib0_fn", 0x5004000},    {"noctw8_uib1_fn", 0x5005000},
+                                            {"noctw8_uib2_fn", 0x5006000},    {"noctw8_io96b3_fn", 0x5007000},
+                                            {"noctw8_hps_fn", 0x5009000}};
+const std::vector<NOC_SECTION> BOTTOM_DVMM{
+    {"nocssmpll", 0x4010000},        {"noctw8_sdm_pln", 0x4020000},   {"noctw8_io96b1_fn", 0x4022000},
+    {"noctw8_io96b2_fn", 0x4024000}, {"noctw8_uib0_fn", 0x4026000},   {"noctw8_uib1_fn", 0x4028000},
+    {"noctw8_uib2_fn", 0x402A000},   {"noctw8_io96b3_fn", 0x402C000}, {"noctw8_io96b4_pln", 0x402E000}};
+const std::vector<NOC_SECTION> BOTTOM_AXI4LITE{{"noctw8_sdm_pln", 0x5000000},   {"noctw8_io96b1_fn", 0x5002000},
+                                               {"noctw8_io96b2_fn", 0x5003000}, {"noctw8_uib0_fn", 0x5004000},
+                                               {"noctw8_uib1_fn", 0x5005000},   {"noctw8_uib2_fn", 0x5006000},
+                                               {"noctw8_io96b3_fn", 0x5007000}, {"noctw8_io96b4_pln", 0x5008000}};
+
+// Register writes by bus address; writes that continue one another are joined, wherever packets cut them.
+using WRITES = std::map<std::uint32_t, BYTES>;
+
+void add_write(WRITES& writes, std::uint32_t address, const BYTES& bytes) {
+  if (!writes.empty()) {
+    auto& [last, data] = *writes.rbegin();
+    if (last + data.size() == address) {
+      data.insert(data.end(), bytes.begin(), bytes.end());
+      return;
+    }
+  }
+  writes[address] = bytes;
+}
+
+// What the sequence asks of one edge's bus: for each section, the first block of its name that has a base for the
+// edge; each of its ranges (in words from that base) goes to the section's address plus the range's start.
+WRITES expected_writes(const PB::BLOCKS_PROGRAMMING_SEQUENCE& sequence, const std::vector<NOC_SECTION>& sections,
+                       const std::string& bus, bool bottom, const BYTES& data) {
+  WRITES writes;
+  for (const auto& [name, address] : sections) {
+    bool found = false;
+    for (const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block : sequence.blocks()) {
+      for (const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS& section : block.sections()) {
+        if (found || block.name() != name || section.type() != bus ||
+            !(bottom ? section.base().has_second() : section.base().has_first())) {
+          continue;
+        }
+        found = true;
+        const std::uint32_t base = bottom ? section.base().second() : section.base().first();
+        for (const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_OFFSET& range : section.offsets()) {
+          const auto start = data.begin() + 4 * (base + range.first());
+          add_write(writes, address + 4 * range.first(), BYTES(start, start + 4 * range.second()));
+        }
+      }
+    }
+    EXPECT_TRUE(found) << name;
+  }
+  return writes;
+}
+
+// Bare packets of at most 64 bytes: the marker 1, the packet's size, then records of address, length and data.
+WRITES sent_writes(const std::vector<BYTES>& frames) {
+  WRITES writes;
+  for (const BYTES& frame : frames) {
+    EXPECT_LE(frame.size(), 64U);
+    EXPECT_EQ(word_at({reinterpret_cast<const char*>(frame.data()), frame.size()}, 0), 1U);
+    EXPECT_EQ(word_at({reinterpret_cast<const char*>(frame.data()), frame.size()}, 4), frame.size());
+    for (std::size_t at = 8; at + 8 <= frame.size();) {
+      const std::string_view bytes(reinterpret_cast<const char*>(frame.data()), frame.size());
+      const std::uint32_t address = word_at(bytes, at);
+      const std::uint32_t length = word_at(bytes, at + 4);
+      EXPECT_LE(at + 8 + length, frame.size());
+      add_write(writes, address,
+                BYTES(frame.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                      frame.begin() + static_cast<std::ptrdiff_t>(std::min(at + 8 + length, frame.size()))));
+      at += 8 + length;
+    }
+  }
+  return writes;
+}
+
+// The SOF as the device sees it: its sectors' sections and the programming sequence that it carries.
+std::unique_ptr<POF_ISECTORS> read_sectors(const std::string& path, std::unique_ptr<POF_IPROTOBUF>& format) {
+  const POF_IIO_FACTORY& io = *pof_get_io_factory();
+  const std::string meta = DEV_PATH::get_part_file_path("OV7A1", "sof_meta.pb");
+  format.reset(io.create_protobuf(read_file(meta), meta, POF_FILE_KIND::SOF));
+  std::unique_ptr<POF_ISECTORS> sectors(io.create_sectors(*format));
+  std::ifstream file(path, std::ios::binary);
+  const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(file));
+  EXPECT_TRUE(io.read(*transport, *sectors, nullptr));
+  return sectors;
+}
+
+// The hard NoC's groups follow CRAM and ERAM: one for its DVMM bus, one for its AXI4LITE bus, each a thread with the
+// top sector (CNOC row 0) before the bottom one. The registers that they write are those that the programming sequence
+// of the SOF picks out of each sector's section.
+TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) {
+  ASSERT_EQ(convert(example_sof(), {"--prediction", "off", "--no-codebook"}).status, 0);
+  const std::string file = read_file(m_output);
+  const BYTES stream(file.begin(), file.end());
+  const std::vector<std::pair<BYTES, BYTES>> groups =
+      groups_of(decode_hash_chain(stream, ZIZ_COMMON::get_block_sha(stream.data(), BLOCK_BYTES, 32), BLOCK_BYTES));
+  ASSERT_EQ(groups.size(), 4U);
+
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(example_sof(), format);
+  PB::BLOCKS_PROGRAMMING_SEQUENCE sequence;
+  const POF_IVSECTIONS& vsections = sectors->get_vsections();
+  for (std::size_t index = 0; index < vsections.get_n_vsections(); ++index) {
+    if (vsections.get_vsection(index).get_type() == POF_IVSECTION::TYPE::T_PROGRAMMING_SEQUENCE) {
+      ASSERT_TRUE(sequence.ParseFromString(vsections.get_vsection(index).get_data()));
+    }
+  }
+  ASSERT_GT(sequence.blocks_size(), 0);
+
+  struct BUS {
+    std::size_t m_group;
+    POF_SECTION_TYPE m_section;
+    const char* m_name;
+    const std::vector<NOC_SECTION>& m_top;
+    const std::vector<NOC_SECTION>& m_bottom;
+  };
+  for (const BUS& bus : {BUS{2, POF_SECTION_TYPE::DVMM2, "DVMM", TOP_DVMM, BOTTOM_DVMM},
+                         BUS{3, POF_SECTION_TYPE::AXI4LITE, "AXI4LITE", TOP_AXI4LITE, BOTTOM_AXI4LITE}}) {
+    const std::vector<BYTES> threads = split_group_pages(groups[bus.m_group].first, groups[bus.m_group].second);
+    ASSERT_EQ(threads.size(), 2U) << bus.m_name;
+    EXPECT_TRUE(threads[1].empty());
+    std::map<std::uint32_t, std::vector<BYTES>> frames;
+    for (STREAM_RECORD& record : read_thread_stream(inflate_raw(threads[0]))) {
+      if (record.m_type != 3) {
+        frames[record.m_slot].push_back(std::move(record.m_bytes));
+      }
+    }
+    ASSERT_EQ(frames.size(), 2U) << bus.m_name;
+    // Slot 0 is the top sector, at x0 = 1; slot 1 the bottom one, at x0 = 0.
+    for (const bool bottom : {false, true}) {
+      const POF_ISECTION* section =
+          sectors->get_sector(POF_SECTOR_TYPE::HNOC, bottom ? 0 : 1, 0, POF_NO_FENRA_TYPE)->get_section(bus.m_section);
+      ASSERT_NE(section, nullptr);
+      const auto* bytes = static_cast<const std::uint8_t*>(section->get_data());
+      const BYTES data(bytes, bytes + section->get_type().get_num_bytes());
+      const WRITES expected = expected_writes(sequence, bottom ? bus.m_bottom : bus.m_top, bus.m_name, bottom, data);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(sent_writes(frames[bottom ? 1 : 0]), expected) << bus.m_name << (bottom ? " bottom" : " top");
+    }
+  }
 }
 
 TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
@@ -235,14 +403,6 @@ std::uint16_t slow_crc16(std::string_view bytes) {
     }
   }
   return crc;
-}
-
-std::uint32_t word_at(std::string_view bytes, std::size_t at) {
-  std::uint32_t word = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    word |= std::uint32_t{static_cast<std::uint8_t>(bytes[at + i])} << (8 * i);
-  }
-  return word;
 }
 
 // A Maudric SOF has no sector array: its blocks' frames go out back to back, in the family's order.

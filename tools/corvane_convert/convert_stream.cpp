@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <dlfcn.h>
 
@@ -15,6 +16,7 @@
 #include "gen_paths.h"
 #include "msg_check.h"
 #include "npcf_enums.h"
+#include "programming_sequence.pb.h"
 
 namespace {
 
@@ -30,17 +32,28 @@ constexpr std::uint32_t EXEMPT_CNOC_Y = 2;
 // The families whose sectors are reached by four CNOC buses.
 constexpr std::array FOUR_CNOC_FAMILIES{"brismark"};
 
+// A block of the sectors of an array, and the SOF section of sectors of that type that it takes.
 struct MEMORY {
   const char* m_block;
   FBGEN_BLOCK_DATA_TYPE m_kind;
   POF_SECTION_TYPE m_section;
   std::uint32_t m_block_type;
+  const char* m_array = "SECTOR_ARRAY";
+  POF_SECTOR_TYPE m_sector = POF_SECTOR_TYPE::CORE;
 };
 
+// In the order of the stream. The hard NoC's DVMM2 and AXI4LITE sections are its two register buses.
 constexpr std::array MEMORIES{
     MEMORY{"CRAM", FBGEN_BLOCK_DATA_CRAM, POF_SECTION_TYPE::CRAM, NPCF_BLOCK_CRAM},
     MEMORY{"ERAM", FBGEN_BLOCK_DATA_ERAM, POF_SECTION_TYPE::ERAM, NPCF_BLOCK_ERAM},
+    MEMORY{"HNOC_DVMM", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::DVMM2, NPCF_BLOCK_HNOC_DVMM, "HNOC_ARRAY",
+           POF_SECTOR_TYPE::HNOC},
+    MEMORY{"HNOC_AXI4LITE", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::AXI4LITE, NPCF_BLOCK_HNOC_AXI4LITE, "HNOC_ARRAY",
+           POF_SECTOR_TYPE::HNOC},
 };
+
+// Those that the summary counts.
+bool is_core_memory(const MEMORY& memory) { return memory.m_sector == POF_SECTOR_TYPE::CORE; }
 
 // ostrel answers a failure with false or 0, and leaves its reason behind.
 void require(bool success, const char* call) {
@@ -180,32 +193,43 @@ class CONVERTER {
     m_params = params;
   }
 
-  // Each sector of the array gets the sections of the SOF's CORE sector at its place.
+  // Each sector of an array gets the sections of the SOF's sector of its type at its place.
   void set_images() {
-    const FBGEN_IBLOCK* array = m_gen->get_block("SECTOR_ARRAY", false);
-    msg_require(array != nullptr, "The parameter files of %s have no sector array", m_sof.m_device);
-    const std::uint32_t columns = array->get_param_value("ARRAY_COUNT", 0);
-    const std::uint32_t rows = array->get_param_value("ARRAY_COUNT", 1);
-    const POF_ITYPE_SECTORS& layout = m_sof.m_sectors->get_type();
-    msg_require(layout.get_width0(POF_SECTOR_TYPE::CORE) == static_cast<int>(columns) &&
-                    layout.get_width1(POF_SECTOR_TYPE::CORE) == static_cast<int>(rows),
-                "The SOF has %d x %d CORE sectors, but the parameter files of %s have %u x %u",
-                layout.get_width0(POF_SECTOR_TYPE::CORE), layout.get_width1(POF_SECTOR_TYPE::CORE), m_sof.m_device,
-                columns, rows);
-    for (std::uint32_t x = 0; x < columns; ++x) {
-      for (std::uint32_t y = 0; y < rows; ++y) {
-        const std::uint32_t index = y * columns + x;
-        set_images(x, y,
-                   {.m_cnoc_x = array->get_arg_value("CNOC_ADDRESSES", index, 0),
-                    .m_cnoc_y = array->get_arg_value("CNOC_ADDRESSES", index, 1)});
+    read_programming_sequence();
+    for (const auto& [array_name, sector_type] :
+         {std::pair{"SECTOR_ARRAY", POF_SECTOR_TYPE::CORE}, std::pair{"HNOC_ARRAY", POF_SECTOR_TYPE::HNOC}}) {
+      const FBGEN_IBLOCK* array = m_gen->get_block(array_name, false);
+      msg_require(array != nullptr || sector_type != POF_SECTOR_TYPE::CORE,
+                  "The parameter files of %s have no sector array", m_sof.m_device);
+      if (array != nullptr) {
+        set_images(*array, array_name, sector_type);
       }
     }
   }
 
-  void set_images(std::uint32_t x, std::uint32_t y, SECTOR sector) {
+  void set_images(const FBGEN_IBLOCK& array, const char* array_name, POF_SECTOR_TYPE sector_type) {
+    const std::uint32_t columns = array.get_param_value("ARRAY_COUNT", 0);
+    const std::uint32_t rows = array.get_param_value("ARRAY_COUNT", 1);
+    const POF_ITYPE_SECTORS& layout = m_sof.m_sectors->get_type();
+    msg_require(layout.get_width0(sector_type) == static_cast<int>(columns) &&
+                    layout.get_width1(sector_type) == static_cast<int>(rows),
+                "The SOF has %d x %d %s sectors, but the parameter files of %s have %u x %u",
+                layout.get_width0(sector_type), layout.get_width1(sector_type), pof_sector_type_name(sector_type),
+                m_sof.m_device, columns, rows);
+    for (std::uint32_t x = 0; x < columns; ++x) {
+      for (std::uint32_t y = 0; y < rows; ++y) {
+        const std::uint32_t index = y * columns + x;
+        set_images(x, y, sector_type,
+                   {.m_block = m_gen->get_meta_block(array_name, x, y),
+                    .m_cnoc_x = array.get_arg_value("CNOC_ADDRESSES", index, 0),
+                    .m_cnoc_y = array.get_arg_value("CNOC_ADDRESSES", index, 1)});
+      }
+    }
+  }
+
+  void set_images(std::uint32_t x, std::uint32_t y, POF_SECTOR_TYPE sector_type, SECTOR sector) {
     const POF_ISECTIONS* sections =
-        m_sof.m_sectors->get_sector(POF_SECTOR_TYPE::CORE, static_cast<int>(x), static_cast<int>(y), POF_NO_FENRA_TYPE);
-    sector.m_block = m_gen->get_meta_block("SECTOR_ARRAY", x, y);
+        m_sof.m_sectors->get_sector(sector_type, static_cast<int>(x), static_cast<int>(y), POF_NO_FENRA_TYPE);
     if (sections == nullptr || !sections->is_present() || sector.m_block == nullptr) {
       return;
     }
@@ -213,18 +237,33 @@ class CONVERTER {
     *sector_gen.get_mgr_param() = m_params;  // a sector inherits nothing
     bool has_image = false;
     for (const MEMORY& memory : MEMORIES) {
-      const POF_ISECTION* section = sections->get_section(memory.m_section);
-      FBGEN_IBLOCK* block = sector_gen.get_block(memory.m_block, false);
-      if (section == nullptr || block == nullptr) {
+      const POF_ISECTION* section = memory.m_sector == sector_type ? sections->get_section(memory.m_section) : nullptr;
+      FBGEN_IBLOCK* block = section != nullptr ? sector_gen.get_block(memory.m_block, false) : nullptr;
+      if (block == nullptr) {
         continue;
       }
       const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
       require(block->set_data(memory.m_kind, section->get_data(), bits, nullptr) == bits, "set_data");
+      block->set_programming_seq_vdata(m_sequence ? &*m_sequence : nullptr);
       m_sectors[memory.m_block_type].push_back(sector);
-      m_summary.m_image_bytes += section->get_type().get_num_bytes();
-      has_image = true;
+      if (is_core_memory(memory)) {
+        m_summary.m_image_bytes += section->get_type().get_num_bytes();
+        has_image = true;
+      }
     }
     m_summary.m_sectors += has_image ? 1 : 0;
+  }
+
+  // The hard NoC's managers find their registers in the sequence that the SOF carries.
+  void read_programming_sequence() {
+    const POF_IVSECTIONS& vsections = m_sof.m_sectors->get_vsections();
+    for (std::size_t index = 0; index < vsections.get_n_vsections(); ++index) {
+      const POF_IVSECTION& vsection = vsections.get_vsection(index);
+      if (vsection.get_type() == POF_IVSECTION::TYPE::T_PROGRAMMING_SEQUENCE) {
+        m_sequence.emplace();
+        msg_require(m_sequence->ParseFromString(vsection.get_data()), "The programming sequence of the SOF is damaged");
+      }
+    }
   }
 
   void add_libraries(STREAM& stream) {
@@ -347,7 +386,8 @@ class CONVERTER {
   OSTREL_LIBRARY m_ostrel;
   std::unique_ptr<FBGEN_IGEN> m_gen;
   FBGEN_MGR_PARAM m_params;
-  std::map<std::uint32_t, THREAD_SECTORS> m_sectors;  // with an image, by block type
+  std::optional<PB::BLOCKS_PROGRAMMING_SEQUENCE> m_sequence;  // the blocks keep a pointer to it
+  std::map<std::uint32_t, THREAD_SECTORS> m_sectors;          // with an image, by block type
   CONVERT_SUMMARY m_summary;
 };
 
