@@ -1,4 +1,5 @@
-// The parameter files of the bitstream generator, for the CORE sectors' CRAM and ERAM and the hard NoC's registers.
+// The parameter files of the bitstream generator: the CORE sectors' CRAM, ERAM and bead buses, and the hard NoC's
+// registers.
 #include <algorithm>
 #include <optional>
 
@@ -125,6 +126,30 @@ void write_vs_parameter_files(const std::string& directory, const SAMPLE_DEVICE&
   sample_vs_pcfs(type, geometry).device_file(device.m_name).write(directory);
 }
 
+// A bead bus in every CORE sector, of the chains that the sectors' sections have. Chain 0 walks the clock network
+// through its phases, in segments: a sixteenth never cleared; bits that phase 1 keeps only as whole triplets of ones;
+// a sixteenth cleared in phase 1; a sixteenth cleared in phases 1 and 2; the rest never cleared. Phase 0 clears all
+// but what is never cleared.
+void add_bead_bus(SAMPLE_PCF_SET& pcfs, const SAMPLE_SECTION& section, const SAMPLE_GRID& grid) {
+  constexpr NPCF_BLOCK_TYPE BLOCK = NPCF_BLOCK_BBUS;
+  const std::vector<std::uint32_t> lengths = chain_lengths(section);
+  std::vector<std::uint32_t> sizes;
+  for (int sector = 0; sector < grid.m_num_x0 * grid.m_num_x1; ++sector) {
+    sizes.insert(sizes.end(), lengths.begin(), lengths.end());
+  }
+  const auto chains = static_cast<std::uint32_t>(lengths.size());
+  const std::uint32_t chain0 = lengths.front();
+  const std::uint32_t part = chain0 / 16;
+  const std::uint32_t triplets = 2 * part / 3 * 3;
+  pcfs.sector_family().bbus_header().data_block(BLOCK, {NPCF_FRAME_OV_BBUS});
+  pcfs.device().argument(NPCF_BLOCK_SECTOR_ARRAY, NPCF_ARGUMENT_BBUS_CHAIN_SIZES, chains, std::move(sizes));
+  pcfs.sector_device()
+      .parameter(BLOCK, NPCF_PARAMETER_BBUS_BIT_COUNT, {chains})
+      .parameter(BLOCK, NPCF_PARAMETER_CLK_NTW_VARIANTS, {chain0})
+      .argument(BLOCK, NPCF_ARGUMENT_CLK_NTW_SEGMENTS, 3,
+                {part, 0, 0, triplets, 2, 0, part, 1, 0, part, 3, 0, chain0 - 3 * part - triplets, 0, 0});
+}
+
 // The HNOC sectors at the places that the SOF gives them: the bottom edge is x0 = 0, and the hard-NoC manager knows it
 // by its CNOC row 1.
 void add_hnoc_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_GRID& grid) {
@@ -175,7 +200,11 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
   const SAMPLE_ERAM_GEOMETRY eram = eram_section ? eram_geometry_of(*eram_section) : SAMPLE_ERAM_GEOMETRY{};
   SAMPLE_PCF_SET pcfs =
       sample_core_pcfs(*family, *device_type, grid->second.m_num_x0, grid->second.m_num_x1, *cram, eram);
+  const std::optional<SAMPLE_SECTION> beads = find_core_section(device, SAMPLE_KIND::BEADBUS, alike);
   const auto hnoc = device.m_grids.find(POF_SECTOR_TYPE::HNOC);
+  if (family == NPCF_FAMILY_ORVIK && beads && alike && !beads->m_chains.empty()) {
+    add_bead_bus(pcfs, *beads, grid->second);
+  }
   if (family == NPCF_FAMILY_ORVIK && hnoc != device.m_grids.end()) {
     add_hnoc_array(pcfs, hnoc->second);
   }

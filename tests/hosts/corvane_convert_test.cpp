@@ -53,6 +53,44 @@ std::uint32_t word_at(std::string_view bytes, std::size_t at) {
   return word;
 }
 
+// Bead-bus chains of two CORE sectors, and registers of the hard NoC at both edges.
+constexpr const char* REGISTERS_DESIGN = R"(part: "OV7A1"
+sector { name: "CORE_0_0" instance { uid: "x0y0_bead0" type: "bead" attribute { name: "pattern" bits: "1111111011111111" } } }
+sector { name: "CORE_1_0" instance { uid: "x1y0_bead0" type: "bead" attribute { name: "pattern" bits: "0110110111011010" } } }
+sector {
+  name: "HNOC_1_0"
+  instance {
+    uid: "top_nocssmpll" type: "nocssmpll"
+    attribute { name: "config" bits: "1100101011111110000000010010001101000101011001111000100110101011" }
+  }
+  instance { uid: "top_noctw8_hps_fn" type: "noctw8_hps_fn" attribute { name: "route" bits: "10110011100011110000111110000001" } }
+}
+sector {
+  name: "HNOC_0_0"
+  instance {
+    uid: "bottom_noctw8_io96b4_pln" type: "noctw8_io96b4_pln"
+    attribute { name: "config" bits: "0001001000110100010101100111100010011010101111001101111011110001" }
+    attribute { name: "route" bits: "11111111000000001010101001010101" }
+  }
+}
+)";
+
+// Each frame of a thread by its slot, waits left out.
+std::map<std::uint32_t, std::vector<BYTES>> frames_by_slot(const std::pair<BYTES, BYTES>& group) {
+  const std::vector<BYTES> threads = split_group_pages(group.first, group.second);
+  EXPECT_EQ(threads.size(), 2U);
+  std::map<std::uint32_t, std::vector<BYTES>> frames;
+  if (threads.size() == 2) {
+    EXPECT_TRUE(threads[1].empty());
+    for (STREAM_RECORD& record : read_thread_stream(inflate_raw(threads[0]))) {
+      if (record.m_type != 3) {
+        frames[record.m_slot].push_back(std::move(record.m_bytes));
+      }
+    }
+  }
+  return frames;
+}
+
 // A group is a run of record blocks, then one of data blocks. The ten words of the header lead the first.
 std::vector<std::pair<BYTES, BYTES>> groups_of(const std::vector<ROUTED_BLOCK>& blocks) {
   std::vector<std::pair<BYTES, BYTES>> groups;
@@ -75,14 +113,31 @@ class CorvaneConvert : public ::testing::Test {
     const PROGRAM_RESULT result =
         run("corvane_asm", {source_path("examples/orvik.design"), "-o", s_folder->path("example.sof")});
     ASSERT_EQ(result.status, 0) << result.err;
+    const std::string registers = s_folder->write("registers.design", REGISTERS_DESIGN);
+    ASSERT_EQ(run("corvane_asm", {registers, "-o", s_folder->path("registers.sof")}).status, 0);
     const std::string brismark = s_folder->write("brismark.design", "part: 'BK6A1'");
     ASSERT_EQ(run("corvane_asm", {brismark, "-o", s_folder->path("brismark.sof")}).status, 0);
   }
   static void TearDownTestSuite() { delete s_folder; }
 
   static std::string example_sof() { return s_folder->path("example.sof"); }
+  static std::string registers_sof() { return s_folder->path("registers.sof"); }
   // Four CNOC buses, and sectors of an empty design.
   static std::string brismark_sof() { return s_folder->path("brismark.sof"); }
+
+  // The groups of a stream without prediction and codebook, the header taken off the first.
+  std::vector<std::pair<BYTES, BYTES>> plain_groups(const std::string& sof) {
+    const PROGRAM_RESULT result = convert(sof, {"--prediction", "off", "--no-codebook"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string file = read_file(m_output);
+    const BYTES stream(file.begin(), file.end());
+    std::vector<std::pair<BYTES, BYTES>> groups =
+        groups_of(decode_hash_chain(stream, ZIZ_COMMON::get_block_sha(stream.data(), BLOCK_BYTES, 32), BLOCK_BYTES));
+    if (!groups.empty()) {
+      groups[0].first.erase(groups[0].first.begin(), groups[0].first.begin() + 40);
+    }
+    return groups;
+  }
 
   PROGRAM_RESULT convert(const std::string& sof, ARGUMENTS options = {}) {
     options.insert(options.begin(), {sof, "-o", m_output});
@@ -151,26 +206,9 @@ TEST_F(CorvaneConvert, DatTextHoldsTheSameBytesTwoALine) {
 // The strongest test of the host: the test's own decoder takes the file back to the SOF's CRAM bits. Without prediction
 // and codebook the stream is the header, then for each group its descriptor and its pages.
 TEST_F(CorvaneConvert, TheStreamDecodesBackToTheSofsCramBits) {
-  const PROGRAM_RESULT result = convert(example_sof(), {"--prediction", "off", "--no-codebook"});
-  ASSERT_EQ(result.status, 0) << result.err;
-  const std::string file = read_file(m_output);
-  const BYTES stream(file.begin(), file.end());
-  const std::vector<ROUTED_BLOCK> blocks =
-      decode_hash_chain(stream, ZIZ_COMMON::get_block_sha(stream.data(), BLOCK_BYTES, 32), BLOCK_BYTES);
-  ASSERT_FALSE(blocks.empty());
-
-  std::vector<std::pair<BYTES, BYTES>> groups = groups_of(blocks);
-  ASSERT_EQ(groups.size(), 4U) << "CRAM, ERAM, then the hard NoC's two buses";
-  groups[0].first.erase(groups[0].first.begin(), groups[0].first.begin() + 40);
-  const std::vector<BYTES> threads = split_group_pages(groups[0].first, groups[0].second);
-  ASSERT_EQ(threads.size(), 2U);
-  EXPECT_TRUE(threads[1].empty());
-  std::map<std::uint32_t, std::vector<BYTES>> frames;
-  for (STREAM_RECORD& record : read_thread_stream(inflate_raw(threads[0]))) {
-    if (record.m_type != 3) {
-      frames[record.m_slot].push_back(std::move(record.m_bytes));
-    }
-  }
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(example_sof());
+  ASSERT_EQ(groups.size(), 5U) << "CRAM, ERAM, the bead buses, then the hard NoC's two buses";
+  std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[0]);
 
   // ov7's CRAM: rows of 8 frames of 512 bits, rows 0 and 4 spare, cut into IPs as its parameter files are.
   const SAMPLE_CRAM_GEOMETRY cram{
@@ -301,20 +339,28 @@ std::unique_ptr<POF_ISECTORS> read_sectors(const std::string& path, std::unique_
   return sectors;
 }
 
-// The hard NoC's groups follow CRAM and ERAM: one for its DVMM bus, one for its AXI4LITE bus, each a thread with the
-// top sector (CNOC row 0) before the bottom one. The registers that they write are those that the programming sequence
-// of the SOF picks out of each sector's section.
+// The bytes of a section of the SOF's sector.
+BYTES section_bytes(const POF_ISECTORS& sectors, POF_SECTOR_TYPE kind, int x0, int x1, POF_SECTION_TYPE type) {
+  const POF_ISECTIONS* sections = sectors.get_sector(kind, x0, x1, POF_NO_FENRA_TYPE);
+  const POF_ISECTION* section = sections != nullptr ? sections->get_section(type) : nullptr;
+  EXPECT_NE(section, nullptr) << x0 << ", " << x1;
+  if (section == nullptr) {
+    return {};
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(section->get_data());
+  return {bytes, bytes + section->get_type().get_num_bytes()};
+}
+
+// The hard NoC's groups come last: one for its DVMM bus, one for its AXI4LITE bus, each a thread with the top sector
+// (CNOC row 0) before the bottom one. The registers that they write are those that the programming sequence of the
+// SOF picks out of each sector's section.
 TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) {
-  ASSERT_EQ(convert(example_sof(), {"--prediction", "off", "--no-codebook"}).status, 0);
-  const std::string file = read_file(m_output);
-  const BYTES stream(file.begin(), file.end());
-  const std::vector<std::pair<BYTES, BYTES>> groups =
-      groups_of(decode_hash_chain(stream, ZIZ_COMMON::get_block_sha(stream.data(), BLOCK_BYTES, 32), BLOCK_BYTES));
-  ASSERT_EQ(groups.size(), 4U);
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
+  ASSERT_EQ(groups.size(), 5U);
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
-  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(example_sof(), format);
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
   PB::BLOCKS_PROGRAMMING_SEQUENCE sequence;
   const POF_IVSECTIONS& vsections = sectors->get_vsections();
   for (std::size_t index = 0; index < vsections.get_n_vsections(); ++index) {
@@ -331,30 +377,84 @@ TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) 
     const std::vector<NOC_SECTION>& m_top;
     const std::vector<NOC_SECTION>& m_bottom;
   };
-  for (const BUS& bus : {BUS{2, POF_SECTION_TYPE::DVMM2, "DVMM", TOP_DVMM, BOTTOM_DVMM},
-                         BUS{3, POF_SECTION_TYPE::AXI4LITE, "AXI4LITE", TOP_AXI4LITE, BOTTOM_AXI4LITE}}) {
-    const std::vector<BYTES> threads = split_group_pages(groups[bus.m_group].first, groups[bus.m_group].second);
-    ASSERT_EQ(threads.size(), 2U) << bus.m_name;
-    EXPECT_TRUE(threads[1].empty());
-    std::map<std::uint32_t, std::vector<BYTES>> frames;
-    for (STREAM_RECORD& record : read_thread_stream(inflate_raw(threads[0]))) {
-      if (record.m_type != 3) {
-        frames[record.m_slot].push_back(std::move(record.m_bytes));
-      }
-    }
+  for (const BUS& bus : {BUS{3, POF_SECTION_TYPE::DVMM2, "DVMM", TOP_DVMM, BOTTOM_DVMM},
+                         BUS{4, POF_SECTION_TYPE::AXI4LITE, "AXI4LITE", TOP_AXI4LITE, BOTTOM_AXI4LITE}}) {
+    std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[bus.m_group]);
     ASSERT_EQ(frames.size(), 2U) << bus.m_name;
     // Slot 0 is the top sector, at x0 = 1; slot 1 the bottom one, at x0 = 0.
     for (const bool bottom : {false, true}) {
-      const POF_ISECTION* section =
-          sectors->get_sector(POF_SECTOR_TYPE::HNOC, bottom ? 0 : 1, 0, POF_NO_FENRA_TYPE)->get_section(bus.m_section);
-      ASSERT_NE(section, nullptr);
-      const auto* bytes = static_cast<const std::uint8_t*>(section->get_data());
-      const BYTES data(bytes, bytes + section->get_type().get_num_bytes());
+      const BYTES data = section_bytes(*sectors, POF_SECTOR_TYPE::HNOC, bottom ? 0 : 1, 0, bus.m_section);
+      EXPECT_NE(std::ranges::count(data, 0), std::ssize(data)) << "the design sets registers";
       const WRITES expected = expected_writes(sequence, bottom ? bus.m_bottom : bus.m_top, bus.m_name, bottom, data);
       EXPECT_FALSE(expected.empty());
       EXPECT_EQ(sent_writes(frames[bottom ? 1 : 0]), expected) << bus.m_name << (bottom ? " bottom" : " top");
     }
   }
+}
+
+// The segments of the sample's clock network on a chain 0 of 48 bits: bits, then kind.
+constexpr std::pair<std::size_t, int> CLOCK_SEGMENTS[]{{3, 0}, {6, 2}, {3, 1}, {3, 3}, {33, 0}};
+
+// Chain 0 in a phase frame: phase 0 clears every segment of kind 1 to 3, phase 1 those of kind 1 and 3 and each
+// triplet of a kind-2 segment that is not all ones, phase 2 those of kind 3.
+std::vector<bool> in_phase(std::vector<bool> chain, int phase) {
+  std::size_t at = 0;
+  for (const auto& [bits, kind] : CLOCK_SEGMENTS) {
+    for (std::size_t triplet = at; triplet < at + bits; triplet += 3) {
+      const bool ones = kind == 2 && chain[triplet] && chain[triplet + 1] && chain[triplet + 2];
+      const bool cleared =
+          kind != 0 && (phase == 0 || kind == 3 || (phase == 1 && kind == 1) || (phase == 1 && kind == 2 && !ones));
+      for (std::size_t bit = triplet; bit < std::min(triplet + 3, at + bits); ++bit) {
+        chain[bit] = chain[bit] && !cleared;
+      }
+    }
+    at += bits;
+  }
+  return chain;
+}
+
+// Only chain 0 of each bead bus reaches the stream: three frames that walk the clock network through its phases,
+// then the chain as it is. Each is the one-word bead-bus header (the chain's length in 20 bits, channel 2 in 4 bits,
+// operation 3 for a phase and 0 for the plain chain in 4 bits), then the chain's bits last first, in whole words. The
+// sectors share one slot and take turns: each sector's first frame, then each one's second, and so on.
+TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
+  ASSERT_EQ(groups.size(), 5U);
+  std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[2]);
+
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
+  // In the order of their CNOC addresses: every CORE sector has a bead bus, of chains of 48, 21 and 70 bits.
+  const std::pair<int, int> places[]{{0, 0}, {0, 1}, {1, 0}};
+  ASSERT_EQ(frames.size(), 1U);
+  const std::vector<BYTES>& sent = frames[0];
+  ASSERT_EQ(sent.size(), 4 * std::size(places));
+  constexpr std::size_t CHAIN_BITS = 48;
+  std::size_t ones = 0;
+  for (std::size_t turn = 0; turn < std::size(places); ++turn) {
+    const auto [x, y] = places[turn];
+    const BYTES data = section_bytes(*sectors, POF_SECTOR_TYPE::CORE, x, y, POF_SECTION_TYPE::BEADBUS);
+    ASSERT_EQ(data.size(), 6U + 3 + 9);
+    std::vector<bool> chain;
+    for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
+      chain.push_back((data[bit / 8] >> (bit % 8) & 1) != 0);
+      ones += chain.back() ? 1 : 0;
+    }
+    for (const int phase : {0, 1, 2, 3}) {
+      const std::vector<bool> bits = phase == 3 ? chain : in_phase(chain, phase);
+      BYTES frame(12);
+      const std::uint32_t header = CHAIN_BITS | 2U << 20 | (phase == 3 ? 0U : 3U) << 24;
+      for (std::size_t byte = 0; byte < 4; ++byte) {
+        frame[byte] = static_cast<std::uint8_t>(header >> (8 * byte));
+      }
+      for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
+        frame[4 + bit / 8] |= static_cast<std::uint8_t>((bits[CHAIN_BITS - 1 - bit] ? 1 : 0) << (bit % 8));
+      }
+      EXPECT_EQ(sent[phase * std::size(places) + turn], frame) << "sector " << x << ", " << y << ", phase " << phase;
+    }
+  }
+  EXPECT_GT(ones, 0U) << "the design sets bead bits";
 }
 
 TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {

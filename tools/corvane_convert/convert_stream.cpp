@@ -46,6 +46,7 @@ struct MEMORY {
 constexpr std::array MEMORIES{
     MEMORY{"CRAM", FBGEN_BLOCK_DATA_CRAM, POF_SECTION_TYPE::CRAM, NPCF_BLOCK_CRAM},
     MEMORY{"ERAM", FBGEN_BLOCK_DATA_ERAM, POF_SECTION_TYPE::ERAM, NPCF_BLOCK_ERAM},
+    MEMORY{"BBUS", FBGEN_BLOCK_DATA_BBUS, POF_SECTION_TYPE::BEADBUS, NPCF_BLOCK_BBUS},
     MEMORY{"HNOC_DVMM", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::DVMM2, NPCF_BLOCK_HNOC_DVMM, "HNOC_ARRAY",
            POF_SECTOR_TYPE::HNOC},
     MEMORY{"HNOC_AXI4LITE", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::AXI4LITE, NPCF_BLOCK_HNOC_AXI4LITE, "HNOC_ARRAY",
@@ -53,7 +54,9 @@ constexpr std::array MEMORIES{
 };
 
 // Those that the summary counts.
-bool is_core_memory(const MEMORY& memory) { return memory.m_sector == POF_SECTOR_TYPE::CORE; }
+bool is_core_memory(const MEMORY& memory) {
+  return memory.m_block_type == NPCF_BLOCK_CRAM || memory.m_block_type == NPCF_BLOCK_ERAM;
+}
 
 // ostrel answers a failure with false or 0, and leaves its reason behind.
 void require(bool success, const char* call) {
