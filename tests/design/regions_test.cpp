@@ -98,9 +98,9 @@ TEST_F(Regions, RefusesWhatTheDesignOrItsIntentsLack) {
        "attribute \"keep\" of restricted block lut0 has no value \"MID\""},
       {"asd { partition { name: 'root' } partition { name: 'root' } }", "partition root is named twice"},
   };
-  for (const auto& [partitions, text] : cases) {
-    EXPECT_THAT(input_error_of([&] { load(partitions); }), AllOf(HasSubstr("top.design"), HasSubstr(text)))
-        << partitions;
+  for (const auto& refused : cases) {
+    EXPECT_THAT(input_error_of([&] { load(refused.first); }), AllOf(HasSubstr("top.design"), HasSubstr(refused.second)))
+        << refused.first;
   }
 }
 

@@ -60,8 +60,8 @@ SAMPLE_DEVICE without(SAMPLE_DEVICE device, KIND kind) {
 SAMPLE_DEVICE orvik_with_noc_first() {
   SAMPLE_DEVICE device = sample_orvik();
   for (const KIND kind : {KIND::UIB, KIND::HNOC}) {
-    std::ranges::stable_partition(
-        device.m_sectors, [kind](const SAMPLE_SECTOR& sector) { return sector.m_kind == kind && sector.m_x0 == 1; });
+    std::stable_partition(device.m_sectors.begin(), device.m_sectors.end(),
+                          [kind](const SAMPLE_SECTOR& sector) { return sector.m_kind == kind && sector.m_x0 == 1; });
   }
   return device;
 }

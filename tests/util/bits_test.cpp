@@ -52,7 +52,11 @@ constexpr std::size_t BUFFER_BYTES = 64;
 TEST(BitCopy, MatchesTheBitByBitFormsAtEveryAlignment) {
   const BYTES src = random_bytes(BUFFER_BYTES, 1);
   const BYTES before = random_bytes(BUFFER_BYTES, 2);
-  for (const auto& [src_bit, dst_bit, nbits] : ranges()) {
+  for (const RANGE& range : ranges()) {
+    // Plain variables, since clang 14 lets no lambda capture a structured binding.
+    const std::size_t src_bit = range.src_bit;
+    const std::size_t dst_bit = range.dst_bit;
+    const std::size_t nbits = range.nbits;
     for (const bool copy : {true, false}) {
       BYTES fast = before;
       BYTES slow = before;
@@ -78,7 +82,11 @@ TEST(BitCopy, MatchesTheBitByBitFormsAtEveryAlignment) {
 
 TEST(BitCopy, WithinOneBufferIsThatOfCopyingFromTheStart) {
   const BYTES before = random_bytes(BUFFER_BYTES, 3);
-  for (const auto& [src_bit, dst_bit, nbits] : ranges()) {
+  for (const RANGE& range : ranges()) {
+    // Plain variables, since clang 14 lets no lambda capture a structured binding.
+    const std::size_t src_bit = range.src_bit;
+    const std::size_t dst_bit = range.dst_bit;
+    const std::size_t nbits = range.nbits;
     BYTES fast = before;
     BYTES slow = before;
     FBGEN_UTIL::bit_copy(fast.data(), src_bit, fast.data(), dst_bit, nbits);

@@ -52,8 +52,10 @@ std::vector<ASMMDB_SYMBOL> get_attribute_names(const ASMMDB_ITYPE_BLOCK& block_t
     return names;
   }
   const auto& aliases = block_type.get_bit_aliases();
-  const auto [first, last] = std::ranges::equal_range(aliases, bit_index, {}, &ASMMDB_TYPE_BIT_ALIAS::m_bit_index);
-  for (auto alias = first; alias != last; ++alias) {
+  const auto first =
+      std::lower_bound(aliases.begin(), aliases.end(), bit_index,
+                       [](const ASMMDB_TYPE_BIT_ALIAS& alias, int index) { return alias.m_bit_index < index; });
+  for (auto alias = first; alias != aliases.end() && alias->m_bit_index == bit_index; ++alias) {
     names.push_back(block_type.get_a2b().get(alias->m_attribute_index).get_name());
   }
   return names;

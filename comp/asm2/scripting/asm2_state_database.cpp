@@ -98,9 +98,8 @@ std::vector<ASMMDB_SYMBOL> get_instance_uids(const ASMMDB_ITYPE_SECTORS& layout,
   std::size_t num_candidates = 0;
   for (const ASMMDB_ITYPE_SECTOR& sector_type : layout.get_sector_types()) {
     const ASMMDB_ITYPE_PBLOCKS& pblocks = sector_type.get_pblocks();
-    const CANDIDATES& place =
-        places.emplace_back(pblocks, layout.get_sector_ids(sector_type.get_name()), get_listed_pblocks(pblocks, block));
-    num_candidates += place.ids.size() * place.listed.size();
+    places.push_back({pblocks, layout.get_sector_ids(sector_type.get_name()), get_listed_pblocks(pblocks, block)});
+    num_candidates += places.back().ids.size() * places.back().listed.size();
   }
 
   std::vector<ASMMDB_SYMBOL> uids;
