@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -62,6 +63,9 @@ class ASM2_PR_REGION_SECTOR final : public ASM2_IPR_REGION_SECTOR, public ASM2_R
 
  private:
   void take_type(const ASMMDB_ITYPE_SECTOR& type);
+  // The CRAM, ERAM and HIPI masks that the sector type has, from `mask_of` by slot.
+  void take_masks(const ASMM_ISECTOR& sector, const ASM2_PRMASK_SET& kinds,
+                  const std::function<ASMM_IMASK*(std::size_t slot)>& mask_of);
   void allocate_auxiliary(const ASMM_ISECTOR& sector, const ASM2_PRMASK_SET& kinds);
 
   // The CRAM, ERAM and HIPI masks, and their owners where they are the sector's own.

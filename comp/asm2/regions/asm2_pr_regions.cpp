@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "asm2_ipartitions.h"
 #include "regions/asm2_mask_bytes.h"
@@ -66,21 +67,19 @@ void ASM2_PR_REGION_SECTOR::take_type(const ASMMDB_ITYPE_SECTOR& type) {
 
 void ASM2_PR_REGION_SECTOR::initialize(const ASMM_ISECTOR& sector, const ASM2_IBIT_LISTENER::ISECTOR_MASKS& masks,
                                        unsigned partition, const ASM2_PRMASK_SET& kinds) {
-  const ASMMDB_ITYPE_SECTOR* type = sector.get_type_ptr();
-  if (type == nullptr) {
-    return;
-  }
-  take_type(*type);
-  for (std::size_t slot = 0; slot < MASK_KINDS.size(); ++slot) {
-    if (type->get_bounds().is_defined(MASK_KINDS[slot])) {
-      ASM2_ASSERT(m_masks[slot] == nullptr, "%s", MASK_IS_NEW_TEXTS[slot]);
-      m_masks[slot] = masks.get_mask(MASK_KINDS[slot], partition);
-    }
-  }
-  allocate_auxiliary(sector, kinds);
+  take_masks(sector, kinds, [&](std::size_t slot) { return masks.get_mask(MASK_KINDS[slot], partition); });
 }
 
 void ASM2_PR_REGION_SECTOR::allocate_all(const ASMM_ISECTOR& sector, const ASM2_PRMASK_SET& kinds) {
+  take_masks(sector, kinds, [&](std::size_t slot) {
+    m_owned_masks[slot].reset(sector.create_mask(MASK_KINDS[slot]));
+    return m_owned_masks[slot].get();
+  });
+}
+
+// A sector without a type, at a hole in the grid, keeps no masks at all.
+void ASM2_PR_REGION_SECTOR::take_masks(const ASMM_ISECTOR& sector, const ASM2_PRMASK_SET& kinds,
+                                       const std::function<ASMM_IMASK*(std::size_t slot)>& mask_of) {
   const ASMMDB_ITYPE_SECTOR* type = sector.get_type_ptr();
   if (type == nullptr) {
     return;
@@ -89,8 +88,7 @@ void ASM2_PR_REGION_SECTOR::allocate_all(const ASMM_ISECTOR& sector, const ASM2_
   for (std::size_t slot = 0; slot < MASK_KINDS.size(); ++slot) {
     if (type->get_bounds().is_defined(MASK_KINDS[slot])) {
       ASM2_ASSERT(m_masks[slot] == nullptr, "%s", MASK_IS_NEW_TEXTS[slot]);
-      m_owned_masks[slot].reset(sector.create_mask(MASK_KINDS[slot]));
-      m_masks[slot] = m_owned_masks[slot].get();
+      m_masks[slot] = mask_of(slot);
     }
   }
   allocate_auxiliary(sector, kinds);
