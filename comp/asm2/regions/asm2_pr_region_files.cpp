@@ -11,7 +11,6 @@
 #include "asm2_iversion.h"
 #include "cfg_sys.h"
 #include "cvtl_zstream.h"
-#include "dev_sys.h"
 #include "device/asm2_device2.h"
 #include "device/asm2_format_files.h"
 #include "fio_sys.h"
@@ -323,13 +322,7 @@ std::unique_ptr<POF_ISECTORS> ASM2_PR_REGION2::read_sectors(const ASM2_ITYPE_DEV
   if (const POF_RESULT result = pof_get_io_factory()->read(*transport, *sectors, nullptr); !result) {
     throw MSG_USER_ERROR(asm2_read_failure_text(name, result.reason()));
   }
-  const DEV_PART_MANAGER parts;
-  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(sectors->get_device());
-  const DEV_PART_ENUM own_part = dstr_get_dev_part_enum_by_string(type_device.get_part_name());
-  if (part == DEV_PART_GENERIC || parts.get_device_of(part) != parts.get_device_of(own_part)) {
-    throw MSG_USER_ERROR(
-        asm2_read_failure_text(name, "it belongs to part " + sectors->get_device() + " of another device"));
-  }
+  asm2_check_file_device(sectors->get_device(), type_device, name);
   set_region_data(*sectors);
   return sectors;
 }

@@ -9,7 +9,6 @@
 #include "asm2_iversion.h"
 #include "cfg_sys.h"
 #include "cvtl_bits.h"
-#include "dev_sys.h"
 #include "device/asm2_sectors.h"
 #include "fio_sys.h"
 #include "pgmio_pof2.h"
@@ -53,16 +52,6 @@ constexpr std::array CRAM_DUMPS{
 void add_section(PGMIO_IPOF2_MASK& mask, SECTION section, const ASMM_IMASK* region_mask) {
   ASM2_ASSERT(region_mask != nullptr, "The section %d has no mask", static_cast<int>(section));
   mask.add_section(section, region_mask->get_width(), region_mask->get_data());
-}
-
-// A file is read only into a region of its own device; another part of that device will do.
-void check_device(const std::string& file_part, const ASM2_ITYPE_DEVICE& type_device, const std::string& path) {
-  const DEV_PART_MANAGER parts;
-  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(file_part);
-  const DEV_PART_ENUM own_part = dstr_get_dev_part_enum_by_string(type_device.get_part_name());
-  if (part == DEV_PART_GENERIC || parts.get_device_of(part) != parts.get_device_of(own_part)) {
-    throw MSG_USER_ERROR(asm2_read_failure_text(path, "it belongs to part " + file_part + " of another device"));
-  }
 }
 
 // A failed read names the file and the reason. A file that is not there is told as such first.
@@ -219,7 +208,7 @@ std::unique_ptr<POF_ISECTORS> ASM2_PR_REGION::read_msf(const ASM2_ITYPE_DEVICE& 
   const std::unique_ptr<PGMIO_IPOF2_MASK> mask(io->create_mask());
   const std::unique_ptr<PGMIO_IPOF2_METADATA> metadata(io->create_metadata());
   check_read(io->read_msf(path, *metadata, *mask), path);
-  check_device(metadata->get_device(), type_device, path.fullpath());
+  asm2_check_file_device(metadata->get_device(), type_device, path.fullpath());
   set_region_data(*mask, path.fullpath());
   return nullptr;
 }
@@ -230,7 +219,7 @@ std::unique_ptr<POF_ISECTORS> ASM2_PR_REGION::read_pmsf(const ASM2_ITYPE_DEVICE&
   const std::unique_ptr<PGMIO_IPOF2_MASK> mask(io->create_mask());
   std::unique_ptr<PGMIO_IPOF2_DATA> data(io->create_data());
   check_read(io->read_pmsf(path, *metadata, *data, *mask), path);
-  check_device(metadata->get_device(), type_device, path.fullpath());
+  asm2_check_file_device(metadata->get_device(), type_device, path.fullpath());
   set_region_data(*mask, path.fullpath());
   return std::unique_ptr<POF_ISECTORS>(vantor_create_velshar_sectors(data.release(), metadata.release()));
 }

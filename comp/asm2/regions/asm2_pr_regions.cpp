@@ -5,9 +5,12 @@
 #include <functional>
 
 #include "asm2_ipartitions.h"
+#include "asm2_itype_device.h"
+#include "dev_sys.h"
 #include "regions/asm2_mask_bytes.h"
 #include "regions/asm2_pr_region.h"
 #include "support/asm2_module.h"
+#include "support/asm2_msgs.h"
 
 ASM2_MODULE("asm2_pr_regions");
 
@@ -358,4 +361,14 @@ std::unique_ptr<ASM2_IPR_REGIONS> vantor_create_empty_regions(ASMM_IDEVICE& devi
     regions->add_region(device.get_type(), "", index == 0).allocate(device);
   }
   return regions;
+}
+
+void asm2_check_file_device(const std::string& file_part, const ASM2_ITYPE_DEVICE& type_device,
+                            const std::string& path) {
+  const DEV_PART_MANAGER parts;
+  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(file_part);
+  const DEV_PART_ENUM own_part = dstr_get_dev_part_enum_by_string(type_device.get_part_name());
+  if (part == DEV_PART_GENERIC || parts.get_device_of(part) != parts.get_device_of(own_part)) {
+    throw MSG_USER_ERROR(asm2_read_failure_text(path, "it belongs to part " + file_part + " of another device"));
+  }
 }

@@ -120,3 +120,8 @@ std::unique_ptr<ASM2_IPR_REGIONS> vantor_create_empty_regions(ASMM_IDEVICE& devi
 // A region of the device's generation, without masks.
 std::unique_ptr<ASM2_IPR_REGION> vantor_create_pr_region(const ASMMDB_ITYPE_DEVICE& type_device,
                                                          const std::string& name, bool is_static);
+
+// A reference file is read only for a region of its own device; another part of that device will do. Any other is an
+// input error that names the file.
+void asm2_check_file_device(const std::string& file_part, const ASM2_ITYPE_DEVICE& type_device,
+                            const std::string& path);

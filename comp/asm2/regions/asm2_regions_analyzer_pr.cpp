@@ -6,7 +6,6 @@
 #include "asm2_ipartitions.h"
 #include "asm2_itype_device.h"
 #include "cfg_sys.h"
-#include "dev_sys.h"
 #include "fio_sys.h"
 #include "pof_sys.h"
 #include "regions/asm2_core_grid.h"
@@ -75,13 +74,7 @@ const ASM2_IPR_PARTITIONS& pr_partitions_of(const ASM2_IPARTITIONS& partitions) 
 // The base SOF must be one of the device that is assembled, with the same sectors and sections.
 void check_base_sof(const POF_ISECTORS& ref_sectors, const POF_ISECTORS& sectors, const ASM2_ITYPE_DEVICE& type_device,
                     const std::string& file) {
-  const DEV_PART_MANAGER parts;
-  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(ref_sectors.get_device());
-  const DEV_PART_ENUM own_part = dstr_get_dev_part_enum_by_string(type_device.get_part_name());
-  if (part == DEV_PART_GENERIC || parts.get_device_of(part) != parts.get_device_of(own_part)) {
-    throw MSG_USER_ERROR(
-        asm2_read_failure_text(file, "it belongs to part " + ref_sectors.get_device() + " of another device"));
-  }
+  asm2_check_file_device(ref_sectors.get_device(), type_device, file);
   for (int index = 0; index < sectors.get_n_sectors(); ++index) {
     const POF_ITYPE_SECTOR_ID& id = sectors.get_type().get_sector_id(index);
     const POF_ISECTIONS& sector = sectors.get_sector(index);
