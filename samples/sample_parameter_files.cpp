@@ -1,5 +1,5 @@
-// The parameter files of the bitstream generator: the CORE sectors' CRAM, ERAM and bead buses, and the hard NoC's
-// registers.
+// The parameter files of the bitstream generator: the CORE sectors' CRAM, ERAM and bead buses, the IO sectors' CSR
+// chains and the hard NoC's registers.
 #include <algorithm>
 #include <optional>
 
@@ -150,6 +150,51 @@ void add_bead_bus(SAMPLE_PCF_SET& pcfs, const SAMPLE_SECTION& section, const SAM
                 {part, 0, 0, triplets, 2, 0, part, 1, 0, part, 3, 0, chain0 - 3 * part - triplets, 0, 0});
 }
 
+// The IO and PIO sectors at the places that the SOF gives them, each of a sector type of its own whose CSR block takes
+// its chains in plain frames of 64 words.
+void add_io_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
+  constexpr NPCF_BLOCK_TYPE ARRAY = NPCF_BLOCK_IO_ARRAY;
+  constexpr NPCF_BLOCK_TYPE BLOCK = NPCF_BLOCK_IO_CSR;
+  constexpr std::uint32_t IO_CNOC_X = 6;
+  std::vector<const SAMPLE_SECTOR*> sectors;
+  std::uint32_t columns = 0;
+  std::uint32_t rows = 0;
+  for (const SAMPLE_SECTOR& sector : device.m_sectors) {
+    if (sector.m_kind == POF_SECTOR_TYPE::IO || sector.m_kind == POF_SECTOR_TYPE::PIO) {
+      sectors.push_back(&sector);
+      columns = std::max(columns, static_cast<std::uint32_t>(sector.m_x0) + 1);
+      rows = std::max(rows, static_cast<std::uint32_t>(sector.m_x1) + 1);
+    }
+  }
+  if (sectors.empty()) {
+    return;
+  }
+  pcfs.add_array(columns, rows, ARRAY)
+      .sector_family(ARRAY)
+      .data_block(BLOCK, {.frame_type = NPCF_FRAME_OV_CSR, .frame_words = 64, .variant = 0});
+  // Type t has the file "t + 1"; a place without a sector keeps type 0.
+  std::vector<std::uint32_t> types(std::size_t{columns} * rows, 0);
+  for (std::uint32_t type = 0; type < sectors.size(); ++type) {
+    const SAMPLE_SECTOR& sector = *sectors[type];
+    types[static_cast<std::size_t>(sector.m_x1) * columns + static_cast<std::size_t>(sector.m_x0)] = type;
+    const SAMPLE_SECTION* chains = device.sector_type(sector.m_sector_type).find_section(SAMPLE_KIND::IOCSR);
+    if (chains != nullptr) {
+      pcfs.sector_device(std::to_string(type + 1), ARRAY)
+          .parameter(BLOCK, NPCF_PARAMETER_CSR_OFFSETS, chain_lengths(*chains));
+    }
+  }
+  // Apart from the CORE sectors' addresses.
+  std::vector<std::uint32_t> addresses;
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    for (std::uint32_t x = 0; x < columns; ++x) {
+      addresses.insert(addresses.end(), {IO_CNOC_X + x, y + 3, 0, 0});
+    }
+  }
+  pcfs.device()
+      .parameter(ARRAY, NPCF_PARAMETER_ARRAY_TYPE, types)
+      .argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4, std::move(addresses));
+}
+
 // The HNOC sectors at the places that the SOF gives them: the bottom edge is x0 = 0, and the hard-NoC manager knows it
 // by its CNOC row 1.
 void add_hnoc_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_GRID& grid) {
@@ -204,6 +249,9 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
   const auto hnoc = device.m_grids.find(POF_SECTOR_TYPE::HNOC);
   if (family == NPCF_FAMILY_ORVIK && beads && alike && !beads->m_chains.empty()) {
     add_bead_bus(pcfs, *beads, grid->second);
+  }
+  if (family == NPCF_FAMILY_ORVIK) {
+    add_io_array(pcfs, device);
   }
   if (family == NPCF_FAMILY_ORVIK && hnoc != device.m_grids.end()) {
     add_hnoc_array(pcfs, hnoc->second);

@@ -53,10 +53,21 @@ std::uint32_t word_at(std::string_view bytes, std::size_t at) {
   return word;
 }
 
-// Bead-bus chains of two CORE sectors, and registers of the hard NoC at both edges.
+// Bead-bus chains of two CORE sectors, CSR chains of the IO and PIO sectors, and registers of the hard NoC at both
+// edges.
 constexpr const char* REGISTERS_DESIGN = R"(part: "OV7A1"
 sector { name: "CORE_0_0" instance { uid: "x0y0_bead0" type: "bead" attribute { name: "pattern" bits: "1111111011111111" } } }
 sector { name: "CORE_1_0" instance { uid: "x1y0_bead0" type: "bead" attribute { name: "pattern" bits: "0110110111011010" } } }
+sector {
+  name: "IO_0_0"
+  instance { uid: "io_pad0_0" type: "io_pad" attribute { name: "direction" value: "INPUT" } attribute { name: "strength" bits: "1011" } }
+  instance { uid: "io_pad4_2" type: "io_pad" attribute { name: "strength" bits: "0111" } }
+}
+sector {
+  name: "PIO_0_1"
+  instance { uid: "pio_pad3_1" type: "io_pad" attribute { name: "direction" value: "OUTPUT" } }
+  instance { uid: "pio_bank" type: "io_bank" attribute { name: "voltage" value: "V1_8" } }
+}
 sector {
   name: "HNOC_1_0"
   instance {
@@ -207,7 +218,7 @@ TEST_F(CorvaneConvert, DatTextHoldsTheSameBytesTwoALine) {
 // and codebook the stream is the header, then for each group its descriptor and its pages.
 TEST_F(CorvaneConvert, TheStreamDecodesBackToTheSofsCramBits) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(example_sof());
-  ASSERT_EQ(groups.size(), 5U) << "CRAM, ERAM, the bead buses, then the hard NoC's two buses";
+  ASSERT_EQ(groups.size(), 6U) << "CRAM, ERAM, the bead buses, the CSR chains, then the hard NoC's two buses";
   std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[0]);
 
   // ov7's CRAM: rows of 8 frames of 512 bits, rows 0 and 4 spare, cut into IPs as its parameter files are.
@@ -356,7 +367,7 @@ BYTES section_bytes(const POF_ISECTORS& sectors, POF_SECTOR_TYPE kind, int x0, i
 // SOF picks out of each sector's section.
 TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 5U);
+  ASSERT_EQ(groups.size(), 6U);
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
@@ -377,8 +388,8 @@ TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) 
     const std::vector<NOC_SECTION>& m_top;
     const std::vector<NOC_SECTION>& m_bottom;
   };
-  for (const BUS& bus : {BUS{3, POF_SECTION_TYPE::DVMM2, "DVMM", TOP_DVMM, BOTTOM_DVMM},
-                         BUS{4, POF_SECTION_TYPE::AXI4LITE, "AXI4LITE", TOP_AXI4LITE, BOTTOM_AXI4LITE}}) {
+  for (const BUS& bus : {BUS{4, POF_SECTION_TYPE::DVMM2, "DVMM", TOP_DVMM, BOTTOM_DVMM},
+                         BUS{5, POF_SECTION_TYPE::AXI4LITE, "AXI4LITE", TOP_AXI4LITE, BOTTOM_AXI4LITE}}) {
     std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[bus.m_group]);
     ASSERT_EQ(frames.size(), 2U) << bus.m_name;
     // Slot 0 is the top sector, at x0 = 1; slot 1 the bottom one, at x0 = 0.
@@ -419,7 +430,7 @@ std::vector<bool> in_phase(std::vector<bool> chain, int phase) {
 // sectors share one slot and take turns: each sector's first frame, then each one's second, and so on.
 TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 5U);
+  ASSERT_EQ(groups.size(), 6U);
   std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[2]);
 
   sample_use_devices(sample_devices_directory());
@@ -455,6 +466,64 @@ TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
     }
   }
   EXPECT_GT(ones, 0U) << "the design sets bead bits";
+}
+
+// The CSR chains of the IO sector (slot 0) and the PIO sector above it (slot 1), at CNOC addresses (6, 3) and (6, 4):
+// each sends one image, cut into plain frames of 256 bytes. The image is a header of 8 words (its size, 0x20, 0, the
+// chain count, zeros), then for each chain a record of 4 words (its size, its index, zeros) and a slot as wide as the
+// widest chain's whole words, with chain word w at 4 bytes before the slot's end, less 4w.
+TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
+  ASSERT_EQ(groups.size(), 6U);
+  std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[3]);
+  ASSERT_EQ(frames.size(), 2U);
+
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
+  struct SECTOR {
+    POF_SECTOR_TYPE m_kind;
+    int m_x1;
+    std::vector<std::uint32_t> m_chains;  // 3 and 2 tiles of 3363, 3363, 2559, 3363 and 3363 bits, and the bank's 100
+  };
+  const SECTOR io_sectors[]{{POF_SECTOR_TYPE::IO, 0, {10089, 10089, 7677, 10089, 10089, 100}},
+                            {POF_SECTOR_TYPE::PIO, 1, {6726, 6726, 5118, 6726, 6726, 100}}};
+  for (std::uint32_t slot = 0; slot < std::size(io_sectors); ++slot) {
+    const SECTOR& sector = io_sectors[slot];
+    const BYTES data = section_bytes(*sectors, sector.m_kind, 0, sector.m_x1, POF_SECTION_TYPE::CFF);
+    EXPECT_NE(std::ranges::count(data, 0), std::ssize(data)) << "the design sets CSR bits";
+    const std::size_t slot_bytes = (*std::ranges::max_element(sector.m_chains) + 31) / 32 * 4;
+    const std::size_t chains = sector.m_chains.size();
+    BYTES image((slot_bytes + 16) * chains + 32);
+    const auto put_word = [&](std::size_t at, std::size_t value) {
+      for (std::size_t byte = 0; byte < 4; ++byte) {
+        image[at + byte] = static_cast<std::uint8_t>(value >> (8 * byte));
+      }
+    };
+    put_word(0, image.size());
+    put_word(4, 0x20);
+    put_word(12, chains);
+    std::size_t from = 0;  // the chains start on whole bytes of the section
+    for (std::size_t chain = 0; chain < chains; ++chain) {
+      const std::size_t record = 32 + chain * (slot_bytes + 16);
+      put_word(record, slot_bytes + 16);
+      put_word(record + 4, chain);
+      for (std::size_t bit = 0; bit < sector.m_chains[chain]; ++bit) {
+        const std::size_t at = 8 * (record + 16 + slot_bytes - 4 - 4 * (bit / 32)) + bit % 32;
+        if ((data.at(from + bit / 8) >> (bit % 8) & 1) != 0) {
+          image[at / 8] |= static_cast<std::uint8_t>(1U << (at % 8));
+        }
+      }
+      from += (sector.m_chains[chain] + 7) / 8;
+    }
+    ASSERT_EQ(from, data.size());
+    std::vector<BYTES> expected;
+    for (std::size_t at = 0; at < image.size(); at += 256) {
+      expected.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(at),
+                            image.begin() + static_cast<std::ptrdiff_t>(std::min(at + 256, image.size())));
+    }
+    EXPECT_EQ(frames[slot], expected) << pof_sector_type_name(sector.m_kind);
+  }
 }
 
 TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -32,26 +34,38 @@ constexpr std::uint32_t EXEMPT_CNOC_Y = 2;
 // The families whose sectors are reached by four CNOC buses.
 constexpr std::array FOUR_CNOC_FAMILIES{"brismark"};
 
-// A block of the sectors of an array, and the SOF section of sectors of that type that it takes.
+// A block of the sectors of an array, and the SOF section that it takes.
 struct MEMORY {
   const char* m_block;
   FBGEN_BLOCK_DATA_TYPE m_kind;
   POF_SECTION_TYPE m_section;
   std::uint32_t m_block_type;
-  const char* m_array = "SECTOR_ARRAY";
-  POF_SECTOR_TYPE m_sector = POF_SECTOR_TYPE::CORE;
+  std::string_view m_array = "SECTOR_ARRAY";
 };
 
-// In the order of the stream. The hard NoC's DVMM2 and AXI4LITE sections are its two register buses.
+// In the order of the stream. What the SOF calls the CFF section of an IO sector is its CSR chains; the hard NoC's
+// DVMM2 and AXI4LITE sections are its two register buses.
 constexpr std::array MEMORIES{
     MEMORY{"CRAM", FBGEN_BLOCK_DATA_CRAM, POF_SECTION_TYPE::CRAM, NPCF_BLOCK_CRAM},
     MEMORY{"ERAM", FBGEN_BLOCK_DATA_ERAM, POF_SECTION_TYPE::ERAM, NPCF_BLOCK_ERAM},
     MEMORY{"BBUS", FBGEN_BLOCK_DATA_BBUS, POF_SECTION_TYPE::BEADBUS, NPCF_BLOCK_BBUS},
-    MEMORY{"HNOC_DVMM", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::DVMM2, NPCF_BLOCK_HNOC_DVMM, "HNOC_ARRAY",
-           POF_SECTOR_TYPE::HNOC},
-    MEMORY{"HNOC_AXI4LITE", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::AXI4LITE, NPCF_BLOCK_HNOC_AXI4LITE, "HNOC_ARRAY",
-           POF_SECTOR_TYPE::HNOC},
+    MEMORY{"IO_CSR", FBGEN_BLOCK_DATA_CSR, POF_SECTION_TYPE::CFF, NPCF_BLOCK_IO_CSR, "IO_ARRAY"},
+    MEMORY{"HNOC_DVMM", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::DVMM2, NPCF_BLOCK_HNOC_DVMM, "HNOC_ARRAY"},
+    MEMORY{"HNOC_AXI4LITE", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::AXI4LITE, NPCF_BLOCK_HNOC_AXI4LITE, "HNOC_ARRAY"},
 };
+
+// An array of the parameter files, and the kinds of SOF sector that it holds: each place the first kind that the SOF
+// has there. The CORE sectors must fill the sector array; the others must lie within theirs.
+struct SECTOR_GRID {
+  const char* m_name;
+  std::vector<POF_SECTOR_TYPE> m_kinds;
+};
+
+const std::array<SECTOR_GRID, 3> ARRAYS{{
+    {"SECTOR_ARRAY", {POF_SECTOR_TYPE::CORE}},
+    {"IO_ARRAY", {POF_SECTOR_TYPE::IO, POF_SECTOR_TYPE::PIO}},
+    {"HNOC_ARRAY", {POF_SECTOR_TYPE::HNOC}},
+}};
 
 // Those that the summary counts.
 bool is_core_memory(const MEMORY& memory) {
@@ -196,51 +210,59 @@ class CONVERTER {
     m_params = params;
   }
 
-  // Each sector of an array gets the sections of the SOF's sector of its type at its place.
+  // Each sector of an array gets the sections of the SOF's sector at its place.
   void set_images() {
     read_programming_sequence();
-    for (const auto& [array_name, sector_type] :
-         {std::pair{"SECTOR_ARRAY", POF_SECTOR_TYPE::CORE}, std::pair{"HNOC_ARRAY", POF_SECTOR_TYPE::HNOC}}) {
-      const FBGEN_IBLOCK* array = m_gen->get_block(array_name, false);
-      msg_require(array != nullptr || sector_type != POF_SECTOR_TYPE::CORE,
+    for (const SECTOR_GRID& array : ARRAYS) {
+      const FBGEN_IBLOCK* block = m_gen->get_block(array.m_name, false);
+      msg_require(block != nullptr || array.m_kinds.front() != POF_SECTOR_TYPE::CORE,
                   "The parameter files of %s have no sector array", m_sof.m_device);
-      if (array != nullptr) {
-        set_images(*array, array_name, sector_type);
+      if (block != nullptr) {
+        set_images(*block, array);
       }
     }
   }
 
-  void set_images(const FBGEN_IBLOCK& array, const char* array_name, POF_SECTOR_TYPE sector_type) {
-    const std::uint32_t columns = array.get_param_value("ARRAY_COUNT", 0);
-    const std::uint32_t rows = array.get_param_value("ARRAY_COUNT", 1);
+  void set_images(const FBGEN_IBLOCK& block, const SECTOR_GRID& array) {
+    const std::uint32_t columns = block.get_param_value("ARRAY_COUNT", 0);
+    const std::uint32_t rows = block.get_param_value("ARRAY_COUNT", 1);
     const POF_ITYPE_SECTORS& layout = m_sof.m_sectors->get_type();
-    msg_require(layout.get_width0(sector_type) == static_cast<int>(columns) &&
-                    layout.get_width1(sector_type) == static_cast<int>(rows),
-                "The SOF has %d x %d %s sectors, but the parameter files of %s have %u x %u",
-                layout.get_width0(sector_type), layout.get_width1(sector_type), pof_sector_type_name(sector_type),
-                m_sof.m_device, columns, rows);
+    for (const POF_SECTOR_TYPE kind : array.m_kinds) {
+      const auto width0 = static_cast<std::uint32_t>(layout.get_width0(kind));
+      const auto width1 = static_cast<std::uint32_t>(layout.get_width1(kind));
+      const bool fits =
+          kind == POF_SECTOR_TYPE::CORE ? width0 == columns && width1 == rows : width0 <= columns && width1 <= rows;
+      msg_require(fits, "The SOF has %u x %u %s sectors, but the parameter files of %s have %u x %u", width0, width1,
+                  pof_sector_type_name(kind), m_sof.m_device, columns, rows);
+    }
     for (std::uint32_t x = 0; x < columns; ++x) {
       for (std::uint32_t y = 0; y < rows; ++y) {
         const std::uint32_t index = y * columns + x;
-        set_images(x, y, sector_type,
-                   {.m_block = m_gen->get_meta_block(array_name, x, y),
-                    .m_cnoc_x = array.get_arg_value("CNOC_ADDRESSES", index, 0),
-                    .m_cnoc_y = array.get_arg_value("CNOC_ADDRESSES", index, 1)});
+        set_images(x, y, array,
+                   {.m_block = m_gen->get_meta_block(array.m_name, x, y),
+                    .m_cnoc_x = block.get_arg_value("CNOC_ADDRESSES", index, 0),
+                    .m_cnoc_y = block.get_arg_value("CNOC_ADDRESSES", index, 1)});
       }
     }
   }
 
-  void set_images(std::uint32_t x, std::uint32_t y, POF_SECTOR_TYPE sector_type, SECTOR sector) {
-    const POF_ISECTIONS* sections =
-        m_sof.m_sectors->get_sector(sector_type, static_cast<int>(x), static_cast<int>(y), POF_NO_FENRA_TYPE);
-    if (sections == nullptr || !sections->is_present() || sector.m_block == nullptr) {
+  void set_images(std::uint32_t x, std::uint32_t y, const SECTOR_GRID& array, SECTOR sector) {
+    const POF_ISECTIONS* sections = nullptr;
+    for (const POF_SECTOR_TYPE kind : array.m_kinds) {
+      const POF_ISECTIONS* found =
+          m_sof.m_sectors->get_sector(kind, static_cast<int>(x), static_cast<int>(y), POF_NO_FENRA_TYPE);
+      if (sections == nullptr && found != nullptr && found->is_present()) {
+        sections = found;
+      }
+    }
+    if (sections == nullptr || sector.m_block == nullptr) {
       return;
     }
     FBGEN_IGEN& sector_gen = *sector.m_block->generator();
     *sector_gen.get_mgr_param() = m_params;  // a sector inherits nothing
     bool has_image = false;
     for (const MEMORY& memory : MEMORIES) {
-      const POF_ISECTION* section = memory.m_sector == sector_type ? sections->get_section(memory.m_section) : nullptr;
+      const POF_ISECTION* section = memory.m_array == array.m_name ? sections->get_section(memory.m_section) : nullptr;
       FBGEN_IBLOCK* block = section != nullptr ? sector_gen.get_block(memory.m_block, false) : nullptr;
       if (block == nullptr) {
         continue;
