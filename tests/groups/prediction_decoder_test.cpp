@@ -25,7 +25,10 @@ constexpr std::uint32_t REPEATING_ROW = 1;
 struct PREDICTION_MODE {
   bool targeted;  // and library rows padded
   bool four_cnoc;
+  std::uint32_t pr_mode = FBGEN_OV_PR_NONE;
 };
+
+using RANGES = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 // Row history: frame j of a row is predicted from frame j - d, outside a window of frames; a byte pair's 2-bit mode
 // comes from its IP type's row mask.
@@ -50,6 +53,7 @@ FBGEN_MGR_PARAM switches(bool predicted, const PREDICTION_MODE& mode) {
   return {.skip_sector_headers = 1,
           .compress = 1,
           .two_d_enables = predicted ? FBGEN_2D_CRAM | FBGEN_2D_ERAM | (mode.targeted ? FBGEN_2D_TARGETED : 0U) : 0U,
+          .pr_mode = mode.pr_mode,
           .four_cnoc_mode = mode.four_cnoc ? 1U : 0U,
           .cram_bbm_mode = mode.targeted ? std::uint8_t{1} : std::uint8_t{0},
           .cram_dr_mode = 0};
@@ -150,6 +154,48 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
                                 : std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}};
   }
 
+  // In a partial reconfiguration, the CRAM frame ranges of block b of a thread: they differ from block to block, whole
+  // rows make them span two, and in the four-CNOC layout they take rows that hold library instances.
+  RANGES cram_ranges(std::uint32_t b) const {
+    const std::uint32_t row = m_cram.frames_per_row;
+    if (GetParam().pr_mode == FBGEN_OV_PR_NONE) {
+      return {};
+    }
+    return b == 0 ? RANGES{{2 * row + 3, 2 * row + 4}} : RANGES{{row + b, row + b + 1}};
+  }
+
+  // The frames that block b of `ranges` sends, ascending: those of its ranges, and with whole rows those of every row
+  // from the first to the last frame of all blocks of the thread.
+  std::vector<std::uint32_t> sent_frames(const std::vector<RANGES>& ranges, std::uint32_t b, std::uint32_t frames,
+                                         std::uint32_t frames_per_row) const {
+    std::vector<std::uint32_t> sent;
+    if (GetParam().pr_mode == FBGEN_OV_PR_NONE) {
+      for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        sent.push_back(frame);
+      }
+    } else if (GetParam().pr_mode == FBGEN_OV_PR_ROWS) {
+      std::uint32_t first = frames;
+      std::uint32_t last = 0;
+      for (const RANGES& of_block : ranges) {
+        for (const auto& [from, to] : of_block) {
+          first = std::min(first, from);
+          last = std::max(last, to);
+        }
+      }
+      for (std::uint32_t frame = first / frames_per_row * frames_per_row;
+           frame < std::min(frames, (last / frames_per_row + 1) * frames_per_row); ++frame) {
+        sent.push_back(frame);
+      }
+    } else {
+      for (const auto& [from, to] : ranges[b]) {
+        for (std::uint32_t frame = from; frame <= to; ++frame) {
+          sent.push_back(frame);
+        }
+      }
+    }
+    return sent;
+  }
+
   // Row history in the four-CNOC layout needs more than 26 frames a row.
   const SAMPLE_CRAM_GEOMETRY m_cram =
       GetParam().four_cnoc ? SAMPLE_CRAM_GEOMETRY{.frames_per_row = 30} : SAMPLE_CRAM_GEOMETRY{};
@@ -172,6 +218,11 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
     for (const std::uint32_t k : thread_sectors[thread]) {
       ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), thread));
+    }
+    for (std::uint32_t b = 0; b < thread_sectors[thread].size(); ++b) {
+      for (const auto& [first, last] : cram_ranges(b)) {
+        ASSERT_TRUE(group->set_sector_frame_range(first, last, thread, b, 1, "CRAM", false)) << msg_last_error();
+      }
     }
   }
   ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
@@ -201,10 +252,26 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
       const std::uint8_t layout = setup[BSTRUCT_BYTES + ip / 2];
       EXPECT_EQ((ip % 2 == 0 ? layout : layout >> 4) & 0xFU, m_cram.ip_types[ip] + 1) << ip;
     }
-    const auto sent_bytes = [&](std::uint32_t block, std::size_t frame) -> std::optional<std::size_t> {
+    // A frame's header gives its full length, which no command has.
+    const std::uint32_t frame_count = m_cram.rows * m_cram.frames_per_row;
+    const std::uint32_t frame_words = m_cram.frame_bits() / 32;
+    std::vector<RANGES> ranges;
+    for (std::uint32_t block = 0; block < sectors.size(); ++block) {
+      ranges.push_back(cram_ranges(block));
+    }
+    std::vector<std::vector<std::uint32_t>> frames_of_block;
+    for (std::uint32_t block = 0; block < sectors.size(); ++block) {
+      frames_of_block.push_back(sent_frames(ranges, block, frame_count, m_cram.frames_per_row));
+    }
+    const auto sent_bytes = [&](const STREAM_RECORD& header, std::size_t earlier) -> std::optional<std::size_t> {
+      if (header.m_words != frame_words || header.m_slot >= sectors.size() ||
+          earlier >= frames_of_block[header.m_slot].size()) {
+        return std::nullopt;
+      }
+      const std::uint32_t row = frames_of_block[header.m_slot][earlier] / m_cram.frames_per_row;
       std::size_t bytes = 0;
       for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-        const std::uint32_t how = code(block, static_cast<std::uint32_t>(frame / m_cram.frames_per_row), ip);
+        const std::uint32_t how = code(header.m_slot, row, ip);
         bytes += how == SENT || how >= ROW_HISTORY_1 ? ip_bytes(ip) : 0;
       }
       return bytes;
@@ -212,7 +279,7 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
 
     std::map<std::uint32_t, std::vector<BYTES>> sent;
     for (STREAM_RECORD& record : read_thread_stream(inflate_raw(pages[thread]), sent_bytes)) {
-      if (record.m_type != 3) {
+      if (record.m_type != 3 && record.m_words == frame_words) {
         sent[record.m_slot].push_back(std::move(record.m_bytes));
       }
     }
@@ -221,13 +288,15 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
     for (std::uint32_t block = 0; block < sectors.size(); ++block) {
       const std::uint32_t k = sectors[block];
       const FBGEN_IBLOCK& plain = *m_plain.sector(k % 2, k / 2).get_block("CRAM", false);
-      ASSERT_EQ(sent[block].size(), plain.get_number_of_frames());
-      std::vector<BYTES> rebuilt_frames;
-      for (std::uint32_t frame = 0; frame < sent[block].size(); ++frame) {
+      ASSERT_EQ(plain.get_number_of_frames(), frame_count);
+      ASSERT_EQ(sent[block].size(), frames_of_block[block].size());
+      std::map<std::uint32_t, BYTES> rebuilt_frames;
+      for (std::uint32_t ordinal = 0; ordinal < sent[block].size(); ++ordinal) {
+        const std::uint32_t frame = frames_of_block[block][ordinal];
         const std::uint32_t row = frame / m_cram.frames_per_row;
         const std::uint32_t in_row = frame % m_cram.frames_per_row;
-        BYTES& rebuilt = rebuilt_frames.emplace_back();
-        auto from_stream = sent[block][frame].begin();
+        BYTES& rebuilt = rebuilt_frames[frame];
+        auto from_stream = sent[block][ordinal].begin();
         for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
           const std::uint32_t type = m_cram.ip_types[ip];
           const std::uint32_t width = ip_bytes(ip);
@@ -245,9 +314,11 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
             rebuilt.resize(rebuilt.size() + width);
           }
           if (how == ROW_HISTORY_1 || how == ROW_HISTORY_2) {
+            const auto earlier = rebuilt_frames.find(frame - m_history.distance);
             for (std::uint32_t byte = 0; byte < width && m_history.is_predicted(in_row); ++byte) {
               if (m_history.mode(type, byte) == how - ROW_HISTORY_1 + 1) {
-                rebuilt[start + byte] ^= rebuilt_frames[frame - m_history.distance][start + byte];
+                ASSERT_NE(earlier, rebuilt_frames.end()) << "row history from a frame that was not sent";
+                rebuilt[start + byte] ^= earlier->second[start + byte];
               }
             }
             continue;
@@ -291,90 +362,135 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
 class PredictedEramGroup : public PredictedGroup {};
 
 TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
+  // A partial ERAM reconfiguration names only a thread's first sector: one sector a thread, the first of them one
+  // whose first frame is a library instance.
+  const std::vector<std::vector<std::uint32_t>> thread_sectors =
+      GetParam().pr_mode == FBGEN_OV_PR_NONE ? std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}}
+                                             : std::vector<std::vector<std::uint32_t>>{{2}, {3}};
+  const std::uint32_t frames = m_eram.block_rows * m_eram.blocks_across;
+  // In a partial reconfiguration, the ERAM frame ranges of each thread's sector.
+  const std::vector<RANGES> ranges = GetParam().pr_mode == FBGEN_OV_PR_NONE
+                                         ? std::vector<RANGES>{{}}
+                                         : std::vector<RANGES>{{{0, 1}}, {{frames - 1, frames - 1}}};
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
   group->set_group_type("ERAM", "");
-  for (std::uint32_t k = 0; k < SECTORS; ++k) {
-    ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), 0));
+  for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
+    for (const std::uint32_t k : thread_sectors[thread]) {
+      ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), thread));
+    }
+    for (const auto& [first, last] : ranges[thread]) {
+      ASSERT_TRUE(group->set_sector_frame_range(first, last, thread, 0, 1, "ERAM", false)) << msg_last_error();
+    }
   }
   ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
   BYTES descriptor(group->get_group_descriptor_size());
   ASSERT_TRUE(group->get_group_descriptor_data(descriptor.data(), descriptor.size()));
   BYTES data(group->get_group_full_size() - descriptor.size());
   group->get_group_data(data.data(), data.size());
-  BYTES setup(group->get_2d_setup_size(0));
-  ASSERT_EQ(group->get_2d_setup_data(setup.data(), 0), setup.size());
   BYTES libraries(m_predicted->get_2d_libs_size());
   ASSERT_TRUE(m_predicted->copy_2d_libs(libraries.data(), libraries.size()));
+  const std::vector<BYTES> pages = split_group_pages(descriptor, data);
+  ASSERT_EQ(pages.size(), 2U);
 
-  const std::uint32_t frames = m_eram.block_rows * m_eram.blocks_across;
   const std::size_t frame_bytes = std::size_t{m_eram.rows_per_block} * m_eram.cols_per_block / 8;
   const std::size_t per_block = BSTRUCT_BYTES + ((frames * 4 + 63) >> 6 << 3);
-  ASSERT_EQ(setup.size(), SECTORS * per_block);
-  const auto code = [&](std::uint32_t block, std::size_t frame) {
-    const std::uint8_t byte = setup[block * per_block + BSTRUCT_BYTES + frame / 2];
-    return (frame % 2 == 0 ? byte : byte >> 4) & 0xFU;
-  };
-  const auto sent_bytes = [&](std::uint32_t block, std::size_t frame) -> std::optional<std::size_t> {
-    const std::uint32_t how = code(block, frame);
-    return how == SENT || how >= ROW_HISTORY_1 ? frame_bytes : 0;
-  };
-  const std::vector<BYTES> threads = split_group_pages(descriptor, data);
-  ASSERT_EQ(threads.size(), 2U);
-  std::map<std::uint32_t, std::vector<BYTES>> sent;
-  for (STREAM_RECORD& record : read_thread_stream(inflate_raw(threads[0]), sent_bytes)) {
-    if (record.m_type != 3) {
-      sent[record.m_slot].push_back(std::move(record.m_bytes));
-    }
-  }
-  ASSERT_EQ(sent.size(), SECTORS);
-
   const std::size_t library = std::size_t{m_predicted->get_ip_offset(LIBRARY_AREAS)} * OFFSET_UNIT;
   std::map<std::uint32_t, std::uint32_t> codes;
-  for (std::uint32_t block = 0; block < SECTORS; ++block) {
-    const FBGEN_IBLOCK& plain = *m_plain.sector(block % 2, block / 2).get_block("ERAM", false);
-    ASSERT_EQ(sent[block].size(), frames);
-    std::vector<BYTES> rebuilt;
-    for (std::uint32_t frame = 0; frame < frames; ++frame) {
-      const std::uint32_t how = code(block, frame);
-      ++codes[how];
-      BYTES& bytes = rebuilt.emplace_back(frame_bytes);
-      if (how == SENT || how >= ROW_HISTORY_1) {
-        bytes = sent[block][frame];
+  for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
+    const std::vector<std::uint32_t>& sectors = thread_sectors[thread];
+    BYTES setup(group->get_2d_setup_size(thread));
+    ASSERT_EQ(group->get_2d_setup_data(setup.data(), thread), setup.size());
+    ASSERT_EQ(setup.size(), sectors.size() * per_block);
+    const auto code = [&](std::uint32_t block, std::size_t frame) {
+      const std::uint8_t byte = setup[block * per_block + BSTRUCT_BYTES + frame / 2];
+      return (frame % 2 == 0 ? byte : byte >> 4) & 0xFU;
+    };
+    // In a partial reconfiguration the ranges are by thread, as each holds one sector.
+    const std::vector<std::uint32_t> sent_of_block = sent_frames({ranges[thread]}, 0, frames, m_cram.frames_per_row);
+    // A frame's header gives its full length, which no command has. A thread of one sector may carry the frame's
+    // column in the selector, so its frames are counted over every slot.
+    std::size_t frames_read = 0;
+    const auto sent_bytes = [&](const STREAM_RECORD& header, std::size_t earlier) -> std::optional<std::size_t> {
+      const std::size_t ordinal = sectors.size() == 1 ? frames_read : earlier;
+      if (header.m_words * std::size_t{4} != frame_bytes || ordinal >= sent_of_block.size()) {
+        return std::nullopt;
       }
-      if (how == LIBRARY_0 || how == TARGETED_0) {
-        ASSERT_LE(library + frame_bytes, libraries.size());
-        for (std::size_t k = 0; k < frame_bytes; ++k) {
-          bytes[k] ^= libraries[library + k];
-        }
-      } else if (how == ROW_HISTORY_1) {
-        ASSERT_GT(frame, 0U);
-        for (std::size_t k = 0; k < frame_bytes; ++k) {
-          bytes[k] ^= rebuilt[frame - 1][k];
-        }
-      } else {
-        ASSERT_TRUE(how == SENT || how == ZERO) << how;
+      ++frames_read;
+      const std::uint32_t how = code(sectors.size() == 1 ? 0 : header.m_slot, sent_of_block[ordinal]);
+      return how == SENT || how >= ROW_HISTORY_1 ? frame_bytes : 0;
+    };
+    std::map<std::uint32_t, std::vector<BYTES>> sent;
+    for (STREAM_RECORD& record : read_thread_stream(inflate_raw(pages[thread]), sent_bytes)) {
+      if (record.m_type != 3 && record.m_words * std::size_t{4} == frame_bytes) {
+        sent[sectors.size() == 1 ? 0 : record.m_slot].push_back(std::move(record.m_bytes));
       }
-      BYTES before(plain.get_frame_size(frame));
-      plain.get_frame_data(frame, before.data());
-      EXPECT_EQ(bytes, before) << "block " << block << ", frame " << frame;
+    }
+    ASSERT_EQ(sent.size(), sectors.size());
+
+    for (std::uint32_t block = 0; block < sectors.size(); ++block) {
+      const std::uint32_t k = sectors[block];
+      const FBGEN_IBLOCK& plain = *m_plain.sector(k % 2, k / 2).get_block("ERAM", false);
+      ASSERT_EQ(plain.get_number_of_frames(), frames);
+      ASSERT_EQ(sent[block].size(), sent_of_block.size());
+      std::map<std::uint32_t, BYTES> rebuilt;
+      for (std::uint32_t ordinal = 0; ordinal < sent[block].size(); ++ordinal) {
+        const std::uint32_t frame = sent_of_block[ordinal];
+        const std::uint32_t how = code(block, frame);
+        ++codes[how];
+        BYTES& bytes = rebuilt[frame];
+        bytes.resize(frame_bytes);
+        if (how == SENT || how >= ROW_HISTORY_1) {
+          bytes = sent[block][ordinal];
+        }
+        if (how == LIBRARY_0 || how == TARGETED_0) {
+          ASSERT_LE(library + frame_bytes, libraries.size());
+          for (std::size_t b = 0; b < frame_bytes; ++b) {
+            bytes[b] ^= libraries[library + b];
+          }
+        } else if (how == ROW_HISTORY_1) {
+          const auto earlier = rebuilt.find(frame - 1);
+          ASSERT_NE(earlier, rebuilt.end()) << "row history from a frame that was not sent";
+          for (std::size_t b = 0; b < frame_bytes; ++b) {
+            bytes[b] ^= earlier->second[b];
+          }
+        } else {
+          ASSERT_TRUE(how == SENT || how == ZERO) << how;
+        }
+        BYTES before(plain.get_frame_size(frame));
+        plain.get_frame_data(frame, before.data());
+        EXPECT_EQ(bytes, before) << "sector " << k << ", frame " << frame;
+      }
     }
   }
-  EXPECT_GT(codes[ZERO], 0U);
   EXPECT_GT(codes[LIBRARY_0], 0U);
+  if (GetParam().pr_mode == FBGEN_OV_PR_NONE) {
+    EXPECT_GT(codes[ZERO], 0U);
+  }
   if (GetParam().targeted) {
     EXPECT_GT(codes[TARGETED_0] + codes[ROW_HISTORY_1], 0U);
   }
 }
 
 std::string name_of(const ::testing::TestParamInfo<PREDICTION_MODE>& info) {
-  return std::string(info.param.four_cnoc ? "FourCnoc" : "Plain") + (info.param.targeted ? "Targeted" : "Rows");
+  const char* const pr[] = {"", "WholeRows", "Sparse"};
+  return std::string(info.param.four_cnoc ? "FourCnoc" : "Plain") + (info.param.targeted ? "Targeted" : "Rows") +
+         pr[info.param.pr_mode];
 }
 
+// Row history can refer to frames that a sparse partial reconfiguration does not send, so that one runs without
+// targeted prediction.
 INSTANTIATE_TEST_SUITE_P(, PredictedGroup,
                          ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false},
-                                           PREDICTION_MODE{false, true}, PREDICTION_MODE{true, true}),
+                                           PREDICTION_MODE{false, true}, PREDICTION_MODE{true, true},
+                                           PREDICTION_MODE{false, false, FBGEN_OV_PR_ROWS},
+                                           PREDICTION_MODE{true, false, FBGEN_OV_PR_ROWS},
+                                           PREDICTION_MODE{true, true, FBGEN_OV_PR_ROWS},
+                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_SPARSE}),
                          name_of);
 INSTANTIATE_TEST_SUITE_P(, PredictedEramGroup,
-                         ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false}), name_of);
+                         ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false},
+                                           PREDICTION_MODE{false, false, FBGEN_OV_PR_ROWS},
+                                           PREDICTION_MODE{false, false, FBGEN_OV_PR_SPARSE}),
+                         name_of);
 
 }  // namespace

@@ -189,7 +189,8 @@ std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw,
       continue;
     }
     const std::optional<std::size_t> predicted =
-        predicted_bytes ? predicted_bytes(record.m_slot, frames_of_slot[record.m_slot]++) : std::nullopt;
+        predicted_bytes ? predicted_bytes(record, frames_of_slot[record.m_slot]) : std::nullopt;
+    frames_of_slot[record.m_slot] += predicted ? 1 : 0;
     const std::size_t bytes = predicted.value_or(record.m_words * 4U);
     const std::size_t padded = predicted ? bytes : (bytes + 7) / 8 * 8;
     if (at + padded > raw.size()) {

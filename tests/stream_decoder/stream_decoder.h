@@ -44,9 +44,9 @@ struct STREAM_RECORD {
   BYTES m_bytes;              // the frame's words
 };
 
-// Splits a decompressed thread into its records. A frame's bytes are followed by zeros up to 8 bytes. A predicted
-// frame, for which `predicted_bytes` gives its length from the slot and the count of earlier frames of that slot, is
-// its sent bytes alone.
-using PREDICTED_BYTES = std::function<std::optional<std::size_t>(std::uint32_t slot, std::size_t earlier)>;
+// Splits a decompressed thread into its records. A record's bytes are followed by zeros up to 8 bytes. A predicted
+// frame, for which `predicted_bytes` gives its length from its header and the count of earlier predicted frames of
+// that slot, is its sent bytes alone; a record for which it gives nothing, such as a command, is whole words.
+using PREDICTED_BYTES = std::function<std::optional<std::size_t>(const STREAM_RECORD& header, std::size_t earlier)>;
 std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw,
                                               const PREDICTED_BYTES& predicted_bytes = {});
