@@ -26,6 +26,7 @@ struct PREDICTION_MODE {
   bool targeted;  // and library rows padded
   bool four_cnoc;
   std::uint32_t pr_mode = FBGEN_OV_PR_NONE;
+  bool pair = false;  // four-CNOC: one thread of two columns
 };
 
 using RANGES = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
@@ -148,11 +149,18 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
     return (static_cast<std::uint32_t>(m_cram.ip_types.size()) * 4 + 67) >> 6 << 3;
   }
 
-  // The sectors of each thread; sector k lies at (k mod 2, k / 2). In the four-CNOC layout a thread takes a column.
+  // The sectors of each thread; sector k lies at (k mod 2, k / 2). In the four-CNOC layout a thread takes a column,
+  // or, in pair mode, one sector of each; the other thread then has none, as a column belongs to one thread.
   std::vector<std::vector<std::uint32_t>> threads() const {
+    if (GetParam().pair) {
+      return {{0, 1}, {}};
+    }
     return GetParam().four_cnoc ? std::vector<std::vector<std::uint32_t>>{{0, 2}, {1, 3}}
                                 : std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}};
   }
+
+  // A frame's record slot names its block; pair mode doubles it.
+  std::uint32_t block_of_slot(std::uint32_t slot) const { return GetParam().pair ? slot / 2 : slot; }
 
   // In a partial reconfiguration, the CRAM frame ranges of block b of a thread: they differ from block to block, whole
   // rows make them span two, and in the four-CNOC layout they take rows that hold library instances.
@@ -238,6 +246,11 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   std::map<std::uint32_t, std::uint32_t> codes;
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
     const std::vector<std::uint32_t>& sectors = thread_sectors[thread];
+    if (sectors.empty()) {
+      EXPECT_EQ(group->get_2d_setup_size(thread), 0U);
+      EXPECT_TRUE(pages[thread].empty());
+      continue;
+    }
     BYTES setup(group->get_2d_setup_size(thread));
     ASSERT_EQ(group->get_2d_setup_data(setup.data(), thread), setup.size());
     // Each block's records: the type description, the frame layout, and a bit map row for each row.
@@ -264,14 +277,14 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
       frames_of_block.push_back(sent_frames(ranges, block, frame_count, m_cram.frames_per_row));
     }
     const auto sent_bytes = [&](const STREAM_RECORD& header, std::size_t earlier) -> std::optional<std::size_t> {
-      if (header.m_words != frame_words || header.m_slot >= sectors.size() ||
-          earlier >= frames_of_block[header.m_slot].size()) {
+      const std::uint32_t block = block_of_slot(header.m_slot);
+      if (header.m_words != frame_words || block >= sectors.size() || earlier >= frames_of_block[block].size()) {
         return std::nullopt;
       }
-      const std::uint32_t row = frames_of_block[header.m_slot][earlier] / m_cram.frames_per_row;
+      const std::uint32_t row = frames_of_block[block][earlier] / m_cram.frames_per_row;
       std::size_t bytes = 0;
       for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-        const std::uint32_t how = code(header.m_slot, row, ip);
+        const std::uint32_t how = code(block, row, ip);
         bytes += how == SENT || how >= ROW_HISTORY_1 ? ip_bytes(ip) : 0;
       }
       return bytes;
@@ -280,7 +293,7 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
     std::map<std::uint32_t, std::vector<BYTES>> sent;
     for (STREAM_RECORD& record : read_thread_stream(inflate_raw(pages[thread]), sent_bytes)) {
       if (record.m_type != 3 && record.m_words == frame_words) {
-        sent[record.m_slot].push_back(std::move(record.m_bytes));
+        sent[block_of_slot(record.m_slot)].push_back(std::move(record.m_bytes));
       }
     }
     ASSERT_EQ(sent.size(), sectors.size());
@@ -365,12 +378,11 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
   // A partial ERAM reconfiguration names only a thread's first sector: one sector a thread, the first of them one
   // whose first frame is a library instance.
   const std::vector<std::vector<std::uint32_t>> thread_sectors =
-      GetParam().pr_mode == FBGEN_OV_PR_NONE ? std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}}
-                                             : std::vector<std::vector<std::uint32_t>>{{2}, {3}};
+      GetParam().pr_mode == FBGEN_OV_PR_NONE ? threads() : std::vector<std::vector<std::uint32_t>>{{2}, {3}};
   const std::uint32_t frames = m_eram.block_rows * m_eram.blocks_across;
   // In a partial reconfiguration, the ERAM frame ranges of each thread's sector.
   const std::vector<RANGES> ranges = GetParam().pr_mode == FBGEN_OV_PR_NONE
-                                         ? std::vector<RANGES>{{}}
+                                         ? std::vector<RANGES>{{}, {}}
                                          : std::vector<RANGES>{{{0, 1}}, {{frames - 1, frames - 1}}};
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
   group->set_group_type("ERAM", "");
@@ -474,7 +486,7 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
 std::string name_of(const ::testing::TestParamInfo<PREDICTION_MODE>& info) {
   const char* const pr[] = {"", "WholeRows", "Sparse"};
   return std::string(info.param.four_cnoc ? "FourCnoc" : "Plain") + (info.param.targeted ? "Targeted" : "Rows") +
-         pr[info.param.pr_mode];
+         pr[info.param.pr_mode] + (info.param.pair ? "Pair" : "");
 }
 
 // Row history can refer to frames that a sparse partial reconfiguration does not send, so that one runs without
@@ -485,10 +497,13 @@ INSTANTIATE_TEST_SUITE_P(, PredictedGroup,
                                            PREDICTION_MODE{false, false, FBGEN_OV_PR_ROWS},
                                            PREDICTION_MODE{true, false, FBGEN_OV_PR_ROWS},
                                            PREDICTION_MODE{true, true, FBGEN_OV_PR_ROWS},
-                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_SPARSE}),
+                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_SPARSE},
+                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_NONE, true},
+                                           PREDICTION_MODE{true, true, FBGEN_OV_PR_NONE, true}),
                          name_of);
 INSTANTIATE_TEST_SUITE_P(, PredictedEramGroup,
                          ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false},
+                                           PREDICTION_MODE{false, true}, PREDICTION_MODE{true, true},
                                            PREDICTION_MODE{false, false, FBGEN_OV_PR_ROWS},
                                            PREDICTION_MODE{false, false, FBGEN_OV_PR_SPARSE}),
                          name_of);
