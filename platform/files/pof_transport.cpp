@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "cvtl_bits.h"
 #include "msg_check.h"
@@ -21,6 +23,25 @@ void for_each_block(std::span<BYTE> bytes, const ACTION& action) {
   }
 }
 
+// Mask files are nearly all zero. A whole block of zeros is summed by zlib's combination of its CRC, made once, with
+// the CRC so far, which costs a comparison of the block in place of the CRC's pass over it.
+std::uint32_t continue_crc(std::span<const std::uint8_t> block, std::uint32_t crc) {
+  const bool is_zero = block.size() == BLOCK_BYTES && block[0] == 0 &&
+                       std::memcmp(block.data(), block.data() + 1, block.size() - 1) == 0;
+  if (!is_zero) {
+    return pof_crc32(block, crc);
+  }
+  struct ZEROS {
+    uLong m_crc;
+    uLong m_op;  // appends the CRC of a block to another
+  };
+  static const ZEROS s_zeros = [] {
+    const std::vector<std::uint8_t> zeros(BLOCK_BYTES);
+    return ZEROS{crc32_z(0, zeros.data(), zeros.size()), crc32_combine_gen(BLOCK_BYTES)};
+  }();
+  return static_cast<std::uint32_t>(crc32_combine_op(crc, s_zeros.m_crc, s_zeros.m_op));
+}
+
 class POF_TRANSPORT_FACTORY final : public POF_ITRANSPORT_FACTORY {
  public:
   POF_IINPUT_TRANSPORT* create_input_transport(std::istream& in) const override { return new POF_INPUT_TRANSPORT(in); }
@@ -34,7 +55,7 @@ class POF_TRANSPORT_FACTORY final : public POF_ITRANSPORT_FACTORY {
 void POF_INPUT_TRANSPORT::read(std::span<std::uint8_t> bytes) {
   for_each_block(bytes, [this](std::span<std::uint8_t> block) {
     get(block);
-    m_crc = pof_crc32(block, m_crc);
+    m_crc = continue_crc(block, m_crc);
   });
 }
 
@@ -63,7 +84,7 @@ void POF_INPUT_TRANSPORT::require_sound_stream() const {
 
 void POF_OUTPUT_TRANSPORT::write(std::span<const std::uint8_t> bytes) {
   for_each_block(bytes, [this](std::span<const std::uint8_t> block) {
-    m_crc = pof_crc32(block, m_crc);
+    m_crc = continue_crc(block, m_crc);
     put(block);
   });
 }

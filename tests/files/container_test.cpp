@@ -1,3 +1,5 @@
+#include <zlib.h>
+
 #include "cvtl_zstream.h"
 #include "files_fixture.h"
 #include "pof_smh.h"
@@ -110,6 +112,30 @@ TEST(Container, CarriesSectionsOfManyBlocks) {
   EXPECT_TRUE(*read == *written);
   EXPECT_TRUE(read->get_bootloader() == gen_as_text(bytes));
   EXPECT_EQ(legacy.m_code, 7U) << "the file has no legacy options";
+}
+
+// Long runs of zeros, as mask files have them, against zlib's sum of the bytes as a whole.
+TEST(Container, SumsRunsOfZerosAsOneCrcOfAllTheBytes) {
+  constexpr std::size_t SIZE = 3 * 1024 * 1024 + 17;
+  for (const std::size_t one : {SIZE, std::size_t{0}, std::size_t{256 * 1024 - 1}, SIZE / 2, SIZE - 1}) {
+    std::vector<std::uint8_t> bytes(SIZE);
+    if (one < SIZE) {
+      bytes[one] = 1;
+    }
+    const auto expected = static_cast<std::uint32_t>(crc32_z(0, bytes.data(), bytes.size()));
+
+    std::ostringstream out;
+    const std::unique_ptr<POF_IOUTPUT_TRANSPORT> writer(pof_get_transport_factory()->create_output_transport(out));
+    writer->write(bytes);
+    EXPECT_EQ(writer->get_crc(), expected) << one;
+
+    std::istringstream in(out.str());
+    const std::unique_ptr<POF_IINPUT_TRANSPORT> reader(pof_get_transport_factory()->create_input_transport(in));
+    std::vector<std::uint8_t> back(SIZE, 0xFF);
+    reader->read(back);
+    EXPECT_EQ(reader->get_crc(), expected) << one;
+    EXPECT_TRUE(back == bytes) << one;
+  }
 }
 
 TEST(Container, RefusesEveryCutAndEveryAlteredByte) {
