@@ -11,6 +11,7 @@
 #include "pof_io.h"
 #include "programming_sequence.pb.h"
 #include "sample_devices.h"
+#include "sample_files.h"
 #include "sample_writer.h"
 #include "stream_decoder.h"
 #include "test_support.h"
@@ -536,6 +537,14 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   sample_write_devices(devices, sample_devices());
   const SAMPLE_CRAM_GEOMETRY narrow{.rows = 6, .frames_per_row = 7, .spare_rows = {0, 4}, .dr0_bits = 320};
   sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 2, 2, narrow, {}).write(devices + "/14nm/ov7");
+  // And devices whose parameter files have room for one HNOC sector only.
+  const std::string one_noc = m_folder.path("one_noc");
+  std::vector<SAMPLE_DEVICE> all = sample_devices();
+  sample_write_devices(one_noc, all);
+  const auto ov7 = std::ranges::find(all, std::string("ov7"), &SAMPLE_DEVICE::m_name);
+  ASSERT_NE(ov7, all.end());
+  ov7->m_grids[POF_SECTOR_TYPE::HNOC] = {.m_num_x0 = 1, .m_num_x1 = 1};
+  sample_write_parameter_files(one_noc + "/14nm/ov7", *ov7);
 
   struct CASE {
     std::string sof;
@@ -548,6 +557,9 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
       {example_sof(), {"--devices", devices}, "Mismatch in user data size"},
+      {example_sof(),
+       {"--devices", one_noc},
+       "The SOF has 2 x 1 HNOC sectors, but the parameter files of ov7 have 1 x 1"},
   };
   for (const bool output_exists : {false, true}) {
     for (const CASE& refused : cases) {
