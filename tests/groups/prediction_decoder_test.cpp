@@ -153,7 +153,7 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
   // or, in pair mode, one sector of each; the other thread then has none, as a column belongs to one thread.
   std::vector<std::vector<std::uint32_t>> threads() const {
     if (GetParam().pair) {
-      return {{0, 1}, {}};
+      return {{2, 3}, {}};
     }
     return GetParam().four_cnoc ? std::vector<std::vector<std::uint32_t>>{{0, 2}, {1, 3}}
                                 : std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}};
@@ -375,23 +375,30 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
 class PredictedEramGroup : public PredictedGroup {};
 
 TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
-  // A partial ERAM reconfiguration names only a thread's first sector: one sector a thread, the first of them one
-  // whose first frame is a library instance.
+  // A partial ERAM reconfiguration in the plain layout names only a thread's first sector: one sector a thread.
+  const bool one_sector = GetParam().pr_mode != FBGEN_OV_PR_NONE && !GetParam().four_cnoc;
   const std::vector<std::vector<std::uint32_t>> thread_sectors =
-      GetParam().pr_mode == FBGEN_OV_PR_NONE ? threads() : std::vector<std::vector<std::uint32_t>>{{2}, {3}};
+      one_sector ? std::vector<std::vector<std::uint32_t>>{{2}, {3}} : threads();
   const std::uint32_t frames = m_eram.block_rows * m_eram.blocks_across;
-  // In a partial reconfiguration, the ERAM frame ranges of each thread's sector.
-  const std::vector<RANGES> ranges = GetParam().pr_mode == FBGEN_OV_PR_NONE
-                                         ? std::vector<RANGES>{{}, {}}
-                                         : std::vector<RANGES>{{{0, 1}}, {{frames - 1, frames - 1}}};
+  // In a partial reconfiguration, the ERAM frame ranges of each thread's blocks; only the first frame of sector 2 is a
+  // library instance.
+  std::vector<std::vector<RANGES>> ranges(thread_sectors.size());
+  for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
+    for (const std::uint32_t k : thread_sectors[thread]) {
+      const std::uint32_t first = k == 2 ? 0 : k % 2 + 1;
+      ranges[thread].push_back(GetParam().pr_mode == FBGEN_OV_PR_NONE ? RANGES{} : RANGES{{first, first + 1}});
+    }
+  }
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
   group->set_group_type("ERAM", "");
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
     for (const std::uint32_t k : thread_sectors[thread]) {
       ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), thread));
     }
-    for (const auto& [first, last] : ranges[thread]) {
-      ASSERT_TRUE(group->set_sector_frame_range(first, last, thread, 0, 1, "ERAM", false)) << msg_last_error();
+    for (std::uint32_t b = 0; b < ranges[thread].size(); ++b) {
+      for (const auto& [first, last] : ranges[thread][b]) {
+        ASSERT_TRUE(group->set_sector_frame_range(first, last, thread, b, 1, "ERAM", false)) << msg_last_error();
+      }
     }
   }
   ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
@@ -410,6 +417,10 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
   std::map<std::uint32_t, std::uint32_t> codes;
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
     const std::vector<std::uint32_t>& sectors = thread_sectors[thread];
+    if (sectors.empty()) {
+      EXPECT_TRUE(pages[thread].empty());
+      continue;
+    }
     BYTES setup(group->get_2d_setup_size(thread));
     ASSERT_EQ(group->get_2d_setup_data(setup.data(), thread), setup.size());
     ASSERT_EQ(setup.size(), sectors.size() * per_block);
@@ -417,24 +428,30 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
       const std::uint8_t byte = setup[block * per_block + BSTRUCT_BYTES + frame / 2];
       return (frame % 2 == 0 ? byte : byte >> 4) & 0xFU;
     };
-    // In a partial reconfiguration the ranges are by thread, as each holds one sector.
-    const std::vector<std::uint32_t> sent_of_block = sent_frames({ranges[thread]}, 0, frames, m_cram.frames_per_row);
+    // ERAM ranges are rounded to whole CRAM rows.
+    std::vector<std::vector<std::uint32_t>> frames_of_block;
+    for (std::uint32_t block = 0; block < sectors.size(); ++block) {
+      frames_of_block.push_back(sent_frames(ranges[thread], block, frames, m_cram.frames_per_row));
+    }
     // A frame's header gives its full length, which no command has. A thread of one sector may carry the frame's
     // column in the selector, so its frames are counted over every slot.
+    const auto block_of = [&](std::uint32_t slot) { return one_sector ? 0 : block_of_slot(slot); };
     std::size_t frames_read = 0;
     const auto sent_bytes = [&](const STREAM_RECORD& header, std::size_t earlier) -> std::optional<std::size_t> {
-      const std::size_t ordinal = sectors.size() == 1 ? frames_read : earlier;
-      if (header.m_words * std::size_t{4} != frame_bytes || ordinal >= sent_of_block.size()) {
+      const std::uint32_t block = block_of(header.m_slot);
+      const std::size_t ordinal = one_sector ? frames_read : earlier;
+      if (header.m_words * std::size_t{4} != frame_bytes || block >= sectors.size() ||
+          ordinal >= frames_of_block[block].size()) {
         return std::nullopt;
       }
       ++frames_read;
-      const std::uint32_t how = code(sectors.size() == 1 ? 0 : header.m_slot, sent_of_block[ordinal]);
+      const std::uint32_t how = code(block, frames_of_block[block][ordinal]);
       return how == SENT || how >= ROW_HISTORY_1 ? frame_bytes : 0;
     };
     std::map<std::uint32_t, std::vector<BYTES>> sent;
     for (STREAM_RECORD& record : read_thread_stream(inflate_raw(pages[thread]), sent_bytes)) {
       if (record.m_type != 3 && record.m_words * std::size_t{4} == frame_bytes) {
-        sent[sectors.size() == 1 ? 0 : record.m_slot].push_back(std::move(record.m_bytes));
+        sent[block_of(record.m_slot)].push_back(std::move(record.m_bytes));
       }
     }
     ASSERT_EQ(sent.size(), sectors.size());
@@ -443,10 +460,10 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
       const std::uint32_t k = sectors[block];
       const FBGEN_IBLOCK& plain = *m_plain.sector(k % 2, k / 2).get_block("ERAM", false);
       ASSERT_EQ(plain.get_number_of_frames(), frames);
-      ASSERT_EQ(sent[block].size(), sent_of_block.size());
+      ASSERT_EQ(sent[block].size(), frames_of_block[block].size());
       std::map<std::uint32_t, BYTES> rebuilt;
       for (std::uint32_t ordinal = 0; ordinal < sent[block].size(); ++ordinal) {
-        const std::uint32_t frame = sent_of_block[ordinal];
+        const std::uint32_t frame = frames_of_block[block][ordinal];
         const std::uint32_t how = code(block, frame);
         ++codes[how];
         BYTES& bytes = rebuilt[frame];
@@ -504,6 +521,9 @@ INSTANTIATE_TEST_SUITE_P(, PredictedGroup,
 INSTANTIATE_TEST_SUITE_P(, PredictedEramGroup,
                          ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false},
                                            PREDICTION_MODE{false, true}, PREDICTION_MODE{true, true},
+                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_NONE, true},
+                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_ROWS},
+                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_SPARSE},
                                            PREDICTION_MODE{false, false, FBGEN_OV_PR_ROWS},
                                            PREDICTION_MODE{false, false, FBGEN_OV_PR_SPARSE}),
                          name_of);
