@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "asm2_iscripting0.h"
 #include "dev_sys.h"
@@ -87,20 +88,49 @@ sector {
 }
 )";
 
-// Each frame of a thread by its slot, waits left out.
-std::map<std::uint32_t, std::vector<BYTES>> frames_by_slot(const std::pair<BYTES, BYTES>& group) {
+// The records of the group's first thread; the second must be empty.
+std::vector<STREAM_RECORD> thread_records(const std::pair<BYTES, BYTES>& group) {
   const std::vector<BYTES> threads = split_group_pages(group.first, group.second);
   EXPECT_EQ(threads.size(), 2U);
+  if (threads.size() != 2) {
+    return {};
+  }
+  EXPECT_TRUE(threads[1].empty());
+  return read_thread_stream(inflate_raw(threads[0]));
+}
+
+constexpr std::uint32_t WAIT = 3;
+
+// Each frame of a thread by its slot, waits left out.
+std::map<std::uint32_t, std::vector<BYTES>> frames_by_slot(const std::pair<BYTES, BYTES>& group) {
   std::map<std::uint32_t, std::vector<BYTES>> frames;
-  if (threads.size() == 2) {
-    EXPECT_TRUE(threads[1].empty());
-    for (STREAM_RECORD& record : read_thread_stream(inflate_raw(threads[0]))) {
-      if (record.m_type != 3) {
-        frames[record.m_slot].push_back(std::move(record.m_bytes));
-      }
+  for (STREAM_RECORD& record : thread_records(group)) {
+    if (record.m_type != WAIT) {
+      frames[record.m_slot].push_back(std::move(record.m_bytes));
     }
   }
   return frames;
+}
+
+// A wait as channel, slot and cycles.
+using WAIT_RECORD = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
+
+// The waits that follow each frame of the thread, up to the next frame.
+std::vector<std::vector<WAIT_RECORD>> waits_after_frames(const std::pair<BYTES, BYTES>& group) {
+  std::vector<std::vector<WAIT_RECORD>> waits;
+  for (const STREAM_RECORD& record : thread_records(group)) {
+    if (record.m_type != WAIT) {
+      waits.emplace_back();
+    } else if (!waits.empty()) {
+      waits.back().emplace_back(record.m_channel, record.m_slot, record.m_words);
+    }
+  }
+  return waits;
+}
+
+// Whether the waits after a frame start with these.
+bool starts_with(const std::vector<WAIT_RECORD>& waits, const std::vector<WAIT_RECORD>& first) {
+  return waits.size() >= first.size() && std::equal(first.begin(), first.end(), waits.begin());
 }
 
 // A group is a run of record blocks, then one of data blocks. The ten words of the header lead the first.
@@ -401,6 +431,10 @@ TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) 
       EXPECT_FALSE(expected.empty());
       EXPECT_EQ(sent_writes(frames[bottom ? 1 : 0]), expected) << bus.m_name << (bottom ? " bottom" : " top");
     }
+    // Each packet is followed by a plain wait of 1024 cycles.
+    for (const std::vector<WAIT_RECORD>& waits : waits_after_frames(groups[bus.m_group])) {
+      EXPECT_TRUE(starts_with(waits, {{0, 1, 1024}})) << bus.m_name << testing::PrintToString(waits);
+    }
   }
 }
 
@@ -467,6 +501,13 @@ TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
     }
   }
   EXPECT_GT(ones, 0U) << "the design sets bead bits";
+
+  // After each frame of the thread's last bead bus: a plain wait of 100 cycles, then 4 cycles on channel 16.
+  const std::vector<std::vector<WAIT_RECORD>> waits = waits_after_frames(groups[2]);
+  ASSERT_EQ(waits.size(), sent.size());
+  for (std::size_t frame = std::size(places) - 1; frame < waits.size(); frame += std::size(places)) {
+    EXPECT_TRUE(starts_with(waits[frame], {{0, 1, 100}, {16, 0, 4}})) << testing::PrintToString(waits[frame]);
+  }
 }
 
 // The CSR chains of the IO sector (slot 0) and the PIO sector above it (slot 1), at CNOC addresses (6, 3) and (6, 4):
@@ -524,6 +565,10 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
                             image.begin() + static_cast<std::ptrdiff_t>(std::min(at + 256, image.size())));
     }
     EXPECT_EQ(frames[slot], expected) << pof_sector_type_name(sector.m_kind);
+  }
+  // Each CSR frame is followed by a wait of 200 cycles.
+  for (const std::vector<WAIT_RECORD>& waits : waits_after_frames(groups[3])) {
+    EXPECT_TRUE(starts_with(waits, {{0, 0, 200}})) << testing::PrintToString(waits);
   }
 }
 
