@@ -1,5 +1,5 @@
-// A predicted group's stream, decoded with the set-up records and the libraries, gives back the frames as they were
-// before prediction.
+// A predicted group's stream, decoded with the codebook, the set-up records and the libraries, gives back the frames as
+// they were before prediction.
 #include "blocks/fbgen_dblock.h"
 #include "fbgen_imblock_group.h"
 #include "pcf/sample_core_pcf.h"
@@ -12,6 +12,7 @@ constexpr std::uint32_t SECTORS = 4;
 constexpr std::size_t BSTRUCT_BYTES = 64;
 constexpr std::uint32_t LIBRARY_AREAS = 4;
 constexpr std::uint32_t OFFSET_UNIT = 8;
+constexpr std::uint32_t CODEBOOK_BYTES = 2048;
 constexpr std::uint32_t SENT = 0;
 constexpr std::uint32_t ZERO = 1;
 constexpr std::uint32_t LIBRARY_0 = 2;
@@ -54,6 +55,7 @@ FBGEN_MGR_PARAM switches(bool predicted, const PREDICTION_MODE& mode) {
   return {.skip_sector_headers = 1,
           .compress = 1,
           .two_d_enables = predicted ? FBGEN_2D_CRAM | FBGEN_2D_ERAM | (mode.targeted ? FBGEN_2D_TARGETED : 0U) : 0U,
+          .codebook_enable = predicted ? std::uint8_t{1} : std::uint8_t{0},
           .pr_mode = mode.pr_mode,
           .four_cnoc_mode = mode.four_cnoc ? 1U : 0U,
           .cram_bbm_mode = mode.targeted ? std::uint8_t{1} : std::uint8_t{0},
@@ -157,6 +159,16 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
     }
     return GetParam().four_cnoc ? std::vector<std::vector<std::uint32_t>>{{0, 2}, {1, 3}}
                                 : std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}};
+  }
+
+  // A thread's stream as the device reads it: inflated, and the block type's codebook undone.
+  BYTES raw_thread(const BYTES& page, const char* type) {
+    const std::uint32_t block_type = m_predicted.sector(0, 0).get_block(type, false)->block_type();
+    BYTES table(CODEBOOK_BYTES);
+    EXPECT_EQ(m_predicted->copy_morvik_codebook(table.data(), CODEBOOK_BYTES, block_type, true), CODEBOOK_BYTES);
+    BYTES raw = inflate_raw(page);
+    undo_codebook(raw, table);
+    return raw;
   }
 
   // A frame's record slot names its block; pair mode doubles it.
@@ -291,7 +303,7 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
     };
 
     std::map<std::uint32_t, std::vector<BYTES>> sent;
-    for (STREAM_RECORD& record : read_thread_stream(inflate_raw(pages[thread]), sent_bytes)) {
+    for (STREAM_RECORD& record : read_thread_stream(raw_thread(pages[thread], "CRAM"), sent_bytes)) {
       if (record.m_type != 3 && record.m_words == frame_words) {
         sent[block_of_slot(record.m_slot)].push_back(std::move(record.m_bytes));
       }
@@ -449,7 +461,7 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
       return how == SENT || how >= ROW_HISTORY_1 ? frame_bytes : 0;
     };
     std::map<std::uint32_t, std::vector<BYTES>> sent;
-    for (STREAM_RECORD& record : read_thread_stream(inflate_raw(pages[thread]), sent_bytes)) {
+    for (STREAM_RECORD& record : read_thread_stream(raw_thread(pages[thread], "ERAM"), sent_bytes)) {
       if (record.m_type != 3 && record.m_words * std::size_t{4} == frame_bytes) {
         sent[block_of(record.m_slot)].push_back(std::move(record.m_bytes));
       }
