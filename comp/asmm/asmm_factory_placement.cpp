@@ -143,11 +143,12 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
     const ASMMDB_SYMBOL sector_uid = m_sector.get_instance();
     const ASMMDB_ITYPE_ABITS& abits = target.m_pblock.get_block().get_abits();
     const std::array<IASMMDB::BIT_VALUE, 5>& offered = OFFERED_VALUES[run.m_is_inverted ? 1 : 0];
+    // The plan's bit indexes lie within the bits of its block type, which these are.
+    const std::uint8_t* const values = m_own_bits->get_values().data();
+    const std::uint8_t* const used = m_own_bits->get_used().data();
     offer_run(*block, target, run, [&](ABIT_TYPE_INDEX entry, std::uint32_t offset) {
-      const int bit = static_cast<int>(entry.m_bit);
       m_listener->bit_listen(sector_uid, abits.get(static_cast<int>(entry.m_abit)).get_name(),
-                             offered[static_cast<std::size_t>(m_own_bits->get_value(bit))], {run.m_nspace, offset}, -1,
-                             m_own_bits->is_used(bit));
+                             offered[values[entry.m_bit]], {run.m_nspace, offset}, -1, used[entry.m_bit] != 0);
     });
   }
   return true;

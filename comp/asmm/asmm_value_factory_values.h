@@ -72,6 +72,7 @@ class ASMM_BITS final : public ASMM_IBITS {
 
   UNCHECKED get_unchecked() { return {m_values.data(), m_used.data()}; }
   std::span<const std::uint8_t> get_values() const { return m_values; }
+  std::span<const std::uint8_t> get_used() const { return m_used; }
 
  private:
   const ASMMDB_ITYPE_BITS& m_type;
