@@ -11,6 +11,7 @@
 #include "asmm_idevice.h"
 #include "asmm_iinstance.h"
 #include "asmmdb_device.h"
+#include "cvtl_bits.h"
 #include "support/asm2_module.h"
 
 ASM2_MODULE("asm2_bit_listener");
@@ -137,10 +138,29 @@ class ASM2_BIT_LISTENER final : public ASM2_IBIT_LISTENER {
                   ASMMDB_TYPE_DPOS position, int region, bool used) override;
 
  private:
+  // A mask's bytes, written in place, as every bit of every placed block comes by. Without the mask, nothing.
+  class MASK_BITS {
+   public:
+    MASK_BITS() = default;
+    explicit MASK_BITS(const ASMM_IMASK* mask)
+        : m_data(mask != nullptr ? mask->get_data() : nullptr), m_width(mask != nullptr ? mask->get_width() : 0) {}
+
+    void set(std::uint32_t offset) const {
+      if (m_data != nullptr) {
+        ASM2_ASSERT(offset < m_width, "offset < m_width");
+        cvtl_set_bit(m_data, offset, true);
+      }
+    }
+
+   private:
+    std::uint8_t* m_data = nullptr;
+    unsigned m_width = 0;
+  };
+
   // Where a block's bits go. Blocks are placed again and again, so each is looked up once.
   struct BLOCK_MASKS {
-    std::array<ASMM_IMASK*, 3> pr{};  // CRAM, ERAM, HIPI
-    std::vector<ASMM_IMASK*> asd;     // CRAM
+    std::array<MASK_BITS, 3> pr{};  // CRAM, ERAM, HIPI
+    std::vector<MASK_BITS> asd;     // CRAM
   };
 
   const BLOCK_MASKS& find_block_masks(ASMMDB_SYMBOL block);
@@ -180,7 +200,7 @@ const ASM2_BIT_LISTENER::BLOCK_MASKS& ASM2_BIT_LISTENER::find_block_masks(ASMMDB
     const int partition = m_pr_partitions.get_partition(uid);
     if (sector != nullptr && partition >= 0) {
       for (std::size_t kind = 0; kind < masks.pr.size(); ++kind) {
-        masks.pr[kind] = sector->get_mask(PR_SECTOR_MASKS::KINDS[kind], static_cast<unsigned>(partition));
+        masks.pr[kind] = MASK_BITS(sector->get_mask(PR_SECTOR_MASKS::KINDS[kind], static_cast<unsigned>(partition)));
       }
     }
   }
@@ -189,7 +209,7 @@ const ASM2_BIT_LISTENER::BLOCK_MASKS& ASM2_BIT_LISTENER::find_block_masks(ASMMDB
     const ASD_SECTOR_MASKS* sector = m_asd_masks->get_sector_masks(place.get_type(), place.get_x0(), place.get_x1());
     if (sector != nullptr) {
       for (const int partition : m_asd_partitions.get_partitions(uid)) {
-        masks.asd.push_back(sector->get_mask(CRAM, static_cast<unsigned>(partition)));
+        masks.asd.emplace_back(sector->get_mask(CRAM, static_cast<unsigned>(partition)));
       }
     }
   }
@@ -212,14 +232,12 @@ void ASM2_BIT_LISTENER::bit_listen(ASMMDB_SYMBOL /*sector_instance*/, ASMMDB_SYM
   }
   const IASMMDB_PARSE_SECTION_TYPE kind = position.get_kind();
   const auto slot = std::ranges::find(PR_SECTOR_MASKS::KINDS, kind) - PR_SECTOR_MASKS::KINDS.begin();
-  if (slot < std::ssize(m_current->pr) && m_current->pr[static_cast<std::size_t>(slot)] != nullptr) {
-    m_current->pr[static_cast<std::size_t>(slot)]->set_bit(position, true);
+  if (slot < std::ssize(m_current->pr)) {
+    m_current->pr[static_cast<std::size_t>(slot)].set(position.get_offset());
   }
   if (used && kind == CRAM) {
-    for (ASMM_IMASK* mask : m_current->asd) {
-      if (mask != nullptr) {
-        mask->set_bit(position, true);
-      }
+    for (const MASK_BITS& mask : m_current->asd) {
+      mask.set(position.get_offset());
     }
   }
 }
