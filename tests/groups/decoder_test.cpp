@@ -10,12 +10,12 @@
 #include "pcf/sample_core_pcf.h"
 #include "stream_decoder.h"
 #include "test_generator.h"
+#include "written_stream.h"
 
 namespace {
 
-constexpr std::uint32_t BLOCK_BYTES = 4096;
+constexpr std::uint32_t BLOCK_BYTES = STREAM_BLOCK_BYTES;
 constexpr std::uint32_t CODEBOOK_BYTES = 2048;
-constexpr std::size_t SHA256_BYTES = 32;
 constexpr double DENSITY = 0.1;
 
 using SEQUENCE = std::vector<BYTES>;
@@ -89,25 +89,13 @@ class DecodedGroup : public ::testing::TestWithParam<MODE> {
 
   // The stream as a host writes it: the codebook, then the group's descriptor and data.
   BYTES write_stream(BYTES& root) {
-    const std::unique_ptr<FBGEN_ITOP_BITSTREAM> top(m_gen->create_top_bitstream());
-    const auto add = [&](BYTES& bytes, FBGEN_OV_BLOCK_ROUTING route) {
-      for (std::size_t at = 0; at < bytes.size(); at += BLOCK_BYTES) {
-        const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(BLOCK_BYTES, bytes.size() - at));
-        EXPECT_NE(top->add_bitfield(bytes.data() + at, size, route, true, true), 0U);
-      }
-    };
+    std::vector<ROUTED_PIECE> pieces;
     if (GetParam().codebook) {
-      add(m_codebook, FBGEN_OV_ROUTE_DATA);
+      pieces.push_back({&m_codebook, FBGEN_OV_ROUTE_DATA});
     }
-    add(m_descriptor, FBGEN_OV_ROUTE_ACTION);
-    add(m_data, FBGEN_OV_ROUTE_DATA);
-    EXPECT_FALSE(top->merge_by_routing(BLOCK_BYTES, 0, top->get_bitfield_count() - 1, true, FBGEN_SHA_256).empty());
-    root.resize(SHA256_BYTES);
-    EXPECT_TRUE(top->insert_block_hash_to_address(0, BLOCK_BYTES, FBGEN_SHA_256, root.data()));
-    const std::string path = m_gen.folder().path("stream.rbf");
-    EXPECT_EQ(top->write_to_file(path, FBGEN_OUTPUT_RBF, 0, top->get_bitfield_count() - 1, false), 1U);
-    const std::string written = read_file(path);
-    return {written.begin(), written.end()};
+    pieces.push_back({&m_descriptor, FBGEN_OV_ROUTE_ACTION});
+    pieces.push_back({&m_data, FBGEN_OV_ROUTE_DATA});
+    return write_hashed_stream(m_gen, pieces, root);
   }
 
   // A group of the mode's threads, and the frames that each of them holds, by sector.

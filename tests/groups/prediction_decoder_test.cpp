@@ -5,6 +5,7 @@
 #include "pcf/sample_core_pcf.h"
 #include "stream_decoder.h"
 #include "test_generator.h"
+#include "written_stream.h"
 
 namespace {
 
@@ -161,6 +162,20 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
                                 : std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}};
   }
 
+  // The group's threads as the device receives them: the descriptor and the data written into a hashed stream, whose
+  // chain must hold, and cut into threads by the descriptor that came through.
+  std::vector<BYTES> received_threads(BYTES& descriptor, BYTES& data) {
+    BYTES root;
+    const BYTES stream =
+        write_hashed_stream(m_predicted, {{&descriptor, FBGEN_OV_ROUTE_ACTION}, {&data, FBGEN_OV_ROUTE_DATA}}, root);
+    const std::vector<ROUTED_BLOCK> blocks = decode_hash_chain(stream, root, STREAM_BLOCK_BYTES);
+    BYTES received = route_bytes(blocks, FBGEN_OV_ROUTE_ACTION);
+    EXPECT_EQ(received.size(), round_up(static_cast<std::uint32_t>(descriptor.size()), STREAM_BLOCK_BYTES));
+    received.resize(descriptor.size());
+    EXPECT_EQ(received, descriptor);
+    return split_group_pages(received, route_bytes(blocks, FBGEN_OV_ROUTE_DATA));
+  }
+
   // A thread's stream as the device reads it: inflated, and the block type's codebook undone.
   BYTES raw_thread(const BYTES& page, const char* type) {
     const std::uint32_t block_type = m_predicted.sector(0, 0).get_block(type, false)->block_type();
@@ -253,7 +268,7 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
   BYTES libraries(m_predicted->get_2d_libs_size());
   ASSERT_TRUE(m_predicted->copy_2d_libs(libraries.data(), libraries.size()));
 
-  const std::vector<BYTES> pages = split_group_pages(descriptor, data);
+  const std::vector<BYTES> pages = received_threads(descriptor, data);
   ASSERT_EQ(pages.size(), 2U);
   std::map<std::uint32_t, std::uint32_t> codes;
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
@@ -420,7 +435,7 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
   group->get_group_data(data.data(), data.size());
   BYTES libraries(m_predicted->get_2d_libs_size());
   ASSERT_TRUE(m_predicted->copy_2d_libs(libraries.data(), libraries.size()));
-  const std::vector<BYTES> pages = split_group_pages(descriptor, data);
+  const std::vector<BYTES> pages = received_threads(descriptor, data);
   ASSERT_EQ(pages.size(), 2U);
 
   const std::size_t frame_bytes = std::size_t{m_eram.rows_per_block} * m_eram.cols_per_block / 8;
