@@ -28,7 +28,8 @@ struct PREDICTION_MODE {
   bool targeted;  // and library rows padded
   bool four_cnoc;
   std::uint32_t pr_mode = FBGEN_OV_PR_NONE;
-  bool pair = false;  // four-CNOC: one thread of two columns
+  bool pair = false;        // four-CNOC: one thread of two columns
+  bool interleave = false;  // of a four-CNOC thread's ERAM blocks
 };
 
 using RANGES = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
@@ -418,6 +419,7 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
   }
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
   group->set_group_type("ERAM", "");
+  group->enable_interleaving(GetParam().interleave);
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
     for (const std::uint32_t k : thread_sectors[thread]) {
       ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), thread));
@@ -530,7 +532,7 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
 std::string name_of(const ::testing::TestParamInfo<PREDICTION_MODE>& info) {
   const char* const pr[] = {"", "WholeRows", "Sparse"};
   return std::string(info.param.four_cnoc ? "FourCnoc" : "Plain") + (info.param.targeted ? "Targeted" : "Rows") +
-         pr[info.param.pr_mode] + (info.param.pair ? "Pair" : "");
+         pr[info.param.pr_mode] + (info.param.pair ? "Pair" : "") + (info.param.interleave ? "Interleaved" : "");
 }
 
 // Row history can refer to frames that a sparse partial reconfiguration does not send, so that one runs without
@@ -549,6 +551,8 @@ INSTANTIATE_TEST_SUITE_P(, PredictedEramGroup,
                          ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false},
                                            PREDICTION_MODE{false, true}, PREDICTION_MODE{true, true},
                                            PREDICTION_MODE{false, true, FBGEN_OV_PR_NONE, true},
+                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_NONE, false, true},
+                                           PREDICTION_MODE{true, true, FBGEN_OV_PR_NONE, false, true},
                                            PREDICTION_MODE{false, true, FBGEN_OV_PR_ROWS},
                                            PREDICTION_MODE{false, true, FBGEN_OV_PR_SPARSE},
                                            PREDICTION_MODE{false, false, FBGEN_OV_PR_ROWS},
