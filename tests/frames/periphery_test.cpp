@@ -126,6 +126,10 @@ TEST_F(Periphery, IoAhbRegistersArePiecesOfTheirDataAndDropAShortTail) {
   block(NPCF_BLOCK_IO_AHB).set_data(FBGEN_BLOCK_DATA_IOAHB, m_data.data(), 8 * 2 * 0x800, nullptr);
   ASSERT_TRUE(m_gen.sector(0, 0).do_partial_block("IO_AHB", 0, 0));
   EXPECT_EQ(block(NPCF_BLOCK_IO_AHB).get_number_of_frames(), 8U);
+  EXPECT_EQ(block(NPCF_BLOCK_IO_AHB).get_number_of_potential_frames(), 2U);
+  // Without data there is nothing to count.
+  EXPECT_TRUE(run(NPCF_BLOCK_IO_AHB, FBGEN_BLOCK_DATA_IOAHB, 0).empty());
+  EXPECT_EQ(block(NPCF_BLOCK_IO_AHB).get_number_of_potential_frames(), 0U);
   EXPECT_EQ(failure(NPCF_BLOCK_IO_AHB, FBGEN_BLOCK_DATA_IOAHB, 8 * 0x800 + 16), "User data is not DWORD aligned");
 }
 

@@ -15,6 +15,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_IOAHB_FRAME_MGR::make_frames() {
   const std::span<const std::uint8_t> data = verify_user_data(FBGEN_BLOCK_DATA_IOAHB, "User data is not DWORD aligned");
   std::vector<FBGEN_FRAME> frames;
   if (data.empty()) {
+    m_frame_count = 0;
     return frames;
   }
   const std::uint32_t size = frame_size();
