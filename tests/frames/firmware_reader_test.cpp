@@ -65,8 +65,8 @@ TEST_F(FirmwareFiles, OfKhexRecordsAreMalformedByTheirShapeOrContent) {
       {":03000004000001F8\n", "bad type 04 record with incorrect byte count 3 at line 1"},
       {":020000050000F9\n", "bad type 05 record with incorrect byte count 2 at line 1"},
       {":020000030000FB\n", ""},
-      {":01000000G100\n", ""},  // no hexadecimal digit
-      {":0000000G\n", ""},      // not even in an end record
+      {":01000000G100\n", ""},                                 // no hexadecimal digit
+      {":0000000G\n", "unspported record type 16 at line 1"},  // a digit that is none is decoded as 'G' - 55
       {std::string(1023, ' ') + "\n" + end, ""},
   };
   for (const auto& [text, printed] : cases) {

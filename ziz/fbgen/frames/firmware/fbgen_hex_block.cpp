@@ -87,14 +87,12 @@ class KHEX_READER {
     if (line.size() % 2 == 0 || line.size() > MAX_RECORD_CHARS) {
       return READ::BAD;
     }
-    // A digit that is none reads as 0: the record is still taken apart, for its messages, and then reading stops.
+    // A digit that is none is decoded all the same, for the record's messages, and then reading stops.
     const std::string_view digits = line.substr(1);
     std::vector<std::uint8_t> bytes(digits.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const auto digit = [&](std::size_t at) {
-        return is_hex_digit(digits[at]) ? FBGEN_UTIL::hexvalue(digits[at]) : 0;
-      };
-      bytes[i] = static_cast<std::uint8_t>(digit(2 * i) << 4 | digit(2 * i + 1));
+      bytes[i] =
+          static_cast<std::uint8_t>(FBGEN_UTIL::hexvalue(digits[2 * i]) * 16 + FBGEN_UTIL::hexvalue(digits[2 * i + 1]));
     }
     const READ result = record(bytes, number);
     return std::ranges::all_of(digits, is_hex_digit) ? result : READ::BAD;
