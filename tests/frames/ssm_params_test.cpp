@@ -66,6 +66,23 @@ TEST(SectorManagerParameters, OfTheLocalManagersTakeTheLowerColumnsFirst) {
   EXPECT_THAT(frames_of(block), ElementsAreArray(expected));
 }
 
+// Each sector's block is described field by field, under the sector's CNOC address.
+TEST(SectorManagerParameters, DescribeEachSectorsBlockInTheDebugText) {
+  const DEBUG_CAPTURE debug(MSG_D_MED);
+  const TEST_GENERATOR gen(lsm_device(), {.fw_frame_mode = 0});
+  FBGEN_DBLOCK& block = *gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_FW_PARAMS);
+  ASSERT_TRUE(block.process(false)) << msg_last_error();
+  EXPECT_THAT(debug.text(), testing::HasSubstr("x: 30, y: 0\n"
+                                               "ret_path_sel: 5\ncntr_sel0: 6\ncntr_sel1: 7\n"
+                                               "global_tmr_delta: 1541\nsector_type: 1\nsector index: 0\n"
+                                               "dr0_width_words: 2\ndr1_width_words: 3\n"
+                                               "dr0_eram_columns: 2\ndr1_eram_columns: 1\n"
+                                               "cram_pwrup_bb_len: 7\nbias_gen_bb_len: 9\nclk_network_bb_len: 404\n"
+                                               "mlab_byte_offsets_len: 2\nmlab_byte_offsets: 0 40\n"
+                                               "clk_network_masks: 233 204 162 64 40\n"));
+  EXPECT_THAT(debug.text(), testing::HasSubstr("x: 2, y: 1\n"));
+}
+
 TEST(SectorManagerParameters, OfHalfTheColumnsOrASmallDevice) {
   const TEST_GENERATOR lower(lsm_device(NPCF_DEVICE_OV7, 1), {.skip_sector_headers = 1, .fw_frame_mode = 0});
   FBGEN_DBLOCK& lower_block = *lower->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_FW_PARAMS);

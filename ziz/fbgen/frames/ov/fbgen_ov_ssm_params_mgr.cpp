@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "util/fbgen_module.h"
 #include "util/fbgen_util.h"
@@ -49,6 +50,11 @@ constexpr std::uint32_t SEGMENT_BITS = 0;
 constexpr std::uint32_t SEGMENT_KIND = 2;
 
 void put(std::uint8_t* at, std::uint32_t value) { FBGEN_UTIL::write_dword_safely(value, at); }
+
+// One line of a sector's debug text: a field of its block and its value.
+void describe(std::string& text, const char* field, std::uint64_t value) {
+  text.append(field).append(": ").append(std::to_string(value)).append("\n");
+}
 
 const FBGEN_BLOCK& sector_block(const FBGEN_GEN& sector, NPCF_BLOCK_TYPE type, const char* missing_text) {
   const FBGEN_BLOCK* block = sector.find_block(type);
@@ -173,7 +179,7 @@ std::vector<std::uint8_t> FBGEN_OV_SSM_PARAMS_MGR::clk_network_masks(const FBGEN
 }
 
 void FBGEN_OV_SSM_PARAMS_MGR::write_common(std::uint8_t* at, const FBGEN_EBLOCK& array, const FBGEN_GEN& sector,
-                                           std::uint32_t index, std::uint32_t timer) const {
+                                           std::uint32_t index, std::uint32_t timer, std::string& text) const {
   const auto config_of = [](const FBGEN_BLOCK& block) -> const FBGEN_BLOCK_CONFIG& {
     return dynamic_cast<const FBGEN_CONFIGURED_BLOCK&>(block).config();
   };
@@ -202,8 +208,27 @@ void FBGEN_OV_SSM_PARAMS_MGR::write_common(std::uint8_t* at, const FBGEN_EBLOCK&
     FBGEN_UTIL::write_word_safely(offsets[i], at + MLAB_OFFSETS_AT + 2 * i);
   }
   std::ranges::copy(masks, at + CLK_MASKS_AT);
-  msg_vdebug(MSG_D_MED, "sector %u: type %u, clock network %u bits, %zu MLAB offsets, %zu mask bytes", index,
-             sector_type, chain[0], offsets.size(), masks.size());
+
+  describe(text, "global_tmr_delta", timer);
+  describe(text, "sector_type", sector_type);
+  describe(text, "sector index", index);
+  describe(text, "dr0_width_words", cram.get_param_value(NPCF_PARAMETER_DRAS, 0) / 32);
+  describe(text, "dr1_width_words", cram.get_param_value(NPCF_PARAMETER_DRAS, 1) / 32);
+  describe(text, "dr0_eram_columns", eram.get_param_value(NPCF_PARAMETER_DRAS_ERAM, 0) / eram_cols);
+  describe(text, "dr1_eram_columns", eram.get_param_value(NPCF_PARAMETER_DRAS_ERAM, 1) / eram_cols);
+  describe(text, "cram_pwrup_bb_len", chain[1]);
+  describe(text, "bias_gen_bb_len", chain[2]);
+  describe(text, "clk_network_bb_len", chain[0]);
+  describe(text, "mlab_byte_offsets_len", offsets.size());
+  text.append("mlab_byte_offsets:");
+  for (const std::uint16_t offset : offsets) {
+    text.append(" ").append(std::to_string(offset));
+  }
+  text.append("\nclk_network_masks:");
+  for (const std::uint8_t mask : masks) {
+    text.append(" ").append(std::to_string(mask));
+  }
+  text.append("\n");
 }
 
 std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::create_lsm_params_frames() const {
@@ -244,6 +269,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::create_lsm_params_frames() con
       const FBGEN_MBLOCK* sector = generator().find_sector(NPCF_BLOCK_SECTOR_ARRAY, x, y);
       FBGEN_ASSERT(sector != nullptr, "mBlk != NULL");
       const FBGEN_GEN& sector_gen = *sector->generator();
+      std::string text = "x: " + std::to_string(address[CNOC_X]) + ", y: " + std::to_string(address[CNOC_Y]) + "\n";
 
       FBGEN_FRAME frame;
       std::uint8_t* at =
@@ -257,6 +283,9 @@ std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::create_lsm_params_frames() con
         put(at, regscan.get_param_value(NPCF_PARAMETER_RET_PATH_SEL, 0));
         put(at + 4, regscan.get_param_value(NPCF_PARAMETER_CNTR_SEL, 0));
         put(at + 8, regscan.get_param_value(NPCF_PARAMETER_CNTR_SEL, 1));
+        describe(text, "ret_path_sel", regscan.get_param_value(NPCF_PARAMETER_RET_PATH_SEL, 0));
+        describe(text, "cntr_sel0", regscan.get_param_value(NPCF_PARAMETER_CNTR_SEL, 0));
+        describe(text, "cntr_sel1", regscan.get_param_value(NPCF_PARAMETER_CNTR_SEL, 1));
         at += REGSCAN_PART_BYTES;
       }
       const float delay = static_cast<float>(address[CNOC_DELAY]);
@@ -264,7 +293,8 @@ std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::create_lsm_params_frames() con
           static_cast<std::uint32_t>(max1 - static_cast<std::int64_t>(std::round(clocks.f1 * delay / PS_PER_US)));
       const auto high =
           static_cast<std::uint32_t>(max2 - static_cast<std::int64_t>(std::round(clocks.f2 * delay / PS_PER_US)));
-      write_common(at, *array, sector_gen, index, low | high << 8);
+      write_common(at, *array, sector_gen, index, low | high << 8, text);
+      msg_vdebug(MSG_D_MED, "%s", text.c_str());
 
       // The sectors of the upper columns go last, row by row, each row from its highest column down.
       const bool upper = !four_cnoc && address[CNOC_X] >= HALF_COLUMNS;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frames/common/fbgen_frame_mgr_base.h"
@@ -25,9 +26,9 @@ class FBGEN_OV_SSM_PARAMS_MGR final : public FBGEN_FRAME_MGR_BASE {
   std::vector<FBGEN_FRAME> make_frames() const;
   std::vector<FBGEN_FRAME> create_placeholder_frames(NPCF_BLOCK_TYPE array, std::uint32_t bytes, bool marked) const;
   std::vector<FBGEN_FRAME> create_lsm_params_frames() const;
-  // The common part of a sector's block.
+  // The common part of a sector's block; its fields are described in text, one line each.
   void write_common(std::uint8_t* at, const FBGEN_EBLOCK& array, const FBGEN_GEN& sector, std::uint32_t index,
-                    std::uint32_t timer) const;
+                    std::uint32_t timer, std::string& text) const;
   std::vector<std::uint16_t> mlab_byte_offsets(const FBGEN_BLOCK& cram) const;
   std::vector<std::uint8_t> clk_network_masks(const FBGEN_BLOCK& bbus, std::uint32_t chain_bits) const;
 
