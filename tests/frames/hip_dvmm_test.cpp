@@ -226,6 +226,10 @@ TEST_F(HardIp, WithoutDataMakesNoFramesAtAll) {
   load(16, 0, {0, 3, 0, 0});
   EXPECT_TRUE(run("15650", {}).empty());
   EXPECT_EQ(failure("15650", random_bytes(6)), "Mismatch in user data size");
+  // A partial run checks the size too, and adds nothing.
+  EXPECT_FALSE(m_gen->sector(0, 0).do_partial_block("HIP_DVMM", 0, 0));
+  EXPECT_EQ(msg_last_error(), "Mismatch in user data size");
+  EXPECT_TRUE(frames_of(block()).empty());
 }
 
 TEST(HardIpRanges, LoseWhatIsSkippedAndKeepEmptyPieces) {
