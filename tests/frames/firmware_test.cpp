@@ -70,6 +70,19 @@ TEST_F(Firmware, OnFourBusesEnablesThemFirst) {
   EXPECT_EQ(frames[3], words({0x4000148, 7, 0}));
 }
 
+TEST_F(Firmware, OfFenraTypeOneHasCommandHeadersOnItsRegisterWrites) {
+  load(1, {.fw_size_list = {6}});
+  const BYTES image = random_bytes(6);
+  add_file("fw.hex", khex_file({{0, image}}));
+  const FRAMES expected{
+      words({0x2020, 0, 0x10006, 0, 7, 0}),         words({0x2020, 0, 0, 0, 0, 0}),
+      words({(18 >> 2) << 8 | 1, 0, 4, 0}) + image, words({2, 0, 0}),
+      words({0x2020, 0, 4, 0x40000E8, 0, 2}),       words({0x2026, 0, 0}),
+  };
+  EXPECT_THAT(run(), ElementsAreArray(expected));
+  EXPECT_EQ(block().get_number_of_potential_frames(), 6U);
+}
+
 TEST_F(Firmware, OfFenraTypeThreeWaitsAfterEveryChunk) {
   for (const std::uint32_t mode : {6, 7}) {
     load(1, {.fw_frame_mode = mode, .fw_chunk_size = 2000, .fw_size_list = {3000}});
