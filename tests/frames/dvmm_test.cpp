@@ -39,7 +39,7 @@ class Dvmm2Packets : public testing::Test {
 
 TEST_F(Dvmm2Packets, FillEachFrameAndCutARangeWhereTheRoomEnds) {
   // 40 bytes a frame leave 24 for the first record's data.
-  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 40, false);
+  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 40, {});
   EXPECT_THAT(pack(packer, m_segments), ElementsAreArray({
                                             packet(m_data, {{0x1000, 0, 24}}),
                                             packet(m_data, {{0x2000, 24, 24}}),
@@ -48,7 +48,7 @@ TEST_F(Dvmm2Packets, FillEachFrameAndCutARangeWhereTheRoomEnds) {
                                         }));
   EXPECT_EQ(packer.packets(), 4U);
 
-  FBGEN_DVMM2_PACKER single(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 400, false);
+  FBGEN_DVMM2_PACKER single(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 400, {});
   single.set_single_segment(true);
   EXPECT_THAT(pack(single, m_segments), ElementsAreArray({
                                             packet(m_data, {{0x1000, 0, 24}}),
@@ -59,7 +59,7 @@ TEST_F(Dvmm2Packets, FillEachFrameAndCutARangeWhereTheRoomEnds) {
 
 TEST_F(Dvmm2Packets, OfTransceiversLeaveRoomForTheHeadersThatTheDeviceAdds) {
   // 52 bytes less 12 of headers: the same packets as above.
-  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::TRANSCEIVER, m_headers, 52, false);
+  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::TRANSCEIVER, m_headers, 52, {});
   const FRAMES frames = pack(packer, m_segments);
   ASSERT_EQ(frames.size(), 4U);
   EXPECT_EQ(frames[0], packet(m_data, {{0x1000, 0, 24}}));
@@ -68,7 +68,7 @@ TEST_F(Dvmm2Packets, OfTransceiversLeaveRoomForTheHeadersThatTheDeviceAdds) {
 
 TEST_F(Dvmm2Packets, OfHardIpCarryAControlWordAndHeadersAndMayWaitAfterEach) {
   // A frame of 4 + 12 + 8 + 8 + 1 bytes carries one byte a packet, so 257 bytes make 257 packets.
-  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_IP, m_headers, 33, false);
+  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_IP, m_headers, 33, {});
   packer.set_wait_after_packet(true);
   const FRAMES frames = pack(packer, {{.start_offset = 10, .end_offset = 267, .address = 10}});
   ASSERT_EQ(frames.size(), 2 * 257U);
@@ -83,20 +83,20 @@ TEST_F(Dvmm2Packets, OfHardIpCarryAControlWordAndHeadersAndMayWaitAfterEach) {
 }
 
 TEST_F(Dvmm2Packets, KeepEmptyRangesAsRecordsOfNoBytes) {
-  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 400, false);
+  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 400, {});
   EXPECT_THAT(pack(packer, {{.start_offset = 5, .end_offset = 5, .address = 5},
                             {.start_offset = 5, .end_offset = 7, .address = 5}}),
               ElementsAreArray({packet(m_data, {{5, 5, 0}, {5, 5, 2}})}));
 }
 
 TEST_F(Dvmm2Packets, NeedRoomForARecordAndRangesInTheData) {
-  EXPECT_INPUT_ERROR(FBGEN_DVMM2_PACKER(FBGEN_DVMM2_LAYOUT::HARD_IP, m_headers, 32, true), "leaves no room");
-  EXPECT_INTERNAL_ERROR(FBGEN_DVMM2_PACKER(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 16, false),
-                        "frame_size > base + 8");
-  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 400, false);
+  EXPECT_INPUT_ERROR(FBGEN_DVMM2_PACKER(FBGEN_DVMM2_LAYOUT::HARD_IP, m_headers, 32, "HIP_DVMM"),
+                     "The DVMM2 frame size 32 set for block HIP_DVMM leaves no room for a record: it must exceed 32");
+  EXPECT_INTERNAL_ERROR(FBGEN_DVMM2_PACKER(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 16, {}), "frame_size > base + 8");
+  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, 400, {});
   EXPECT_INTERNAL_ERROR(pack(packer, {{.start_offset = 290, .end_offset = 301}}), "end_offset <= user_data_size");
   // A control word counts at most 0xFFFF words.
-  FBGEN_DVMM2_PACKER large(FBGEN_DVMM2_LAYOUT::HARD_IP, m_headers, 0x40004, false);
+  FBGEN_DVMM2_PACKER large(FBGEN_DVMM2_LAYOUT::HARD_IP, m_headers, 0x40004, {});
   const BYTES big(0x40000);
   std::vector<FBGEN_FRAME> frames;
   EXPECT_INPUT_ERROR(

@@ -69,7 +69,8 @@ TEST_F(HardIp, OfKbrWithoutSequenceWritesTheSofOffsetsRows) {
   EXPECT_THAT(run("15650", m_data), ElementsAreArray({hip_packet(m_data, 1, {{0, 0, 12}}),
                                                       hip_packet(m_data, 2, {{32, 32, 4}}), end_frame(3)}));
   const SCOPED_SETTING tiny("fbgen_kbr_dvmm2_frame_size", "32");
-  EXPECT_THAT(failure("15650", m_data), testing::HasSubstr("leaves no room for a record"));
+  EXPECT_EQ(failure("15650", m_data),
+            "The DVMM2 frame size 32 set for block HIP_DVMM leaves no room for a record: it must exceed 32");
 }
 
 TEST_F(HardIp, OfJvlNeedsItsSequenceAndWaitsAfterEachPacket) {

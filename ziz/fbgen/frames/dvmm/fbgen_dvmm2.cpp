@@ -48,12 +48,13 @@ FBGEN_DVMM_SEG_INFO fbgen_dvmm_segment(std::uint32_t start, std::uint32_t end, s
 }
 
 FBGEN_DVMM2_PACKER::FBGEN_DVMM2_PACKER(FBGEN_DVMM2_LAYOUT layout, const FBGEN_PACKET_HEADERS& headers,
-                                       std::int64_t frame_size, bool size_from_setting)
+                                       std::int64_t frame_size, std::string_view set_by)
     : m_layout(layout), m_headers(headers), m_frame_size(frame_size) {
   const std::int64_t needed = records_base() + RECORD_HEADER_BYTES;
-  if (size_from_setting) {
-    msg_require(frame_size > needed, "The DVMM2 frame size %d leaves no room for a record: it must exceed %d",
-                frame_size, needed);
+  if (!set_by.empty()) {
+    msg_require(frame_size > needed,
+                "The DVMM2 frame size %d set for block %s leaves no room for a record: it must exceed %d", frame_size,
+                set_by, needed);
   }
   FBGEN_ASSERT(frame_size > needed, "frame_size > base + 8");
 }

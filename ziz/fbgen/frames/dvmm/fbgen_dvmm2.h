@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "blocks/fbgen_frame.h"
@@ -37,10 +38,10 @@ FBGEN_DVMM_SEG_INFO fbgen_dvmm_segment(std::uint32_t start, std::uint32_t end, s
 // left of a packet is cut, and goes on in the next packet at the address where it stopped.
 class FBGEN_DVMM2_PACKER {
  public:
-  // The frame size must leave room for a record: an input error when the host's setting gives it, else an internal
-  // error.
+  // The frame size must leave room for a record: an input error that names the block when the host's setting for that
+  // block gives it (`set_by`), else (empty) an internal error.
   FBGEN_DVMM2_PACKER(FBGEN_DVMM2_LAYOUT layout, const FBGEN_PACKET_HEADERS& headers, std::int64_t frame_size,
-                     bool size_from_setting);
+                     std::string_view set_by);
 
   // One record a packet.
   void set_single_segment(bool single) { m_single_segment = single; }

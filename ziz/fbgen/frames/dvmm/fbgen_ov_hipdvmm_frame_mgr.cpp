@@ -138,7 +138,8 @@ std::span<const std::uint8_t> FBGEN_OV_HIPDVMM_FRAME_MGR::verify_user_data() con
 // A tile's setting may choose its own frame size; only then is a size without room the host's fault.
 FBGEN_DVMM2_PACKER FBGEN_OV_HIPDVMM_FRAME_MGR::packer(const char* frame_size_key) const {
   const std::int64_t size = cfg_get_int_value(frame_size_key, static_cast<int>(m_frame_size));
-  return {FBGEN_DVMM2_LAYOUT::HARD_IP, m_headers, size, size != m_frame_size};
+  return {FBGEN_DVMM2_LAYOUT::HARD_IP, m_headers, size,
+          size != m_frame_size ? parent()->type_name() : std::string_view{}};
 }
 
 std::vector<FBGEN_OV_HIPDVMM_FRAME_MGR::SOF_SEGMENT> FBGEN_OV_HIPDVMM_FRAME_MGR::sof_segments() const {

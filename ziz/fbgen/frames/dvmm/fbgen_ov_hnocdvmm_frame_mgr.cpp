@@ -130,7 +130,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_HNOCDVMM_FRAME_MGR::make_frames() const {
   const std::span<const std::uint8_t> data = verify_user_data();
   std::vector<FBGEN_FRAME> frames;
   if (!data.empty()) {
-    FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, m_frame_size, false);
+    FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, m_frame_size, {});
     packer.set_single_segment(cfg_is_on("fbgen_dvmm_single_segment", false));
     packer.pack(data, segments(data.size()), frames);
     msg_vdebug(MSG_D_MED, "Total number of dvmm2 frames generated : %d", packer.packets());

@@ -51,7 +51,7 @@ std::span<const std::uint8_t> FBGEN_OV_XCVR_DVMM_FRAME_MGR::verify_user_data() c
 
 std::vector<FBGEN_FRAME> FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_cssm_dvmm_frames(std::span<const std::uint8_t> data) {
   FBGEN_ASSERT(m_quad_size != 0, "QUAD size from database is zero");
-  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::TRANSCEIVER, m_headers, m_frame_size, false);
+  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::TRANSCEIVER, m_headers, m_frame_size, {});
   std::vector<FBGEN_FRAME> frames;
   std::vector<FBGEN_DVMM_SEG_INFO> segments;
   const auto add = [&](std::uint64_t start, std::uint64_t end) {
