@@ -7,6 +7,7 @@
 #include "regions/asm2_pr_assemble.h"
 #include "sample_designs.h"
 #include "sample_devices.h"
+#include "test_support.h"
 
 namespace {
 
@@ -155,6 +156,39 @@ TEST_F(Drivers, OneInstanceAssemblesADesignWithPartitionsAndThenOneWithout) {
   ASSERT_TRUE(with.instance().assemble_to_bits(without, *image)) << msg_last_error();
   EXPECT_TRUE(without.get_revisions_report().empty());
   EXPECT_FALSE(FIO_FILE_SYSTEM::exists(folder.path("plain.static.msf")));
+}
+
+}  // namespace
+
+namespace {
+
+// The Orvik example with a nested region, routing, and settings that a persona must not take.
+std::string nested_design() {
+  const std::string example = read_file(source_path("examples/orvik.design"));
+  return example.substr(example.find("part:")) + R"(
+    pr {
+      partition { name: "static" block: "x0y0_lab0" }
+      partition {
+        name: "a"
+        block: "x0y0_lab1"
+        routing_block { uid: "x0y0_router0" path: "mux0" path: "mux2" }
+        restricted_block { uid: "x0y0_lab1" attribute { name: "mode" value: "ARITHMETIC" value: "NORMAL" } }
+        revision { pr_bitstream_id: 5 prpof_hash: "a's hash" }
+      }
+      partition { name: "a.b" block: "x1y0_ram0" revision { pr_bitstream_id: 3 } }
+    })";
+}
+
+TEST_F(Drivers, NestedRegionsWithRoutingAndSecurityWriteTheirFilesFromEndToEnd) {
+  TEST_ASSEMBLY assembly(nested_design());
+  assembly.assemble();
+  const std::string folder = assembly.folder().path();
+  EXPECT_THAT(assembly.project().get_revisions_report(),
+              ElementsAre("; " + folder + "/out.static.msf", "PR bitstream ID = 0x3 0x5 ; " + folder + "/a.pmsf",
+                          "PR bitstream ID = 0x3 0x5 ; " + folder + "/a.smsf",
+                          "PR bitstream ID = 0x3 ; " + folder + "/a.b.pmsf"));
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(folder + "/a.smsf"));
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(folder + "/a.b.smsf"));
 }
 
 }  // namespace
