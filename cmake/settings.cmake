@@ -17,6 +17,10 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 set(CMAKE_INSTALL_RPATH $ORIGIN $ORIGIN/../lib)
 set(CORVANE_DEVICES_DIRECTORY share/corvane/devices)
+# Programs find the root, and from it ostrel, the Tcl package and the devices, one folder above the services library,
+# so an installed tree keeps that layout too, whatever the platform's habit for libraries.
+set(CMAKE_INSTALL_LIBDIR lib)
+include(GNUInstallDirs)
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -fno-semantic-interposition
                     -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)

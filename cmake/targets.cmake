@@ -39,6 +39,13 @@ function(corvane_add_platform_library folder)
   target_link_libraries(${target} PUBLIC corvane_declarations ${ARGN})
 endfunction()
 
+# Keeps the standard library's template code out of what a shared library exports.
+function(corvane_hide_standard_templates target)
+  set(map ${PROJECT_SOURCE_DIR}/cmake/exports.map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
 # One of the three libraries. <name>_objects holds its code, for the tests that need its insides; <name> shows only
 # include/ and what is marked CORVANE_EXPORT.
 function(corvane_add_library name)
@@ -52,6 +59,7 @@ function(corvane_add_library name)
 
   add_library(${name} SHARED)
   target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>)
+  corvane_hide_standard_templates(${name})
   target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE $<BUILD_INTERFACE:${name}_objects>)
 endfunction()
 
