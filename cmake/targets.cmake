@@ -29,6 +29,13 @@ function(corvane_add_schemas target folder)
   target_include_directories(${target} SYSTEM PUBLIC $<BUILD_INTERFACE:${generated}>)
 endfunction()
 
+# Keeps the standard library's template code out of what a shared library exports.
+function(corvane_hide_standard_templates target)
+  set(map ${PROJECT_SOURCE_DIR}/cmake/exports.map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
 # One folder of the platform layer, as the shared library corvane_<folder>. The rest goes to target_link_libraries.
 function(corvane_add_platform_library folder)
   set(target corvane_${folder})
@@ -37,13 +44,7 @@ function(corvane_add_platform_library folder)
   corvane_add_schemas(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/schema)
   target_include_directories(${target} PRIVATE ${folder})
   target_link_libraries(${target} PUBLIC corvane_declarations ${ARGN})
-endfunction()
-
-# Keeps the standard library's template code out of what a shared library exports.
-function(corvane_hide_standard_templates target)
-  set(map ${PROJECT_SOURCE_DIR}/cmake/exports.map)
-  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+  corvane_hide_standard_templates(${target})
 endfunction()
 
 # One of the three libraries. <name>_objects holds its code, for the tests that need its insides; <name> shows only
