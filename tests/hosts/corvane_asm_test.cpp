@@ -179,6 +179,21 @@ TEST_F(CorvaneAsm, AFailedWriteIsPrintedOnce) {
   EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(m_sof))));
 }
 
+TEST_F(CorvaneAsm, AWriteCutShortLeavesTheEarlierSofWholeAndExitsWithOne) {
+  std::string design = read_file(source_path("examples/orvik.design"));
+  const std::string earlier = sof_of(design);
+  design.replace(design.find("0110100110010110"), 1, "1");
+  const PROGRAM_RESULT result = [&] {
+    const std::string path = m_folder.write("top.design", design);
+    const SCOPED_FILE_SIZE_LIMIT limit(earlier.size() / 2);
+    return corvane_asm({path, "-o", m_sof});
+  }();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error"), HasSubstr(m_sof))));
+  EXPECT_EQ(read_file(m_sof), earlier);
+  EXPECT_THAT(m_folder.list(), ElementsAre("top.design", "top.sof"));
+}
+
 TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
   const PROGRAM_RESULT result = assemble("part: 'OV7A1' project { acr_configuration_file: 'missing.xml' }");
   EXPECT_EQ(result.status, 1);

@@ -619,6 +619,18 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   EXPECT_EQ(read_file(m_output), "earlier");
 }
 
+TEST_F(CorvaneConvert, AWriteCutShortLeavesTheEarlierStreamWholeAndExitsWithOne) {
+  m_folder.write("example.rbf", "earlier");
+  const PROGRAM_RESULT result = [&] {
+    const SCOPED_FILE_SIZE_LIMIT limit(BLOCK_BYTES);
+    return convert(example_sof());
+  }();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error"), HasSubstr(m_output))));
+  EXPECT_EQ(read_file(m_output), "earlier");
+  EXPECT_THAT(m_folder.list(), ElementsAre("example.rbf"));
+}
+
 // The frame CRC a bit at a time: reflected, polynomial 0xA001, from 0xFFFF.
 std::uint16_t slow_crc16(std::string_view bytes) {
   std::uint16_t crc = 0xFFFF;
