@@ -41,10 +41,6 @@ void bitwise_or(ASM2_BYTES a, ASM2_BYTES b, ASM2_WRITABLE_BYTES out) {
   combine_words(a, b, out, [](WORD x, WORD y) { return x | y; });
 }
 
-void bitwise_set_if_unset(ASM2_BYTES a, ASM2_WRITABLE_BYTES out) {
-  combine_words(a, out, out, [](WORD x, WORD y) { return y | ~x; });
-}
-
 void bitwise_set_only_if_unset(ASM2_BYTES a, ASM2_WRITABLE_BYTES out) {
   combine_words(a, out, out, [](WORD x, WORD y) { return y & ~x; });
 }

@@ -24,9 +24,6 @@ inline ASM2_WRITABLE_BYTES asm2_bytes_of(const ASMM_IMASK& mask) {
 void bitwise_and(ASM2_BYTES a, ASM2_BYTES b, ASM2_WRITABLE_BYTES out);
 void bitwise_or(ASM2_BYTES a, ASM2_BYTES b, ASM2_WRITABLE_BYTES out);
 
-// Sets in `out` the bits that are clear in `a`.
-void bitwise_set_if_unset(ASM2_BYTES a, ASM2_WRITABLE_BYTES out);
-
 // Keeps in `out` only the bits that are clear in `a`.
 void bitwise_set_only_if_unset(ASM2_BYTES a, ASM2_WRITABLE_BYTES out);
 
