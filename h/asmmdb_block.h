@@ -187,6 +187,7 @@ struct ASMMDB_TYPE_BIT_ALIAS {
   int m_attribute_index;
   int m_attribute_bit;  // -1 for an enumeration
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the 0 of a defaulted <=> for a null pointer.
   friend auto operator<=>(const ASMMDB_TYPE_BIT_ALIAS&, const ASMMDB_TYPE_BIT_ALIAS&) = default;
 };
 
@@ -197,6 +198,7 @@ struct ASMMDB_TYPE_ADDRESS_ALIAS {
   int m_a1;
   int m_abit_index;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the 0 of a defaulted <=> for a null pointer.
   friend auto operator<=>(const ASMMDB_TYPE_ADDRESS_ALIAS&, const ASMMDB_TYPE_ADDRESS_ALIAS&) = default;
 };
 

@@ -28,6 +28,7 @@ class ASMMDB_SYMBOL {
   // The text, which lives as long as the process; "<DO NOT USE>" for symbol 0.
   const std::string& str() const;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the 0 of a defaulted <=> for a null pointer.
   friend constexpr auto operator<=>(ASMMDB_SYMBOL, ASMMDB_SYMBOL) = default;
 
  private:
@@ -146,6 +147,7 @@ class ASMMDB_TYPE_DPOS {
   // Whether it names a section kind at all.
   constexpr bool is_valid() const { return get_nspace().is_valid(); }
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the 0 of a defaulted <=> for a null pointer.
   friend constexpr auto operator<=>(ASMMDB_TYPE_DPOS, ASMMDB_TYPE_DPOS) = default;
 
  private:

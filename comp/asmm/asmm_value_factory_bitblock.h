@@ -193,7 +193,7 @@ class ASMM_DEFINED_BITBLOCK : public ASMM_IBITDATA {
   ~ASMM_DEFINED_BITBLOCK() = default;
 
   void attach_buffers(unsigned width, std::uint8_t* values, std::uint8_t* defined);
-  unsigned get_width() const { return m_values.get_width(); }
+  unsigned get_bit_count() const { return m_values.get_width(); }
 
  private:
   ASMM_BITBUFFER m_values;
@@ -204,7 +204,7 @@ class ASMM_DEFINED_BITBLOCK1D final : public ASMM_DEFINED_BITBLOCK {
  public:
   void attach(unsigned width, std::uint8_t* values, std::uint8_t* defined) { attach_buffers(width, values, defined); }
 
-  unsigned get_width0() const override { return get_width(); }
+  unsigned get_width0() const override { return get_bit_count(); }
   unsigned get_width1() const override { return 1; }
   bool get_bit(int x, int /*x1*/, bool& value) const override { return get_by_offset(static_cast<unsigned>(x), value); }
 };

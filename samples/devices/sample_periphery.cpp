@@ -40,6 +40,7 @@ SAMPLE_SECTOR_TYPE& add_single_sector(SAMPLE_DEVICE& device, const std::string& 
 
 void add_io_chains(SAMPLE_SECTOR_TYPE& type, std::uint32_t num_tiles) {
   std::vector<std::uint32_t> lengths;
+  lengths.reserve(IO_TILE_BITS.size() + 1);
   for (const std::uint32_t tile_bits : IO_TILE_BITS) {
     lengths.push_back(num_tiles * tile_bits);
   }

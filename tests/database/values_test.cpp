@@ -56,6 +56,7 @@ TEST(Symbols, AreSharedByTheProcessButFoundOnlyWhereHeld) {
 TEST(Symbols, AreFoundByTheirTextsAsTheTableGrows) {
   ASMMDB_ISYMBOLS symbols;
   std::vector<ASMMDB_SYMBOL> added;
+  added.reserve(5000);
   for (int number = 0; number < 5000; ++number) {
     added.push_back(symbols.add("uid" + std::to_string(number)));
   }
@@ -71,6 +72,7 @@ TEST(Symbols, AreInternedAndReadFromSeveralThreads) {
   std::vector<std::vector<ASMMDB_SYMBOL>> results(4);
   {
     std::vector<std::jthread> threads;
+    threads.reserve(results.size());
     for (std::vector<ASMMDB_SYMBOL>& result : results) {
       threads.emplace_back([&result] {
         ASMMDB_ISYMBOLS symbols;

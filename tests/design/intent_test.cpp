@@ -24,6 +24,7 @@ TEST(Intent, FlattensDepthFirstAndNamesByPath) {
   const DBCM_FLAT_INTENT flat = DBCM_FLATTENER().flatten(*data.get_intent(DBCM_SYMBOL("top")));
 
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(flat.get_nattributes()));
   for (int index = 0; index < flat.get_nattributes(); ++index) {
     names.push_back(flat.get_attribute_name(index) + ' ' + flat.get_rtl_attribute_name(index, true) + ' ' +
                     flat.get_rtl_attribute_name(index, false));

@@ -13,6 +13,7 @@ using SUBTYPE = POF_IVSECTION::SUBTYPE;
 
 std::vector<bool> present_marks(const POF_ISECTORS& sectors) {
   std::vector<bool> marks;
+  marks.reserve(static_cast<std::size_t>(sectors.get_n_sectors()));
   for (int index = 0; index < sectors.get_n_sectors(); ++index) {
     marks.push_back(sectors.get_sector(index).is_present());
   }

@@ -5,7 +5,6 @@
 namespace {
 
 using testing::ElementsAreArray;
-using testing::HasSubstr;
 
 SAMPLE_PCF_SET headers_device() {
   SAMPLE_PCF_SET pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7);

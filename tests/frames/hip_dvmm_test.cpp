@@ -163,12 +163,12 @@ TEST_F(HardIp, OfPxnWithoutSequenceWritesTheBuiltInOrderWithinTheSofSegments) {
   const FRAMES frames = run("15770", data);
   std::vector<RECORD> records;
   std::size_t command_at = 0;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (word_at(frames[i], 0) == 0x2020) {
+  for (const BYTES& frame : frames) {
+    if (word_at(frame, 0) == 0x2020) {
       command_at = records.size();
-      EXPECT_EQ(word_at(frames[i], 16), 0x3035U);
-    } else if (frames[i].size() > 16) {
-      add_records(frames[i], 16, data, records);
+      EXPECT_EQ(word_at(frame, 16), 0x3035U);
+    } else if (frame.size() > 16) {
+      add_records(frame, 16, data, records);
     }
   }
   const std::vector<RECORD> expected = pxn_order({{0, 0x2C80000}, {0x2C90000, 0x3100000}});

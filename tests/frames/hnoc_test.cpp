@@ -59,7 +59,7 @@ class HardNoc : public testing::Test {
     m_sequence = parse(text);
     block(y).set_programming_seq_vdata(&m_sequence);
     EXPECT_FALSE(m_gen.sector(0, y, NPCF_BLOCK_HNOC_ARRAY).do_block("HNOC_DVMM"));
-    const std::string error = msg_last_error();
+    std::string error = msg_last_error();
     EXPECT_EQ(block(y).get_number_of_frames(), 0U);
     return error;
   }

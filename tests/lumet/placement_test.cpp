@@ -183,6 +183,7 @@ TEST(FastPlacement, ThreadsMayMeetABlockTypeForTheFirstTimeTogether) {
   MODEL model(cell_device());
   std::latch start(NUM_SECTORS);
   std::vector<std::jthread> threads;
+  threads.reserve(NUM_SECTORS);
   for (int y = 0; y < NUM_SECTORS; ++y) {
     threads.emplace_back([&, sector = &model.attach(0, y)] {
       const auto bits = model.bits("cell", "0111");

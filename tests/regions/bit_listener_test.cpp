@@ -35,9 +35,10 @@ class BitListener : public ::testing::Test {
     return text;
   }
 
-  static void write(ASM2_IBIT_LISTENER& listener, TEST_ASSEMBLY& assembly, const char* block,
-                    std::vector<std::tuple<IASMMDB_PARSE_SECTION_TYPE, std::uint32_t, IASMMDB::BIT_VALUE, bool>> writes,
-                    bool end = true) {
+  static void write(
+      ASM2_IBIT_LISTENER& listener, TEST_ASSEMBLY& assembly, const char* block,
+      const std::vector<std::tuple<IASMMDB_PARSE_SECTION_TYPE, std::uint32_t, IASMMDB::BIT_VALUE, bool>>& writes,
+      bool end = true) {
     const ASMMDB_SYMBOL uid = assembly.symbol(block);
     listener.begin_block_listen(assembly.symbol("CORE_0_0"), uid, 0, true);
     for (const auto& [kind, offset, value, used] : writes) {

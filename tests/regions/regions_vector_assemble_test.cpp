@@ -48,6 +48,7 @@ class VectorAssemble : public ::testing::Test {
     // As the listener would have it: the region holds the cell's bits.
     ASM2_IPR_REGION_SECTOR& sector = m_regions->get_pr_region(1).get_pr_sector(0, 0);
     std::vector<ASMMDB_SYMBOL> bits;
+    bits.reserve(6);
     for (int bit = 0; bit < 6; ++bit) {
       bits.push_back(m_assembly.symbol("mode_" + std::to_string(bit)));
     }

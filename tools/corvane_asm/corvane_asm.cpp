@@ -62,6 +62,8 @@ void run_command(HOST_SHELL& shell, const std::string& command, std::vector<std:
 
 }  // namespace
 
+// The option table throws only if it contradicts itself; host_main catches all that a run can throw.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   CLI::App app("Assembles a design into the configuration bits of its part, and writes them as a SOF; or runs Tcl.",
                "corvane_asm");

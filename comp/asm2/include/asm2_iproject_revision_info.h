@@ -66,7 +66,8 @@ class CORVANE_EXPORT ASM2_PROJECT_REVISION_INFO final : public ASM2_IPROJECT_REV
   ASM2_PROJECT_REVISION_INFO(std::string sof_path, std::string revision_name,
                              std::vector<REGION_REVISION> region_revisions = {});
 
-  // The texts and the records are copied. The report moves, and `other` is left without one.
+  // The texts and the records are copied, so this may throw. The report moves, and `other` is left without one.
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor)
   ASM2_PROJECT_REVISION_INFO(ASM2_PROJECT_REVISION_INFO&& other);
 
   const char* get_sof_path() const override { return m_sof_path.c_str(); }

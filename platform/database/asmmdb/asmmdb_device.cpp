@@ -11,7 +11,8 @@ ASMMDB_ITYPE_SECTORS::SECTOR_IDS ASMMDB_ITYPE_SECTORS::get_sectors_at(POF_SECTOR
   if (x0 < 0 || x0 >= size.m_num_x0 || x1 < 0 || x1 >= size.m_num_x1) {
     return {};
   }
-  return m_grids[static_cast<std::size_t>(kind)].m_places[static_cast<std::size_t>(x0 * size.m_num_x1 + x1)];
+  const int place = x0 * size.m_num_x1 + x1;
+  return m_grids[static_cast<std::size_t>(kind)].m_places[static_cast<std::size_t>(place)];
 }
 
 ASMMDB_ITYPE_SECTORS::SECTOR_IDS ASMMDB_ITYPE_SECTORS::get_sector_ids(ASMMDB_SYMBOL sector_type_name) const {
