@@ -101,7 +101,7 @@ struct FOLDER {
 
 }  // namespace
 
-BENCH_FIGURE::BENCH_FIGURE(std::string name, double bound, std::function<double()> measure)
+BENCH_FIGURE::BENCH_FIGURE(const std::string& name, double bound, std::function<double()> measure)
     : m_bound(bound), m_measure(std::move(measure)) {
   enter(name, this);
 }

@@ -23,7 +23,7 @@
 // Registers itself, and must live as long as the program.
 class BENCH_FIGURE {
  public:
-  BENCH_FIGURE(std::string name, double bound, std::function<double()> measure);
+  BENCH_FIGURE(const std::string& name, double bound, std::function<double()> measure);
   BENCH_FIGURE(const BENCH_FIGURE&) = delete;
   BENCH_FIGURE& operator=(const BENCH_FIGURE&) = delete;
 

@@ -40,6 +40,8 @@ bool measure(const std::vector<std::string>& names) {
 
 }  // namespace
 
+// The option table throws only if it contradicts itself; what a run throws is caught below.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   std::vector<std::string> names = all_names();
   std::string child;

@@ -53,6 +53,7 @@ class CVSYM {
   // "namespace::text"
   std::string full_name() const;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the 0 of a defaulted <=> for a null pointer.
   auto operator<=>(const CVSYM&) const = default;
 
  private:

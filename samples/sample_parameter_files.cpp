@@ -232,6 +232,7 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
     write_mrc_parameter_files(directory, device, device_type.value_or(NPCF_DEVICE_MAUDRIC2));
     return;
   }
+  // NOLINTNEXTLINE(misc-redundant-expression): clang-tidy sees one comparison template on both sides.
   if (family != NPCF_FAMILY_ORVIK && family != NPCF_FAMILY_BRISMARK) {
     return;
   }

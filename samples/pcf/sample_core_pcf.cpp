@@ -170,7 +170,8 @@ std::uint32_t SAMPLE_ERAM_GEOMETRY::row_count() const { return (block_rows + cou
 
 void sample_add_cram(SAMPLE_DEVICE_PCF& sector, const SAMPLE_CRAM_GEOMETRY& cram, NPCF_BLOCK_TYPE block) {
   const auto add_maps = [&](NPCF_ARGUMENT_TYPE to_sof, NPCF_ARGUMENT_TYPE from_sof, WORDS map, std::uint32_t sof_size) {
-    sector.row_argument(block, from_sof, inverse_of(map, sof_size)).row_argument(block, to_sof, std::move(map));
+    sector.row_argument(block, from_sof, inverse_of(map, sof_size));
+    sector.row_argument(block, to_sof, std::move(map));
   };
   sector.parameter(block, NPCF_PARAMETER_CRAM_FRAME_COUNT, {cram.frame_count()})
       .parameter(block, NPCF_PARAMETER_CRAM_BIT_COUNT, {cram.frame_bits()})

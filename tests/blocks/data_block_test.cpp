@@ -98,7 +98,7 @@ TEST(DataBlock, AddressesSingleBytesInTheCoreOfEachFrame) {
   EXPECT_TRUE(block.insert_frame_at_end(small_frame(20), 1));
   FBGEN_FRAME spare = small_frame(40);
   EXPECT_FALSE(block.insert_frame_at_end(std::move(spare), 4));
-  EXPECT_EQ(spare.get_frame_size(), 6);
+  EXPECT_EQ(spare.get_frame_size(), 6);  // NOLINT(bugprone-use-after-move): a refused frame stays with its caller
   EXPECT_TRUE(block.insert_frame_at_end(small_frame(0), 3));
   ASSERT_EQ(block.get_number_of_frames(), 4);
   EXPECT_EQ(block.get_block_size(), 24);

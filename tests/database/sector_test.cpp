@@ -140,6 +140,7 @@ TEST(SectorOwners, MatchAPlainSearchOfOverlappingBlocksOnEveryThread) {
 
   const LOADED_DEVICE db(device);
   std::vector<std::jthread> threads;
+  threads.reserve(4);
   for (int thread = 0; thread < 4; ++thread) {
     threads.emplace_back([&] {
       for (std::uint32_t offset = 0; offset < expected.size(); ++offset) {

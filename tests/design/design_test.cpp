@@ -130,6 +130,7 @@ TEST_F(Design, LinksTheRoutingForestInListOrder) {
       routing_node { element: 13 parent: 0 }  routing_node { element: 14 parent: 1 })"));
   const CVGL::FOREST<int, int>& forest = design.get_routing_forest();
   std::vector<std::vector<int>> nodes;
+  nodes.reserve(5);
   for (int node = 0; node < 5; ++node) {
     nodes.push_back(
         {forest.get_value(node), forest.get_parent(node), forest.get_first_child(node), forest.get_next_sibling(node)});

@@ -5,7 +5,6 @@
 namespace {
 
 using testing::ElementsAreArray;
-using testing::HasSubstr;
 using CHAIN = std::vector<bool>;
 
 // Chain 0 is 13 bits long in both sectors, and one variant of the clock network: 2 bits never cleared, then segments of

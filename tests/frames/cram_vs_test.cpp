@@ -257,7 +257,7 @@ TEST(VsCramFrames, InjectFaultsAndCoverThemWithTheEdcrc) {
   ASSERT_TRUE(f.gen->do_block("CRAM"));
   const FRAMES frames = frames_of(f.block);
   ASSERT_EQ(frames.size(), 4U);
-  const auto faulty = [&](std::uint32_t sof, std::vector<std::uint32_t> bits) {
+  const auto faulty = [&](std::uint32_t sof, const std::vector<std::uint32_t>& bits) {
     BYTES core = f.plain_core(sof);
     BYTES edcrc(BS_BITS / 8);
     for (const std::uint32_t b : bits) {

@@ -30,7 +30,7 @@ class Periphery : public testing::Test {
     const FRAMES before = frames_of(block(type));
     block(type).set_data(kind, m_data.data(), bits, nullptr);
     EXPECT_FALSE(m_gen.sector(0, 0).do_block(std::string(NPCF_BLOCK_TYPE_NAMES[type])));
-    const std::string error = msg_last_error();
+    std::string error = msg_last_error();
     EXPECT_EQ(frames_of(block(type)), before);
     return error;
   }

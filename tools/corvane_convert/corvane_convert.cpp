@@ -40,6 +40,8 @@ void convert(const std::string& sof_path, const std::string& output_path, const 
 
 }  // namespace
 
+// The option table throws only if it contradicts itself; host_main catches all that a run can throw.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   CLI::App app("Converts a SOF into the compressed bitstream of its part, with hash blocks.", "corvane_convert");
   std::string sof_path;

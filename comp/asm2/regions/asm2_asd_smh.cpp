@@ -1,6 +1,7 @@
 // The sensitivity maps of ASD regions, the report of how much of the device they watch, and check points for tests.
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <random>
 
@@ -59,7 +60,8 @@ std::uint32_t percent(std::uint64_t count, std::uint64_t device) {
   if (device == 0) {
     return 0;
   }
-  const auto value = static_cast<std::uint32_t>(static_cast<double>(count) * 100.0 / static_cast<double>(device) + 0.5);
+  const auto value =
+      static_cast<std::uint32_t>(std::lround(static_cast<double>(count) * 100.0 / static_cast<double>(device)));
   return value == 0 && count != 0 ? 1 : value;
 }
 

@@ -24,8 +24,9 @@ ASM2_PROJECT_REVISION_INFO::ASM2_PROJECT_REVISION_INFO(std::string sof_path, std
       m_region_revisions(std::move(region_revisions)),
       m_revisions_report(std::make_unique<std::vector<std::string>>()) {}
 
+// NOLINTNEXTLINE(performance-noexcept-move-constructor): it copies, as the header says.
 ASM2_PROJECT_REVISION_INFO::ASM2_PROJECT_REVISION_INFO(ASM2_PROJECT_REVISION_INFO&& other)
-    : m_sof_path(other.m_sof_path),
+    : m_sof_path(other.m_sof_path),  // NOLINT(performance-move-constructor-init)
       m_revision_name(other.m_revision_name),
       m_region_revisions(other.m_region_revisions),
       m_revisions_report(std::move(other.m_revisions_report)) {}

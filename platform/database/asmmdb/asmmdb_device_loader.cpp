@@ -74,7 +74,8 @@ void ASMMDB_DEVICE_LOADER::load_grid(const PB::ASMMDB::GRID& record) {
   m_layout.m_kinds.push_back(kind);
   ASMMDB_ITYPE_SECTORS::GRID& grid = m_layout.m_grids[static_cast<std::size_t>(kind)];
   grid.m_size = {record.num_x0(), record.num_x1()};
-  grid.m_places.resize(static_cast<std::size_t>(record.num_x0() * record.num_x1()));
+  const int places = record.num_x0() * record.num_x1();
+  grid.m_places.resize(static_cast<std::size_t>(places));
 }
 
 void ASMMDB_DEVICE_LOADER::load_sector_type(const PB::ASMMDB::SECTOR_TYPE& record, ASMMDB_ITYPE_SECTOR& type) {
@@ -158,7 +159,8 @@ void ASMMDB_DEVICE_LOADER::add_to_place(const ASMMDB_TYPE_SECTOR_INSTANCE& secto
   const int x1 = sector.get_x1();
   msg_require(x0 >= 0 && x0 < grid.m_size.m_num_x0 && x1 >= 0 && x1 < grid.m_size.m_num_x1, "it lies outside its grid");
 
-  ASMMDB_ITYPE_SECTORS::SECTOR_LIST& place = grid.m_places[static_cast<std::size_t>(x0 * grid.m_size.m_num_x1 + x1)];
+  const int index = x0 * grid.m_size.m_num_x1 + x1;
+  ASMMDB_ITYPE_SECTORS::SECTOR_LIST& place = grid.m_places[static_cast<std::size_t>(index)];
   msg_require(std::ranges::count(place, sector.get_fenra_type(), &ASMMDB_TYPE_SECTOR_INSTANCE::get_fenra_type) == 0,
               "its place has that tile already");
   place.push_back(&sector);

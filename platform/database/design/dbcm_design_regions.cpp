@@ -43,6 +43,7 @@ DBCM_REGIONS::ROUTING_BLOCKS load_routing_blocks(const PB::DESIGN::PARTITION& st
 
 std::vector<std::string> sorted_flat_names(const DBCM_FLAT_INTENT& intent) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(intent.get_nattributes()));
   for (int index = 0; index < intent.get_nattributes(); ++index) {
     names.push_back(intent.get_attribute_name(index));
   }

@@ -18,13 +18,13 @@ std::uint64_t fbgen_load_bits(const std::uint8_t* data, std::uint64_t total, std
   return static_cast<std::uint64_t>(window >> (at % 8)) & cvtl_low_mask(count);
 }
 
-void fbgen_transpose_64(std::uint64_t (&a)[64]) {
+void fbgen_transpose_64(std::uint64_t (&words)[64]) {
   std::uint64_t mask = 0x00000000FFFFFFFFULL;
   for (unsigned j = 32; j != 0; j >>= 1, mask ^= mask << j) {
     for (unsigned k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-      const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
-      a[k] ^= t << j;
-      a[k | j] ^= t;
+      const std::uint64_t t = ((words[k] >> j) ^ words[k | j]) & mask;
+      words[k] ^= t << j;
+      words[k | j] ^= t;
     }
   }
 }
