@@ -62,5 +62,5 @@ class ASM2_IROUTE_INFO {
 };
 
 // The caller owns the result, which borrows the die and the device. Without a device there is no translator.
-CORVANE_EXPORT ASM2_IROUTE_INFO* vantor_create_iroute_info(DYGR_DIE_INFO& die, std::string family_name,
+CORVANE_EXPORT ASM2_IROUTE_INFO* vantor_create_iroute_info(DYGR_DIE_INFO& die, const std::string& family_name,
                                                            const DEV_DEVICE* device);

@@ -177,7 +177,8 @@ class ASM2_ROUTE_INFO2 final : public ASM2_ROUTE_INFO_BASE {
 
 }  // namespace
 
-ASM2_IROUTE_INFO* vantor_create_iroute_info(DYGR_DIE_INFO& die, std::string family_name, const DEV_DEVICE* device) {
+ASM2_IROUTE_INFO* vantor_create_iroute_info(DYGR_DIE_INFO& die, const std::string& family_name,
+                                            const DEV_DEVICE* device) {
   if (family_name == "velshar") {
     return new ASM2_ROUTE_INFO(die);
   }
