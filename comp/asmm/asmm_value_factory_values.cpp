@@ -52,6 +52,22 @@ ASMM_ATTRIBUTES::ASMM_ATTRIBUTES(const ASMMDB_ITYPE_ATTRIBUTES& type) : m_type(t
   }
 }
 
+// These three answer the same for every attribute, but like the others only for an attribute that there is.
+bool ASMM_ATTRIBUTES::is_defined(int index) const {
+  element(m_attributes, index);
+  return true;
+}
+
+bool ASMM_ATTRIBUTES::is_custom_used(int index) const {
+  element(m_attributes, index);
+  return true;
+}
+
+CVTL_BOOL_VECTOR ASMM_ATTRIBUTES::is_direct_used(int index) const {
+  element(m_attributes, index);
+  return {};
+}
+
 ASMMDB_SYMBOL ASMM_ATTRIBUTES::get_enum(int index) const { return element(m_attributes, index).get_enum(); }
 
 void ASMM_ATTRIBUTES::set_enum(int index, ASMMDB_SYMBOL value) { element(m_attributes, index).set_enum(value); }

@@ -31,13 +31,13 @@ class ASMM_ATTRIBUTES final : public ASMM_IATTRIBUTES {
   explicit ASMM_ATTRIBUTES(const ASMMDB_ITYPE_ATTRIBUTES& type);
 
   const ASMMDB_ITYPE_ATTRIBUTES& get_type() const override { return m_type; }
-  bool is_defined(int /*index*/) const override { return true; }
+  bool is_defined(int index) const override;
   ASMMDB_SYMBOL get_enum(int index) const override;
   void set_enum(int index, ASMMDB_SYMBOL value) override;
   const CVTL_BOOL_VECTOR& get_bits(int index) const override;
   void set_bits(int index, const CVTL_BOOL_VECTOR& bits) override;
-  bool is_custom_used(int /*index*/) const override { return true; }
-  CVTL_BOOL_VECTOR is_direct_used(int /*index*/) const override { return {}; }
+  bool is_custom_used(int index) const override;
+  CVTL_BOOL_VECTOR is_direct_used(int index) const override;
 
  private:
   const ASMMDB_ITYPE_ATTRIBUTES& m_type;

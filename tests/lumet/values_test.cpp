@@ -47,6 +47,10 @@ TEST_F(Values, AttributesKeepTheirKindAndWidth) {
 
   EXPECT_THROW(attributes->get_enum(3), std::out_of_range);
   EXPECT_THROW(attributes->get_bits(-1), std::out_of_range);
+  EXPECT_TRUE(attributes->is_defined(2) && attributes->is_custom_used(2) && attributes->is_direct_used(2).empty());
+  EXPECT_THROW(attributes->is_defined(3), std::out_of_range);
+  EXPECT_THROW(attributes->is_custom_used(-1), std::out_of_range);
+  EXPECT_THROW(attributes->is_direct_used(3), std::out_of_range);
   EXPECT_INTERNAL_ERROR(attributes->get_bits(1), "!m_is_enum");
   EXPECT_INTERNAL_ERROR(attributes->set_enum(0, {}), "m_is_enum");
 }
