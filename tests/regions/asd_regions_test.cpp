@@ -92,6 +92,50 @@ TEST_F(AsdRegions, HoldTheListenersCramMasksByTag) {
                      "Unsupported sector type = ");
 }
 
+// On Velshar a routing bit is the CRAM bit of that number in the one sector: bit b of byte b / 8 of the region's mask.
+TEST_F(AsdRegions, VelsharRoutingBitsAreTheCramBitsOfTheirNumber) {
+  ASSEMBLED_REGIONS assembled(sample_velshar(), {"root", "2"});
+  const auto bytes_of = [&](int region) {
+    const ASM2_BYTES bytes = asm2_bytes_of(*assembled.sector(region).get_mask(CRAM));
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  };
+  const auto is_set = [](const std::vector<std::uint8_t>& bytes, std::uint32_t bit) {
+    return ((bytes.at(bit / 8) >> (bit % 8)) & 1U) != 0;
+  };
+  const std::vector<std::uint8_t> before = bytes_of(1);
+  const std::vector<std::uint8_t> root_before = bytes_of(0);
+  const auto width = static_cast<std::uint32_t>(assembled.sector(1).get_mask(CRAM)->get_width());
+
+  // The region reads the bits that the listener set, and only those.
+  ASM2_IREGION_CRF_ROUTING_LISTENER& routing = assembled.regions->get_region(1).get_crf_routing_listener();
+  std::uint32_t clear_bit = width;
+  for (std::uint32_t bit = 0; bit < width; ++bit) {
+    EXPECT_EQ(routing.is_bit_set_routing(bit), is_set(before, bit)) << bit;
+    if (clear_bit == width && !is_set(before, bit)) {
+      clear_bit = bit;
+    }
+  }
+  ASSERT_LT(clear_bit, width);
+
+  routing.set_bit_routing(clear_bit, true);
+  std::vector<std::uint8_t> expected = before;
+  expected[clear_bit / 8] |= static_cast<std::uint8_t>(1U << (clear_bit % 8));
+  EXPECT_EQ(bytes_of(1), expected);
+  EXPECT_TRUE(routing.is_bit_set_routing(clear_bit));
+  EXPECT_EQ(bytes_of(0), root_before);
+
+  routing.set_bit_routing(clear_bit, false);
+  EXPECT_EQ(bytes_of(1), before);
+  EXPECT_FALSE(routing.is_bit_set_routing(clear_bit));
+}
+
+// Routing bits by number belong to the one sector of the first generation.
+TEST_F(AsdRegions, RoutingBitsOfAGridOfSectorsAreRefused) {
+  ASSEMBLED_REGIONS assembled(sample_orvik(), {"root"});
+  EXPECT_INTERNAL_ERROR(assembled.regions->get_region(0).get_crf_routing_listener().is_bit_set_routing(0),
+                        "m_region_sectors.size() == 1");
+}
+
 TEST_F(AsdRegions, WriteTheMapAndReportWhatEachRegionWatches) {
   ASSEMBLED_REGIONS assembled(sample_orvik(), {"root", "4", "9"});
   const SCOPED_SETTING debug_regions("asm2_debug_msg", "on");

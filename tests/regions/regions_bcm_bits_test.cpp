@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <array>
+
 #include "asm2_iinstance.h"
 #include "assembly_fixture.h"
 #include "dbcm_device_data.h"
 #include "regions/asm2_regions_bcm_bits.h"
+#include "regions/asm2_regions_vdebug.h"
 #include "sample_devices.h"
 #include "tiny_device.h"
 
@@ -65,6 +69,37 @@ TEST_P(RegionsBcmBits, CollectTheStronglyHighBitsOfTaggedValues) {
   // Neither a type without an intent nor one without PR attributes has an entry.
   EXPECT_EQ(bits->get_pr_bits(symbol("pin")), nullptr);
   EXPECT_EQ(bits->get_pr_bits(symbol("cs_css")), nullptr);
+}
+
+// Each block type's PR bits, by category, and then its lent bits, both in the order of the symbols.
+TEST_P(RegionsBcmBits, ListTheirBitsOnTheDebugStream) {
+  ASM2_IREGIONS_VDEBUG::close_vdebug_stream();
+  const DEBUG_CAPTURE debug(MSG_D_MIN);
+  const auto bits = collect(ASM2_IREGIONS_BCM_BITS::PR);
+
+  using GROUP = std::pair<ASMMDB_SYMBOL, std::vector<std::string>>;
+  const auto text_of = [](std::vector<GROUP> groups) {
+    std::ranges::sort(groups, {}, &GROUP::first);
+    std::string text;
+    for (const auto& [symbol, lines] : groups) {
+      for (const std::string& line : lines) {
+        text += line + '\n';
+      }
+    }
+    return text;
+  };
+  const bool is_latchoff_first = ASM2_DBCM_SYM::LATCHOFF < ASM2_DBCM_SYM::STATIC;
+  std::vector<std::string> latchoff{"  LATCHOFF: hold_0", "  LATCHOFF: hold_0"};
+  std::vector<std::string> anchor{"  STATIC: anchor_select_0", "  STATIC: anchor_select_1"};
+  std::vector<std::string> cell{"PR related bits for block: cell"};
+  for (const auto* part : is_latchoff_first ? std::array{&latchoff, &anchor} : std::array{&anchor, &latchoff}) {
+    cell.insert(cell.end(), part->begin(), part->end());
+  }
+  const std::string pr_text =
+      text_of({{symbol("cell"), cell}, {symbol("lut"), {"PR related bits for block: lut", "  FREEZE: mux_select_0"}}});
+  const std::string lent_text = text_of({{symbol("cell"), {"LENT bits for block: cell", "  tap__sel_0"}},
+                                         {symbol("lut"), {"LENT bits for block: lut", "  loan_mode_0"}}});
+  EXPECT_THAT(debug.text(), ::testing::EndsWith(pr_text + lent_text));
 }
 
 TEST_P(RegionsBcmBits, CollectLentBitsByTheirSpelledOutPath) {
