@@ -7,6 +7,7 @@
 #include "design.pb.h"
 #include "fio_sys.h"
 #include "pb_sys.h"
+#include "pgmio_pof2.h"
 #include "pof_sys.h"
 #include "prsec_sys.h"
 #include "regions/asm2_bit_listener.h"
@@ -272,6 +273,43 @@ TEST_F(MaskFiles, VelsharRegionsWriteAndReadMasksOfTheFirstGeneration) {
   EXPECT_EQ(mask_bytes(reference->get_pr_sector(0, 0), CRAM), mask_bytes(assembled.sector(1), CRAM));
   EXPECT_TRUE(reference->get_pr_sector(0, 0).get_pr_bit(LUTRAM_PREV, ASMMDB_TYPE_DPOS(CRAM, 7)));
   EXPECT_NE(reference->read_pmsf(type, assembled.path("a.pmsf")), nullptr);
+}
+
+// A Velshar MSF names its region's PR bitstream: a flat ID as its low half alone, nested IDs as the whole list. Its
+// masks follow CRAM and ERAM in the order of their kinds, each in the file's own section.
+TEST_F(MaskFiles, VelsharMsfsCarryTheBitstreamIdsAndTheMasksInTheOrderOfTheirKinds) {
+  using SECTION = PGMIO_IPOF2_BITSDESC::section_t;
+  ASSEMBLED_REGIONS assembled(sample_velshar());
+  const auto read = [&](const std::string& name) {
+    const std::unique_ptr<PGMIO_IPOF2_IO> io(pgmio_pof2_get_factory()->create_io());
+    std::shared_ptr<PGMIO_IPOF2_METADATA> metadata(io->create_metadata());
+    std::shared_ptr<PGMIO_IPOF2_MASK> mask(io->create_mask());
+    EXPECT_TRUE(io->read_msf(assembled.path(name), *metadata, *mask)) << name;
+    return std::pair(metadata, mask);
+  };
+
+  assembled.region(1).set_revision(assembled.partitions().get_revision_info(1));
+  ASSERT_TRUE(assembled.region(1).write_msf(assembled.assembly.image(), assembled.path("a.msf")));
+  const auto [flat, mask] = read("a.msf");
+  EXPECT_EQ(flat->get_prpof_id(), 5U);
+  EXPECT_THAT(flat->get_prpof_ids(), ::testing::IsEmpty());
+  EXPECT_EQ(flat->get_comment(), "Untitled");
+  EXPECT_EQ(flat->get_device(), assembled.assembly.image().get_asm2_itype_device().get_part_name());
+  EXPECT_EQ(*flat->get_tracelet_info().debug_files, "debug files");
+  EXPECT_EQ(mask->get_name(), "a");
+  EXPECT_THAT(
+      mask->get_sections(),
+      ::testing::ElementsAre(SECTION::CRAM, SECTION::ERAM, SECTION::INIT_RAM, SECTION::FREEZE, SECTION::FREEZE_RAM,
+                             SECTION::LUTRAM, SECTION::LUTRAM_PREV, SECTION::BYPASS, SECTION::BYPASS_HIGH));
+
+  ASM2_IPROJECT_REVISION_INFO::REGION_REVISION nested = *assembled.partitions().get_revision_info(1);
+  nested.pr_bitstream_ids = {0x100000002, 3};
+  assembled.region(1).set_revision(&nested);
+  ASSERT_TRUE(assembled.region(1).write_msf(assembled.assembly.image(), assembled.path("nested.msf")));
+  EXPECT_THAT(read("nested.msf").first->get_prpof_ids(), ::testing::ElementsAre(0x100000002, 3));
+
+  ASSERT_TRUE(assembled.region(0).write_msf(assembled.assembly.image(), assembled.path("top.static.msf")));
+  EXPECT_THAT(read("top.static.msf").second->get_sections(), ::testing::ElementsAre(SECTION::CRAM, SECTION::ERAM));
 }
 
 TEST_F(MaskFiles, AVelsharFileWithoutAMaskIsPostedAndKeepsThatMask) {
