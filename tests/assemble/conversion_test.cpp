@@ -96,6 +96,7 @@ TEST_F(Conversion, AFlattenedValueLosesItsPrefixAndIsChecked) {
   EXPECT_EQ(convert(instance)->get_enum(SELECT).str(), "RIGHT");
   EXPECT_INPUT_ERROR(convert(instance, "dsp"), "Undefined Block Type: dsp");
   EXPECT_INPUT_ERROR(convert(instance, "lut0"), "Undefined Block Type: lut0");
+  EXPECT_INPUT_ERROR(convert(instance, ""), "Undefined Block Type: NULL");
 
   instance.set_symbol(DBCM_SYMBOL("loan__mode"), DBCM_SYMBOL("LOAN__PLAIN"));
   EXPECT_INPUT_ERROR(convert(instance), "!sv.is_null()");

@@ -19,6 +19,9 @@ constexpr char MISSING_ATTRIBUTE[] = "== WARNING: Missing BCM Attribute: ";
 
 bool is_populating() { return cfg_is_on("asm2_populate_missing_attributes", true); }
 
+// How messages name the block type of a conversion; a caller may give none.
+const char* block_type_text(DBCM_SYMBOL block_type) { return block_type.is_null() ? "NULL" : block_type.cname(); }
+
 // Tells the user about attributes that a design leaves out. Each banner is printed once.
 class BANNERS {
  public:
@@ -165,7 +168,7 @@ CONVERSION ASM2_CONVERT_DBCM::begin_conversion(DBCM_SYMBOL block_type) {
   // The name may be a symbol of the database and yet no block type.
   std::unique_ptr<ASMM_IATTRIBUTES> attributes(
       m_value_factory.create_empty_attributes(m_symbols.find(block_type.name())));
-  msg_require(attributes, "Undefined Block Type: %s", block_type.cname());
+  msg_require(attributes, "Undefined Block Type: %s", block_type_text(block_type));
   return {m_symbols, std::move(attributes), m_indexes[block_type]};
 }
 
