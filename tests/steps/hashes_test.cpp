@@ -109,10 +109,10 @@ class Hashes : public ::testing::Test {
   }
 
   // Of the top edge, where each block has two words.
-  std::string noc(std::initializer_list<std::size_t> words) {
+  std::string noc(std::initializer_list<std::size_t> words, const char* fenra = "N/A") {
     std::string all;
     for (const std::size_t word : words) {
-      all += bytes(KIND::HNOC, 1, 0, {SECTION::DVMM2}).substr(4 * word, 8);
+      all += bytes(KIND::HNOC, 1, 0, {SECTION::DVMM2}, fenra).substr(4 * word, 8);
     }
     return all;
   }
@@ -257,6 +257,22 @@ TEST_F(Hashes, HpioHashesTheNocAndTheUibAgainInEveryPass) {
   // Meeting the UIB sector completes the hash, even though a listed sector is never found.
   open("hbm: true " + listed(7, 7));
   EXPECT_EQ(hpio_hash(), upper_sha(pass));
+}
+
+TEST_F(Hashes, HpioHashesTheNocBlocksOfEachVariantOfTheTopNocPlace) {
+  SAMPLE_DEVICE device = orvik_with_noc_first();
+  const auto top = std::ranges::find_if(device.m_sectors, [](const SAMPLE_SECTOR& sector) {
+    return sector.m_kind == KIND::HNOC && sector.m_x0 == 1 && sector.m_x1 == 0;
+  });
+  ASSERT_NE(top, device.m_sectors.end());
+  const std::string sector_type = top->m_sector_type;
+  device.add_sector(KIND::HNOC, 1, 0, sector_type, "alt");
+  std::stable_partition(device.m_sectors.begin(), device.m_sectors.end(),
+                        [](const SAMPLE_SECTOR& sector) { return sector.m_kind == KIND::HNOC && sector.m_x0 == 1; });
+  install(device);
+  open(listed(0, 1));
+  ASSERT_NE(noc({PLL, HPS}), noc({PLL, HPS}, "alt"));
+  EXPECT_EQ(hpio_hash(), upper_sha(noc({PLL, HPS}) + noc({PLL, HPS}, "alt") + pio()));
 }
 
 TEST_F(Hashes, HpioListNamesPlacesOfAnyKind) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -317,11 +318,13 @@ class HPIO_WALK {
     }
   }
 
+  // Each variant of the place hashes its own bytes.
   void hash_noc_blocks(const POF_ISECTIONS& sector) {
-    if (!m_noc_chunks) {
-      m_noc_chunks = get_noc_chunks(sector);
+    const auto [found, is_new] = m_noc_chunks.try_emplace(&sector);
+    if (is_new) {
+      found->second = get_noc_chunks(sector);
     }
-    for (const BYTES chunk : *m_noc_chunks) {
+    for (const BYTES chunk : found->second) {
       m_hash.update(chunk);
     }
   }
@@ -359,7 +362,7 @@ class HPIO_WALK {
   // The hash is complete when a pass ends with this at 0.
   std::size_t m_awaited;
   std::vector<const POF_ISECTIONS*> m_sectors;
-  std::optional<CHUNKS> m_noc_chunks;
+  std::map<const POF_ISECTIONS*, CHUNKS> m_noc_chunks;  // by HNOC sector at (1, 0)
 };
 
 // The CRAM hash
