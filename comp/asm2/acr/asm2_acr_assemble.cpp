@@ -133,8 +133,9 @@ std::span<const std::uint8_t> asm2_get_acr_data(const std::string& uid, const st
   for (int index = 0; index < sector.get_n_sections(); ++index) {
     const POF_ISECTION& section = sector.get_section_by_index(index);
     if (section.get_type().get_section_name() == section_name) {
-      msg_vdebug(MSG_D_MED, "section_name=%s, size=%d bytes, dataPtr=%p", section_name.c_str(),
-                 section.get_type().get_num_bytes(), static_cast<const void*>(section.get_data()));
+      msg_vdebug(MSG_D_MED, "section_name=%s, size=%u bytes, dataPtr=%p", section_name.c_str(),
+                 static_cast<unsigned>(section.get_type().get_num_bytes()),
+                 static_cast<const void*>(section.get_data()));
       return section.bytes();
     }
   }
