@@ -237,7 +237,9 @@ TEST(IocsrFrames, NeedDataOfTheSizesOfTheChains) {
                      .mcu = std::vector<std::uint32_t>(32, 2),
                      .frame = {.header_words = 2, .frame_words = 2}};
   IOCSR_FIXTURE f(c);
-  EXPECT_TRUE(f.gen->do_partial_block("IOCSR", 0, 0));
+  // A partial run that comes first checks the data as a whole run does.
+  EXPECT_FALSE(f.gen->do_partial_block("IOCSR", 0, 0));
+  EXPECT_EQ(msg_last_error(), "user_iocsr_size == m_pcf_iocsr_size");
   EXPECT_EQ(f.block.get_number_of_frames(), 0U);
   EXPECT_FALSE(f.gen->do_block("IOCSR"));
   EXPECT_EQ(msg_last_error(), "user_iocsr_size == m_pcf_iocsr_size");

@@ -110,12 +110,9 @@ void FBGEN_IOCSR_FRAME_MGR::read_lead_padding(const FBGEN_BLOCK_CONFIG& config) 
   m_iocsr.longest += m_lead_padding;
 }
 
-bool FBGEN_IOCSR_FRAME_MGR::verify_user_data(bool required) {
+void FBGEN_IOCSR_FRAME_MGR::verify_user_data() {
   const FBGEN_USER_DATA& iocsr = parent()->user_data(FBGEN_BLOCK_DATA_CSR);
   const FBGEN_USER_DATA& mcu = parent()->user_data(FBGEN_BLOCK_DATA_MCU);
-  if (!required && iocsr.bits == 0 && mcu.bits == 0) {
-    return false;
-  }
   msg_require(iocsr.bits == m_iocsr.total, "user_iocsr_size == m_pcf_iocsr_size");
   msg_require(mcu.bits == m_mcu.total, "user_mcu_size == m_pcf_mcu_size");
   FBGEN_ASSERT(iocsr.bits > 0 && iocsr.data != nullptr, "user_iocsr_size > 0 && cff_user_data != NULL");
@@ -131,7 +128,6 @@ bool FBGEN_IOCSR_FRAME_MGR::verify_user_data(bool required) {
                          bits);
     source += bits;
   }
-  return true;
 }
 
 // Slice `slice` of every chain, counted from the start of the MCU chains, into a configuration word.
@@ -243,7 +239,9 @@ bool FBGEN_IOCSR_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBG
                                                   std::uint32_t last) {
   msg_require(m_frame_count > 0 && last < m_frame_count, "End frame %u is past the last IOCSR frame %u", last,
               m_frame_count - 1);
-  if (!verify_user_data(false) || last < first) {
+  // A partial run may come first, so it checks and lays out the data as a whole run does.
+  verify_user_data();
+  if (last < first) {
     return true;
   }
   fbgen_append_frames(block, {first, last}, [&](std::uint32_t index, std::vector<FBGEN_FRAME>& frames) {
@@ -253,7 +251,7 @@ bool FBGEN_IOCSR_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBG
 }
 
 bool FBGEN_IOCSR_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
-  verify_user_data(true);
+  verify_user_data();
   block.clear_frames();
   return create_partial_frames(block, config, 0, counted_range().last);
 }

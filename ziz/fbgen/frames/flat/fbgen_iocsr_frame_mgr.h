@@ -13,7 +13,8 @@
 // trailer with a CRC-16.
 //
 // The data is two bit streams: the IOCSR chains back to back in the order of their positions, and the MCU chains in
-// theirs. Data of the wrong size is an input error, which adds no frame. A partial run without data makes nothing.
+// theirs. Data of the wrong size, or none, is an input error, which adds no frame; partial runs check it as whole runs
+// do.
 class FBGEN_IOCSR_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
  public:
   bool create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
@@ -35,8 +36,8 @@ class FBGEN_IOCSR_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
   static CHAINS read_chains(const FBGEN_BLOCK_CONFIG& config, NPCF_PARAMETER_TYPE lengths, NPCF_PARAMETER_TYPE order);
   std::uint32_t read_frame_words(const FBGEN_DBLOCK& block) const;
   void read_lead_padding(const FBGEN_BLOCK_CONFIG& config);
-  // Checks the data, and lays the IOCSR chains out with their padding. False when the block has none.
-  bool verify_user_data(bool required);
+  // Checks the data, and lays the IOCSR chains out with their padding.
+  void verify_user_data();
 
   FBGEN_FRAME create_frame(std::uint32_t index) const;
   void fill_core(std::uint8_t* core, std::uint32_t index) const;
