@@ -299,6 +299,17 @@ TEST(MrcBeadBusFrames, AppendInPartialRunsAndRefuseDataOfAnotherSize) {
   EXPECT_EQ(block.get_number_of_frames(), 0U);
 }
 
+TEST(MrcBeadBusFrames, CountTheChainsOfTheKindOnlyWhenThereIsDataToSend) {
+  const std::vector<std::uint32_t> types(13, 2);
+  const TEST_GENERATOR gen(mrc_bbus_device(types));
+  EXPECT_TRUE(gen.get()->do_block("PERIPHERY_BBUS"));
+  EXPECT_EQ(gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_PERIPHERY_BBUS)->get_number_of_frames(), 0U);
+  const BYTES data = random_bits(BBUS_FIXTURE::BITS, 0.5, 43);
+  gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CLOCK_BBUS_P2)
+      ->set_data(FBGEN_BLOCK_DATA_BBUS, data.data(), BBUS_FIXTURE::BITS, nullptr);
+  EXPECT_INTERNAL_ERROR(gen.get()->do_block("CLOCK_BBUS_P2"), "Clock beadbus chain count(13) must be 3");
+}
+
 TEST(MrcBeadBusFrames, FromChainTypesThatComeBackAreAnInternalError) {
   std::vector<std::uint32_t> types(13, 0);
   types[10] = types[11] = 2;

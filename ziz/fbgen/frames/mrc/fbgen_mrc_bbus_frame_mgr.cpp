@@ -54,7 +54,11 @@ bool FBGEN_MRC_BBUS_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK
       m_sent.push_back(c);
     }
   }
-  FBGEN_ASSERT(!m_sent.empty(), "bbus_type %d not found", m_sent_type);
+  return true;
+}
+
+// A block without data makes no frames, so its chains are checked only when there is some to send.
+void FBGEN_MRC_BBUS_FRAME_MGR::check_sent_chains() const {
   if (m_is_periphery) {
     FBGEN_ASSERT(m_sent.size() == PERIPHERY_SLOT_BITS.size(),
                  "Periphery beadbus chain count(%d) must be 10, review code implementation if the new device chain "
@@ -66,7 +70,6 @@ bool FBGEN_MRC_BBUS_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK
                  "different.",
                  m_sent.size());
   }
-  return true;
 }
 
 void FBGEN_MRC_BBUS_FRAME_MGR::read_chains(const FBGEN_BLOCK_CONFIG& config) {
@@ -219,6 +222,7 @@ bool FBGEN_MRC_BBUS_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const 
   msg_require(last < potential_frames(), "End frame (%d) must be smaller than total frame size (%d)", last,
               potential_frames());
   if (const std::uint8_t* data = verify_user_data()) {
+    check_sent_chains();
     append_frames(block, sent_chains(data), first, last);
   }
   return true;
@@ -230,9 +234,11 @@ bool FBGEN_MRC_BBUS_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BL
   if (data == nullptr) {
     return true;
   }
+  FBGEN_ASSERT(!m_is_clock_p1 || !m_sent.empty(), "bbus_type %d not found", CLOCK_TYPE);
   const std::uint32_t frames = potential_frames();
-  // Chains of no bits at all make a device without frames.
+  // No chain of the kind, or chains of no bits at all, make a device without frames.
   FBGEN_ASSERT(frames > 0, "End frame (%d) must be smaller than total frame size (%d)", -1, frames);
+  check_sent_chains();
   append_frames(block, sent_chains(data), 0, frames - 1);
   generator().get_mgr_relvox()->frame_count_by_kind[m_is_periphery ? PERIPHERY_KIND : CLOCK_KIND] = frames;
   return true;

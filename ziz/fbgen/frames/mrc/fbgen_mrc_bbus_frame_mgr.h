@@ -36,6 +36,7 @@ class FBGEN_MRC_BBUS_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
   bool setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
   void read_chains(const FBGEN_BLOCK_CONFIG& config);
   void read_variants(const FBGEN_BLOCK_CONFIG& config);
+  void check_sent_chains() const;
   const std::uint8_t* verify_user_data() const;
   CHAIN_BITS sent_chains(const std::uint8_t* data) const;
   void apply_phase_mask(std::vector<std::uint8_t>& chain, std::uint32_t size) const;
