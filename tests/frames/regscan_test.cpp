@@ -93,6 +93,25 @@ TEST_F(RegisterScanWithoutHeaders, StartsWithTheData) {
   EXPECT_THAT(run(4098), ElementsAreArray({slice(m_data, 0, 4096), slice(m_data, 4096, 2) + BYTES(2)}));
 }
 
+// Only the packet headers need the sector: they carry its address.
+TEST(RegisterScanDevice, OutsideAnySectorSendsItsImageWithoutHeaders) {
+  SAMPLE_PCF_SET top_level(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7);
+  top_level.family().sector_headers().data_block(NPCF_BLOCK_REGSCAN,
+                                                 {.frame_type = NPCF_FRAME_OV_REGSCAN, .frame_words = 4096});
+  const BYTES data = random_bytes(100);
+  {
+    const TEST_GENERATOR gen(top_level, {.skip_sector_headers = 1});
+    FBGEN_DBLOCK& block = *gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_REGSCAN);
+    block.set_data(FBGEN_BLOCK_DATA_REGSCAN, data.data(), 8 * data.size(), nullptr);
+    ASSERT_TRUE(block.process(false)) << msg_last_error();
+    EXPECT_THAT(frames_of(block), ElementsAreArray({data}));
+  }
+  const TEST_GENERATOR gen(top_level);
+  FBGEN_DBLOCK& block = *gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_REGSCAN);
+  block.set_data(FBGEN_BLOCK_DATA_REGSCAN, data.data(), 8 * data.size(), nullptr);
+  EXPECT_INTERNAL_ERROR(block.process(false), "eblock != nullptr");
+}
+
 TEST(RegisterScanDevice, WithAnotherFrameSizeIsAnInternalError) {
   const TEST_GENERATOR gen(regscan_device(2048));
   FBGEN_DBLOCK& block = *gen.sector(0, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_REGSCAN);

@@ -33,7 +33,6 @@ bool FBGEN_OV_REGSCAN_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLO
   // This frame type counts its frame size in bytes.
   m_core_frame_size = block.frame_info().frame_words;
   FBGEN_ASSERT(m_core_frame_size > 0, "m_core_frame_size > 0");
-  fbgen_sector_of(block);
   return true;
 }
 
