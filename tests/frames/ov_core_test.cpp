@@ -106,4 +106,137 @@ TEST(OvCramFrames, LeaveTheBitsOfUnmappedEntriesClear) {
   }
 }
 
+// A sector's CRAM frame read bit by bit from the rules: the plain and header forms place the bits of the SOF frame by
+// the bit map, the S4 forms code them four bits at a time, by pairs of the map or by the 4-bit mask, and the S4 lists
+// change the code of a pair with one bit set when a bit that they name is set.
+struct OV_CRAM_ORACLE {
+  const SAMPLE_CRAM_GEOMETRY& cram;
+  const BYTES& image;
+  const S4_SII_LIST* lists = nullptr;
+
+  std::uint32_t cols() const { return cram.frame_bits(); }
+  bool sof_bit(std::uint32_t sof, std::uint64_t bit) const { return bit_of(image, std::uint64_t{sof} * cols() + bit); }
+
+  std::uint32_t pair_code(std::uint32_t sof, std::uint32_t p) const {
+    const std::uint32_t v = (sof_bit(sof, p) ? 1 : 0) | (sof_bit(sof, p + 1) ? 2 : 0);
+    if ((v != 1 && v != 2) || lists == nullptr || sof >= lists->size() || !(*lists)[sof].has_value()) {
+      return v;
+    }
+    const S4_BIT_LIST& list = *(*lists)[sof]->get_data_list().front();
+    const std::uint32_t key = p + (v == 2 ? 1 : 0);
+    const auto record = std::ranges::find_if(list, [&](const S4_SII_BIT& b) { return b.m_index >= key; });
+    if (record == list.end() || record->m_index != key) {
+      return v;
+    }
+    for (const S4_SI& si : record->m_records) {
+      if (bit_of(image, std::uint64_t{cols()} * si.m_row + si.m_column)) {
+        return ((si.m_value * 4U) & 0xC) | (1U << si.m_flag) | 1U;
+      }
+    }
+    return v;
+  }
+
+  // DR0, then DR1 `gap` bytes further on; behind `headers` bytes of packet headers in front of each.
+  BYTES plain(std::uint32_t sof, std::uint32_t headers, std::uint32_t gap) const {
+    const std::vector<std::uint32_t> dras = cram.dras();
+    const std::vector<std::uint32_t> map = cram.bit_map(false);
+    BYTES core((dras[0] + dras[1]) / 8 + 2 * headers + gap);
+    for (std::uint32_t b = 0; b < cols(); ++b) {
+      const std::uint64_t at = 8 * std::uint64_t{headers} + (b < dras[0] ? b : 8 * (headers + gap) + b);
+      cvtl_set_bit(core.data(), at, sof_bit(sof, map[b]));
+    }
+    if (headers > 0) {
+      const std::uint32_t words[] = {dras[0] / 32, dras[1] / 32};
+      const std::uint32_t operations[] = {3, 5};
+      const std::uint32_t offsets[] = {0x24000, 0x25000};
+      std::size_t at = 0;
+      for (int dr = 0; dr < 2; ++dr) {
+        BYTES packet(SAMPLE_PACKET_HEADER_BYTES);
+        // The sector at array position (0, 0) has CNOC address (1, 3).
+        put_packet_headers(packet, headers / 4 + words[dr], 1, 3, operations[dr], words[dr], 0, offsets[dr]);
+        std::ranges::copy(packet, core.begin() + static_cast<std::ptrdiff_t>(at));
+        at += headers + 4 * words[dr];
+      }
+    }
+    return core;
+  }
+
+  BYTES s4_pairs(std::uint32_t sof) const {
+    const std::vector<std::uint32_t> map = cram.bit_map(false);
+    BYTES core(2 * (cols() / 8));
+    for (std::uint32_t e = 0; e < cols() / 2; ++e) {
+      put_bits(core, 4 * e, 4, pair_code(sof, map[2 * e]));
+    }
+    return core;
+  }
+
+  BYTES s4_mask(std::uint32_t sof) const {
+    const std::vector<std::uint32_t> mask = cram.s4_mask();
+    BYTES core(mask.size() / 2);
+    for (std::uint32_t e = 0; e < mask.size(); ++e) {
+      std::uint32_t code = 0;
+      if (mask[e] == 0xFFFFFFFF) {
+        code = 0;
+      } else if ((mask[e] & 0x80000000) == 0) {
+        for (std::uint32_t k = 0; k < 4; ++k) {
+          code |= (sof_bit(sof, mask[e] - k) ? 1U : 0U) << k;
+        }
+      } else {
+        code = pair_code(sof, (mask[e] & 0x7FFFFFFF) ^ 1);
+      }
+      put_bits(core, 4 * e, 4, code);
+    }
+    return core;
+  }
+};
+
+struct OV_CRAM_FORM_CASE {
+  const char* name;
+  FBGEN_MGR_PARAM switches;
+  std::uint32_t dr0_bits;  // 0 for the sample's own
+  bool s4_bit_lists;
+};
+
+TEST(OvCramFrames, PlaceTheBitsOfEachSofFrameInTheFormOfTheRun) {
+  const OV_CRAM_FORM_CASE cases[] = {
+      {"headers", {.skip_sector_headers = 0, .cram_dr_mode = 0}, 0, false},
+      {"gap", NO_HEADERS, 288, false},
+      {"S4 pairs", {.skip_sector_headers = 1, .cram_dr_mode = 2}, 0, true},
+      {"S4 mask", {.skip_sector_headers = 1, .cram_dr_mode = 3}, 0, true},
+  };
+  for (const OV_CRAM_FORM_CASE& c : cases) {
+    const SAMPLE_CRAM_GEOMETRY cram{.dr0_bits = c.dr0_bits, .s4_bit_lists = c.s4_bit_lists};
+    const TEST_GENERATOR gen(sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 1, 1, cram, {}), c.switches);
+    FBGEN_DBLOCK& block = *gen.sector(0, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CRAM);
+    const BYTES image = random_bytes(cram.image_bits() / 8, 11, 0.4);
+    block.set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), cram.image_bits(), nullptr);
+    ASSERT_TRUE(gen->do_all_blocks()) << c.name << ": " << msg_last_error();
+
+    const OV_CRAM_ORACLE oracle{cram, image, gen.sector(0, 0).get_device_info()->get_s4_list()};
+    ASSERT_EQ(oracle.lists != nullptr, c.s4_bit_lists) << c.name;
+    const bool gap = cram.dras()[0] % 64 != 0;
+    FRAMES expected;
+    for (const std::uint32_t sof : cram.frame_map()) {
+      const std::string form = c.name;
+      expected.push_back(
+          form == "S4 pairs" ? oracle.s4_pairs(sof)
+          : form == "S4 mask"
+              ? oracle.s4_mask(sof)
+              : oracle.plain(sof, c.switches.skip_sector_headers == 0 ? SAMPLE_PACKET_HEADER_BYTES : 0, gap ? 4 : 0));
+    }
+    EXPECT_TRUE(frames_of(block) == expected) << c.name;
+  }
+}
+
+TEST(OvCramFrames, InS4WithHeadersAreAnInputError) {
+  const SAMPLE_CRAM_GEOMETRY cram;
+  const TEST_GENERATOR gen(sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 1, 1, cram, {}),
+                           {.skip_sector_headers = 0, .cram_dr_mode = 2});
+  FBGEN_DBLOCK& block = *gen.sector(0, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CRAM);
+  const BYTES image(cram.image_bits() / 8, 0x3C);
+  block.set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), cram.image_bits(), nullptr);
+  EXPECT_FALSE(gen->do_all_blocks());
+  EXPECT_EQ(msg_last_error(), "S4 and LSM mode not supported");
+}
+
 }  // namespace
