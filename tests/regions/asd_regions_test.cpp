@@ -163,6 +163,42 @@ TEST_F(AsdRegions, WriteTheMapAndReportWhatEachRegionWatches) {
   EXPECT_THAT(messages.texts().at(3), HasSubstr("ASD data size is "));
 }
 
+// A share rounds half up, and a region that watches any bit at all watches at least 1%.
+TEST_F(AsdRegions, ReportAnyWatchedBitsAsOnePercentAtLeast) {
+  ASSEMBLED_REGIONS assembled(sample_orvik(), {"root", "4", "9"});
+  const auto size = assembled.assembly.device().get_type().get_sectors().get_grid_size(POF_SECTOR_TYPE::CORE);
+  for (const int region : {1, 2}) {
+    for (int x0 = 0; x0 < size.m_num_x0; ++x0) {
+      for (int x1 = 0; x1 < size.m_num_x1; ++x1) {
+        if (ASMM_IMASK* mask =
+                assembled.regions->get_region(region).get_sector(POF_SECTOR_TYPE::CORE, x0, x1).get_mask(CRAM)) {
+          std::ranges::fill(asm2_bytes_of(*mask), std::uint8_t{0});
+        }
+      }
+    }
+  }
+  assembled.sector(2).set_bit(ASMMDB_TYPE_DPOS(CRAM, 3), true);
+  ASSERT_EQ(assembled.bits(1), 0U);
+  ASSERT_EQ(assembled.bits(2), 1U);
+
+  const SCOPED_SETTING debug_regions("asm2_debug_msg", "on");
+  const DEBUG_CAPTURE debug(MSG_D_MIN);
+  ASM2_IREGIONS_VDEBUG::open_vdebug_stream(assembled.path("top.smh").fullpath().c_str());
+  const MESSAGE_CAPTURE messages;
+  ASSERT_NE(assembled.regions->generate_smh(assembled.assembly.image(), assembled.path("top.smh")),
+            ASM2_IASD_REGIONS::NO_SMH);
+  // One bit is less than half a percent of the device's.
+  std::smatch device_bits;
+  const std::string text = debug.text();
+  ASSERT_TRUE(std::regex_search(text, device_bits, std::regex(R"(out of (\d+) device CRAM bits)")));
+  ASSERT_GT(std::stoul(device_bits[1]), 200U);
+  ASSERT_GE(messages.texts().size(), 3U);
+  EXPECT_THAT(messages.texts().at(0),
+              HasSubstr("1% device bits are design critical bits, with some bits shared across the 2 ASD regions."));
+  EXPECT_THAT(messages.texts().at(1), HasSubstr("0% device bits are critical for ASD region 4"));
+  EXPECT_THAT(messages.texts().at(2), HasSubstr("1% device bits are critical for ASD region 9"));
+}
+
 TEST_F(AsdRegions, RefuseATagBeyondThirtyTwoAndAFamilyWithoutMaps) {
   ASSEMBLED_REGIONS assembled(sample_orvik(), {"root", "33"});
   const MESSAGE_CAPTURE messages;
