@@ -95,11 +95,11 @@ void add_delays(SAMPLE_DEVICE_PCF& sector, NPCF_BLOCK_TYPE block) {
   sector.named_parameter(block, NPCF_PARAMETER_LSM_DELAY_WRITE,
                          {
                              {"CRAM_INTER_FRAME_DELAY_CONFIG" + family, 24},
-                             {"CRAM_INTER_FRAME_DELAY_CONFIG_SINGLE" + family, 40},
+                             {"CRAM_INTER_FRAME_DELAY_SINGLE" + family, 40},
                              {"CRAM_INTER_FRAME_DELAY_PR" + family, 56},
                              {"CRAM_INTER_FRAME_DELAY_PR_SINGLE" + family, 72},
                              {"CRAM_INTER_ROW_DELAY_CONFIG" + family, 88},
-                             {"CRAM_INTER_ROW_DELAY_CONFIG_SINGLE" + family, 104},
+                             {"CRAM_INTER_ROW_DELAY_SINGLE" + family, 104},
                          });
 }
 
