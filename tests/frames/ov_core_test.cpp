@@ -239,4 +239,119 @@ TEST(OvCramFrames, InS4WithHeadersAreAnInputError) {
   EXPECT_EQ(msg_last_error(), "S4 and LSM mode not supported");
 }
 
+// With headers, each memory block follows the packet headers and its ERAM_HEADER, and the last block of a row of the
+// grid ends in 40 zero bytes for each block of the row. In the four-CNOC layout the addresses of a row end below 5.
+TEST(OvEramFrames, CarryEachMemoryBlockBehindThePacketHeadersAndItsEramHeader) {
+  struct CASE {
+    NPCF_FAMILY_TYPE family;
+    NPCF_DEVICE_TYPE device;
+    FBGEN_MGR_PARAM switches;
+    SAMPLE_ERAM_GEOMETRY eram;
+    std::uint32_t first_address;
+  };
+  const CASE cases[] = {
+      {NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, {.skip_sector_headers = 0, .cram_dr_mode = 0}, {}, 0},
+      {NPCF_FAMILY_BRISMARK,
+       NPCF_DEVICE_BK6,
+       {.skip_sector_headers = 0, .four_cnoc_mode = 1, .cram_dr_mode = 0},
+       {.block_rows = 2, .spare_rows = {1}},
+       5 - 2},
+  };
+  for (const CASE& c : cases) {
+    const SAMPLE_ERAM_GEOMETRY& eram = c.eram;
+    const TEST_GENERATOR gen(sample_core_pcfs(c.family, c.device, 1, 1, {}, eram), c.switches);
+    FBGEN_DBLOCK& block = *gen.sector(0, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_ERAM);
+    const BYTES image = random_bytes(eram.image_bits() / 8, 7, 0.4);
+    block.set_data(FBGEN_BLOCK_DATA_ERAM, image.data(), eram.image_bits(), nullptr);
+    ASSERT_TRUE(gen->do_all_blocks()) << msg_last_error();
+
+    std::vector<std::uint32_t> sent_block_rows;
+    for (std::uint32_t row = 0; row < eram.block_rows + eram.spare_rows.size(); ++row) {
+      if (std::ranges::count(eram.spare_rows, row) == 0) {
+        sent_block_rows.push_back(row);
+      }
+    }
+    constexpr std::uint32_t HEADERS = SAMPLE_PACKET_HEADER_BYTES + 8;
+    const std::uint32_t across = eram.blocks_across;
+    FRAMES expected;
+    for (std::uint32_t frame = 0; frame < eram.block_rows * across; ++frame) {
+      const std::uint32_t column = frame % across;
+      const bool ends_row = column + 1 == across;
+      BYTES bytes(HEADERS + eram.rows_per_block * eram.cols_per_block / 8 + (ends_row ? 40 * across : 0));
+      put_packet_headers(bytes, static_cast<std::uint32_t>(bytes.size() / 4), 1, 3, ends_row ? 6 : 4, 0, 0, 0x26000);
+      put_bits(bytes, 8 * SAMPLE_PACKET_HEADER_BYTES, 8, c.first_address + column);
+      put_bits(bytes, 8 * SAMPLE_PACKET_HEADER_BYTES + 16, 16, eram.rows_per_block);
+      const std::uint32_t first_row = sent_block_rows[frame / across] * eram.rows_per_block;
+      std::uint64_t out = 8 * HEADERS;
+      for (std::uint32_t row = first_row + eram.rows_per_block; row-- > first_row;) {
+        for (std::uint32_t col = 0; col < eram.cols_per_block; ++col, ++out) {
+          cvtl_set_bit(bytes.data(), out,
+                       bit_of(image, std::uint64_t{row} * eram.col_count() + column * eram.cols_per_block + col));
+        }
+      }
+      expected.push_back(std::move(bytes));
+    }
+    EXPECT_TRUE(frames_of(block) == expected) << c.family;
+  }
+}
+
+// Each SOF frame is dumped as a line, last bit first, after the device's swaps of its bits.
+TEST(OvCramFrames, DumpEachSofFrameWithItsBitsSwappedAsTheDeviceReadsThem) {
+  const SAMPLE_CRAM_GEOMETRY cram;
+  // Position and kind. Kind 3 does nothing.
+  const std::vector<std::uint32_t> swaps{0, 0, 8, 1, 100, 2, 200, 4, 300, 5, 400, 3};
+  SAMPLE_PCF_SET pcfs = sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 1, 1, cram, {});
+  pcfs.sector_device().argument(NPCF_BLOCK_CRAM, NPCF_ARGUMENT_CRAM_BIT_SWAP_IDX, 2, swaps);
+  const BYTES image = random_bytes(cram.image_bits() / 8, 3, 0.5);
+
+  using SWAP = std::pair<std::uint32_t, std::uint32_t>;
+  const std::vector<std::vector<SWAP>> exchanges{{{1, 2}, {2, 4}, {3, 6}, {5, 6}},
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 {{0, 56}, {1, 57}},
+                                                 {{0, 4}, {1, 6}, {2, 4}, {3, 4}, {4, 5}, {5, 7}}};
+  const std::vector<SWAP> copies{{}, {3, 32}, {0, 60}};
+  for (const bool forward : {true, false}) {
+    FBGEN_MGR_PARAM switches = NO_HEADERS;
+    switches.dr_swap_forward = forward ? 1 : 0;
+    const TEST_GENERATOR gen(pcfs, switches);
+    FBGEN_DBLOCK& block = *gen.sector(0, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CRAM);
+    block.set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), cram.image_bits(), nullptr);
+    const std::string path = gen.folder().path("cram.img");
+    block.dump_expected_data(path);
+
+    std::string expected;
+    const std::uint32_t cols = cram.frame_bits();
+    for (std::uint32_t frame = 0; frame < cram.frame_count(); ++frame) {
+      std::vector<bool> row(cols);
+      for (std::uint32_t bit = 0; bit < cols; ++bit) {
+        row[bit] = bit_of(image, std::uint64_t{frame} * cols + bit);
+      }
+      for (std::size_t i = 0; i < swaps.size(); i += 2) {
+        const std::uint32_t p = swaps[i];
+        const std::uint32_t kind = swaps[i + 1];
+        if (kind == 1 || kind == 2) {
+          const auto [a, b] = forward ? copies[kind] : SWAP{copies[kind].second, copies[kind].first};
+          row[p + b] = row[p + a];
+          row[p + b + 1] = row[p + a + 1];
+          continue;
+        }
+        std::vector<SWAP> steps = exchanges[kind];
+        if (!forward) {
+          std::ranges::reverse(steps);
+        }
+        for (const auto& [a, b] : steps) {
+          std::vector<bool>::swap(row[p + a], row[p + b]);
+        }
+      }
+      for (std::uint32_t bit = cols; bit-- > 0;) {
+        expected += row[bit] ? '1' : '0';
+      }
+      expected += '\n';
+    }
+    EXPECT_EQ(read_file(path), expected) << forward;
+  }
+}
+
 }  // namespace
