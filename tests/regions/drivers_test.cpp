@@ -1,10 +1,14 @@
+#include <regex>
+
 #include "asm2_ipartitions.h"
 #include "asm2_itype_device.h"
 #include "assembly_fixture.h"
 #include "design.pb.h"
+#include "dygr_route_info_sys.h"
 #include "fio_sys.h"
 #include "pb_sys.h"
 #include "regions/asm2_pr_assemble.h"
+#include "regions/asm2_regions_vdebug.h"
 #include "sample_designs.h"
 #include "sample_devices.h"
 #include "test_support.h"
@@ -121,6 +125,42 @@ TEST(VelsharDrivers, ARegionNamedOutsideTheFolderFailsItsMsf) {
 }
 
 // The map's line is the one of a written map. Check points are drawn either way.
+// On Velshar the routing elements of an ASD partition put their bits into its region, and so into the map: the same
+// design gives another map, since the map's ID depends on its content alone.
+TEST(VelsharDrivers, TheRoutingOfAnAsdPartitionGoesIntoItsMap) {
+  const SCOPED_DEVICES devices{{sample_velshar()}};
+  ASM2_IREGIONS_VDEBUG::close_vdebug_stream();
+  const SCOPED_SETTING debug_regions("asm2_debug_msg", "on");
+  const auto assemble = [](const std::vector<std::uint32_t>& routing) {
+    PB::DESIGN design = sample_random_design(sample_velshar());
+    PB::DESIGN::PARTITION& root = *design.mutable_asd()->add_partition();
+    root.set_name("root");
+    root.add_block(design.sector(0).instance(0).uid());
+    PB::DESIGN::PARTITION& region = *design.mutable_asd()->add_partition();
+    region.set_name("2");
+    region.add_block(design.sector(0).instance(0).uid());
+    for (const std::uint32_t element : routing) {
+      region.add_routing(dygr_get_global_id(element));
+    }
+    TEST_ASSEMBLY assembly(pb_serialize(design, PB_FORM::TEXT));
+    const DEBUG_CAPTURE debug(MSG_D_MIN);
+    assembly.assemble();
+    const std::vector<std::string>& report = assembly.project().get_revisions_report();
+    std::smatch id;
+    EXPECT_TRUE(report.size() == 1 &&
+                std::regex_search(report.front(), id, std::regex("^SEU sensitivity ID = (0x[0-9A-F]{8}) ; ")));
+    return std::pair(id.size() > 1 ? id[1].str() : std::string(), debug.text());
+  };
+
+  // The sample's elements 3 and 5 hold two routing bits each, one of them shared.
+  const auto [plain_id, plain_debug] = assemble({});
+  const auto [routed_id, routed_debug] = assemble({3, 5});
+  EXPECT_THAT(plain_debug, HasSubstr("Regions CRF assemble sets 0 bits for 2 - 0 overlaps\n"));
+  EXPECT_THAT(routed_debug, HasSubstr("Regions CRF assemble sets 4 bits for 2 - 1 overlaps\n"));
+  EXPECT_NE(routed_id, plain_id);
+  ASM2_IREGIONS_VDEBUG::close_vdebug_stream();
+}
+
 TEST_F(Drivers, AnAsdAssemblyReportsTheMapThatItWroteAndDrawsCheckPointsAsAsked) {
   PB::DESIGN design = sample_random_design(sample_orvik());
   PB::DESIGN::PARTITION& root = *design.mutable_asd()->add_partition();
