@@ -1,9 +1,10 @@
-// The descriptor of a CRAM group in full configuration, word by word: its actions, halves, parameter records, command
-// templates and page map. The expected words are built from the descriptor's layout and the sample's header fields,
-// not by the group's own writers.
+// The descriptor of a group of sectors in the plain layout, word by word: its actions, halves, parameter records,
+// command templates and page map. The expected words are built from the descriptor's layout and the sample's header
+// fields, not by the group's own writers.
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ using WORDS = std::vector<std::uint32_t>;
 constexpr std::uint32_t COLUMNS = 2;
 constexpr std::uint32_t PAGE_BYTES = 4096;
 constexpr std::uint32_t RECORD_WORDS = 10;  // DC_THREAD_PARAMS
+constexpr std::uint32_t WHOLE_ROWS = 1;     // pr_mode
 
 // The sample's CNOC header: LEN 0/14, SRC 14/2, MSG_TYPE 16/4, X 20/6, Y 26/6.
 std::uint32_t cnoc(std::uint32_t x, std::uint32_t y, std::uint32_t words = 0) { return words | x << 20 | y << 26; }
@@ -25,33 +27,47 @@ std::uint32_t cnoc(std::uint32_t x, std::uint32_t y, std::uint32_t words = 0) { 
 // The sample's CNT header: WRITE_OP 0/4, LEN 4/12, AREG 16/4, RSVD 20/12, then OFFSET as the second word.
 WORDS cnt(std::uint32_t op, std::uint32_t area, std::uint32_t offset) { return {op | area << 16, offset}; }
 
+// The sample's ERAM header: ADDR 0/8, CMD 8/8, SIZE 16/16, then RESERVED as the second word.
+WORDS eram_header(std::uint32_t column) { return {column | 1 << 8 | 0x200 << 16, 0}; }
+
 void append(WORDS& to, const WORDS& words) { to.insert(to.end(), words.begin(), words.end()); }
+
+// A frame range that the host gives a sector, by its first frame, its frame count and its opcode.
+struct RANGE {
+  std::uint32_t first;
+  std::uint32_t count;
+  std::uint32_t opcode;
+};
 
 struct SECTOR {
   std::uint32_t cnoc_x;
   std::uint32_t cnoc_y;
-  std::uint32_t frame_bytes;
-  std::uint32_t dr0_bits;
-  std::uint32_t dr1_bits;
+  const FBGEN_IBLOCK* block;
+  std::optional<RANGE> range;
 };
 
-// Sectors of the first array row, each thread with its own.
+// Sectors of the first array row, by column, on each thread.
 struct LAYOUT {
   const char* name;
+  const char* type;
+  std::uint32_t pr_mode;
   SAMPLE_CRAM_GEOMETRY cram;
-  std::vector<std::vector<std::uint32_t>> threads;  // array columns
+  std::vector<std::vector<std::uint32_t>> threads;
+  std::optional<RANGE> first_range;  // of the first sector of thread 0
 };
 
 class EXPECTED_DESCRIPTOR {
  public:
-  EXPECTED_DESCRIPTOR(const SAMPLE_CRAM_GEOMETRY& cram, const FBGEN_IBLOCK& array, const FBGEN_IBLOCK& sector_cram)
-      : m_cram(cram), m_array(array), m_block(sector_cram) {}
+  EXPECTED_DESCRIPTOR(const LAYOUT& layout, const FBGEN_IBLOCK& array)
+      : m_layout(layout), m_cram(layout.type == std::string("CRAM")), m_array(array) {}
 
   WORDS build(const std::vector<std::vector<SECTOR>>& threads, const std::array<std::uint32_t, 2>& pages) const {
     WORDS words;
     pre_actions(words, threads);
     sector_group_action(words, threads, pages);
-    post_actions(words, threads);
+    if (m_cram) {
+      post_actions(words, threads);
+    }
     return words;
   }
 
@@ -63,19 +79,39 @@ class EXPECTED_DESCRIPTOR {
     append(to, payload);
   }
 
-  static void pre_actions(WORDS& to, const std::vector<std::vector<SECTOR>>& threads) {
+  // A range in whole rows: from the start of its first row to the end of its last.
+  RANGE whole_rows(RANGE range) const {
+    const std::uint32_t frames_per_row = m_layout.cram.frames_per_row;
+    const std::uint32_t first = range.first / frames_per_row * frames_per_row;
+    const std::uint32_t end = ((range.first + range.count - 1) / frames_per_row + 1) * frames_per_row;
+    return {first, end - first, range.opcode};
+  }
+
+  // Whole rows are opened by a command to each sector, full writes by one more and a delay.
+  void pre_actions(WORDS& to, const std::vector<std::vector<SECTOR>>& threads) const {
+    const std::uint32_t frames_per_row = m_layout.cram.frames_per_row;
     for (std::uint32_t thread = 0; thread < threads.size(); ++thread) {
       for (const SECTOR& sector : threads[thread]) {
-        send(to, thread, sector, cnt(6, 1, 0), {0x1008});
+        if (m_layout.pr_mode == WHOLE_ROWS) {
+          // A sector without a range is sent its first frame.
+          const RANGE range = sector.range ? whole_rows(*sector.range) : RANGE{0, 1, 0};
+          const std::uint32_t window =
+              (range.first / frames_per_row + 1) | range.first % frames_per_row << 8 | range.count << 16;
+          send(to, thread, sector, cnt(6, 1, 0), {0x1013, window, range.opcode});
+        } else {
+          send(to, thread, sector, cnt(6, 1, 0), {m_cram ? 0x1008U : 0x1009U});
+        }
       }
     }
-    append(to, {24, 12, 0x5000});
+    if (m_layout.pr_mode == 0) {
+      append(to, {24, 12, m_cram ? 0x5000U : 0x2000U});
+    }
   }
 
   static void post_actions(WORDS& to, const std::vector<std::vector<SECTOR>>& threads) {
     for (std::uint32_t thread = 0; thread < threads.size(); ++thread) {
       for (const SECTOR& sector : threads[thread]) {
-        send(to, thread, sector, cnt(6, 4, 0x1000), WORDS(sector.dr1_bits / 32));
+        send(to, thread, sector, cnt(6, 4, 0x1000), WORDS(sector.block->get_param_value("DRAS", 1) / 32));
       }
     }
   }
@@ -83,11 +119,12 @@ class EXPECTED_DESCRIPTOR {
   void sector_group_action(WORDS& to, std::vector<std::vector<SECTOR>> threads,
                            const std::array<std::uint32_t, 2>& pages) const {
     threads.resize(2);
-    WORDS body{pages[0] + pages[1], 0, 1, 0};
+    WORDS body{pages[0] + pages[1], 0, m_cram ? 1U : 2U, 0};
     for (std::uint32_t thread = 0; thread < 2; ++thread) {
       const WORDS templates = templates_of(thread, threads[thread]);
-      append(body, {static_cast<std::uint32_t>(threads[thread].size()),
-                    static_cast<std::uint32_t>(templates.size() / 6), m_cram.rows << 8 | m_cram.frames_per_row});
+      append(body,
+             {static_cast<std::uint32_t>(threads[thread].size()), static_cast<std::uint32_t>(templates.size() / 6),
+              m_layout.cram.rows << 8 | m_layout.cram.frames_per_row});
       for (const SECTOR& sector : threads[thread]) {
         append(body, record_of(sector));
       }
@@ -100,38 +137,78 @@ class EXPECTED_DESCRIPTOR {
 
   WORDS record_of(const SECTOR& sector) const {
     WORDS record(RECORD_WORDS);
-    record[0] = (sector.dr1_bits >> 5) << 16 | sector.dr0_bits >> 5;
-    if (m_cram.spare_rows.size() == 2) {
-      record[7] = m_cram.spare_rows[1] << 8 | m_cram.spare_rows[0];
+    if (m_cram) {
+      record[0] = (sector.block->get_param_value("DRAS", 1) >> 5) << 16 | sector.block->get_param_value("DRAS", 0) >> 5;
+      const std::vector<std::uint32_t>& spare_rows = m_layout.cram.spare_rows;
+      if (spare_rows.size() == 2) {
+        record[7] = spare_rows[1] << 8 | spare_rows[0];
+      }
+    } else {
+      record[4] =
+          sector.block->get_param_value("ERAM_COL_COUNT", 0) / sector.block->get_param_value("ERAM_COLS_PER_BLOCK", 0);
     }
     return record;
   }
 
-  // Two waits, then two packets for each block on the one bus. Blocks that share the bus take its longest delays.
+  static void wait(WORDS& to, std::uint32_t command, std::uint32_t idle, std::uint32_t cycles) {
+    append(to, {command, idle, 0x0F, 0, 0, cycles});
+  }
+
+  static void packet(WORDS& to, std::uint32_t command, std::uint32_t cnoc_word, const WORDS& cnt_words,
+                     const WORDS& tail = {0, 0}) {
+    append(to, {command, cnoc_word});
+    append(to, cnt_words);
+    append(to, tail);
+  }
+
   WORDS templates_of(std::uint32_t thread, const std::vector<SECTOR>& sectors) const {
     if (sectors.empty()) {
       return {};
     }
-    const std::string postfix = "_ov";
+    const std::uint32_t idle = cnoc(m_array.get_arg_value("NOP_CNOC_ADDRESSES", thread + 1, 0),
+                                    m_array.get_arg_value("NOP_CNOC_ADDRESSES", thread + 1, 1));
+    return m_cram ? cram_templates(idle, sectors) : eram_templates(idle, sectors);
+  }
+
+  // Two waits, then two packets for each block on the one bus. Blocks that share the bus take its longest delays. In
+  // partial reconfiguration both waits take the inter-frame delay of that mode.
+  WORDS cram_templates(std::uint32_t idle, const std::vector<SECTOR>& sectors) const {
     const bool single = sectors.size() == 1;
     const auto delay = [&](const char* kind) {
-      const std::string name = std::string("CRAM_INTER_") + kind + (single ? "_DELAY_SINGLE" : "_DELAY_CONFIG");
-      const std::uint32_t cycles = m_block.get_param_value("LSM_DELAY_WRITE", name + postfix);
+      const std::string name = std::string("CRAM_INTER_") + (m_layout.pr_mode == 0 ? kind : "FRAME") +
+                               (m_layout.pr_mode == 0 ? (single ? "_DELAY_SINGLE" : "_DELAY_CONFIG")
+                                                      : (single ? "_DELAY_PR_SINGLE" : "_DELAY_PR"));
+      const std::uint32_t cycles = sectors[0].block->get_param_value("LSM_DELAY_WRITE", name + "_ov");
       EXPECT_GT(cycles, 0U) << name;
       return cycles;
     };
-    const std::uint32_t idle = cnoc(m_array.get_arg_value("NOP_CNOC_ADDRESSES", thread + 1, 0),
-                                    m_array.get_arg_value("NOP_CNOC_ADDRESSES", thread + 1, 1));
-    WORDS words{0x2F010, idle, 0x0F, 0, 0, delay("FRAME"), 0x2F011, idle, 0x0F, 0, 0, delay("ROW")};
+    WORDS words;
+    wait(words, 0x2F010, idle, delay("FRAME"));
+    wait(words, 0x2F011, idle, delay("ROW"));
+    const std::uint32_t frames_per_row = m_layout.cram.frames_per_row;
     for (std::uint32_t j = 0; j < sectors.size(); ++j) {
       const SECTOR& sector = sectors[j];
-      const std::uint32_t header = cnoc(sector.cnoc_x, sector.cnoc_y, (sector.frame_bytes + 12) / 4);
-      const std::uint32_t closing = j == 0 ? 0x38001 : ((m_cram.frames_per_row - 1) << 24 | 0x39000 | (4 * j + 1));
-      append(words, {0x30000 | 4 * j, header});
-      append(words, cnt(4, 4, 0));
-      append(words, {0, 0, closing, header});
-      append(words, cnt(6, 4, 0x1000));
-      append(words, {0, 0});
+      const std::uint32_t header = cnoc(sector.cnoc_x, sector.cnoc_y, (sector.block->get_frame_size(0) + 12) / 4);
+      packet(words, 0x30000 | 4 * j, header, cnt(4, 4, 0));
+      packet(words, j == 0 ? 0x38001 : ((frames_per_row - 1) << 24 | 0x39000 | (4 * j + 1)), header, cnt(6, 4, 0x1000));
+    }
+    return words;
+  }
+
+  // A wait of 200 cycles and, on this device, a plain one; then a packet for each column of memory blocks.
+  static WORDS eram_templates(std::uint32_t idle, const std::vector<SECTOR>& sectors) {
+    WORDS words;
+    wait(words, 0x2F010, idle, 200);
+    wait(words, 0x20014, idle, 0);
+    for (std::uint32_t j = 0; j < sectors.size(); ++j) {
+      const SECTOR& sector = sectors[j];
+      const std::uint32_t columns =
+          sector.block->get_param_value("ERAM_COL_COUNT", 0) / sector.block->get_param_value("ERAM_COLS_PER_BLOCK", 0);
+      for (std::uint32_t column = 0; column < columns; ++column) {
+        const bool last = column + 1 == columns;
+        packet(words, (4 * j + column) | (last ? 0x48000 : 0x40000), cnoc(sector.cnoc_x, sector.cnoc_y),
+               cnt(last ? 6 : 4, 4, 0x2000), eram_header(column));
+      }
     }
     return words;
   }
@@ -146,9 +223,9 @@ class EXPECTED_DESCRIPTOR {
     return map;
   }
 
-  const SAMPLE_CRAM_GEOMETRY& m_cram;
+  const LAYOUT& m_layout;
+  bool m_cram;
   const FBGEN_IBLOCK& m_array;
-  const FBGEN_IBLOCK& m_block;
 };
 
 WORDS words_of(const std::vector<std::uint8_t>& bytes) {
@@ -157,36 +234,47 @@ WORDS words_of(const std::vector<std::uint8_t>& bytes) {
   return words;
 }
 
-TEST(Descriptor, OfACramGroupHoldsItsActionsRecordsTemplatesAndPageMap) {
+TEST(Descriptor, HoldsTheActionsRecordsTemplatesAndPageMapOfItsGroup) {
   const LAYOUT layouts[]{
-      {"two sectors share a bus", {}, {{0, 1}}},
-      {"a sector on each thread, two spare rows", {.rows = 4, .spare_rows = {0, 3}}, {{0}, {1}}},
+      {"CRAM, two sectors share a bus", "CRAM", 0, {}, {{0, 1}}, std::nullopt},
+      {"CRAM, a sector on each thread, two spare rows", "CRAM", 0, {.spare_rows = {0, 3}}, {{0}, {1}}, std::nullopt},
+      {"CRAM in whole rows, one sector without a range", "CRAM", WHOLE_ROWS, {}, {{0, 1}}, RANGE{11, 10, 5}},
+      {"CRAM in whole rows, a sector on each thread", "CRAM", WHOLE_ROWS, {}, {{0}, {1}}, RANGE{8, 16, 3}},
+      {"ERAM, two sectors share a bus", "ERAM", 0, {}, {{0, 1}}, std::nullopt},
   };
+  const SAMPLE_ERAM_GEOMETRY eram;
   for (const LAYOUT& layout : layouts) {
     SCOPED_TRACE(layout.name);
-    TEST_GENERATOR gen(sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, COLUMNS, 1, layout.cram, {}),
-                       {.skip_sector_headers = 1, .compress = 1, .cram_dr_mode = 0});
-    const std::vector<std::uint8_t> image = random_bytes(layout.cram.image_bits() / 8, 5, 0.1);
+    TEST_GENERATOR gen(sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, COLUMNS, 1, layout.cram, eram),
+                       {.skip_sector_headers = 1, .compress = 1, .pr_mode = layout.pr_mode, .cram_dr_mode = 0});
+    const bool cram = layout.type == std::string("CRAM");
+    const std::uint32_t bits = cram ? layout.cram.image_bits() : eram.image_bits();
+    const std::vector<std::uint8_t> image = random_bytes(bits / 8, 5, 0.1);
     for (std::uint32_t x = 0; x < COLUMNS; ++x) {
       gen.sector(x, 0)
-          .get_block("CRAM", false)
-          ->set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), layout.cram.image_bits(), nullptr);
+          .get_block(layout.type, false)
+          ->set_data(cram ? FBGEN_BLOCK_DATA_CRAM : FBGEN_BLOCK_DATA_ERAM, image.data(), bits, nullptr);
     }
     ASSERT_TRUE(gen->do_all_blocks()) << msg_last_error();
 
     const FBGEN_IBLOCK& array = *gen->get_block("SECTOR_ARRAY", false);
     const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
-    group->set_group_type("CRAM", "");
+    group->set_group_type(layout.type, "");
     std::vector<std::vector<SECTOR>> threads;
     for (std::uint32_t thread = 0; thread < layout.threads.size(); ++thread) {
       threads.emplace_back();
       for (const std::uint32_t x : layout.threads[thread]) {
         ASSERT_TRUE(group->add_mblock(gen->get_meta_block("SECTOR_ARRAY", x, 0), thread));
-        const FBGEN_IBLOCK& cram = *gen.sector(x, 0).get_block("CRAM", false);
         threads.back().push_back({array.get_arg_value("CNOC_ADDRESSES", x, 0),
-                                  array.get_arg_value("CNOC_ADDRESSES", x, 1), cram.get_frame_size(0),
-                                  cram.get_param_value("DRAS", 0), cram.get_param_value("DRAS", 1)});
+                                  array.get_arg_value("CNOC_ADDRESSES", x, 1),
+                                  gen.sector(x, 0).get_block(layout.type, false), std::nullopt});
       }
+    }
+    if (const std::optional<RANGE> range = layout.first_range) {
+      threads[0][0].range = range;
+      ASSERT_TRUE(group->set_sector_frame_range(range->first, range->first + range->count - 1, 0, 0, range->opcode,
+                                                layout.type, false))
+          << msg_last_error();
     }
     ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
 
@@ -199,8 +287,7 @@ TEST(Descriptor, OfACramGroupHoldsItsActionsRecordsTemplatesAndPageMap) {
 
     std::vector<std::uint8_t> descriptor(group->get_group_descriptor_size());
     ASSERT_TRUE(group->get_group_descriptor_data(descriptor.data(), group->get_group_descriptor_size()));
-    const EXPECTED_DESCRIPTOR expected(layout.cram, array, *gen.sector(0, 0).get_block("CRAM", false));
-    EXPECT_EQ(words_of(descriptor), expected.build(threads, pages));
+    EXPECT_EQ(words_of(descriptor), EXPECTED_DESCRIPTOR(layout, array).build(threads, pages));
     EXPECT_EQ(group->get_group_full_size(), descriptor.size() + PAGE_BYTES * (pages[0] + pages[1]));
   }
 }
