@@ -54,6 +54,7 @@ struct LAYOUT {
   SAMPLE_CRAM_GEOMETRY cram;
   std::vector<std::vector<std::uint32_t>> threads;
   std::optional<RANGE> first_range;  // of the first sector of thread 0
+  bool interleaved = false;
 };
 
 class EXPECTED_DESCRIPTOR {
@@ -185,12 +186,20 @@ class EXPECTED_DESCRIPTOR {
     WORDS words;
     wait(words, 0x2F010, idle, delay("FRAME"));
     wait(words, 0x2F011, idle, delay("ROW"));
+    // Interleaved blocks of a full write take turns, led by the first, which names the last block's channel.
     const std::uint32_t frames_per_row = m_layout.cram.frames_per_row;
-    for (std::uint32_t j = 0; j < sectors.size(); ++j) {
+    const auto count = static_cast<std::uint32_t>(sectors.size());
+    const bool lead = m_layout.interleaved && count > 1 && m_layout.pr_mode == 0;
+    for (std::uint32_t j = 0; j < count; ++j) {
       const SECTOR& sector = sectors[j];
       const std::uint32_t header = cnoc(sector.cnoc_x, sector.cnoc_y, (sector.block->get_frame_size(0) + 12) / 4);
-      packet(words, 0x30000 | 4 * j, header, cnt(4, 4, 0));
-      packet(words, j == 0 ? 0x38001 : ((frames_per_row - 1) << 24 | 0x39000 | (4 * j + 1)), header, cnt(6, 4, 0x1000));
+      if (j == 0 && lead) {
+        packet(words, 0x1034000, header, cnt(4, 4, 0), {0, (frames_per_row - 1) << 24 | (4 * count - 3)});
+      } else {
+        packet(words, 0x30000 | 4 * j, header, cnt(4, 4, 0));
+      }
+      const std::uint32_t row_frames = frames_per_row - (lead && j + 1 == count ? 0 : 1);
+      packet(words, j == 0 ? 0x38001 : (row_frames << 24 | 0x39000 | (4 * j + 1)), header, cnt(6, 4, 0x1000));
     }
     return words;
   }
@@ -240,6 +249,7 @@ TEST(Descriptor, HoldsTheActionsRecordsTemplatesAndPageMapOfItsGroup) {
       {"CRAM, a sector on each thread, two spare rows", "CRAM", 0, {.spare_rows = {0, 3}}, {{0}, {1}}, std::nullopt},
       {"CRAM in whole rows, one sector without a range", "CRAM", WHOLE_ROWS, {}, {{0, 1}}, RANGE{11, 10, 5}},
       {"CRAM in whole rows, a sector on each thread", "CRAM", WHOLE_ROWS, {}, {{0}, {1}}, RANGE{8, 16, 3}},
+      {"CRAM, two interleaved sectors", "CRAM", 0, {}, {{0, 1}}, std::nullopt, true},
       {"ERAM, two sectors share a bus", "ERAM", 0, {}, {{0, 1}}, std::nullopt},
   };
   const SAMPLE_ERAM_GEOMETRY eram;
@@ -260,6 +270,7 @@ TEST(Descriptor, HoldsTheActionsRecordsTemplatesAndPageMapOfItsGroup) {
     const FBGEN_IBLOCK& array = *gen->get_block("SECTOR_ARRAY", false);
     const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
     group->set_group_type(layout.type, "");
+    group->enable_interleaving(layout.interleaved);
     std::vector<std::vector<SECTOR>> threads;
     for (std::uint32_t thread = 0; thread < layout.threads.size(); ++thread) {
       threads.emplace_back();
