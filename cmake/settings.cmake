@@ -2,12 +2,16 @@
 
 option(CORVANE_WERROR "Treat warnings as errors" OFF)
 option(CORVANE_NO_UNDEFINED "Refuse to link a shared library that leaves a symbol undefined" ON)
+option(CORVANE_SHARED_INSIDES "Link the tests against each library built whole and visible, not a copy of its code each"
+       OFF)
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+if(NOT CORVANE_SHARED_INSIDES)
+  set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+endif()
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 # A source file need not wait for the libraries that it will be linked with.
 set(CMAKE_OPTIMIZE_DEPENDENCIES ON)

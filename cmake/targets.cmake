@@ -49,9 +49,21 @@ endfunction()
 
 # One of the three libraries. <name>_objects holds its code, for the tests that need its insides; <name> shows only
 # include/ and what is marked CORVANE_EXPORT.
+#
+# With CORVANE_SHARED_INSIDES, <name> shows everything and <name>_objects is another name for it: the sanitizers make
+# programs so large that a copy of each library's code in each test program would fill a small disk.
 function(corvane_add_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PUBLIC;PRIVATE")
   corvane_find_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+
+  if(CORVANE_SHARED_INSIDES)
+    add_library(${name} SHARED ${sources})
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+                                              $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>)
+    target_link_libraries(${name} PUBLIC ${arg_PUBLIC} ${arg_PRIVATE})
+    add_library(${name}_objects ALIAS ${name})
+    return()
+  endif()
 
   add_library(${name}_objects OBJECT ${sources})
   set_target_properties(${name}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden)

@@ -22,7 +22,11 @@ build() {
   shift
   mapfile -t packages <scripts/packages.txt
   install_packages "${packages[@]}"
-  [[ ${CI:-} != true ]] || options=(-DCORVANE_WERROR=ON)
+  if [[ ${CI:-} == true ]]; then
+    options=(-DCORVANE_WERROR=ON)
+    # A machine that builds once gains nothing from a cache, which would only take its disk.
+    export CCACHE_DISABLE=1
+  fi
   cmake --preset "$preset" --log-level=WARNING "${options[@]}" >/dev/null
   cmake --build --preset "$preset" --parallel "$(nproc)" ${1:+--target "$@"}
 }
