@@ -1,0 +1,169 @@
+// The stream of a CRAM thread in a sparse partial reconfiguration: the command in front of each range, the zeros that
+// push the last frame of the range before out of the data registers, and the turns that the blocks take.
+#include <cstring>
+
+#include "fbgen_imblock_group.h"
+#include "pcf/sample_core_pcf.h"
+#include "stream_decoder.h"
+#include "test_generator.h"
+
+namespace {
+
+constexpr std::uint32_t DATA = 0;
+constexpr std::uint32_t CRAM = 1;
+constexpr std::uint32_t WAIT = 3;
+
+constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
+constexpr std::uint32_t RECTANGLE = 0x40000000;
+
+struct RECORD {
+  std::uint32_t type;
+  std::uint32_t channel;
+  std::uint32_t slot;
+  std::uint32_t words;
+  BYTES bytes;
+
+  bool operator==(const RECORD&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RECORD& r) {
+  out << "{type " << r.type << ", ch " << r.channel << ", slot " << r.slot << ", " << r.words << " words";
+  if (r.bytes.size() <= 16) {
+    for (std::size_t at = 0; at + 4 <= r.bytes.size(); at += 4) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, &r.bytes[at], 4);
+      out << ", 0x" << std::hex << word << std::dec;
+    }
+  }
+  return out << "}";
+}
+
+RECORD wait(std::uint32_t slot, std::uint32_t cycles) { return {WAIT, 0, slot, cycles, {}}; }
+
+class PrStream : public testing::Test {
+ protected:
+  explicit PrStream(bool four_cnoc)
+      : m_gen(sample_core_pcfs(four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+                               four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 1, m_cram, m_eram),
+              {.skip_sector_headers = 1,
+               .compress = 1,
+               .pr_mode = FBGEN_OV_PR_SPARSE,
+               .four_cnoc_mode = four_cnoc ? 1U : 0U,
+               .cram_dr_mode = 0}) {
+    for (std::uint32_t x = 0; x < 2; ++x) {
+      m_gen.sector(x, 0)
+          .get_block("CRAM", false)
+          ->set_data(FBGEN_BLOCK_DATA_CRAM, m_image.data(), m_cram.image_bits(), nullptr);
+    }
+    EXPECT_TRUE(m_gen->do_all_blocks()) << msg_last_error();
+  }
+
+  // Sectors (0, 0) and (1, 0) on thread 0, each with its ranges of frames and an opcode.
+  std::vector<RECORD> stream_of(const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>& ranges,
+                                bool interleaved) {
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_gen->create_group());
+    group->set_group_type("CRAM", "");
+    group->enable_interleaving(interleaved);
+    for (std::uint32_t b = 0; b < ranges.size(); ++b) {
+      EXPECT_TRUE(group->add_mblock(m_gen->get_meta_block("SECTOR_ARRAY", b, 0), 0));
+      for (const auto& [first, last] : ranges[b]) {
+        EXPECT_TRUE(group->set_sector_frame_range(first, last, 0, b, opcode(b), "CRAM", false)) << msg_last_error();
+      }
+    }
+    EXPECT_TRUE(group->collect_data(false)) << msg_last_error();
+    BYTES compressed(group->get_thread_size(0));
+    EXPECT_TRUE(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), 0));
+    std::vector<RECORD> records;
+    for (const STREAM_RECORD& r : read_thread_stream(inflate_raw(compressed))) {
+      records.push_back({r.m_type, r.m_channel, r.m_slot, r.m_words, r.m_bytes});
+    }
+    return records;
+  }
+
+  static std::uint32_t opcode(std::uint32_t block) { return 5 + block; }
+
+  // The row of a frame, counted from 1, its column, and a count of frames.
+  std::uint32_t window(std::uint32_t first, std::uint32_t count) const {
+    return (first / m_cram.frames_per_row + 1) | (first % m_cram.frames_per_row) << 8 | count << 16;
+  }
+
+  static RECORD command(std::uint32_t slot, std::uint32_t window, std::uint32_t operation) {
+    BYTES bytes(12);
+    const std::uint32_t words[] = {CRAM_PR_WRITE, window, operation};
+    std::memcpy(bytes.data(), words, sizeof words);
+    return {DATA, 2, slot, 3, bytes};
+  }
+
+  // DR1 of zeros, in whole words of 64 bits.
+  RECORD flush(std::uint32_t slot) const {
+    const std::uint32_t bytes = (m_cram.dras()[1] + 7) / 8;
+    return {DATA, 1, slot, (bytes + 3) / 4, BYTES((bytes + 3) / 4 * 4)};
+  }
+
+  RECORD frame(std::uint32_t sector, std::uint32_t slot, std::uint32_t f) const {
+    const FBGEN_IBLOCK& block = *m_gen.sector(sector, 0).get_block("CRAM", false);
+    const std::uint32_t size = block.get_frame_size(f);
+    BYTES bytes((size + 3) / 4 * 4);
+    block.get_frame_data(f, bytes.data());
+    return {CRAM, 0, slot, (size + 3) / 4, bytes};
+  }
+
+  const SAMPLE_CRAM_GEOMETRY m_cram;
+  const SAMPLE_ERAM_GEOMETRY m_eram;
+  const BYTES m_image = random_bytes(m_cram.image_bits() / 8, 5, 0.1);
+  TEST_GENERATOR m_gen;
+};
+
+class PlainPrStream : public PrStream {
+ protected:
+  PlainPrStream() : PrStream(false) {}
+};
+
+class FourCnocPrStream : public PrStream {
+ protected:
+  FourCnocPrStream() : PrStream(true) {}
+};
+
+TEST_F(PlainPrStream, GivesEachRangeItsCommandWhileTheOtherBlocksPause) {
+  constexpr std::uint32_t NOP = 0x500;
+  // Turns 0 to 4 of each block, by turns. Block 1 pauses in turns 0 and 3, where block 0 sends a command, and its
+  // range [8, 8] grows to [7, 8]. Only a command after the first needs the flush.
+  const std::vector<RECORD> expected{
+      command(0, window(4, 2), opcode(0)),
+      wait(0, NOP),
+      frame(0, 0, 4),
+      command(1, window(7, 2), opcode(1)),
+      wait(1, NOP),
+      frame(0, 0, 5),
+      frame(1, 1, 7),
+      flush(0),
+      wait(0, NOP),
+      command(0, window(10, 1), opcode(0)),
+      wait(0, NOP),
+      frame(0, 0, 10),
+      frame(1, 1, 8),
+  };
+  EXPECT_EQ(stream_of({{{4, 5}, {10, 10}}, {{8, 8}}}, true), expected);
+}
+
+// In the four-CNOC layout one command serves equal ranges in consecutive rows, and a block with fewer turns waits.
+TEST_F(FourCnocPrStream, GivesARectangleOfRangesOneCommandAndPadsTheShorterBlock) {
+  constexpr std::uint32_t NOP = 500;
+  constexpr std::uint32_t DUMMY = 181;  // the default of devices without their own PR delays
+  const std::uint32_t rows = 3;
+  std::vector<RECORD> expected{command(0, window(11, 2 * rows), opcode(0) | rows << 8 | 2 << 16 | RECTANGLE),
+                               wait(0, NOP)};
+  for (const std::uint32_t f : {11, 12, 19, 20, 27, 28}) {
+    expected.push_back(frame(0, 0, f));
+  }
+  // The second sector is on the second bus, whose first sector thread is 2.
+  expected.push_back(command(2, window(13, 1), opcode(1) | 1 << 8 | 1 << 16 | RECTANGLE));
+  expected.push_back(wait(2, NOP));
+  expected.push_back(frame(1, 2, 13));
+  for (int i = 0; i < 5; ++i) {
+    expected.push_back(wait(2, DUMMY));
+  }
+  EXPECT_EQ(stream_of({{{11, 12}, {19, 20}, {27, 28}}, {{13, 13}}}, false), expected);
+}
+
+}  // namespace
