@@ -138,7 +138,7 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
     return false;
   }
   if (m_listener == nullptr) {
-    offer_run(*block, target, run, [](ABIT_TYPE_INDEX, std::uint32_t) {});
+    offer_run<false>(*block, target, run, [](ABIT_TYPE_INDEX, std::uint32_t) {});
   } else {
     const ASMMDB_SYMBOL sector_uid = m_sector.get_instance();
     const ASMMDB_ITYPE_ABITS& abits = target.m_pblock.get_block().get_abits();
@@ -146,7 +146,7 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
     // The plan's bit indexes lie within the bits of its block type, which these are.
     const std::uint8_t* const values = m_own_bits->get_values().data();
     const std::uint8_t* const used = m_own_bits->get_used().data();
-    offer_run(*block, target, run, [&](ABIT_TYPE_INDEX entry, std::uint32_t offset) {
+    offer_run<true>(*block, target, run, [&](ABIT_TYPE_INDEX entry, std::uint32_t offset) {
       m_listener->bit_listen(sector_uid, abits.get(static_cast<int>(entry.m_abit)).get_name(),
                              offered[values[entry.m_bit]], {run.m_nspace, offset}, -1, used[entry.m_bit] != 0);
     });
@@ -155,8 +155,9 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
 }
 
 // `taken(entry, offset)` hears each bit that the section took; a refused one goes through `place_bit`, which tells
-// the listener itself, so that it hears every bit once and in the plan's order.
-template <class TAKEN>
+// the listener itself, so that it hears every bit once and in the plan's order. A listener hears of each bit once the
+// section holds it and before the next one is offered, so that it may look there (but not write).
+template <bool IS_HEARD, class TAKEN>
 void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, const RUN& run, TAKEN taken) {
   // No offset needs a check: the database has seen to it that a placed block lies inside its section.
   const ASMM_SECTION_WRITER writer = block.get_writer();
@@ -166,7 +167,7 @@ void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, cons
   const std::uint32_t* const offsets = target.m_pblock.get_abit_offsets().data();
   const std::uint32_t base = target.m_pblock.get_base(run.m_nspace);
 
-  // A stretch whose bits are all undefined yet is written at once.
+  // A stretch whose bits are all undefined yet is written at once, where nobody hears the bits one by one.
   const auto place_stretch = [&](const ABIT_TYPE_INDEX* entries, std::uint32_t length) {
     std::uint64_t ones = 0;
     std::uint64_t defines = 0;
@@ -179,16 +180,14 @@ void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, cons
     const std::uint32_t first = base + offsets[entries[0].m_abit];
     const bool is_written = writer.offer_stretch(first, length, ones, defines);
     section.load();
-    if (is_written) {
-      for (std::uint32_t k = 0; k < length; ++k) {
-        taken(entries[k], first + k);
-      }
-    }
     return is_written;
   };
   const auto place_one = [&](ABIT_TYPE_INDEX entry) {
     const std::uint32_t offset = base + offsets[entry.m_abit];
     if (section.offer_code(offset, codes[values[entry.m_bit]])) [[likely]] {
+      if constexpr (IS_HEARD) {
+        section.store();
+      }
       taken(entry, offset);
     } else {
       section.store();
@@ -199,7 +198,7 @@ void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, cons
 
   const ABIT_TYPE_INDEX* entries = run.m_entries.data();
   for (const std::uint32_t length : run.m_stretches) {
-    if (length == 1 || !place_stretch(entries, length)) {
+    if (length == 1 || IS_HEARD || !place_stretch(entries, length)) {
       std::for_each(entries, entries + length, place_one);
     }
     entries += length;

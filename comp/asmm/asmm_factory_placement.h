@@ -83,7 +83,7 @@ class ASMM_PLACEMENT {
   // Straight into the section's bytes, and the listener hears each bit. False, with nothing written, when the run
   // must go through the interfaces.
   bool place_run_directly(TARGET target, const RUN& run);
-  template <class TAKEN>
+  template <bool IS_HEARD, class TAKEN>
   void offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, const RUN& run, TAKEN taken);
 
   // Through the interfaces.

@@ -142,6 +142,25 @@ SAMPLE_DEVICE tangled_device(int num_blocks, std::mt19937& random, bool is_shuff
   return device;
 }
 
+// Writes down the section of each bit that it hears of, as it is at that moment.
+class WATCHING_LISTENER final : public ASMM_IBIT_LISTENER {
+ public:
+  explicit WATCHING_LISTENER(const ASMM_ISECTOR& sector) : m_sector(sector) {}
+
+  void bit_listen(ASMMDB_SYMBOL /*sector*/, ASMMDB_SYMBOL /*bit*/, IASMMDB::BIT_VALUE /*value*/,
+                  ASMMDB_TYPE_DPOS position, int /*region*/, bool /*used*/) override {
+    m_seen.push_back(contents_of(m_sector, position.get_kind()));
+  }
+  void begin_block_listen(ASMMDB_SYMBOL /*sector*/, ASMMDB_SYMBOL /*uid*/, int /*region*/, bool /*used*/) override {}
+  void end_block_listen(ASMMDB_SYMBOL /*uid*/) override {}
+
+  const std::vector<std::string>& seen() const { return m_seen; }
+
+ private:
+  const ASMM_ISECTOR& m_sector;
+  std::vector<std::string> m_seen;
+};
+
 // With a listener too, which must hear the same bits in the same order.
 TEST(FastPlacement, MatchesPlacementBitByBit) {
   constexpr int NUM_BLOCKS = 12;
@@ -176,6 +195,30 @@ TEST(FastPlacement, MatchesPlacementBitByBit) {
       EXPECT_EQ(fast_listener.calls(), plain_listener.calls());
       EXPECT_EQ(fast_listener.calls().size() > 2 * NUM_BLOCKS, is_heard);  // more than begins and ends
     }
+  }
+}
+
+TEST(FastPlacement, AListenerFindsEachBitInTheSectionWhenItHearsOfIt) {
+  constexpr int NUM_BLOCKS = 3;
+  for (const bool is_shuffled : {true, false}) {
+    SCOPED_TRACE(is_shuffled ? "shuffled" : "side by side");
+    std::mt19937 random(11);
+    const SAMPLE_DEVICE device = tangled_device(NUM_BLOCKS, random, is_shuffled);
+    MODEL fast(device);
+    MODEL plain(device);
+    WATCHING_LISTENER fast_watcher(fast.attach());
+    WATCHING_LISTENER plain_watcher(plain.attach());
+    fast.assembler().set_listener(&fast_watcher);
+    plain.assembler().set_listener(&plain_watcher);
+    for (int block = 0; block < NUM_BLOCKS; ++block) {
+      std::string pattern(95, '-');
+      std::ranges::generate(pattern, [&] { return VALUE_CHARACTERS[random() % 5]; });
+      const std::string uid = "knot" + std::to_string(block);
+      fast.place(uid, *fast.bits("knot", pattern), fast.device().get_sector(0, 0, {}));
+      plain.place(uid, FORWARDED_BITS(*plain.bits("knot", pattern)), plain.device().get_sector(0, 0, {}));
+    }
+    EXPECT_EQ(fast_watcher.seen(), plain_watcher.seen());
+    EXPECT_GT(fast_watcher.seen().size(), 0);
   }
 }
 

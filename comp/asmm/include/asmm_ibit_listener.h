@@ -8,8 +8,9 @@ class CORVANE_EXPORT ASMM_IBIT_LISTENER {
  public:
   virtual ~ASMM_IBIT_LISTENER() = default;
 
-  // Follows each write, also one that the sector did not take. `value` is the one offered to the sector, after any
-  // inversion. The assembler passes -1 for `region`.
+  // Follows each write, also one that the sector did not take, and comes before the next: the sector may be read then,
+  // but not written. `value` is the one offered to the sector, after any inversion. The assembler passes -1 for
+  // `region`.
   virtual void bit_listen(ASMMDB_SYMBOL sector_instance, ASMMDB_SYMBOL bit_name, IASMMDB::BIT_VALUE value,
                           ASMMDB_TYPE_DPOS position, int region, bool used) = 0;
 
