@@ -14,6 +14,7 @@ constexpr std::uint32_t CRAM = 1;
 constexpr std::uint32_t WAIT = 3;
 
 constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
+constexpr std::uint32_t ERAM_PR_WRITE = 0x1014;
 constexpr std::uint32_t RECTANGLE = 0x40000000;
 
 struct RECORD {
@@ -38,7 +39,15 @@ std::ostream& operator<<(std::ostream& out, const RECORD& r) {
   return out << "}";
 }
 
-RECORD wait(std::uint32_t slot, std::uint32_t cycles) { return {WAIT, 0, slot, cycles, {}}; }
+RECORD wait(std::uint32_t slot, std::uint32_t cycles, std::uint32_t channel = 0) {
+  return {WAIT, channel, slot, cycles, {}};
+}
+
+BYTES le_words(std::initializer_list<std::uint32_t> words) {
+  BYTES bytes(4 * words.size());
+  std::memcpy(bytes.data(), words.begin(), bytes.size());
+  return bytes;
+}
 
 class PrStream : public testing::Test {
  protected:
@@ -51,23 +60,24 @@ class PrStream : public testing::Test {
                .four_cnoc_mode = four_cnoc ? 1U : 0U,
                .cram_dr_mode = 0}) {
     for (std::uint32_t x = 0; x < 2; ++x) {
-      m_gen.sector(x, 0)
-          .get_block("CRAM", false)
-          ->set_data(FBGEN_BLOCK_DATA_CRAM, m_image.data(), m_cram.image_bits(), nullptr);
+      FBGEN_GEN& sector = m_gen.sector(x, 0);
+      sector.get_block("CRAM", false)->set_data(FBGEN_BLOCK_DATA_CRAM, m_image.data(), m_cram.image_bits(), nullptr);
+      sector.get_block("ERAM", false)
+          ->set_data(FBGEN_BLOCK_DATA_ERAM, m_eram_image.data(), m_eram.image_bits(), nullptr);
     }
     EXPECT_TRUE(m_gen->do_all_blocks()) << msg_last_error();
   }
 
   // Sectors (0, 0) and (1, 0) on thread 0, each with its ranges of frames and an opcode.
   std::vector<RECORD> stream_of(const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>& ranges,
-                                bool interleaved) {
+                                bool interleaved, const char* type = "CRAM") {
     const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_gen->create_group());
-    group->set_group_type("CRAM", "");
+    group->set_group_type(type, "");
     group->enable_interleaving(interleaved);
     for (std::uint32_t b = 0; b < ranges.size(); ++b) {
       EXPECT_TRUE(group->add_mblock(m_gen->get_meta_block("SECTOR_ARRAY", b, 0), 0));
       for (const auto& [first, last] : ranges[b]) {
-        EXPECT_TRUE(group->set_sector_frame_range(first, last, 0, b, opcode(b), "CRAM", false)) << msg_last_error();
+        EXPECT_TRUE(group->set_sector_frame_range(first, last, 0, b, opcode(b), type, false)) << msg_last_error();
       }
     }
     EXPECT_TRUE(group->collect_data(false)) << msg_last_error();
@@ -100,17 +110,19 @@ class PrStream : public testing::Test {
     return {DATA, 1, slot, (bytes + 3) / 4, BYTES((bytes + 3) / 4 * 4)};
   }
 
-  RECORD frame(std::uint32_t sector, std::uint32_t slot, std::uint32_t f) const {
-    const FBGEN_IBLOCK& block = *m_gen.sector(sector, 0).get_block("CRAM", false);
+  RECORD frame(std::uint32_t sector, std::uint32_t slot, std::uint32_t f, const char* type = "CRAM",
+               std::uint32_t channel = 0) const {
+    const FBGEN_IBLOCK& block = *m_gen.sector(sector, 0).get_block(type, false);
     const std::uint32_t size = block.get_frame_size(f);
     BYTES bytes((size + 3) / 4 * 4);
     block.get_frame_data(f, bytes.data());
-    return {CRAM, 0, slot, (size + 3) / 4, bytes};
+    return {std::string_view(type) == "CRAM" ? CRAM : DATA, channel, slot, (size + 3) / 4, bytes};
   }
 
   const SAMPLE_CRAM_GEOMETRY m_cram;
-  const SAMPLE_ERAM_GEOMETRY m_eram;
+  const SAMPLE_ERAM_GEOMETRY m_eram{.block_rows = 6};  // 12 frames in 6 rows
   const BYTES m_image = random_bytes(m_cram.image_bits() / 8, 5, 0.1);
+  const BYTES m_eram_image = random_bytes(m_eram.image_bits() / 8, 6, 0.1);
   TEST_GENERATOR m_gen;
 };
 
@@ -144,6 +156,35 @@ TEST_F(PlainPrStream, GivesEachRangeItsCommandWhileTheOtherBlocksPause) {
       frame(1, 1, 8),
   };
   EXPECT_EQ(stream_of({{{4, 5}, {10, 10}}, {{8, 8}}}, true), expected);
+}
+
+// ERAM has two frames a row. A range that starts in the row of the last frame before it, or in the next, comes under
+// the same command. In the plain layout a frame's template names its column, and whether it ends what is sent of its
+// row.
+TEST_F(PlainPrStream, ChainsEramRangesOfNeighbouringRowsUnderOneCommand) {
+  constexpr std::uint32_t COMMAND_CHANNEL = 3;
+  constexpr std::uint32_t COMMAND_THREAD = 1;
+  constexpr std::uint32_t PLAIN_WAIT = 1;
+  constexpr std::uint32_t CYCLES = 0x100;
+  // The template of a frame is its column, plus 3 when it ends its row; four templates a sector thread.
+  // The template of a frame is its column, plus 3 when it ends its row; four templates a sector thread.
+  const auto eram_frame = [&](std::uint32_t f, std::uint32_t code) { return frame(0, code / 4, f, "ERAM", code % 4); };
+  const std::vector<RECORD> expected{
+      // Rows 1 to 3: [3, 4] and [5, 6].
+      {DATA, COMMAND_CHANNEL, COMMAND_THREAD, 3, le_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
+      wait(0, CYCLES, PLAIN_WAIT),
+      eram_frame(3, 1 + 3),  // column 1, the last of row 1
+      eram_frame(4, 0),      // column 0, and row 2 goes on
+      eram_frame(5, 1 + 3),
+      eram_frame(6, 0 + 3),  // column 0, but the last of row 3 that is sent
+      // Row 5 alone, after a wait.
+      wait(0, CYCLES, PLAIN_WAIT),
+      {DATA, COMMAND_CHANNEL, COMMAND_THREAD, 3, le_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
+      wait(0, CYCLES, PLAIN_WAIT),
+      eram_frame(10, 0),
+      eram_frame(11, 1 + 3),
+  };
+  EXPECT_EQ(stream_of({{{3, 4}, {5, 6}, {10, 11}}}, false, "ERAM"), expected);
 }
 
 // In the four-CNOC layout one command serves equal ranges in consecutive rows, and a block with fewer turns waits.
