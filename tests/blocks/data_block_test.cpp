@@ -295,6 +295,11 @@ TEST(SectorArray, HoldsItsSectorsRowByRowAndAnswersAsNoBlock) {
   EXPECT_EQ(array.get_block_size(), 0);
   EXPECT_EQ(array.frame_type(), NPCF_FRAME_MAX);
   EXPECT_EQ(dumped(array, FBGEN_OUTPUT_DAT), "");
+  // It has no bytes and no options.
+  int header_bytes = 0;
+  EXPECT_FALSE(array.invert_byte_data(0, header_bytes));
+  const std::uint8_t mask = 0xFF;
+  EXPECT_FALSE(array.set_option_shadow_mask("OPTION_BITS", &mask, 8));
   EXPECT_NE(array.get_sector(1, 0), nullptr);
   EXPECT_EQ(array.get_sector(2, 0), nullptr);
   EXPECT_EQ(array.get_sector(0, 1), nullptr);

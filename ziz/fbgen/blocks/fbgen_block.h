@@ -43,7 +43,7 @@ class FBGEN_BLOCK : public FBGEN_IBLOCK {
     return 0;
   }
   std::uint32_t get_option_size(const std::string&, const std::string&) const override { return 0; }
-  bool set_option_shadow_mask(const std::string&, const std::uint8_t*, std::uint32_t) override { return true; }
+  bool set_option_shadow_mask(const std::string&, const std::uint8_t*, std::uint32_t) override { return false; }
   std::uint32_t get_option_info(const std::string&, const std::string&, std::uint32_t&, std::uint32_t&,
                                 std::uint32_t&) const override {
     return 0;

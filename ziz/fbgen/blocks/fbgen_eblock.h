@@ -43,7 +43,7 @@ class FBGEN_EBLOCK final : public FBGEN_CONFIGURED_BLOCK {
   void dump(std::ofstream&, FBGEN_OUTPUT_FORMAT) const override {}
   // Stops at the first sector that fails.
   bool process(bool) override;
-  bool invert_byte_data(std::uint32_t, int&) override { return true; }
+  bool invert_byte_data(std::uint32_t, int&) override { return false; }
   void reset_process() override;
   void register_2d_engine() override;
 
