@@ -1,9 +1,15 @@
 // The scripting state's road from a project to a SOF, and what its failures leave behind.
 
+#include <sstream>
+
 #include "asm2_cvasm_accessor.h"
+#include "asm2_idevice.h"
 #include "asm2_iscripting0.h"
 #include "assembly_fixture.h"
 #include "fio_sys.h"
+#include "pof_sys.h"
+#include "scripting/asm2_istate.h"
+#include "test_crc.h"
 #include "tiny_device.h"
 
 namespace {
@@ -14,6 +20,19 @@ std::string write_text(const std::string& path) {
   return "Failed to write in file \"" + path + "\" check for required permissions and enough working space.";
 }
 
+constexpr const char* STREAM = "<stream>";
+
+// Takes so many bytes, and then fails as a full disk does.
+class FULL_BUFFER final : public std::streambuf {
+ public:
+  explicit FULL_BUFFER(int room) : m_room(room) {}
+
+ private:
+  int_type overflow(int_type character) override { return m_room-- > 0 ? character : traits_type::eof(); }
+
+  int m_room;
+};
+
 class State : public ::testing::Test {
  protected:
   ~State() override { m_state.cleanup(); }
@@ -23,6 +42,19 @@ class State : public ::testing::Test {
     const int handle = m_state.open_part("tiny_part");
     m_state.close_handle(handle);
     return handle;
+  }
+
+  // What the image's checksum must be: the CRC-32 of all its section bytes, in order, as they are now.
+  std::uint32_t checksum_by_rule(int handle) {
+    const POF_ISECTORS& sectors = *static_cast<ASM2_ISTATE&>(m_state).get_device(handle)->get_sectors();
+    std::vector<std::uint8_t> bytes;
+    for (int sector = 0; sector < sectors.get_n_sectors(); ++sector) {
+      for (int section = 0; section < sectors.get_sector(sector).get_n_sections(); ++section) {
+        const std::span<const std::uint8_t> data = sectors.get_sector(sector).get_section_by_index(section).bytes();
+        bytes.insert(bytes.end(), data.begin(), data.end());
+      }
+    }
+    return test_crc32_of(bytes);
   }
 
   SCOPED_DEVICES m_devices{{tiny_device()}};
@@ -62,6 +94,76 @@ TEST_F(State, AFailedWriteThrowsAndTheImageStaysOpen) {
   const std::string good = m_folder.path("out.sof");
   m_state.write_sof(handle, good.c_str());
   EXPECT_EQ(m_state.get_part_name(m_state.open_sof(good.c_str())), "tiny_part");
+}
+
+TEST_F(State, AStreamCarriesAnImageWithItsChecksum) {
+  ASSERT_EQ(test_crc32_of({'1', '2', '3', '4', '5', '6', '7', '8', '9'}), 0xCBF43926);
+  const int handle = m_state.open_part("tiny_part");
+  ASSERT_TRUE(m_state.set_attribute(handle, "lut0", "mask", "1011"));
+  ASSERT_TRUE(m_state.set_attribute(handle, "core_0_1_lut1", "mux/select", "LEFT"));
+  const std::uint32_t checksum = m_state.get_checksum(handle);
+  EXPECT_EQ(checksum, checksum_by_rule(handle));
+  std::stringstream sof;
+  EXPECT_TRUE(m_state.write_sof(handle, sof));
+
+  const SCOPED_SETTING legacy("asm2_pof", "on");
+  const int copy = m_state.open_sof(sof);
+  EXPECT_EQ(copy, handle + 1);
+  EXPECT_EQ(m_state.get_part_name(copy), "tiny_part");
+  EXPECT_EQ(m_state.get_attribute(copy, "lut0", "mask"), "1011");
+  EXPECT_EQ(m_state.get_attribute(copy, "core_0_1_lut1", "mux/select"), "LEFT");
+  EXPECT_EQ(m_state.get_attribute(copy, "lut1", "mux/select"), "OFF");
+  EXPECT_EQ(m_state.get_checksum(copy), checksum);
+
+  // The checksum is of the bytes as they are when it is asked.
+  ASSERT_TRUE(m_state.set_attribute(copy, "lut0", "mask", "1111"));
+  EXPECT_EQ(m_state.get_checksum(copy), checksum_by_rule(copy));
+  EXPECT_NE(m_state.get_checksum(copy), checksum);
+  EXPECT_EQ(m_state.get_checksum(handle), checksum);
+}
+
+TEST_F(State, AStreamIsReadOnlyByTheLegacyReaderAndOnlyWhenWhole) {
+  std::stringstream sof;
+  ASSERT_TRUE(m_state.write_sof(m_state.open_part("tiny_part"), sof));
+  const std::string whole = sof.str();
+
+  // Without that reader the stream has no part name, which no part has.
+  std::istringstream plain(whole);
+  EXPECT_INPUT_ERROR(m_state.open_sof(plain), "Incompatible parts tiny_part and ");
+  m_state.cleanup();
+  plain.seekg(0);
+  EXPECT_INPUT_ERROR(m_state.open_sof(plain), "Unknown part_name: \n");
+
+  const SCOPED_SETTING legacy("asm2_pof", "on");
+  std::string altered = whole;
+  altered[altered.size() / 2] ^= 0x10;
+  for (const std::string& content : {whole.substr(0, whole.size() / 2), altered, std::string("garbage")}) {
+    std::istringstream in(content);
+    EXPECT_INPUT_ERROR(m_state.open_sof(in), read_text(STREAM));
+  }
+  EXPECT_EQ(next_handle(), 0);
+}
+
+TEST_F(State, AFailedWriteToAStreamThrowsAndTheImageStaysOpen) {
+  const int handle = m_state.open_part("tiny_part");
+  ASSERT_TRUE(m_state.set_attribute(handle, "lut0", "mask", "1011"));
+  std::ostringstream sof;
+  ASSERT_TRUE(m_state.write_sof(handle, sof));
+  const int size = static_cast<int>(sof.str().size());
+  for (const int room : {0, size / 2, size - 1}) {
+    FULL_BUFFER full(room);
+    std::ostream out(&full);
+    EXPECT_INPUT_ERROR(m_state.write_sof(handle, out), write_text(STREAM)) << room;
+  }
+  FULL_BUFFER enough(size);
+  std::ostream out(&enough);
+  EXPECT_TRUE(m_state.write_sof(handle, out));
+  EXPECT_EQ(m_state.get_attribute(handle, "lut0", "mask"), "1011");
+
+  m_state.close_handle(handle);
+  EXPECT_INPUT_ERROR(m_state.write_sof(handle, sof), "device != NULL");
+  EXPECT_INPUT_ERROR(m_state.get_checksum(handle), "device != NULL");
+  EXPECT_THROW(m_state.get_checksum(handle + 1), std::out_of_range);
 }
 
 TEST_F(State, OnlyAnImageOfAProjectCanBeAssembled) {
