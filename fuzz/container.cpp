@@ -9,20 +9,9 @@
 #include "msg_check.h"
 #include "pgmio_pof2.h"
 #include "pof_io.h"
+#include "sample_sectors_layout.h"
 
 namespace {
-
-// One core sector and an HSSI grid with two variants and an empty place, in the layout of each kind.
-constexpr const char* SECTORS = R"(
-  grids { kind: "CORE" width0: 1 width1: 1 }
-  grids { kind: "HSSI" width0: 1 width1: 2 }
-  sectors { kind: "CORE" module: "default"
-            sections { type: "CRAM" name: "cram" bits: 21 bytes: 4 width0: 3 width1: 7 }
-            sections { type: "OPTIONS" name: "options" bits: 8 bytes: 1 } }
-  sectors { kind: "HSSI" fenra_type: "fast"
-            sections { type: "CFF" name: "cff" bits: 24 bytes: 3 subsections { offset: 1 bits: 11 bytes: 2 } } }
-  sectors { kind: "HSSI" fenra_type: "slow" sections { type: "CFF" name: "cff" bits: 8 bytes: 1 } }
-)";
 
 struct LEGACY final : POF_ILEGACY {
   std::uint32_t get_jtag_user_code() const override { return 0; }
@@ -37,8 +26,8 @@ void read_second_generation(POF_FILE_KIND kind, const std::string& bytes) {
     for (const auto& [index, name] : {std::pair(0, "SOF"), std::pair(1, "MSF"), std::pair(2, "PMSF")}) {
       // A kind whose layout this one refuses is not read.
       try {
-        formats[index].reset(pof_get_io_factory()->create_protobuf(std::string("kind: ") + name + SECTORS, "meta.pb",
-                                                                   static_cast<POF_FILE_KIND>(index + 1)));
+        formats[index].reset(pof_get_io_factory()->create_protobuf(std::string("kind: ") + name + SAMPLE_SECTORS_LAYOUT,
+                                                                   "meta.pb", static_cast<POF_FILE_KIND>(index + 1)));
       } catch (const MSG_USER_ERROR&) {
       }
     }

@@ -165,7 +165,7 @@ TEST(Container, RefusesEveryCutAndEveryAlteredByte) {
 
 TEST(Container, RefusesAnotherKindOrLayout) {
   const std::string file = to_file(*make_full_sectors());
-  const auto msf = make_sectors(std::string("kind: MSF") + SECTORS, POF_FILE_KIND::MSF);
+  const auto msf = make_sectors(std::string("kind: MSF") + SAMPLE_SECTORS_LAYOUT, POF_FILE_KIND::MSF);
   EXPECT_EQ(from_file(file, *msf, nullptr).reason(), "The file is of the wrong kind: expected MSF, found SOF.");
 
   // None of these changes the number of section bytes.
@@ -176,7 +176,7 @@ TEST(Container, RefusesAnotherKindOrLayout) {
       {"bits: 24", "bits: 23"},
   };
   for (const auto& [from, to] : changes) {
-    std::string format = std::string("kind: SOF") + SECTORS;
+    std::string format = std::string("kind: SOF") + SAMPLE_SECTORS_LAYOUT;
     format.replace(format.find(from), from.size(), to);
     EXPECT_THAT(from_file(file, *make_sectors(format), nullptr).reason(), HasSubstr("another device")) << to;
   }

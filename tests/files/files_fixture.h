@@ -7,31 +7,21 @@
 
 #include "gen_string.h"
 #include "pof_io.h"
+#include "sample_sectors_layout.h"
 #include "test_support.h"
-
-// One core sector whose sections are listed out of order, and an HSSI grid with two variants and an empty place.
-inline constexpr const char* SECTORS = R"(
-  grids { kind: "CORE" width0: 1 width1: 1 }
-  grids { kind: "HSSI" width0: 1 width1: 2 }
-  sectors { kind: "CORE" module: "default"
-            sections { type: "CRAM" name: "cram" bits: 21 bytes: 4 width0: 3 width1: 7 }
-            sections { type: "OPTIONS" name: "options" bits: 8 bytes: 1 } }
-  sectors { kind: "HSSI" fenra_type: "fast"
-            sections { type: "CFF" name: "cff" bits: 24 bytes: 3 subsections { offset: 1 bits: 11 bytes: 2 } } }
-  sectors { kind: "HSSI" fenra_type: "slow" sections { type: "CFF" name: "cff" bits: 8 bytes: 1 } }
-)";
 
 inline std::unique_ptr<POF_IPROTOBUF> make_format(const std::string& text, POF_FILE_KIND kind = POF_FILE_KIND::SOF) {
   return std::unique_ptr<POF_IPROTOBUF>(pof_get_io_factory()->create_protobuf(text, "meta.pb", kind));
 }
 
 // The format is gone when the sectors are used.
-inline std::unique_ptr<POF_ISECTORS> make_sectors(const std::string& text = std::string("kind: SOF") + SECTORS,
+inline std::unique_ptr<POF_ISECTORS> make_sectors(const std::string& text = std::string("kind: SOF") +
+                                                                            SAMPLE_SECTORS_LAYOUT,
                                                   POF_FILE_KIND kind = POF_FILE_KIND::SOF) {
   return std::unique_ptr<POF_ISECTORS>(pof_get_io_factory()->create_sectors(*make_format(text, kind)));
 }
 
-// Gives the nine section bytes of SECTORS these values, in order.
+// Gives the nine section bytes of SAMPLE_SECTORS_LAYOUT these values, in order.
 inline void fill_sections(POF_ISECTORS& sectors, std::string_view bytes = "123456789") {
   for (int sector = 0; sector < sectors.get_n_sectors(); ++sector) {
     for (int section = 0; section < sectors.get_sector(sector).get_n_sections(); ++section) {
