@@ -231,18 +231,24 @@ void FBGEN_OV_HIPDVMM_FRAME_MGR::generate_dvmm2_frames_from_addr_range(const FBG
       const auto [seg_start, seg_end] = segments[i];
       msg_require(seg_end <= data.size(), "valid_end_offset <= user_data_size");
       std::uint64_t chunk_start = 0;
-      if (!continuing && seg_start <= start && start < seg_end) {
-        chunk_start = start;
-      } else if (!continuing && start < seg_start && seg_start < end) {
+      if (continuing) {
+        // A range that goes on past a segment takes the next ones from their starts, up to its end.
+        if (seg_start >= end) {
+          --i;
+          break;
+        }
+        if (seg_start >= seg_end) {
+          ++i;
+          continue;
+        }
         chunk_start = seg_start;
-      } else if (continuing && seg_start >= end) {
-        --i;
-        break;
-      } else if (!continuing || seg_start >= seg_end) {
+      } else if (seg_start <= start && start < seg_end) {
+        chunk_start = start;
+      } else if (start < seg_start && seg_start < end) {
+        chunk_start = seg_start;
+      } else {
         ++i;
         continue;
-      } else {
-        chunk_start = seg_start;
       }
       const std::uint64_t chunk_end = std::min(seg_end, end);
       chunks.push_back(fbgen_dvmm_segment(static_cast<std::uint32_t>(chunk_start),
