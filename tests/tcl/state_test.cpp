@@ -45,9 +45,24 @@ SAMPLE_DEVICE korrigan_device() {
   return device;
 }
 
+// A block whose attribute has a bit in CRAM and one in BEADBUS_0, which the database knows and a SOF does not carry.
+SAMPLE_DEVICE split_device() {
+  SAMPLE_DEVICE device("split", "orvik");
+  device.m_parts = {{.m_user_string = "split_a"}};
+  SAMPLE_BLOCK_TYPE& pair = device.add_block_type("pair");
+  pair.in_section(CRAM, 2).add_bit("near").in_section(BEADBUS_0).add_bit("far");
+  pair.add_vector("both", 2, {"near", "far"}).add_vector("one", 1, {"near"});
+  SAMPLE_SECTOR_TYPE& core = device.add_sector_type("default").add_section(CRAM, 4, 4).add_section(BEADBUS_0, 8);
+  core.place("pair0", "pair", {{CRAM, 0, 0}, {BEADBUS_0, 0}});
+  device.add_sector(CORE, 0, 0, "default");
+  return device;
+}
+
 class ScriptingState : public testing::Test {
  protected:
-  void SetUp() override { sample_install_devices(m_folder.path(), {gappy_device(), korrigan_device()}); }
+  void SetUp() override {
+    sample_install_devices(m_folder.path(), {gappy_device(), korrigan_device(), split_device()});
+  }
 
   // The text that a query writes, or its error.
   std::string answer(const char* query) {
@@ -100,6 +115,17 @@ TEST_F(ScriptingState, RefusesWhatTheDeviceLacks) {
   EXPECT_INPUT_ERROR(m_state.set_attribute(handle, "ghost", "mask", "11"), "block != NULL");
   EXPECT_INPUT_ERROR(m_state.get_bit(handle, "cell", "mask_0"), "Unknown uid = cell");
   EXPECT_INPUT_ERROR(m_state.get_bit_address(handle, "default", "mask_0"), "Unknown uid = default");
+}
+
+TEST_F(ScriptingState, AnAttributeIsWrittenWhollyOrNotAtAll) {
+  const int handle = m_state.open_part("split_a");
+  EXPECT_FALSE(m_state.set_bit(handle, "pair0", "far", true));
+  EXPECT_FALSE(m_state.set_attribute(handle, "pair0", "both", "11"));
+  EXPECT_FALSE(m_state.is_bit_defined(handle, "pair0", "near"));
+
+  EXPECT_TRUE(m_state.set_attribute(handle, "pair0", "one", "1"));
+  EXPECT_EQ(m_state.get_attribute(handle, "pair0", "one"), "1");
+  EXPECT_INPUT_ERROR(m_state.get_attribute(handle, "pair0", "both"), "The bit pair0.far is not defined");
 }
 
 TEST_F(ScriptingState, AnImageWithoutVirtualSectionsHasNoFirmwareAndNoAcr) {

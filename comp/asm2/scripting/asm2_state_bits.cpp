@@ -135,7 +135,8 @@ class ATTRIBUTE_VIEW {
     return states->empty() ? "<UNDEFINED>" : to_digits(*states);
   }
 
-  // Writes all of the bits or none.
+  // Writes all of the bits or none: a bit without a position, or in a section that the image does not carry, makes it
+  // write none.
   bool set(const char* value) const {
     const std::vector<bool> states =
         m_row.get_kind() == ASMMDB_ITYPE_A2B_ROW::CUSTOM ? parse_setting(value) : parse_digits(value);
@@ -143,7 +144,7 @@ class ATTRIBUTE_VIEW {
     for (const ASMMDB_SYMBOL bit : m_row.get_bit_names()) {
       positions.push_back(get_position(bit));
     }
-    if (!std::ranges::all_of(positions, &ASMMDB_TYPE_DPOS::is_valid)) {
+    if (!std::ranges::all_of(positions, [&](ASMMDB_TYPE_DPOS position) { return m_block.m_sector.holds(position); })) {
       return false;
     }
     for (std::size_t k = 0; k < positions.size(); ++k) {
