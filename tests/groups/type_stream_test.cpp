@@ -1,0 +1,130 @@
+// The waits that a thread stream puts after the frames of each kind of block, and the channels of bead buses. The
+// stream goes by the block's type alone, so every block here makes its frames as IO_AHB registers do.
+#include "blocks/fbgen_dblock.h"
+#include "fbgen_imblock_group.h"
+#include "stream_decoder.h"
+#include "test_generator.h"
+
+namespace {
+
+constexpr std::uint32_t FRAMES = 2;
+constexpr std::uint32_t PIECE_BYTES = 0x800;
+
+SAMPLE_PCF_SET typed_device(NPCF_BLOCK_TYPE type, std::uint32_t sectors) {
+  SAMPLE_PCF_SET pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7);
+  pcfs.family().top_level_headers();
+  pcfs.add_array(sectors, 1)
+      .sector_family()
+      .sector_headers()
+      .data_block(type, {.frame_type = NPCF_FRAME_OV_IO_AHB, .frame_words = 0x200});
+  // Every group reads the CRAM grid of the sectors.
+  pcfs.device()
+      .argument(NPCF_BLOCK_SECTOR_ARRAY, NPCF_ARGUMENT_BROW_SIZE, 1, {4})
+      .argument(NPCF_BLOCK_SECTOR_ARRAY, NPCF_ARGUMENT_BROW_FRAME_SIZE, 1, {4});
+  // And ERAM groups its columns.
+  pcfs.sector_device()
+      .parameter(NPCF_BLOCK_ERAM, NPCF_PARAMETER_ERAM_COL_COUNT, {80})
+      .parameter(NPCF_BLOCK_ERAM, NPCF_PARAMETER_ERAM_COLS_PER_BLOCK, {40})
+      .parameter(NPCF_BLOCK_ERAM, NPCF_PARAMETER_DRAS_ERAM, {0, 80});
+  return pcfs;
+}
+
+struct RECORD {
+  std::uint32_t type;
+  std::uint32_t channel;
+  std::uint32_t slot;
+  std::uint32_t words;
+
+  bool operator==(const RECORD&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RECORD& r) {
+  return out << "{type " << r.type << ", ch " << r.channel << ", slot " << r.slot << ", " << r.words << "}";
+}
+
+RECORD wait(std::uint32_t channel, std::uint32_t slot, std::uint32_t cycles) { return {3, channel, slot, cycles}; }
+// A frame of one address word and a piece.
+RECORD frame(std::uint32_t channel, std::uint32_t slot) { return {0, channel, slot, 1 + PIECE_BYTES / 4}; }
+
+// One block of the type in each of `sectors` sectors, all on thread 0, added as data blocks to a group of no type of
+// its own, or else as sectors to a group of the block's type. Gives the thread's records in order.
+std::vector<RECORD> stream_of(NPCF_BLOCK_TYPE type, std::uint32_t sectors, const char* variant = "",
+                              bool by_sector = false) {
+  const TEST_GENERATOR gen(typed_device(type, sectors), {.skip_sector_headers = 1, .compress = 1});
+  const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
+  group->set_group_type(by_sector ? std::string(NPCF_BLOCK_TYPE_NAMES[type]) : "X", "");
+  for (std::uint32_t x = 0; x < sectors; ++x) {
+    FBGEN_DBLOCK& block = *gen.sector(x, 0).find_block_as<FBGEN_DBLOCK>(type);
+    block.set_fenra_variant(variant);
+    block.set_data(FBGEN_BLOCK_DATA_IOAHB, data.data(), 8 * data.size(), nullptr);
+    EXPECT_TRUE(block.process(false)) << msg_last_error();
+    EXPECT_TRUE(by_sector ? group->add_mblock(gen->get_meta_block("SECTOR_ARRAY", x, 0), 0)
+                          : group->add_dblock(&block, 0));
+  }
+  EXPECT_TRUE(group->collect_data(false)) << msg_last_error();
+  BYTES compressed(group->get_thread_size(0));
+  EXPECT_TRUE(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), 0));
+  std::vector<RECORD> records;
+  for (const STREAM_RECORD& r : read_thread_stream(inflate_raw(compressed))) {
+    records.push_back({r.m_type, r.m_channel, r.m_slot, r.m_words});
+  }
+  return records;
+}
+
+TEST(TypeStream, WaitsAfterEachFrameAsItsBlockTypeNeeds) {
+  const struct {
+    NPCF_BLOCK_TYPE type;
+    const char* variant;
+    std::vector<RECORD> waits;
+  } cases[] = {
+      {NPCF_BLOCK_IO_AHB, "", {}},
+      {NPCF_BLOCK_ERAM, "", {wait(0, 1, 100)}},  // on device OV7 outside partial reconfiguration
+      {NPCF_BLOCK_IO_CSR, "", {wait(0, 0, 200)}},
+      {NPCF_BLOCK_IO_BBUS, "", {wait(0, 0, 200)}},
+      {NPCF_BLOCK_AIB_CSR, "", {wait(0, 1, 1000)}},
+      {NPCF_BLOCK_UIB_BBUS, "", {wait(0, 0, 1024)}},
+      {NPCF_BLOCK_UIB_CSR, "", {wait(0, 0, 1024)}},
+      {NPCF_BLOCK_DIB_BBUS, "", {wait(0, 0, 1024)}},
+      {NPCF_BLOCK_UIB_MMR, "", {wait(0, 0, 1024)}},
+      {NPCF_BLOCK_XCVR_DVMM, "", {wait(0, 1, 1024), wait(0, 0, 15360)}},
+      {NPCF_BLOCK_HNOC_DVMM, "", {wait(0, 1, 1024)}},
+      {NPCF_BLOCK_HNOC_AXI4LITE, "", {wait(0, 1, 1024)}},
+      {NPCF_BLOCK_DVMM2, "", {wait(0, 1, 15360)}},
+      {NPCF_BLOCK_FENRA_CSR, "", {wait(0, 1, 4048)}},
+      {NPCF_BLOCK_HIP_DVMM, "", {wait(0, 1, 4048)}},
+      {NPCF_BLOCK_EHIP_DVMM, "", {wait(0, 1, 4048)}},
+      // A tile that tells when it is ready needs only a short pause after a frame of data.
+      {NPCF_BLOCK_DVMM2, "15780", {wait(0, 1, 1024)}},
+      {NPCF_BLOCK_DVMM2, "15771", {wait(0, 1, 1024)}},
+      // The end of a round over the bead buses, after each frame of the last.
+      {NPCF_BLOCK_BBUS, "", {wait(0, 1, 100), wait(16, 0, 4)}},
+  };
+  for (const auto& [type, variant, waits] : cases) {
+    std::vector<RECORD> expected;
+    for (std::uint32_t f = 0; f < FRAMES; ++f) {
+      expected.push_back(frame(0, 0));
+      expected.insert(expected.end(), waits.begin(), waits.end());
+    }
+    EXPECT_EQ(stream_of(type, 1, variant), expected) << NPCF_BLOCK_TYPE_NAMES[type] << ' ' << variant;
+  }
+}
+
+// Slot i of a thread of n bead buses takes template (min(n, 8) - 1) AND i: four channels to a sector thread. A thread
+// of more than four sectors has no records of them, so it may hold more blocks than other threads.
+TEST(TypeStream, NumbersTheBeadBusesOfAThreadByTheirTurn) {
+  for (const std::uint32_t buses : {3U, 4U, 8U}) {
+    std::vector<RECORD> expected;
+    for (std::uint32_t slot = 0; slot < FRAMES * buses; ++slot) {
+      const std::uint32_t number = (std::min(buses, 8U) - 1) & slot;
+      expected.push_back(frame(number % 4, number / 4));
+      if (slot / FRAMES == buses - 1) {
+        expected.push_back(wait(0, 1, 100));
+        expected.push_back(wait(16, 0, 4));
+      }
+    }
+    EXPECT_EQ(stream_of(NPCF_BLOCK_BBUS, buses, "", true), expected) << buses;
+  }
+}
+
+}  // namespace
