@@ -1,5 +1,6 @@
-// The stream of a CRAM thread in a sparse partial reconfiguration: the command in front of each range, the zeros that
-// push the last frame of the range before out of the data registers, and the turns that the blocks take.
+// The stream of a thread in a partial reconfiguration: the command in front of each range, for CRAM the zeros that push
+// the last frame of the range before out of the data registers and the turns that the blocks take, for ERAM the
+// templates that name a frame's column.
 #include <cstring>
 
 #include "fbgen_imblock_group.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::uint32_t DATA = 0;
 constexpr std::uint32_t CRAM = 1;
+constexpr std::uint32_t ERAM = 2;
 constexpr std::uint32_t WAIT = 3;
 
 constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
@@ -23,12 +25,14 @@ struct RECORD {
   std::uint32_t slot;
   std::uint32_t words;
   BYTES bytes;
+  std::uint32_t ch_ext = 0;
 
   bool operator==(const RECORD&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const RECORD& r) {
-  out << "{type " << r.type << ", ch " << r.channel << ", slot " << r.slot << ", " << r.words << " words";
+  out << "{type " << r.type << ", ch " << r.channel << ", ext " << r.ch_ext << ", slot " << r.slot << ", " << r.words
+      << " words";
   if (r.bytes.size() <= 16) {
     for (std::size_t at = 0; at + 4 <= r.bytes.size(); at += 4) {
       std::uint32_t word = 0;
@@ -51,12 +55,12 @@ BYTES le_words(std::initializer_list<std::uint32_t> words) {
 
 class PrStream : public testing::Test {
  protected:
-  explicit PrStream(bool four_cnoc)
+  explicit PrStream(bool four_cnoc, std::uint32_t pr_mode = FBGEN_OV_PR_SPARSE)
       : m_gen(sample_core_pcfs(four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
                                four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 1, m_cram, m_eram),
               {.skip_sector_headers = 1,
                .compress = 1,
-               .pr_mode = FBGEN_OV_PR_SPARSE,
+               .pr_mode = pr_mode,
                .four_cnoc_mode = four_cnoc ? 1U : 0U,
                .cram_dr_mode = 0}) {
     for (std::uint32_t x = 0; x < 2; ++x) {
@@ -85,7 +89,7 @@ class PrStream : public testing::Test {
     EXPECT_TRUE(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), 0));
     std::vector<RECORD> records;
     for (const STREAM_RECORD& r : read_thread_stream(inflate_raw(compressed))) {
-      records.push_back({r.m_type, r.m_channel, r.m_slot, r.m_words, r.m_bytes});
+      records.push_back({r.m_type, r.m_channel, r.m_slot, r.m_words, r.m_bytes, r.m_ch_ext});
     }
     return records;
   }
@@ -133,7 +137,21 @@ class PlainPrStream : public PrStream {
 
 class FourCnocPrStream : public PrStream {
  protected:
-  FourCnocPrStream() : PrStream(true) {}
+  explicit FourCnocPrStream(std::uint32_t pr_mode = FBGEN_OV_PR_SPARSE) : PrStream(true, pr_mode) {}
+
+  // An ERAM frame of sector 0 on sector thread 0. The four-CNOC layout names its column in the header's channel
+  // extension, counted so that the columns of the data register end below 5: here 5 - 80 / 40 = 3 is column 0.
+  RECORD eram_frame(std::uint32_t f, bool ends_row) const {
+    RECORD r = frame(0, 0, f, "ERAM", ends_row ? 1 : 0);
+    r.type = ERAM;
+    r.ch_ext = 3 + f % 2;
+    return r;
+  }
+};
+
+class FourCnocFullStream : public FourCnocPrStream {
+ protected:
+  FourCnocFullStream() : FourCnocPrStream(FBGEN_OV_PR_NONE) {}
 };
 
 TEST_F(PlainPrStream, GivesEachRangeItsCommandWhileTheOtherBlocksPause) {
@@ -183,6 +201,37 @@ TEST_F(PlainPrStream, ChainsEramRangesOfNeighbouringRowsUnderOneCommand) {
       wait(0, CYCLES, PLAIN_WAIT),
       eram_frame(10, 0),
       eram_frame(11, 1 + 3),
+  };
+  EXPECT_EQ(stream_of({{{3, 4}, {5, 6}, {10, 11}}}, false, "ERAM"), expected);
+}
+
+// Without partial reconfiguration every frame is sent, and the last column of each row closes it.
+TEST_F(FourCnocFullStream, NamesTheColumnOfEachEramFrame) {
+  std::vector<RECORD> expected;
+  for (std::uint32_t f = 0; f < 12; ++f) {
+    expected.push_back(eram_frame(f, f % 2 == 1));
+  }
+  EXPECT_EQ(stream_of({{}}, false, "ERAM"), expected);
+}
+
+// In the four-CNOC layout the ERAM command goes to the block's own sector thread, and a frame closes its row when it is
+// the last of the row that is sent.
+TEST_F(FourCnocPrStream, SendsTheEramCommandOnTheBlocksOwnThread) {
+  constexpr std::uint32_t COMMAND_CHANNEL = 3;
+  constexpr std::uint32_t PLAIN_WAIT = 1;
+  constexpr std::uint32_t CYCLES = 0x100;
+  const std::vector<RECORD> expected{
+      {DATA, COMMAND_CHANNEL, 0, 3, le_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
+      wait(0, CYCLES, PLAIN_WAIT),
+      eram_frame(3, true),
+      eram_frame(4, false),
+      eram_frame(5, true),
+      eram_frame(6, true),
+      wait(0, CYCLES, PLAIN_WAIT),
+      {DATA, COMMAND_CHANNEL, 0, 3, le_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
+      wait(0, CYCLES, PLAIN_WAIT),
+      eram_frame(10, false),
+      eram_frame(11, true),
   };
   EXPECT_EQ(stream_of({{{3, 4}, {5, 6}, {10, 11}}}, false, "ERAM"), expected);
 }

@@ -183,6 +183,7 @@ std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw,
     STREAM_RECORD& record = records.emplace_back(STREAM_RECORD{.m_type = field(header, 14, 2),
                                                                .m_channel = field(header, 16, 5),
                                                                .m_slot = field(header, 21, 3),
+                                                               .m_ch_ext = field(header, 25, 4),
                                                                .m_words = field(header, 0, 14)});
     at += HEADER_BYTES;
     if (record.m_type == WAIT_TYPE) {

@@ -40,8 +40,9 @@ struct STREAM_RECORD {
   std::uint32_t m_type = 0;  // 3 is a wait
   std::uint32_t m_channel = 0;
   std::uint32_t m_slot = 0;
-  std::uint32_t m_words = 0;  // of a frame; the length of a wait
-  BYTES m_bytes;              // the frame's words
+  std::uint32_t m_ch_ext = 0;  // the column of an ERAM frame in the four-CNOC layout
+  std::uint32_t m_words = 0;   // of a frame; the length of a wait
+  BYTES m_bytes;               // the frame's words
 };
 
 // Splits a decompressed thread into its records. A record's bytes are followed by zeros up to 8 bytes. A predicted
