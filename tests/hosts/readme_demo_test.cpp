@@ -1,0 +1,94 @@
+// The README shows what scripts/demo prints: the demo's own commands, each with what it prints.
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+using LINES = std::vector<std::string>;
+
+LINES lines_of(const std::string& text) {
+  std::istringstream in(text);
+  LINES lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+LINES words_of(const std::string& line) {
+  std::istringstream in(line);
+  LINES words;
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+// The indented block of the README that starts with the first command of a host, without its indent and its
+// trailing blank lines.
+LINES demo_transcript_of_readme() {
+  const LINES lines = lines_of(read_file(source_path("README.md")));
+  auto line = std::ranges::find_if(lines, [](const std::string& text) { return text.starts_with("    $ corvane_"); });
+  LINES block;
+  for (; line != lines.end() && (line->empty() || line->starts_with("    ")); ++line) {
+    block.push_back(line->empty() ? "" : line->substr(4));
+  }
+  while (!block.empty() && block.back().empty()) {
+    block.pop_back();
+  }
+  return block;
+}
+
+// The commands that scripts/demo shows, with its output folder written out.
+LINES demo_commands() {
+  LINES commands;
+  for (std::string line : lines_of(read_file(source_path("scripts/demo")))) {
+    if (!line.starts_with("show ")) {
+      continue;
+    }
+    line.erase(0, 5);
+    for (std::size_t at = line.find("$out"); at != std::string::npos; at = line.find("$out")) {
+      line.replace(at, 4, "build/demo");
+    }
+    commands.push_back(line);
+  }
+  return commands;
+}
+
+TEST(ReadmeDemo, ShowsTheCommandsOfTheDemoAndWhatEachPrints) {
+  const LINES shown = demo_transcript_of_readme();
+  LINES shown_commands;
+  for (const std::string& line : shown) {
+    if (line.starts_with("$ ")) {
+      shown_commands.push_back(line.substr(2));
+    }
+  }
+  ASSERT_EQ(shown_commands, demo_commands()) << "README.md shows other commands than scripts/demo runs";
+
+  // The demo runs at the root of the tree, where examples/ is, and writes into build/demo.
+  const TEMP_FOLDER root;
+  std::filesystem::create_directory_symlink(source_path("examples"), root.path("examples"));
+  std::filesystem::create_directories(root.path("build/demo"));
+  const SCOPED_WORKING_DIRECTORY here(root.path());
+  LINES printed;
+  for (const std::string& command : shown_commands) {
+    if (!printed.empty()) {
+      printed.emplace_back();
+    }
+    printed.push_back("$ " + command);
+    LINES arguments = words_of(command);
+    arguments.front() = build_path("bin/" + arguments.front());
+    const PROGRAM_RESULT result = run_program(arguments);
+    EXPECT_EQ(result.status, 0) << command;
+    EXPECT_THAT(result.err, IsEmpty()) << command;
+    std::ranges::copy(lines_of(result.out), std::back_inserter(printed));
+  }
+  EXPECT_EQ(shown, printed) << "README.md must show what the demo prints now";
+}
+
+}  // namespace
