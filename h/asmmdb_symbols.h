@@ -36,6 +36,16 @@ class ASMMDB_SYMBOLS_BY_TEXT {
 // The names that one type factory holds.
 class ASMMDB_ISYMBOLS {
  public:
+  ASMMDB_ISYMBOLS();
+  // A copy is a table of its own, with a serial of its own.
+  ASMMDB_ISYMBOLS(const ASMMDB_ISYMBOLS& other);
+  ASMMDB_ISYMBOLS& operator=(const ASMMDB_ISYMBOLS& other);
+  ~ASMMDB_ISYMBOLS() = default;
+
+  // No other table of the process has had it, nor will have it. A table never drops a name, so a caller may keep a
+  // symbol found here with the serial, and use it again without looking the name up.
+  std::uint32_t get_serial() const { return m_serial; }
+
   // 0 for a name that this factory does not hold, even if another device does. Takes no lock.
   ASMMDB_SYMBOL find(std::string_view name) const;
 
@@ -47,6 +57,7 @@ class ASMMDB_ISYMBOLS {
 
  private:
   ASMMDB_SYMBOLS_BY_TEXT m_symbols;
+  std::uint32_t m_serial;
 };
 
 // A hash table from symbols to indexes. It is flat and inline because an assembly asks it once for every enumeration

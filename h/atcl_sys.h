@@ -78,6 +78,8 @@ class ATCL_ARGS {
 
   // Asking for a value that was not given throws MSG_USER_ERROR.
   const char* get_one_arg_pos_option(int index) const;
+  // The same value as a word, for a caller that keeps something in it.
+  Tcl_Obj* get_one_word(int index) const;
   std::vector<std::string> get_mult_arg_pos_option() const;
 
  private:

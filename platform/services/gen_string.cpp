@@ -31,7 +31,21 @@ std::int32_t gen_local_strtoint(const char* text, int base) {
   return static_cast<std::int32_t>(std::strtol(text, nullptr, base));
 }
 
-std::int32_t gen_atoi(const char* text) { return gen_local_strtoint(text, 10); }
+std::int32_t gen_atoi(const char* text) {
+  // Nearly every word is a few plain digits, such as a handle: those need no pass through the C library. Nine digits
+  // cannot overflow.
+  constexpr int MOST_DIGITS = 9;
+  constexpr int BASE = 10;
+  std::int32_t value = 0;
+  for (int length = 0; length < MOST_DIGITS; ++length) {
+    const char digit = text[length];
+    if (digit < '0' || digit > '9') {
+      return length > 0 ? value : gen_local_strtoint(text, BASE);
+    }
+    value = BASE * value + (digit - '0');
+  }
+  return gen_local_strtoint(text, BASE);
+}
 
 std::string gen_to_hex(std::span<const std::uint8_t> bytes, GEN_LETTER_CASE letters) {
   const char* const digits = letters == GEN_LETTER_CASE::UPPER ? "0123456789ABCDEF" : "0123456789abcdef";

@@ -47,9 +47,11 @@ int ATCL_ARGS::process_tcl_command_arguments(const ATCL_CMD* command, bool* help
   return TCL_OK;
 }
 
-const char* ATCL_ARGS::get_one_arg_pos_option(int index) const {
+const char* ATCL_ARGS::get_one_arg_pos_option(int index) const { return Tcl_GetString(get_one_word(index)); }
+
+Tcl_Obj* ATCL_ARGS::get_one_word(int index) const {
   msg_require(index >= 0 && index < std::ssize(m_values), "Value %d is missing. %s", index + 1, m_command->usage());
-  return Tcl_GetString(m_values[index]);
+  return m_values[index];
 }
 
 std::vector<std::string> ATCL_ARGS::get_mult_arg_pos_option() const {

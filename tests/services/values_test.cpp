@@ -34,6 +34,14 @@ TEST(Strings, ConvertAsTheCLibraryDoes) {
   EXPECT_EQ(gen_local_strtoQWORD("0x1fffffffFg", 16), 0x1FFFFFFFFU);
   EXPECT_EQ(gen_local_strtouint("-1", 10), 0xFFFFFFFFU);
   EXPECT_EQ(gen_atoi(" -12x"), -12);
+  // Digits as far as they go, also past the ninth, and the C library's wrap of a long past 32 bits.
+  EXPECT_EQ(gen_atoi("7"), 7);
+  EXPECT_EQ(gen_atoi("012x3"), 12);
+  EXPECT_EQ(gen_atoi("123456789"), 123456789);
+  EXPECT_EQ(gen_atoi("2147483647"), 2147483647);
+  EXPECT_EQ(gen_atoi("4294967297"), 1);
+  EXPECT_EQ(gen_atoi("x1"), 0);
+  EXPECT_EQ(gen_atoi(""), 0);
 }
 
 TEST(Symbols, AreOrderedByFirstUseWithinTheirNamespaces) {

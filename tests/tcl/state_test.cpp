@@ -5,6 +5,8 @@
 
 #include "asm2_idevice.h"
 #include "asm2_iscripting0.h"
+#include "asm2_tcl_package.h"
+#include "atcl_sys.h"
 #include "gen_string.h"
 #include "pof_sys.h"
 #include "sample_devices.h"
@@ -183,6 +185,51 @@ TEST_F(ScriptingState, AFamilyWithoutUidListsIsRefusedByGetUidsAndListsNothing) 
   EXPECT_EQ(answer("/devices/gappy/cell/uids"),
             "Instances available at: CORE(0,0)\ncell0\nghost\n"
             "Instances available at: CORE(1,1)\ncore_1_1_cell0\ncore_1_1_ghost\n");
+}
+
+// A Tcl word keeps the symbol that it was found as, and must not carry it over to another device's names.
+TEST_F(ScriptingState, TclWordsAnswerForTheDeviceOfTheirHandle) {
+  const std::unique_ptr<Tcl_Interp, void (*)(Tcl_Interp*)> interpreter(Tcl_CreateInterp(), Tcl_DeleteInterp);
+  atcl_set_interpreter(interpreter.get());
+  ASSERT_EQ(Asm2_Init(nullptr), TCL_OK);
+  Tcl_Obj* const words[] = {Tcl_NewStringObj("::corvane::asm2::get_bit", -1), Tcl_NewIntObj(0),
+                            Tcl_NewStringObj("cell0", -1), Tcl_NewStringObj("mask_1", -1)};
+  for (Tcl_Obj* word : words) {
+    Tcl_IncrRefCount(word);
+  }
+  const auto get_bit = [&](int handle, const std::string& uid) {
+    Tcl_SetIntObj(words[1], handle);
+    if (Tcl_GetString(words[2]) != uid) {
+      Tcl_SetStringObj(words[2], uid.c_str(), -1);
+    }
+    const int code = Tcl_EvalObjv(interpreter.get(), 4, words, 0);
+    return std::to_string(code) + ' ' + Tcl_GetStringResult(interpreter.get());
+  };
+
+  int handle = m_state.open_part("gappy_a");
+  ASSERT_TRUE(m_state.set_bit(handle, "cell0", "mask_1", true));
+  EXPECT_EQ(get_bit(handle, "cell0"), "0 1");
+  ASSERT_TRUE(m_state.set_bit(handle, "cell0", "mask_1", false));
+  EXPECT_EQ(get_bit(handle, "cell0"), "0 0");
+
+  // Another device has a cell0 of its own, elsewhere, and no ghost.
+  SAMPLE_DEVICE other("other", "orvik");
+  other.m_parts = {{.m_user_string = "other_a"}};
+  other.add_block_type("cell").in_section(CRAM, 2).add_vector("mask", 2);
+  other.add_sector_type("default").add_section(CRAM, 4, 4).place("cell0", "cell", {{CRAM, 2, 2}});
+  other.add_sector(CORE, 0, 0, "default");
+  m_state.cleanup();
+  sample_install_devices(m_folder.path(), {gappy_device(), other});
+  handle = m_state.open_part("other_a");
+  EXPECT_EQ(get_bit(handle, "cell0"), "1 asmm_sector.get_bit(ASMMDB_TYPE_DPOS(dpos.get_dpos()), bit) == true");
+  ASSERT_TRUE(m_state.set_bit(handle, "cell0", "mask_1", true));
+  EXPECT_EQ(get_bit(handle, "cell0"), "0 1");
+  EXPECT_EQ(get_bit(handle, "ghost"), "1 Unknown uid = ghost");
+
+  for (Tcl_Obj* word : words) {
+    Tcl_DecrRefCount(word);
+  }
+  atcl_set_interpreter(nullptr);
 }
 
 }  // namespace

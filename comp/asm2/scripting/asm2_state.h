@@ -12,6 +12,20 @@
 #include "scripting/asm2_istate.h"
 #include "scripting/asm2_url.h"
 
+// A name of the device database, such as a uid, that its holder may have looked up before: a Tcl word keeps the symbol
+// that it was last found as, so that a script which asks for the same uids again does not look them up again.
+class ASM2_NAME {
+ public:
+  ASM2_NAME() = default;
+  ASM2_NAME(const ASM2_NAME&) = default;
+  ASM2_NAME& operator=(const ASM2_NAME&) = default;
+  virtual ~ASM2_NAME() = default;
+
+  virtual const char* text() const = 0;
+  // 0 where the table does not hold the name.
+  virtual ASMMDB_SYMBOL find_in(const ASMMDB_ISYMBOLS& symbols) const = 0;
+};
+
 // The scripting state; ASM2_ISCRIPTING0 describes its operations. They lie in four files: the part and its images in
 // asm2_state, bits and attributes in asm2_state_bits, virtual sections and metadata in asm2_state_sof, and the queries
 // of the device database in asm2_state_database.
@@ -78,6 +92,9 @@ class ASM2_STATE final : public ASM2_ISTATE {
   bool is_bit_defined(int handle, const char* uid, const char* bit) override;
   bool get_bit(int handle, const char* uid, const char* bit) override;
   bool set_bit(int handle, const char* uid, const char* bit, bool value) override;
+  bool is_bit_defined(int handle, const ASM2_NAME& uid, const ASM2_NAME& bit);
+  bool get_bit(int handle, const ASM2_NAME& uid, const ASM2_NAME& bit);
+  bool set_bit(int handle, const ASM2_NAME& uid, const ASM2_NAME& bit, bool value);
   bool get_bit_at_address_dvmm(int handle, int bdata, int badd, const char* uid) override;
   bool set_bit_at_address_dvmm(int handle, int bdata, int badd, const char* uid, bool value) override;
   bool get_bit_at_address_axi4lite(int handle, int bdata, int badd, const char* uid) override;

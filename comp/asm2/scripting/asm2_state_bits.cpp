@@ -27,6 +27,7 @@ class SECTOR_VIEW {
 
   const ASMMDB_ITYPE_SECTOR& get_type() const { return m_type; }
   ASMMDB_SYMBOL find_symbol(const char* name) const { return m_symbols.find(name); }
+  ASMMDB_SYMBOL find_symbol(const ASM2_NAME& name) const { return name.find_in(m_symbols); }
 
   // The database may know sections, and whole sectors, that a SOF does not carry.
   bool holds(ASMMDB_TYPE_DPOS position) const {
@@ -61,13 +62,26 @@ class SECTOR_VIEW {
   const ASMMDB_ITYPE_SECTOR& m_type;
 };
 
+// A name that has been looked up nowhere before.
+class TEXT_NAME final : public ASM2_NAME {
+ public:
+  explicit TEXT_NAME(const char* text) : m_text(text) {}
+
+  const char* text() const override { return m_text; }
+  ASMMDB_SYMBOL find_in(const ASMMDB_ISYMBOLS& symbols) const override { return symbols.find(m_text); }
+
+ private:
+  const char* m_text;
+};
+
 // A block instance, with the sector in which it is looked for.
 struct BLOCK_VIEW {
-  ASMMDB_TYPE_DPOS get_position(const char* bit) const {
+  ASMMDB_TYPE_DPOS get_position(const ASM2_NAME& bit) const {
     const ASMMDB_SYMBOL symbol = m_sector.find_symbol(bit);
-    msg_require(symbol.is_not_null(), "Unknown bit name = %s", bit);
+    msg_require(symbol.is_not_null(), "Unknown bit name = %s", bit.text());
     return m_sector.get_type().get_position(m_uid, symbol);
   }
+  ASMMDB_TYPE_DPOS get_position(const char* bit) const { return get_position(TEXT_NAME(bit)); }
 
   // That of its first placed block that is not skipped.
   const ASMMDB_ITYPE_BLOCK& get_type() const {
@@ -86,12 +100,14 @@ struct BLOCK_VIEW {
 };
 
 // In the uid's own sector.
-BLOCK_VIEW find_block(ASMM_IDEVICE& memory, const char* uid) {
-  const ASMMDB_SYMBOL symbol = SECTOR_VIEW::get_symbols(memory).find(uid);
+BLOCK_VIEW find_block(ASMM_IDEVICE& memory, const ASM2_NAME& uid) {
+  const ASMMDB_SYMBOL symbol = uid.find_in(SECTOR_VIEW::get_symbols(memory));
   const ASMMDB_TYPE_SECTOR_INSTANCE& id = memory.get_type().get_sectors().get_sector_id(symbol);
-  msg_require(id.get_type() != POF_SECTOR_TYPE::MAX_TYPE, "Unknown uid = %s", uid);
+  msg_require(id.get_type() != POF_SECTOR_TYPE::MAX_TYPE, "Unknown uid = %s", uid.text());
   return {SECTOR_VIEW(memory, id.get_type(), id.get_x0(), id.get_x1(), id.get_fenra_type()), symbol};
 }
+
+BLOCK_VIEW find_block(ASMM_IDEVICE& memory, const char* uid) { return find_block(memory, TEXT_NAME(uid)); }
 
 BLOCK_VIEW find_block(const SECTOR_VIEW& sector, const char* uid) {
   const ASMMDB_SYMBOL symbol = sector.find_symbol(uid);
@@ -347,16 +363,28 @@ bool ASM2_STATE::set_bit(int handle, POF_SECTOR_TYPE kind, int x, int y, DEVICE_
 }
 
 bool ASM2_STATE::is_bit_defined(int handle, const char* uid, const char* bit) {
+  return is_bit_defined(handle, TEXT_NAME(uid), TEXT_NAME(bit));
+}
+
+bool ASM2_STATE::get_bit(int handle, const char* uid, const char* bit) {
+  return get_bit(handle, TEXT_NAME(uid), TEXT_NAME(bit));
+}
+
+bool ASM2_STATE::set_bit(int handle, const char* uid, const char* bit, bool value) {
+  return set_bit(handle, TEXT_NAME(uid), TEXT_NAME(bit), value);
+}
+
+bool ASM2_STATE::is_bit_defined(int handle, const ASM2_NAME& uid, const ASM2_NAME& bit) {
   const BLOCK_VIEW block = find_block(get_memory(handle), uid);
   return block.m_sector.find_bit(block.get_position(bit)).has_value();
 }
 
-bool ASM2_STATE::get_bit(int handle, const char* uid, const char* bit) {
+bool ASM2_STATE::get_bit(int handle, const ASM2_NAME& uid, const ASM2_NAME& bit) {
   const BLOCK_VIEW block = find_block(get_memory(handle), uid);
   return block.m_sector.get_bit(block.get_position(bit));
 }
 
-bool ASM2_STATE::set_bit(int handle, const char* uid, const char* bit, bool value) {
+bool ASM2_STATE::set_bit(int handle, const ASM2_NAME& uid, const ASM2_NAME& bit, bool value) {
   const BLOCK_VIEW block = find_block(get_memory(handle), uid);
   return block.m_sector.set_bit(block.get_position(bit), value);
 }

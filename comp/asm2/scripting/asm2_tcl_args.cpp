@@ -5,7 +5,7 @@
 #include "asm2_iscripting0.h"
 #include "gen_string.h"
 #include "proj_sys.h"
-#include "scripting/asm2_istate.h"
+#include "scripting/asm2_state.h"
 #include "scripting/asm2_tcl_args_auto.h"
 #include "support/asm2_module.h"
 
@@ -13,11 +13,48 @@ ASM2_MODULE("asm2_state");
 
 namespace {
 
+// A word that holds the symbol that it was found as, with the serial of the table that it was found in: the high and
+// the low half of its wide value. Its text stays, so Tcl needs nothing else of the type.
+const Tcl_ObjType SYMBOL_TYPE{"corvane_symbol", nullptr, nullptr, nullptr, nullptr};
+
+class TCL_NAME final : public ASM2_NAME {
+ public:
+  explicit TCL_NAME(Tcl_Obj* word) : m_word(word) {}
+
+  const char* text() const override { return Tcl_GetString(m_word); }
+
+  ASMMDB_SYMBOL find_in(const ASMMDB_ISYMBOLS& symbols) const override {
+    constexpr int HALF = 32;
+    if (m_word->typePtr == &SYMBOL_TYPE) {
+      const auto kept = static_cast<std::uint64_t>(m_word->internalRep.wideValue);
+      if (kept >> HALF == symbols.get_serial()) {
+        return ASMMDB_SYMBOL(static_cast<std::uint32_t>(kept));
+      }
+    }
+    const ASMMDB_SYMBOL symbol = symbols.find(text());
+    // A name that is absent may be added later; one that is there stays.
+    if (symbol.is_not_null()) {
+      if (m_word->typePtr != nullptr && m_word->typePtr->freeIntRepProc != nullptr) {
+        m_word->typePtr->freeIntRepProc(m_word);
+      }
+      m_word->internalRep.wideValue =
+          static_cast<Tcl_WideInt>(std::uint64_t{symbols.get_serial()} << HALF | symbol.get_value());
+      m_word->typePtr = &SYMBOL_TYPE;
+    }
+    return symbol;
+  }
+
+ private:
+  Tcl_Obj* m_word;
+};
+
 // With int, unsigned, bool and void, the forms in the signatures of the list of commands.
 using TEXT = const char*;
+using NAME = TCL_NAME;
 using LIST = ASM2_ISCRIPTING0::NAMES;
 
-ASM2_ISCRIPTING0* const s_iscripting0 = asm2_get_iscripting0();
+// The state itself rather than its interface, as that has no form of NAME.
+ASM2_STATE& s_state = ASM2_STATE::s_instance;
 
 // The parsed words of one call.
 class ASM2_TCL_ARGS {
@@ -32,11 +69,13 @@ class ASM2_TCL_ARGS {
   // Scripts rely on a number being read as far as its decimal digits go, and on no word being refused.
   template <class VALUE>
   VALUE next() {
-    const TEXT text = m_parser.get_one_arg_pos_option(m_cursor++);
-    if constexpr (std::is_same_v<VALUE, TEXT>) {
-      return text;
+    const int index = m_cursor++;
+    if constexpr (std::is_same_v<VALUE, NAME>) {
+      return NAME(m_parser.get_one_word(index));
+    } else if constexpr (std::is_same_v<VALUE, TEXT>) {
+      return m_parser.get_one_arg_pos_option(index);
     } else {
-      return static_cast<VALUE>(gen_atoi(text));
+      return static_cast<VALUE>(gen_atoi(m_parser.get_one_arg_pos_option(index)));
     }
   }
 
@@ -94,7 +133,7 @@ int open_project_data(Tcl_Interp* interpreter, const ASM2_TCL_ARGS& /*args*/) {
     return TCL_ERROR;
   }
   const std::string name = project->name();  // the host may replace the project during the call
-  s_iscripting0->initiate_project(name.c_str());
+  s_state.initiate_project(name.c_str());
   return TCL_OK;
 }
 
@@ -108,10 +147,10 @@ int get_schematic_path(Tcl_Interp* /*interpreter*/, const ASM2_TCL_ARGS& /*args*
 
 }  // namespace
 
-#define ASM2_TCL_CALL(name, argument, signature)                                                   \
-  int asm2_##name(ClientData, Tcl_Interp* interpreter, int objc, Tcl_Obj* const* objv) {           \
-    return COMMAND<signature>::run(interpreter, ASM2_TCL_ARGS(asm2_init_##name, objc, objv),       \
-                                   [](auto... values) { return s_iscripting0->name(values...); }); \
+#define ASM2_TCL_CALL(name, argument, signature)                                             \
+  int asm2_##name(ClientData, Tcl_Interp* interpreter, int objc, Tcl_Obj* const* objv) {     \
+    return COMMAND<signature>::run(interpreter, ASM2_TCL_ARGS(asm2_init_##name, objc, objv), \
+                                   [](auto... values) { return s_state.name(values...); });  \
   }
 
 #define ASM2_TCL_OWN(name, argument)                                                     \

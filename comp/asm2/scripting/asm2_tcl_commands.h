@@ -2,7 +2,8 @@
 // translators and the command functions are all made from it.
 //
 // CALL(name, argument, signature) is a command that calls the scripting operation of its name. The signature gives the
-// form of its result (void drops it) and of the values that it reads.
+// form of its result (void drops it) and of the values that it reads: NAME is a name of the device database, which
+// the word keeps once it has been found.
 // OWN(name, argument) is a command with a body of its own.
 //
 // `argument` names what the parser is told: STR_LIST takes any number of values, NO_ARGUMENT none, and the others one.
@@ -31,9 +32,9 @@
   CALL(get_attribute_values,            STR_LIST,      LIST(TEXT, TEXT, TEXT))           \
   CALL(get_annotated_attribute_values,  STR_LIST,      LIST(TEXT, TEXT, TEXT))           \
   CALL(get_attribute_has_dont_care,     STR_LIST,      bool(TEXT, TEXT, TEXT))           \
-  CALL(is_bit_defined,                  STR_LIST,      bool(int, TEXT, TEXT))            \
-  CALL(get_bit,                         STR_LIST,      bool(int, TEXT, TEXT))            \
-  CALL(set_bit,                         STR_LIST,      bool(int, TEXT, TEXT, bool))      \
+  CALL(is_bit_defined,                  STR_LIST,      bool(int, NAME, NAME))            \
+  CALL(get_bit,                         STR_LIST,      bool(int, NAME, NAME))            \
+  CALL(set_bit,                         STR_LIST,      bool(int, NAME, NAME, bool))      \
   CALL(get_max_cram_bdata,              DEVICE_HANDLE, int(int))                         \
   CALL(get_max_cram_badd,               DEVICE_HANDLE, int(int))                         \
   CALL(get_max_eram_badd,               DEVICE_HANDLE, int(int))                         \

@@ -80,6 +80,12 @@ std::uint64_t hash_of(std::string_view text) { return std::hash<std::string_view
 
 std::uint32_t upper_half(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
+// From 1 on, so that 0 matches no table.
+std::uint32_t next_serial() {
+  static std::atomic<std::uint32_t> s_last = 0;
+  return ++s_last;
+}
+
 }  // namespace
 
 const std::string& ASMMDB_SYMBOL::str() const { return SYMBOL_TEXTS::get().get_text(*this); }
@@ -108,6 +114,16 @@ void ASMMDB_SYMBOLS_BY_TEXT::insert(ASMMDB_SYMBOL symbol) {
   }
   const std::uint64_t hash = hash_of(symbol.str());
   m_slots[locate(symbol.str(), hash)] = {symbol, upper_half(hash)};
+}
+
+ASMMDB_ISYMBOLS::ASMMDB_ISYMBOLS() : m_serial(next_serial()) {}
+
+ASMMDB_ISYMBOLS::ASMMDB_ISYMBOLS(const ASMMDB_ISYMBOLS& other) : m_symbols(other.m_symbols), m_serial(next_serial()) {}
+
+ASMMDB_ISYMBOLS& ASMMDB_ISYMBOLS::operator=(const ASMMDB_ISYMBOLS& other) {
+  m_symbols = other.m_symbols;
+  m_serial = next_serial();
+  return *this;
 }
 
 ASMMDB_SYMBOL ASMMDB_ISYMBOLS::find(std::string_view name) const { return m_symbols.find(name); }

@@ -65,6 +65,12 @@ foreach {offset is_defined} {8abc 1 { +8} 1 4294967304 1 abc 1 0x7 1 7 0 -1 0} {
   gives [list is_bit_defined_at_address_mcu 2 $offset] $is_defined
 }
 
+# A word keeps the symbol that it was found as: the same words again, and in another image.
+set uid lut0
+set bit mask_3
+gives {list [set_bit 2 $uid $bit 1] [get_bit 2 $uid $bit] [set_bit 2 $uid $bit 0] [get_bit 2 $uid $bit]} {1 1 1 0}
+gives {list [set_bit 1 $uid $bit 1] [get_bit 1 $uid $bit] [get_bit 2 $uid $bit]} {1 1 0}
+
 gives {corvane_asm $design -o $sof; get_metadata_value [open_sof $sof] project_hash} 0x01ab
 
 gives {output_of {puts first; open_project_data; dump_re_network ignored; puts last}} \
