@@ -26,6 +26,12 @@ class ASMMDB_TYPE_SECTOR_INSTANCE final : public ASMMDB_TYPE_SECTOR_ID {
   int get_sector_type_index() const { return m_sector_type_index; }
   const ASMMDB_ITYPE_SECTOR* get_sector_type() const { return m_sector_type; }
 
+  // That of the placed block of its sector type's index; 0 where there is none.
+  ASMMDB_SYMBOL get_instance_uid(int pblock_index) const {
+    const auto index = static_cast<std::size_t>(pblock_index);
+    return index < m_instance_uids.size() ? m_instance_uids[index] : ASMMDB_SYMBOL();
+  }
+
  private:
   friend class ASMMDB_DEVICE_LOADER;
   friend class ASMMDB_ITYPE_SECTORS;

@@ -92,7 +92,8 @@ struct CANDIDATES {
   std::vector<int> listed;
 };
 
-// Each once, in the order found. The set is made large enough at once, as its growth would dominate.
+// Each once, in the order found. A uid is marked as seen by a bit for its symbol's number: a device's uids have
+// neighbouring numbers, so that map is much smaller than a set of the uids, and stays in the cache on a large device.
 std::vector<ASMMDB_SYMBOL> get_instance_uids(const ASMMDB_ITYPE_SECTORS& layout, ASMMDB_SYMBOL block) {
   std::vector<CANDIDATES> places;
   std::size_t num_candidates = 0;
@@ -102,21 +103,31 @@ std::vector<ASMMDB_SYMBOL> get_instance_uids(const ASMMDB_ITYPE_SECTORS& layout,
     num_candidates += places.back().ids.size() * places.back().listed.size();
   }
 
-  std::vector<ASMMDB_SYMBOL> uids;
-  uids.reserve(num_candidates);
-  ASMMDB_SYMBOL_INDEX found;  // also refuses symbol 0, which stands for no instance
-  found.reserve(num_candidates);
+  std::vector<ASMMDB_SYMBOL> candidates;
+  candidates.reserve(num_candidates);
   for (const auto& [pblocks, ids, listed] : places) {
     for (const ASMMDB_TYPE_SECTOR_INSTANCE* id : ids) {
       for (const int index : listed) {
-        const ASMMDB_SYMBOL uid = layout.get_instance_uid(*id, pblocks.get(index).get_uid(), index);
-        if (found.insert(uid, index)) {
-          uids.push_back(uid);
+        // Symbol 0 stands for no instance.
+        if (const ASMMDB_SYMBOL uid = id->get_instance_uid(index); uid.is_not_null()) {
+          candidates.push_back(uid);
         }
       }
     }
   }
-  return uids;
+  if (candidates.empty()) {
+    return candidates;
+  }
+
+  const auto [first, last] = std::ranges::minmax(candidates);
+  std::vector<bool> is_seen(std::size_t{last.get_value() - first.get_value()} + 1);
+  std::erase_if(candidates, [&](ASMMDB_SYMBOL uid) {
+    const std::size_t bit = uid.get_value() - first.get_value();
+    const bool is_repeat = is_seen[bit];
+    is_seen[bit] = true;
+    return is_repeat;
+  });
+  return candidates;
 }
 
 }  // namespace
