@@ -253,12 +253,13 @@ SAMPLE_DEVICE_PCF& SAMPLE_PCF_SET::sector_device(const std::string& type_name, N
 }
 
 void SAMPLE_PCF_SET::write(const std::string& directory, PB_FORM form) const {
-  m_family.write(directory + "/" + m_family_file, form);
-  m_device.write(directory + "/" + m_device_file, form);
+  const std::string folder = directory + "/";
+  m_family.write(folder + m_family_file, form);
+  m_device.write(folder + m_device_file, form);
   for (const auto& [file, family] : m_sector_families) {
-    family.write(directory + "/" + file, form);
+    family.write(folder + file, form);
   }
   for (const auto& [file, device] : m_sector_devices) {
-    device.write(directory + "/" + file, form);
+    device.write(folder + file, form);
   }
 }

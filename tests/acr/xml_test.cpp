@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "acr/asm2_acr_xml_parser.h"
 #include "test_support.h"
 
@@ -117,8 +119,7 @@ TEST_F(AcrXml, OpensNothingThatTheFileRefersTo) {
 TEST_F(AcrXml, EntitiesExpandOnlySoFar) {
   std::string entities = "<!ENTITY e0 '7'>";
   for (int level = 1; level <= 12; ++level) {
-    const std::string lower = "&e" + std::to_string(level - 1) + ';';
-    entities += "<!ENTITY e" + std::to_string(level) + " '" + lower + lower + "'>";
+    entities += fmt::format("<!ENTITY e{0} '&e{1};&e{1};'>", level, level - 1);
   }
   const std::string doctype = "<!DOCTYPE register [" + entities + "]>";
   EXPECT_THAT(read_document(doctype + sized("&e2;", "32")), ElementsAre(ASM2_ACR_REGISTER{0, "\x77\x77\0\0"s}));
