@@ -138,7 +138,9 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
     return false;
   }
   if (m_listener == nullptr) {
-    offer_run<false>(*block, target, run, [](ABIT_TYPE_INDEX, std::uint32_t) {});
+    offer_run<false>(
+        *block, target, run, [](ABIT_TYPE_INDEX, std::uint32_t) {},
+        [](const ABIT_TYPE_INDEX*, std::uint32_t, std::uint32_t, std::uint64_t) {});
   } else {
     const ASMMDB_SYMBOL sector_uid = m_sector.get_instance();
     const ASMMDB_ITYPE_ABITS& abits = target.m_pblock.get_block().get_abits();
@@ -146,19 +148,30 @@ bool ASMM_PLACEMENT::place_run_directly(TARGET target, const RUN& run) {
     // The plan's bit indexes lie within the bits of its block type, which these are.
     const std::uint8_t* const values = m_own_bits->get_values().data();
     const std::uint8_t* const used = m_own_bits->get_used().data();
-    offer_run<true>(*block, target, run, [&](ABIT_TYPE_INDEX entry, std::uint32_t offset) {
+    const auto taken = [&](ABIT_TYPE_INDEX entry, std::uint32_t offset) {
       m_listener->bit_listen(sector_uid, abits.get(static_cast<int>(entry.m_abit)).get_name(),
                              offered[values[entry.m_bit]], {run.m_nspace, offset}, -1, used[entry.m_bit] != 0);
-    });
+    };
+    const auto taken_stretch = [&](const ABIT_TYPE_INDEX* entries, std::uint32_t first, std::uint32_t length,
+                                   std::uint64_t defines) {
+      std::uint64_t used_bits = 0;
+      for (std::uint32_t k = 0; k < length; ++k) {
+        used_bits |= std::uint64_t{used[entries[k].m_bit] != 0 ? 1U : 0U} << k;
+      }
+      m_listener->stretch_listen(sector_uid, run.m_nspace, first, length, defines, used_bits);
+    };
+    offer_run<true>(*block, target, run, taken, taken_stretch);
   }
   return true;
 }
 
 // `taken(entry, offset)` hears each bit that the section took; a refused one goes through `place_bit`, which tells
 // the listener itself, so that it hears every bit once and in the plan's order. A listener hears of each bit once the
-// section holds it and before the next one is offered, so that it may look there (but not write).
-template <bool IS_HEARD, class TAKEN>
-void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, const RUN& run, TAKEN taken) {
+// section holds it and before the next one is offered, so that it may look there (but not write). One that takes
+// stretches hears a stretch that is written at once through `taken_stretch(entries, first, length, defines)`.
+template <bool IS_HEARD, class TAKEN, class TAKEN_STRETCH>
+void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, const RUN& run, TAKEN taken,
+                               TAKEN_STRETCH taken_stretch) {
   // No offset needs a check: the database has seen to it that a placed block lies inside its section.
   const ASMM_SECTION_WRITER writer = block.get_writer();
   ASMM_SECTION_CURSOR section(writer);
@@ -167,7 +180,7 @@ void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, cons
   const std::uint32_t* const offsets = target.m_pblock.get_abit_offsets().data();
   const std::uint32_t base = target.m_pblock.get_base(run.m_nspace);
 
-  // A stretch whose bits are all undefined yet is written at once, where nobody hears the bits one by one.
+  // A stretch whose bits are all undefined yet is written at once, unless a listener must hear its bits one by one.
   const auto place_stretch = [&](const ABIT_TYPE_INDEX* entries, std::uint32_t length) {
     std::uint64_t ones = 0;
     std::uint64_t defines = 0;
@@ -180,6 +193,9 @@ void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, cons
     const std::uint32_t first = base + offsets[entries[0].m_abit];
     const bool is_written = writer.offer_stretch(first, length, ones, defines);
     section.load();
+    if (is_written) {
+      taken_stretch(entries, first, length, defines);
+    }
     return is_written;
   };
   const auto place_one = [&](ABIT_TYPE_INDEX entry) {
@@ -196,9 +212,13 @@ void ASMM_PLACEMENT::offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, cons
     }
   };
 
+  bool is_heard_by_bit = false;
+  if constexpr (IS_HEARD) {
+    is_heard_by_bit = !m_listener->hears_stretches();
+  }
   const ABIT_TYPE_INDEX* entries = run.m_entries.data();
   for (const std::uint32_t length : run.m_stretches) {
-    if (length == 1 || IS_HEARD || !place_stretch(entries, length)) {
+    if (length == 1 || is_heard_by_bit || !place_stretch(entries, length)) {
       std::for_each(entries, entries + length, place_one);
     }
     entries += length;

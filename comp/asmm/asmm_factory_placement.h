@@ -80,11 +80,11 @@ class ASMM_PLACEMENT {
   const ASMMDB_ITYPE_PBLOCK& get_pblock(const ASMMDB_ITYPE_PBLOCKS& pblocks, int index) const;
   void place_run(TARGET target, const RUN& run);
 
-  // Straight into the section's bytes, and the listener hears each bit. False, with nothing written, when the run
-  // must go through the interfaces.
+  // Straight into the section's bytes, and the listener hears each bit, or each stretch where it takes them. False,
+  // with nothing written, when the run must go through the interfaces.
   bool place_run_directly(TARGET target, const RUN& run);
-  template <bool IS_HEARD, class TAKEN>
-  void offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, const RUN& run, TAKEN taken);
+  template <bool IS_HEARD, class TAKEN, class TAKEN_STRETCH>
+  void offer_run(ASMM_DEFINED_BITBLOCK& block, TARGET target, const RUN& run, TAKEN taken, TAKEN_STRETCH taken_stretch);
 
   // Through the interfaces.
   void place_bit(TARGET target, const RUN& run, ABIT_TYPE_INDEX entry);

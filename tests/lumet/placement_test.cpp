@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <latch>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -219,6 +220,71 @@ TEST(FastPlacement, AListenerFindsEachBitInTheSectionWhenItHearsOfIt) {
     }
     EXPECT_EQ(fast_watcher.seen(), plain_watcher.seen());
     EXPECT_GT(fast_watcher.seen().size(), 0);
+  }
+}
+
+// Marks each bit that it hears of: heard (1), offered a value that is not unset (2), and that value used (4).
+class MARKING_LISTENER final : public ASMM_IBIT_LISTENER {
+ public:
+  explicit MARKING_LISTENER(bool takes_stretches) : m_takes_stretches(takes_stretches) {}
+
+  void bit_listen(ASMMDB_SYMBOL /*sector*/, ASMMDB_SYMBOL /*bit*/, IASMMDB::BIT_VALUE value, ASMMDB_TYPE_DPOS position,
+                  int /*region*/, bool used) override {
+    mark(position.get_kind(), position.get_offset(), value != IASMMDB::BIT_UNSET, used);
+  }
+  bool hears_stretches() const override { return m_takes_stretches; }
+  void stretch_listen(ASMMDB_SYMBOL /*sector*/, IASMMDB_PARSE_SECTION_TYPE kind, std::uint32_t first,
+                      std::uint32_t length, std::uint64_t offered, std::uint64_t used) override {
+    ++m_stretches;
+    for (std::uint32_t k = 0; k < length; ++k) {
+      mark(kind, first + k, ((offered >> k) & 1) != 0, ((used >> k) & 1) != 0);
+    }
+  }
+  void begin_block_listen(ASMMDB_SYMBOL /*sector*/, ASMMDB_SYMBOL /*uid*/, int /*region*/, bool /*used*/) override {}
+  void end_block_listen(ASMMDB_SYMBOL /*uid*/) override {}
+
+  const std::map<std::pair<IASMMDB_PARSE_SECTION_TYPE, std::uint32_t>, int>& marks() const { return m_marks; }
+  int stretches() const { return m_stretches; }
+
+ private:
+  void mark(IASMMDB_PARSE_SECTION_TYPE kind, std::uint32_t offset, bool offered, bool used) {
+    m_marks[{kind, offset}] |= 1 | (offered ? 2 : 0) | (offered && used ? 4 : 0);
+  }
+
+  bool m_takes_stretches;
+  std::map<std::pair<IASMMDB_PARSE_SECTION_TYPE, std::uint32_t>, int> m_marks;
+  int m_stretches = 0;
+};
+
+// Stretches written at once, and heard so, against placement bit by bit.
+TEST(FastPlacement, AListenerThatTakesStretchesMarksWhatItWouldHearBitByBit) {
+  constexpr int NUM_BLOCKS = 12;
+  for (const bool is_shuffled : {true, false}) {
+    SCOPED_TRACE(is_shuffled ? "shuffled" : "side by side");
+    std::mt19937 random(5);
+    const SAMPLE_DEVICE device = tangled_device(NUM_BLOCKS, random, is_shuffled);
+    MODEL fast(device);
+    MODEL plain(device);
+    MARKING_LISTENER fast_listener(true);
+    MARKING_LISTENER plain_listener(false);
+    fast.assembler().set_listener(&fast_listener);
+    plain.assembler().set_listener(&plain_listener);
+    ASMM_ISECTOR& fast_sector = fast.attach();
+    ASMM_ISECTOR& plain_sector = plain.attach();
+    for (int block = 0; block < NUM_BLOCKS; ++block) {
+      std::string pattern(95, '-');
+      std::ranges::generate(pattern, [&] { return VALUE_CHARACTERS[random() % 5]; });
+      const std::string uid = "knot" + std::to_string(block);
+      EXPECT_EQ(fast.place(uid, *fast.bits("knot", pattern), fast_sector),
+                plain.place(uid, FORWARDED_BITS(*plain.bits("knot", pattern)), plain_sector));
+    }
+    for (const SAMPLE_KIND kind : {CRAM, MCU, OPTION, SHADOW_OPTION}) {
+      EXPECT_EQ(contents_of(fast_sector, kind), contents_of(plain_sector, kind));
+    }
+    EXPECT_EQ(fast_listener.marks(), plain_listener.marks());
+    EXPECT_FALSE(plain_listener.marks().empty());
+    EXPECT_EQ(plain_listener.stretches(), 0);
+    EXPECT_EQ(fast_listener.stretches() > 0, !is_shuffled);
   }
 }
 

@@ -82,6 +82,34 @@ TEST_F(BitListener, RecordsWhichBitsEachPartitionWrote) {
   EXPECT_EQ(heard->get_pr_masks()->get_sector_masks(POF_SECTOR_TYPE::HSSI, 0, 0), nullptr);
 }
 
+TEST_F(BitListener, MarksAStretchAsItsBitsOneByOne) {
+  TEST_ASSEMBLY assembly(design(PARTITIONS));
+  const auto by_bit = listener(assembly);
+  write(*by_bit, assembly, "lut0",
+        {{CRAM, 3, IASMMDB::BIT_STRONG_1, true},
+         {CRAM, 4, IASMMDB::BIT_UNSET, true},
+         {CRAM, 5, IASMMDB::BIT_WEAK_0, false},
+         {CRAM, 6, IASMMDB::BIT_STRONG_0, true},
+         {CRAM, 7, IASMMDB::BIT_UNSET, false},
+         {CRAM, 8, IASMMDB::BIT_WEAK_1, false}});
+  const auto by_stretch = listener(assembly);
+  ASSERT_TRUE(by_stretch->hears_stretches());
+  by_stretch->begin_block_listen(assembly.symbol("CORE_0_0"), assembly.symbol("lut0"), 0, true);
+  by_stretch->stretch_listen(assembly.symbol("CORE_0_0"), CRAM, 3, 6, 0b101101, 0b001011);
+  by_stretch->end_block_listen(assembly.symbol("lut0"));
+
+  // Offered at 3, 5, 6 and 8; used and offered at 3 and 6.
+  for (ASM2_IBIT_LISTENER* heard : {by_bit.get(), by_stretch.get()}) {
+    const auto* pr = heard->get_pr_masks()->get_sector_masks(POF_SECTOR_TYPE::CORE, 0, 0);
+    EXPECT_EQ(bits(pr->get_mask(CRAM, 1)), "0001011010000000");
+    EXPECT_EQ(bits(pr->get_mask(CRAM, 0)), "0000000000000000");
+    const auto* asd = heard->get_asd_masks()->get_sector_masks(POF_SECTOR_TYPE::CORE, 0, 0);
+    EXPECT_EQ(bits(asd->get_mask(CRAM, 0)), "0000000000000000");
+    EXPECT_EQ(bits(asd->get_mask(CRAM, 1)), "0001001000000000");
+    EXPECT_EQ(bits(asd->get_mask(CRAM, 2)), "0001001000000000");
+  }
+}
+
 TEST_F(BitListener, ABlockOutsideThePartitionsRecordsNothingEvenWithoutAnEnd) {
   TEST_ASSEMBLY assembly(design(PARTITIONS));
   const auto heard = listener(assembly);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -136,6 +137,9 @@ class ASM2_BIT_LISTENER final : public ASM2_IBIT_LISTENER {
   void end_block_listen(ASMMDB_SYMBOL block) override;
   void bit_listen(ASMMDB_SYMBOL sector_instance, ASMMDB_SYMBOL bit_name, IASMMDB::BIT_VALUE value,
                   ASMMDB_TYPE_DPOS position, int region, bool used) override;
+  bool hears_stretches() const override { return true; }
+  void stretch_listen(ASMMDB_SYMBOL sector_instance, IASMMDB_PARSE_SECTION_TYPE kind, std::uint32_t first,
+                      std::uint32_t length, std::uint64_t offered, std::uint64_t used) override;
 
  private:
   // A mask's bytes, written in place, as every bit of every placed block comes by. Without the mask, nothing.
@@ -149,6 +153,15 @@ class ASM2_BIT_LISTENER final : public ASM2_IBIT_LISTENER {
       if (m_data != nullptr) {
         ASM2_ASSERT(offset < m_width, "offset < m_width");
         cvtl_set_bit(m_data, offset, true);
+      }
+    }
+
+    // Bit first + k for each bit k of `bits`.
+    void set_all(std::uint32_t first, std::uint64_t bits) const {
+      if (m_data != nullptr) {
+        for (; bits != 0; bits &= bits - 1) {
+          set(first + static_cast<std::uint32_t>(std::countr_zero(bits)));
+        }
       }
     }
 
@@ -238,6 +251,24 @@ void ASM2_BIT_LISTENER::bit_listen(ASMMDB_SYMBOL /*sector_instance*/, ASMMDB_SYM
   if (used && kind == CRAM) {
     for (const MASK_BITS& mask : m_current->asd) {
       mask.set(position.get_offset());
+    }
+  }
+}
+
+// The same marks as bit_listen gives each bit of the stretch.
+void ASM2_BIT_LISTENER::stretch_listen(ASMMDB_SYMBOL /*sector_instance*/, IASMMDB_PARSE_SECTION_TYPE kind,
+                                       std::uint32_t first, std::uint32_t /*length*/, std::uint64_t offered,
+                                       std::uint64_t used) {
+  if (m_current == nullptr) {
+    return;
+  }
+  const auto slot = std::ranges::find(PR_SECTOR_MASKS::KINDS, kind) - PR_SECTOR_MASKS::KINDS.begin();
+  if (slot < std::ssize(m_current->pr)) {
+    m_current->pr[static_cast<std::size_t>(slot)].set_all(first, offered);
+  }
+  if (kind == CRAM) {
+    for (const MASK_BITS& mask : m_current->asd) {
+      mask.set_all(first, offered & used);
     }
   }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "asmmdb_values.h"
 #include "export_sys.h"
 
@@ -13,6 +15,15 @@ class CORVANE_EXPORT ASMM_IBIT_LISTENER {
   // `region`.
   virtual void bit_listen(ASMMDB_SYMBOL sector_instance, ASMMDB_SYMBOL bit_name, IASMMDB::BIT_VALUE value,
                           ASMMDB_TYPE_DPOS position, int region, bool used) = 0;
+
+  // A listener that says so hears the bits of a stretch at once, where the assembler writes them so: `length` bits of
+  // one block, side by side in one section from offset `first` on, none of them defined before. Bit k of `offered` is
+  // set where the value offered for bit first + k was not unset, and bit k of `used` where that bit is used. The
+  // sector has taken them all, and no bit_listen follows for them.
+  virtual bool hears_stretches() const { return false; }
+  virtual void stretch_listen(ASMMDB_SYMBOL /*sector_instance*/, IASMMDB_PARSE_SECTION_TYPE /*kind*/,
+                              std::uint32_t /*first*/, std::uint32_t /*length*/, std::uint64_t /*offered*/,
+                              std::uint64_t /*used*/) {}
 
   // These two bracket the bits of one block instance. The assembler passes 0 and true. In a sector type without placed
   // blocks, the end is not announced.
