@@ -125,14 +125,55 @@ BENCH_TIME::BENCH_TIME(std::string name, std::function<void(benchmark::State&)> 
     : BENCH_MEASUREMENT(std::move(name), "ns"), m_body(std::move(body)), m_repetitions(repetitions) {}
 
 std::vector<double> BENCH_TIME::take_samples() {
+  return m_turns != nullptr ? m_turns->samples_of(this) : run(m_repetitions);
+}
+
+std::vector<double> BENCH_TIME::run(int repetitions) const {
   benchmark::ClearRegisteredBenchmarks();
   benchmark::RegisterBenchmark(name().c_str(), m_body)
       ->UseRealTime()
       ->MinTime(SECONDS_PER_REPETITION)
-      ->Repetitions(m_repetitions);
+      ->Repetitions(repetitions);
   COLLECTOR collector;
   benchmark::RunSpecifiedBenchmarks(&collector, ".");
   return collector.nanoseconds();
+}
+
+BENCH_TURNS::BENCH_TURNS(std::initializer_list<BENCH_TIME*> times) : m_times(times) {
+  for (BENCH_TIME* time : m_times) {
+    msg_require(time->m_turns == nullptr, "%s takes turns twice", time->name());
+    time->m_turns = this;
+  }
+}
+
+const std::vector<double>& BENCH_TURNS::samples_of(const BENCH_TIME* time) {
+  if (m_samples.empty()) {
+    m_samples.resize(m_times.size());
+    for (int turn = 0; turn < m_times.front()->m_repetitions; ++turn) {
+      for (std::size_t index = 0; index < m_times.size(); ++index) {
+        const std::vector<double> sample = m_times[index]->run(1);
+        msg_require(sample.size() == 1, "%s gave %d samples in one turn", m_times[index]->name(), sample.size());
+        m_samples[index].push_back(sample.front());
+      }
+    }
+  }
+  return m_samples[static_cast<std::size_t>(std::ranges::find(m_times, time) - m_times.begin())];
+}
+
+double BENCH_TURNS::median_of(const std::function<double(const std::vector<double>& times)>& quotient) {
+  for (BENCH_TIME* time : m_times) {
+    time->median();
+  }
+  std::vector<double> quotients;
+  for (std::size_t turn = 0; turn < m_samples.front().size(); ++turn) {
+    std::vector<double> times;
+    for (const std::vector<double>& samples : m_samples) {
+      times.push_back(samples[turn]);
+    }
+    quotients.push_back(quotient(times));
+  }
+  std::ranges::sort(quotients);
+  return (quotients[(quotients.size() - 1) / 2] + quotients[quotients.size() / 2]) / 2;
 }
 
 void bench_count_items(benchmark::State& state, std::size_t items_per_iteration) {

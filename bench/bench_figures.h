@@ -8,11 +8,13 @@
 //   const BENCH_FIGURE COPY_VS_SCATTER("copy_vs_scatter", 8, [] { return s_copy.median() / bench_scatter(); });
 //
 // A measurement is taken when a figure first asks for it, and once. The figure is plain arithmetic, so it may as well
-// be the slowest of several or the quotient of two speed-ups.
+// be the slowest of several or the quotient of two speed-ups. Times whose quotient moves with the machine's speed take
+// turns (BENCH_TURNS).
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,6 +64,8 @@ class BENCH_MEASUREMENT {
   std::optional<double> m_median;
 };
 
+class BENCH_TURNS;
+
 // Wall-clock nanoseconds of a Google Benchmark: per item where the body counts items, and else per iteration. The body
 // is called again for each repetition, so it keeps a costly fixture in a static variable. It fails by throwing.
 class BENCH_TIME final : public BENCH_MEASUREMENT {
@@ -69,10 +73,40 @@ class BENCH_TIME final : public BENCH_MEASUREMENT {
   BENCH_TIME(std::string name, std::function<void(benchmark::State&)> body, int repetitions = 5);
 
  private:
+  friend class BENCH_TURNS;
+
   std::vector<double> take_samples() override;
+  std::vector<double> run(int repetitions) const;
 
   std::function<void(benchmark::State&)> m_body;
   int m_repetitions;
+  BENCH_TURNS* m_turns = nullptr;
+};
+
+// Times that a figure divides, taken in turns: one repetition of each, then the next of each. A shared machine changes
+// its speed from second to second (other work starts beside it, a processor is lent elsewhere), so times taken one
+// after the other see different machines, and their quotient moves with it. The times of one turn see nearly the
+// same, so a figure takes the median of the quotients of each turn. Its times refer to it, so it must live as long as
+// the program.
+class BENCH_TURNS {
+ public:
+  // All take the number of repetitions of the first.
+  BENCH_TURNS(std::initializer_list<BENCH_TIME*> times);
+  BENCH_TURNS(const BENCH_TURNS&) = delete;
+  BENCH_TURNS& operator=(const BENCH_TURNS&) = delete;
+  ~BENCH_TURNS() = default;
+
+  // The median over the turns of `quotient(times)`, whose k-th time is that of the k-th measurement in the turn. The
+  // measurements print their own medians first.
+  double median_of(const std::function<double(const std::vector<double>& times)>& quotient);
+
+ private:
+  friend class BENCH_TIME;
+
+  const std::vector<double>& samples_of(const BENCH_TIME* time);
+
+  std::vector<BENCH_TIME*> m_times;
+  std::vector<std::vector<double>> m_samples;  // by measurement, then by turn; empty until taken
 };
 
 // Called after the loop: each iteration has handled that many items, such as bits.
@@ -109,3 +143,6 @@ const std::string& bench_folder();
 // for each entry of a table of positions. On one thread, and on all cores.
 double bench_scatter();
 double bench_scatter_on_all_cores();
+// The same as measurements, for a figure whose measurements take turns with them.
+BENCH_TIME& bench_scatter_time();
+BENCH_TIME& bench_scatter_on_all_cores_time();

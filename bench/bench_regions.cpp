@@ -154,8 +154,10 @@ BENCH_TIME s_raw_files("hash_write_read_mask_bytes", [](benchmark::State& state)
   }
 });
 
+BENCH_TURNS s_regions_turns{&s_with_regions, &s_without_regions, &s_raw_files};
+
 const BENCH_FIGURE REGIONS_VS_FLOOR("regions_vs_floor", 2, [] {
-  return s_with_regions.median() / (s_without_regions.median() + s_raw_files.median());
+  return s_regions_turns.median_of([](const std::vector<double>& times) { return times[0] / (times[1] + times[2]); });
 });
 
 }  // namespace

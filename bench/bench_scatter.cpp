@@ -63,11 +63,19 @@ void run_scatter(benchmark::State& state, bool on_all_cores) {
   bench_count_items(state, NUM_SECTORS * PLACED_BITS);
 }
 
-BENCH_TIME s_one_thread("scatter", [](benchmark::State& state) { run_scatter(state, false); });
-BENCH_TIME s_all_cores("scatter_on_all_cores", [](benchmark::State& state) { run_scatter(state, true); });
-
 }  // namespace
 
-double bench_scatter() { return s_one_thread.median(); }
+// Made on first use, as the measurements of other files may take turns with them from their static objects on.
+BENCH_TIME& bench_scatter_time() {
+  static BENCH_TIME s_one_thread("scatter", [](benchmark::State& state) { run_scatter(state, false); });
+  return s_one_thread;
+}
 
-double bench_scatter_on_all_cores() { return s_all_cores.median(); }
+BENCH_TIME& bench_scatter_on_all_cores_time() {
+  static BENCH_TIME s_all_cores("scatter_on_all_cores", [](benchmark::State& state) { run_scatter(state, true); });
+  return s_all_cores;
+}
+
+double bench_scatter() { return bench_scatter_time().median(); }
+
+double bench_scatter_on_all_cores() { return bench_scatter_on_all_cores_time().median(); }
