@@ -119,10 +119,10 @@ std::vector<ASMMDB_SYMBOL> get_instance_uids(const ASMMDB_ITYPE_SECTORS& layout,
     return candidates;
   }
 
-  const auto [first, last] = std::ranges::minmax(candidates);
-  std::vector<bool> is_seen(std::size_t{last.get_value() - first.get_value()} + 1);
+  const auto span = std::ranges::minmax(candidates);
+  std::vector<bool> is_seen(std::size_t{span.max.get_value() - span.min.get_value()} + 1);
   std::erase_if(candidates, [&](ASMMDB_SYMBOL uid) {
-    const std::size_t bit = uid.get_value() - first.get_value();
+    const std::size_t bit = uid.get_value() - span.min.get_value();
     const bool is_repeat = is_seen[bit];
     is_seen[bit] = true;
     return is_repeat;
