@@ -24,7 +24,8 @@ function(corvane_add_schemas target folder)
       DEPENDS ${schemas}
       COMMENT "Compiling the schema ${name}")
     target_sources(${target} PRIVATE ${generated}/${name}.pb.cc)
-    set_source_files_properties(${generated}/${name}.pb.cc PROPERTIES COMPILE_OPTIONS -w)
+    # The message classes are part of the interface of the library that compiles them, whatever it hides.
+    set_source_files_properties(${generated}/${name}.pb.cc PROPERTIES COMPILE_OPTIONS "-w;-fvisibility=default")
   endforeach()
   target_include_directories(${target} SYSTEM PUBLIC $<BUILD_INTERFACE:${generated}>)
 endfunction()
@@ -37,10 +38,13 @@ function(corvane_hide_standard_templates target)
 endfunction()
 
 # One folder of the platform layer, as the shared library corvane_<folder>. The rest goes to target_link_libraries.
+# It shows what h/ and ziz/h declare, and its schemas' messages; its own helpers are hidden.
 function(corvane_add_platform_library folder)
   set(target corvane_${folder})
   corvane_find_sources(sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   add_library(${target} SHARED ${sources})
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  target_compile_definitions(${target} PRIVATE CORVANE_BUILDING_PLATFORM)
   corvane_add_schemas(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/schema)
   target_include_directories(${target} PRIVATE ${folder})
   target_link_libraries(${target} PUBLIC corvane_declarations ${ARGN})

@@ -5,6 +5,10 @@
 #include <string>
 #include <variant>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 enum ACF_VARIABLE : int {
   ACF_ACR_CONFIGURATION_FILE = 101,  // text
   ACF_ENABLE_CRAM_HASH = 1582,       // boolean
@@ -47,3 +51,5 @@ class ACF_SCOPED_READ_LOCK {
 // The default when the assignment is unset or of the other form.
 bool acf_get_value(int id, const ACF_MANAGER* manager, bool default_value);
 std::string acf_get_value(int id, const ACF_MANAGER* manager, const char* default_value);
+
+CORVANE_PLATFORM_END

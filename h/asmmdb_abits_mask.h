@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "asmmdb_sector.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // A set of abits of one block type. To use it: bind, reset, add prefixes, finish, then call next() until END. It can be
 // used again for the next placed block.
@@ -50,3 +53,5 @@ class ASMMDB_ITYPE_ABITS_DESCRIPTION {
   const ASMMDB_ITYPE_BLOCK& m_block;
   std::vector<std::string> m_prefixes;
 };
+
+CORVANE_PLATFORM_END

@@ -11,6 +11,9 @@
 
 #include "asmmdb_bounds.h"
 #include "asmmdb_symbols.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // What an attribute can be set to.
 class ASMMDB_ITYPE_AVALUE {
@@ -243,3 +246,5 @@ class ASMMDB_ITYPE_BLOCK {
 };
 
 class ASMMDB_ITYPE_BLOCKS : public ASMMDB_TYPE_LIST<ASMMDB_ITYPE_BLOCK> {};
+
+CORVANE_PLATFORM_END

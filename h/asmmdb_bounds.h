@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "asmmdb_values.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // One section. A section that is not defined has dimension 0 and no bits.
 class ASMMDB_ITYPE_SECTION {
@@ -67,3 +70,5 @@ class ASMMDB_ITYPE_BOUNDS {
   std::vector<IASMMDB::NSPACE_TYPE> m_nspaces;
   std::array<ASMMDB_ITYPE_SECTION, ASMMDB_NUM_NSPACES + 1> m_sections;  // the last one is never defined
 };
+
+CORVANE_PLATFORM_END

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "asmmdb_sector.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 class ASMMDB_ITYPE_FACTORY;
 
@@ -161,3 +164,5 @@ std::unique_ptr<ASMMDB_ITYPE_FACTORY> asmmdb_load_type_factory(const std::string
 
 // The same for the bytes of such a file; errors call it `name`.
 std::unique_ptr<ASMMDB_ITYPE_FACTORY> asmmdb_parse_type_factory(std::string_view bytes, const std::string& name);
+
+CORVANE_PLATFORM_END

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class ASMMDB_ITYPE_FACTORY;
 
 // Names are found without regard to case, and given back as they were recorded. Those texts, and the factories, live as
@@ -64,3 +68,5 @@ std::unique_ptr<ASMMDB_ITYPE_FACTORY_REGISTRY> asmmdb_create_type_factory_regist
 
 // Writes "FINAL", "PRELIMINARY", "UNSUPPORTED" or "UNKNOWN".
 std::ostream& operator<<(std::ostream& out, ASMMDB_ITYPE_FACTORY_REGISTRY::POF_STATUS status);
+
+CORVANE_PLATFORM_END

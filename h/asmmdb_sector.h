@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "asmmdb_block.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // The rectangle that a placed block takes in a section: x is the data bit and y the address. In a 1-D section x is the
 // offset, y is 0 and the height 1.
@@ -156,3 +159,5 @@ class ASMMDB_ITYPE_SECTOR {
   ASMMDB_ITYPE_BOUNDS m_bounds;
   ASMMDB_ITYPE_PBLOCKS m_pblocks;
 };
+
+CORVANE_PLATFORM_END

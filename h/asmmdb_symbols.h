@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "asmmdb_values.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // Symbols found by their texts. A device has a symbol for every uid, so the table is flat: a slot holds a symbol, whose
 // text is the key, and the upper half of the text's hash, which spares most comparisons of text.
@@ -125,3 +128,5 @@ class ASMMDB_TYPE_LIST {
   std::vector<ELEMENT> m_elements;
   ASMMDB_SYMBOL_INDEX m_index;
 };
+
+CORVANE_PLATFORM_END

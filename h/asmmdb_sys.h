@@ -14,6 +14,9 @@
 #include "asmmdb_sector.h"
 #include "asmmdb_symbols.h"
 #include "asmmdb_values.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // Between the database's names, whose levels are parted by "/", and the design model's flat ones. It has no state.
 class ASMMDB_INAME_CONVERT {
@@ -27,3 +30,5 @@ class ASMMDB_INAME_CONVERT {
 
 IASMMDB& asmmdb_get_iasmmdb();
 const ASMMDB_INAME_CONVERT& asmmdb_get_name_convert();
+
+CORVANE_PLATFORM_END

@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
 #include "pof_sector_type.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // An interned name; 0 means none. Symbols are interned for the whole process, so equal texts give equal symbols in
 // every device. They are ordered by their numbers, which follow the order in which the names were first loaded.
@@ -216,3 +219,5 @@ std::ostream& operator<<(std::ostream& out, IASMMDB::BIT_VALUE value);          
 std::ostream& operator<<(std::ostream& out, ASMMDB_TYPE_NSPACE nspace);         // as str()
 std::ostream& operator<<(std::ostream& out, ASMMDB_TYPE_DPOS position);         // "CRAM[23]" or "<INVALID>"
 std::ostream& operator<<(std::ostream& out, const ASMMDB_ITYPE_SECTOR_ID& id);  // "CORE(0,1)" or "HSSI(0,1,tile)"
+
+CORVANE_PLATFORM_END

@@ -7,6 +7,10 @@
 
 #include <tcl.h>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // The interpreter that packages are set up in; null until a host sets one.
 Tcl_Interp* atcl_get_interpreter();
 void atcl_set_interpreter(Tcl_Interp* interpreter);
@@ -86,3 +90,5 @@ class ATCL_ARGS {
   const ATCL_CMD* m_command = nullptr;
   std::span<Tcl_Obj* const> m_values;
 };
+
+CORVANE_PLATFORM_END

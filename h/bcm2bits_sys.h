@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "cvtl_bool_vector.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // Follows the device's lower-case name in the name of its file.
 inline constexpr char BCM2BITS_FILE_SUFFIX[] = "_bcm2bits.pb";
@@ -104,3 +107,5 @@ class BCM2BITS_FACTORY_MANAGER {
   std::unique_ptr<DEVICES> m_devices;
   BCM2BITS_CONVERTER m_converter;
 };
+
+CORVANE_PLATFORM_END

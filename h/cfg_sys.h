@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 bool cfg_is_on(std::string_view name, bool default_value = false);
 
 // A value from 2^31 to 2^32 - 1 gives the int with the same bits.
@@ -20,3 +24,5 @@ void cfg_set_value(std::string_view name, std::string_view value);
 // Sets every value of an ini file; section names are ignored. A file that is missing or does not parse sets nothing and
 // throws MSG_USER_ERROR.
 void cfg_read_ini_file(const std::string& path);
+
+CORVANE_PLATFORM_END

@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 namespace CVGL {
 
 // Nodes are addressed by an INDEX, a signed integer type. The roots are linked as siblings. An index that names no
@@ -56,3 +60,5 @@ class FOREST {
 };
 
 }  // namespace CVGL
+
+CORVANE_PLATFORM_END

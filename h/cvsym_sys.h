@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class CVSYM_NAMESPACE {
  public:
   constexpr CVSYM_NAMESPACE() = default;
@@ -94,3 +98,5 @@ class CVSYM_PATH {
  public:
   static std::string to_string(std::span<const CVSYM> path, std::string_view separator, bool leading_separator);
 };
+
+CORVANE_PLATFORM_END

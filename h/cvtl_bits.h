@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 static_assert(std::endian::native == std::endian::little, "Words are read from byte buffers as they lie in memory");
 
 // How many units of `unit` hold `count`.
@@ -51,3 +55,5 @@ template <std::integral T>
 void cvtl_store(void* bytes, std::type_identity_t<T> value) {
   std::memcpy(bytes, &value, sizeof value);
 }
+
+CORVANE_PLATFORM_END

@@ -5,6 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // Bits packed into 64-bit words. A position past the end throws std::out_of_range. An empty one allocates nothing.
 class CVTL_BOOL_VECTOR {
  public:
@@ -49,3 +53,5 @@ class CVTL_BOOL_VECTOR {
   std::size_t m_size = 0;
   std::vector<std::uint64_t> m_words;
 };
+
+CORVANE_PLATFORM_END

@@ -7,6 +7,10 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // Hashes a text by its content, whatever holds it.
 struct CVTL_TEXT_HASH {
   using is_transparent = void;
@@ -23,3 +27,5 @@ template <class KEY, class VALUE>
 using CVTL_HASH =
     std::conditional_t<std::is_convertible_v<const KEY&, std::string_view>,
                        std::unordered_map<KEY, VALUE, CVTL_TEXT_HASH, CVTL_TEXT_EQUAL>, std::unordered_map<KEY, VALUE>>;
+
+CORVANE_PLATFORM_END

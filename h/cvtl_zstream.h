@@ -7,7 +7,10 @@
 #include <ostream>
 #include <string>
 
+#include "export_sys.h"
 #include "fio_output_file.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // Reads plain or gzip data, told apart by its first bytes, from a stream that must outlive it. It reads ahead, and
 // cannot seek. A read error, and damaged or cut gzip data, make it `bad()`, which the mere end does not. A gzip
@@ -55,3 +58,5 @@ class CVTL_ZOFSTREAM final : public std::ostream {
 
 // All that is left in a stream. The caller looks at `bad()` afterwards.
 std::string cvtl_read_all(std::istream& stream);
+
+CORVANE_PLATFORM_END

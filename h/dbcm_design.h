@@ -11,6 +11,9 @@
 #include "cvgl_forest.h"
 #include "dbcm_instance_sys.h"
 #include "dbcm_regions.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // What a design says about its output files, beside the bits.
 struct DBCM_PROJECT_OPTIONS {
@@ -119,3 +122,5 @@ class DBCM_DESIGN {
   DBCM_DESIGN_REGIONS m_pr_regions;
   DBCM_DESIGN_REGIONS m_asd_regions;
 };
+
+CORVANE_PLATFORM_END

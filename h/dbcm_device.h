@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "dbcm_device_data.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // The instances as a tree whose root has one child for each. An id that is not in the tree throws std::out_of_range.
 class DBCM_TREE {
@@ -84,3 +87,5 @@ class DBCM_DEVICE {
   std::vector<DBCM_SECTOR> m_sectors;
   std::vector<std::int64_t> m_rpi_keys;
 };
+
+CORVANE_PLATFORM_END

@@ -8,6 +8,9 @@
 #include <unordered_map>
 
 #include "dbcm_intent.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // Follows the device's lower-case name in the name of its file.
 inline constexpr char DBCM_INTENTS_FILE_SUFFIX[] = "_intents.pb";
@@ -67,3 +70,5 @@ class DBCM_BUNDLE_SINGLETON {
   // The host keeps the bundle alive until it sets another, or null.
   static void set_bundle(const DBCM_BUNDLE* bundle);
 };
+
+CORVANE_PLATFORM_END

@@ -12,6 +12,9 @@
 #include "dbcm_device.h"
 #include "dbcm_intent.h"
 #include "dbcm_vsections.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 class DBCM_CHIP;
 
@@ -162,3 +165,5 @@ class DBCM_CHIP {
   std::vector<DBCM_SETTINGS> m_settings;
   std::unique_ptr<DBCM_VSECTIONS> m_vsections;
 };
+
+CORVANE_PLATFORM_END

@@ -11,6 +11,9 @@
 
 #include "cvsym_sys.h"
 #include "cvtl_bool_vector.h"
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // Every name of the design model: block types, uids, sectors, attributes and their values.
 using DBCM_SYMBOL = CVSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
@@ -152,3 +155,5 @@ class DBCM_FLATTENER {
   // Throws MSG_USER_ERROR when two attributes get the same flat name.
   DBCM_FLAT_INTENT flatten(const DBCM_INTENT& intent) const;
 };
+
+CORVANE_PLATFORM_END

@@ -10,6 +10,8 @@
 #include "cvsym_sys.h"
 #include "export_sys.h"
 
+CORVANE_PLATFORM_BEGIN
+
 // PR region 0 is the static one, and a region that lies in another is named "outer.inner". An ASD region is named by
 // its tag in decimal, or "root". The host implements this, and keeps every list alive as long as the object.
 class CORVANE_EXPORT DBCM_REGIONS {
@@ -39,3 +41,5 @@ class CORVANE_EXPORT DBCM_REGIONS {
   // The RAM blocks of the whole design that have initial contents.
   virtual const std::vector<UID>& get_initialized_ram() const = 0;
 };
+
+CORVANE_PLATFORM_END

@@ -6,6 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // A section's data string keeps its address for the life of the container, because device images point to it.
 class DBCM_VSECTIONS {
  public:
@@ -38,3 +42,5 @@ class DBCM_VSECTIONS {
  private:
   std::deque<SECTION> m_sections;
 };
+
+CORVANE_PLATFORM_END

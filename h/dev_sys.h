@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class FIO_PATH;
 
 inline constexpr const char* DEV_CATALOGUE_FILE_NAME = "parts.catalogue";
@@ -103,3 +107,5 @@ bool dstr_exists_dev_device_enum_by_string(std::string_view name);
 
 // Has the next question read the file again, and makes the generic device the current one.
 void dev_forget_catalogue();
+
+CORVANE_PLATFORM_END

@@ -13,6 +13,10 @@
 #include <string>
 #include <utility>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class DEV_DEVICE;
 
 namespace DYGR_CVDL {
@@ -117,3 +121,5 @@ struct std::hash<DYGR_CVDL::EM_HIER_PATH> {
     return DYGR_CVDL::hash_position(path.m_position, path.m_module);
   }
 };
+
+CORVANE_PLATFORM_END

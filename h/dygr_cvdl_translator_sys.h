@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class DEV_DEVICE;
 
 namespace UTIL {
@@ -101,3 +105,5 @@ class DYGR_CVDL_TRANSLATOR {
   std::unique_ptr<const CVDL::ITRANSLATE> m_translate;
   std::uint64_t m_num_graph_nodes = 0;
 };
+
+CORVANE_PLATFORM_END

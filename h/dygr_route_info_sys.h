@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class DEV_DEVICE;
 struct DYGR_GRAPH;
 
@@ -127,3 +131,5 @@ class DYGR_DIE_INFO {
   DYGR_ROUTE_INFO m_route_info;
   DYGR_ROUTE_ASM_INFO m_route_asm_info;
 };
+
+CORVANE_PLATFORM_END

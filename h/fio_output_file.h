@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // A binary output file that never destroys what was there: it is written beside its target and renamed by `finish`.
 // It writes through a symbolic link and keeps the permissions of the file that it replaces. A target that is no regular
 // file (a pipe, a device) is written directly. Dropped unfinished, it leaves everything as it was.
@@ -37,3 +41,5 @@ class FIO_OUTPUT_FILE {
 
 // Writes a whole file in that way. Throws MSG_USER_ERROR, with the path in the text, on failure.
 void fio_write_file(const std::string& path, std::string_view content);
+
+CORVANE_PLATFORM_END

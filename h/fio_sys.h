@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // A path whose directory, base name and extension are kept apart: with the base "a.b", setting the extensions "pmsf"
 // and then "smsf" gives "a.b.pmsf" and then "a.b.smsf".
 class FIO_PATH {
@@ -55,3 +59,5 @@ class FIO_FILE_SYSTEM {
   static std::FILE* fopen(const std::string& path, const char* mode);
   static std::FILE* fopen(const FIO_PATH& path, const char* mode) { return fopen(path.fullpath(), mode); }
 };
+
+CORVANE_PLATFORM_END

@@ -8,6 +8,10 @@
 #include <boost/describe/enum_from_string.hpp>
 #include <boost/describe/enum_to_string.hpp>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // The empty text for a value that has no name.
 template <class ENUM>
 const char* gen_enum_name(ENUM value) {
@@ -24,3 +28,5 @@ std::optional<ENUM> gen_enum_from_name(std::string_view name) {
   });
   return found;
 }
+
+CORVANE_PLATFORM_END

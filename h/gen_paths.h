@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // The root of the installed or built tree: the directory above the one that holds the services library.
 std::string gen_get_corvane_path();
 
@@ -14,3 +18,5 @@ void gen_set_device_db_fullpath(std::string_view directory);
 
 // Whether a graphical front end runs. We have none.
 bool gen_get_is_qt();
+
+CORVANE_PLATFORM_END

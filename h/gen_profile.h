@@ -1,6 +1,10 @@
 // The profiler: each thread has a stack of open steps. Opening and closing one takes no lock and allocates nothing.
 #pragma once
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // Every caller asks for all measurements but one; ours measures time alone.
 inline constexpr int GEN_PROFILE_DEFAULT_FLAGS = 0x7ffffeff;
 
@@ -47,3 +51,5 @@ class GEN_PROFILE_SCOPE {
  private:
   const char* m_step;
 };
+
+CORVANE_PLATFORM_END

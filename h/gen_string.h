@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // Both change ASCII letters only.
 std::string stl_tolower(std::string_view text);
 std::string stl_toupper(std::string_view text);
@@ -29,3 +33,5 @@ inline std::span<const std::uint8_t> gen_as_bytes(std::string_view text) {
 inline std::string_view gen_as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+CORVANE_PLATFORM_END

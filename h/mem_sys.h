@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // Records a component's tag. Every source file makes one, so repeats are harmless. No allocation is counted.
 class MEM_INITIALIZER {
  public:
@@ -18,3 +22,5 @@ namespace MEM_DETAIL {
 }
 
 [[gnu::format(printf, 1, 0)]] std::string stl_vsprintf(const char* format, va_list args);
+
+CORVANE_PLATFORM_END

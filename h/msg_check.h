@@ -13,6 +13,8 @@
 #include "export_sys.h"
 #include "morvik_format.h"
 
+CORVANE_PLATFORM_BEGIN
+
 // The text of a failure: `text` as it stands, or formatted printf-style when arguments follow it.
 template <class... ARGS>
 std::string msg_text(const char* text, const ARGS&... args) {
@@ -135,3 +137,5 @@ template <class... ARGS>
 #define MSG_FAIL(module, ...) MSG_DETAIL::stop(module, __FILE__, __LINE__, __VA_ARGS__)
 #define MSG_ASSERT(module, condition, ...) \
   (__builtin_expect(static_cast<bool>(condition), 1) ? void() : MSG_FAIL(module, __VA_ARGS__))
+
+CORVANE_PLATFORM_END

@@ -6,6 +6,10 @@
 #include <functional>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // 0 (least talkative) to 4.
 using MSG_D_LEVEL = int;
 inline constexpr MSG_D_LEVEL MSG_D_OFF = -1;
@@ -33,3 +37,5 @@ MSG_DEBUG_SINK msg_set_debug_sink(MSG_DEBUG_SINK sink);
 // Formats with the C library's printf. One line end at the end of the text is dropped.
 [[gnu::format(printf, 3, 0)]] void msg_local_vdebug(const char* tag, MSG_D_LEVEL level, const char* format,
                                                     va_list args);
+
+CORVANE_PLATFORM_END

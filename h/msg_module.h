@@ -1,9 +1,12 @@
 // What the source files of a library share for reporting. Each library wraps it in a header with its own tag.
 #pragma once
 
+#include "export_sys.h"
 #include "mem_sys.h"
 #include "msg_check.h"
 #include "msg_debug.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // Registers the component and names the module that this source file's internal errors carry.
 #define MSG_DEFINE_MODULE(component, path)                      \
@@ -16,3 +19,5 @@
 
 // The same, but the arguments are not even evaluated unless the level is shown.
 #define msg_vdebug(level, ...) (msg_is_debug_on(level) ? msg_vdebug_impl(level, __VA_ARGS__) : void())
+
+CORVANE_PLATFORM_END

@@ -14,8 +14,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "export_sys.h"
 #include "msg_check.h"
 #include "msg_debug.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // Where a message is reported. There is only the default place, named by a null pointer.
 class MSG_REPORT;
@@ -151,3 +154,5 @@ MSG_SINK msg_set_sink(MSG_SINK sink);
 
 // Whether an error has been posted in this process.
 bool msg_was_error_posted();
+
+CORVANE_PLATFORM_END

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 namespace google::protobuf {
 class Message;
 }
@@ -22,3 +26,5 @@ std::string pb_serialize(const google::protobuf::Message& message, PB_FORM form 
 
 // Throws MSG_USER_ERROR when the file cannot be written.
 void pb_write_file(const std::string& path, const google::protobuf::Message& message, PB_FORM form = PB_FORM::BINARY);
+
+CORVANE_PLATFORM_END

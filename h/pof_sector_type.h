@@ -5,6 +5,10 @@
 #include <optional>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // The kinds of sector. The device database and the programming files share this list, and the files store its numbers.
 enum class POF_SECTOR_TYPE : std::uint32_t {
   CORE,
@@ -40,3 +44,5 @@ std::optional<POF_SECTOR_TYPE> pof_find_sector_type(std::string_view name);
 
 // Writes the enumerator's name.
 std::ostream& operator<<(std::ostream& out, POF_SECTOR_TYPE type);
+
+CORVANE_PLATFORM_END

@@ -3,6 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class PROJ_PROJECT {
  public:
   PROJ_PROJECT(std::string name, bool has_active_revision)
@@ -18,3 +22,5 @@ class PROJ_PROJECT {
   std::string m_name;
   bool m_has_active_revision;
 };
+
+CORVANE_PLATFORM_END

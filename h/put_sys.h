@@ -3,6 +3,10 @@
 
 #include <memory>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class PUT_PROCESSOR_MANAGER {
  public:
   // The number of processors that the process may use, at most `limit`.
@@ -22,3 +26,5 @@ class PUT_SCOPED_PARALLEL_CLAIM {
   struct LIMIT;
   std::unique_ptr<LIMIT> m_limit;
 };
+
+CORVANE_PLATFORM_END

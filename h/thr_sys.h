@@ -3,6 +3,10 @@
 
 #include <memory>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 struct THR_MUTEX;
 
 THR_MUTEX* thr_mutex_create();
@@ -29,3 +33,5 @@ class THR_SCOPED_LOCK {
  private:
   THR_MUTEX* m_mutex;
 };
+
+CORVANE_PLATFORM_END

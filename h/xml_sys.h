@@ -10,6 +10,10 @@
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // Compares element names without regard to case. For handlers, during a parse.
 bool xml_is_named(const XMLCh* name, const XMLCh* expected);
 
@@ -70,3 +74,5 @@ class XML_DEFAULT_ROOT_HANDLER final : public XML_CONTENT_HANDLER {
 // Parses a local file and gives the number of errors; a file that cannot be read is one. The file is not trusted:
 // nothing that it refers to is opened, and its entities expand only so far.
 [[nodiscard]] int xml_parse(XML_CONTENT_HANDLER& root, const std::string& path);
+
+CORVANE_PLATFORM_END

@@ -7,10 +7,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "export_sys.h"
 #include "npcf_device.h"
 #include "npcf_enums.h"
 #include "npcf_family.h"
 #include "npcf_manager.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // One loaded file. It owns its records, and what is written to them shows in no other NPCF_INFO.
 struct NPCF_INFO {
@@ -35,3 +38,5 @@ class NPCF_DATA_SERVER {
  private:
   std::unordered_map<std::string, NPCF_INFO> m_parsed;  // by the path asked for
 };
+
+CORVANE_PLATFORM_END

@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "export_sys.h"
 #include "npcf_enums.h"
 #include "npcf_family.h"
+
+CORVANE_PLATFORM_BEGIN
 
 struct NPCF_PARAMETER_ENTRY {
   std::uint32_t value = 0;
@@ -104,3 +107,5 @@ struct NPCF_DEVICE_INFO {
   // a list already, or if the source's is absent, empty or of another size.
   void borrow_s4_list(const NPCF_DEVICE_INFO& source);
 };
+
+CORVANE_PLATFORM_END

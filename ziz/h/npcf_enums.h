@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "export_sys.h"
 #include "ziz_named_enum.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // Selects the table in the name checks of NPCF_MANAGER.
 enum NPCF_ENUM_TYPE : std::uint32_t {
@@ -370,3 +373,5 @@ ZIZ_NAMED_ENUM(NPCF_RBA_CFF_TYPE,
     NPCF_RBA_CFF_IOCFF, NPCF_RBA_CFF_VRCFF, NPCF_RBA_CFF_ADCCFF, NPCF_RBA_CFF_OSCCFF, NPCF_RBA_CFF_MAX);
 
 // clang-format on
+
+CORVANE_PLATFORM_END

@@ -5,7 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "export_sys.h"
 #include "npcf_enums.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // A fixed word of a static block.
 struct NPCF_CONST_DATA {
@@ -87,3 +90,5 @@ struct NPCF_FAMILY_INFO {
   std::uint32_t config_data_width = 0;  // bits in a configuration word
   std::vector<NPCF_BLOCK_DESCRIPTOR> blocks;
 };
+
+CORVANE_PLATFORM_END

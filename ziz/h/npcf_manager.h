@@ -8,8 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
 #include "npcf_device.h"
 #include "npcf_enums.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // A view of an argument's rows. The values live as long as the NPCF_INFO that holds the argument.
 template <typename VALUE>
@@ -57,3 +60,5 @@ class NPCF_MANAGER {
   // Where a spare row lies, counted in rows of its own height.
   static std::uint32_t get_spare_row_location(const NPCF_ARG* arg, std::uint32_t index);
 };
+
+CORVANE_PLATFORM_END

@@ -8,8 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "export_sys.h"
 #include "pof_legacy.h"
 #include "pof_result.h"
+
+CORVANE_PLATFORM_BEGIN
 
 class FIO_PATH;
 
@@ -201,3 +204,5 @@ class PGMIO_IPOF2_FACTORY {
 
 // Lives as long as the process.
 const PGMIO_IPOF2_FACTORY* pgmio_pof2_get_factory();
+
+CORVANE_PLATFORM_END

@@ -1,8 +1,11 @@
 // Defaults for the interfaces of pof_sys.h, for a view that supports only some of their operations.
 #pragma once
 
+#include "export_sys.h"
 #include "msg_check.h"
 #include "pof_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 namespace POF_BASES {
 
@@ -111,3 +114,5 @@ class SECTORS : public POF_ISECTORS {
 };
 
 }  // namespace POF_BASES
+
+CORVANE_PLATFORM_END

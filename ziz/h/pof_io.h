@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
 #include "pof_legacy.h"
 #include "pof_result.h"
 #include "pof_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 class POF_ISMH_SECTORS;
 
@@ -94,3 +97,5 @@ class POF_IIO_FACTORY {
 // Both live as long as the process, have no state, and may be used from any thread.
 const POF_IIO_FACTORY* pof_get_io_factory();
 const POF_ITRANSPORT_FACTORY* pof_get_transport_factory();
+
+CORVANE_PLATFORM_END

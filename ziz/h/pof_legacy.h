@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // The JTAG options that a SOF of either generation may carry. A reader calls the setters only when the file has them.
 class POF_ILEGACY {
  public:
@@ -12,3 +16,5 @@ class POF_ILEGACY {
   virtual bool get_use_checksum_for_jtag_usercode() const = 0;
   virtual void set_use_checksum_for_jtag_usercode(bool use_checksum) = 0;
 };
+
+CORVANE_PLATFORM_END

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class POF_IMETADATA2;
 
 // The metadata of a programming file as texts, by the name of the field.
@@ -28,3 +32,5 @@ class POF_METADATA2_BY_NAME {
   std::vector<std::string> m_names;
   const POF_IMETADATA2* m_metadata = nullptr;
 };
+
+CORVANE_PLATFORM_END

@@ -4,6 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // The outcome of reading or writing a programming file. No bytes, however wrong, lead to anything but a failed result.
 class [[nodiscard]] POF_RESULT {
  public:
@@ -20,3 +24,5 @@ class [[nodiscard]] POF_RESULT {
 
   std::optional<std::string> m_reason;
 };
+
+CORVANE_PLATFORM_END

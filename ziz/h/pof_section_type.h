@@ -5,6 +5,10 @@
 #include <optional>
 #include <string_view>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 // Files store these numbers.
 enum class POF_SECTION_TYPE : std::uint32_t {
   OPTIONS,
@@ -60,3 +64,5 @@ const char* pof_section_type_name(POF_SECTION_TYPE type);
 
 // The section type of exactly this name. "MAX_SECTION" names none.
 std::optional<POF_SECTION_TYPE> pof_find_section_type(std::string_view name);
+
+CORVANE_PLATFORM_END

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "export_sys.h"
 #include "pof_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // A finished map.
 class POF_ISMH {
@@ -43,3 +46,5 @@ class POF_ISMH_SECTORS {
   // The map of the images as they are now. The caller owns it.
   [[nodiscard]] virtual POF_ISMH* create_smh(std::string_view part_name) const = 0;
 };
+
+CORVANE_PLATFORM_END

@@ -15,9 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "export_sys.h"
 #include "pof_section_type.h"
 #include "pof_sector_type.h"
 #include "pof_vsections.h"
+
+CORVANE_PLATFORM_BEGIN
 
 class POF_IPROTOBUF;
 
@@ -262,3 +265,5 @@ class POF_ISECTORS : public POF_IMETADATA2 {
     return const_cast<POF_ISECTIONS*>(std::as_const(*this).get_sector(type, x0, x1, fenra_type));
   }
 };
+
+CORVANE_PLATFORM_END

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 class POF_IVSECTION {
  public:
   // A file may hold values of both that have no name here.
@@ -144,3 +148,5 @@ class POF_VSECTIONSD final : public POF_IVSECTIONS {
  private:
   std::vector<POF_VSECTIOND> m_vsections;
 };
+
+CORVANE_PLATFORM_END

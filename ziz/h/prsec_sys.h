@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "export_sys.h"
 #include "pof_sys.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // The vectors of one sector, by size and in the order added. An entry is a CRAM bit offset, and a vector of k bits is k
 // consecutive entries. Entries that were parsed can have any value.
@@ -65,3 +68,5 @@ void prsec_set_available(bool available);
 
 // The caller owns the result, which is null without security support.
 [[nodiscard]] PRSEC_ISECTORS* prsec_create_sectors();
+
+CORVANE_PLATFORM_END

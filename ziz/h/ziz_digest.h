@@ -7,6 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "export_sys.h"
+
+CORVANE_PLATFORM_BEGIN
+
 struct evp_md_ctx_st;
 
 inline constexpr std::size_t ZIZ_SHA256_BYTES = 32;
@@ -30,3 +34,5 @@ class ZIZ_DIGEST {
 namespace ZIZ_COMMON {
 std::vector<std::uint8_t> get_block_sha(const std::uint8_t* data, std::size_t size, std::size_t length);
 }
+
+CORVANE_PLATFORM_END

@@ -3,7 +3,10 @@
 
 #include <string_view>
 
+#include "export_sys.h"
 #include "ziz_named_enum.h"
+
+CORVANE_PLATFORM_BEGIN
 
 // MD5 of the name tables in the order of this file, one line of comma-separated names for each.
 inline constexpr std::string_view ZIZ_CONST_ENUM_CSV_MD5 = "0cab54740c1418b2ad0cd7d273f659f9";
@@ -63,3 +66,5 @@ ZIZ_NAMED_ENUM(ZIZ_BITASM_GENERIC_ENUM_TYPE,
     ZIZ_BITASM_GENERIC_ENUM_HPS_DAP_SPLIT_MODE_USE_HPS_PINS, ZIZ_BITASM_GENERIC_ENUM_MAX);
 
 // clang-format on
+
+CORVANE_PLATFORM_END
