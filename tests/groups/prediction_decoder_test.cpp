@@ -14,6 +14,9 @@ constexpr std::size_t BSTRUCT_BYTES = 64;
 constexpr std::uint32_t LIBRARY_AREAS = 4;
 constexpr std::uint32_t OFFSET_UNIT = 8;
 constexpr std::uint32_t CODEBOOK_BYTES = 2048;
+// The record type of a wait in a thread stream.
+constexpr std::uint32_t WAIT_RECORD = 3;
+
 constexpr std::uint32_t SENT = 0;
 constexpr std::uint32_t ZERO = 1;
 constexpr std::uint32_t LIBRARY_0 = 2;
@@ -187,6 +190,20 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
     return raw;
   }
 
+  // The frames of a thread's stream, by the block that `block_of` gives for their slot: its records of `frame_words`
+  // words that are not waits, each as `sent_bytes` tells its length.
+  std::map<std::uint32_t, std::vector<BYTES>> sent_frames_by_block(
+      const BYTES& page, const char* type, std::size_t frame_words, const PREDICTED_BYTES& sent_bytes,
+      const std::function<std::uint32_t(std::uint32_t slot)>& block_of) {
+    std::map<std::uint32_t, std::vector<BYTES>> sent;
+    for (STREAM_RECORD& record : read_thread_stream(raw_thread(page, type), sent_bytes)) {
+      if (record.m_type != WAIT_RECORD && record.m_words == frame_words) {
+        sent[block_of(record.m_slot)].push_back(std::move(record.m_bytes));
+      }
+    }
+    return sent;
+  }
+
   // A frame's record slot names its block; pair mode doubles it.
   std::uint32_t block_of_slot(std::uint32_t slot) const { return GetParam().pair ? slot / 2 : slot; }
 
@@ -318,12 +335,8 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
       return bytes;
     };
 
-    std::map<std::uint32_t, std::vector<BYTES>> sent;
-    for (STREAM_RECORD& record : read_thread_stream(raw_thread(pages[thread], "CRAM"), sent_bytes)) {
-      if (record.m_type != 3 && record.m_words == frame_words) {
-        sent[block_of_slot(record.m_slot)].push_back(std::move(record.m_bytes));
-      }
-    }
+    std::map<std::uint32_t, std::vector<BYTES>> sent = sent_frames_by_block(
+        pages[thread], "CRAM", frame_words, sent_bytes, [&](std::uint32_t slot) { return block_of_slot(slot); });
     ASSERT_EQ(sent.size(), sectors.size());
 
     for (std::uint32_t block = 0; block < sectors.size(); ++block) {
@@ -441,6 +454,7 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
   ASSERT_EQ(pages.size(), 2U);
 
   const std::size_t frame_bytes = std::size_t{m_eram.rows_per_block} * m_eram.cols_per_block / 8;
+  ASSERT_EQ(frame_bytes % 4, 0U) << "an ERAM frame is whole words";
   const std::size_t per_block = BSTRUCT_BYTES + ((frames * 4 + 63) >> 6 << 3);
   const std::size_t library = std::size_t{m_predicted->get_ip_offset(LIBRARY_AREAS)} * OFFSET_UNIT;
   std::map<std::uint32_t, std::uint32_t> codes;
@@ -477,12 +491,8 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
       const std::uint32_t how = code(block, frames_of_block[block][ordinal]);
       return how == SENT || how >= ROW_HISTORY_1 ? frame_bytes : 0;
     };
-    std::map<std::uint32_t, std::vector<BYTES>> sent;
-    for (STREAM_RECORD& record : read_thread_stream(raw_thread(pages[thread], "ERAM"), sent_bytes)) {
-      if (record.m_type != 3 && record.m_words * std::size_t{4} == frame_bytes) {
-        sent[block_of(record.m_slot)].push_back(std::move(record.m_bytes));
-      }
-    }
+    std::map<std::uint32_t, std::vector<BYTES>> sent =
+        sent_frames_by_block(pages[thread], "ERAM", frame_bytes / 4, sent_bytes, block_of);
     ASSERT_EQ(sent.size(), sectors.size());
 
     for (std::uint32_t block = 0; block < sectors.size(); ++block) {
