@@ -43,22 +43,6 @@ struct DBCM_PROJECT_OPTIONS {
   bool cram_hash = false;
 };
 
-// What an earlier revision left of a region of partial reconfiguration, and how to write the region's files. Paths
-// are usable from the working directory; an empty text means none.
-struct DBCM_REGION_REVISION {
-  std::string tracelet_debug_files;
-  std::string base_msf_path;
-  std::string base_sof_path;
-  std::vector<std::uint64_t> pr_bitstream_ids;
-  std::string pr_options;
-  std::string pr_bitstream_id;
-  std::string design_hash;
-  std::string prpof_hash;
-  std::uint32_t hpr_marker = 0;
-  bool skip_file_generation = false;
-  bool use_cmsf = false;
-};
-
 // A design's regions of one kind, as its file lists them. Routing paths and restricted attributes are checked against
 // the intents of the blocks' types when the design is read.
 class DBCM_DESIGN_REGIONS final : public DBCM_REGIONS {

@@ -42,4 +42,41 @@ class CORVANE_EXPORT DBCM_REGIONS {
   virtual const std::vector<UID>& get_initialized_ram() const = 0;
 };
 
+// What an earlier revision left of a PR region, and how to write the region's files: the host fills one in for each
+// region, and vantor reads it. Paths are usable from the working directory; an empty text means none.
+struct DBCM_REGION_REVISION {
+  // An ID whose upper half is all ones is a 32-bit ID, and marks a design without nested regions.
+  static constexpr bool is_flat_id(std::uint64_t id) { return id >> 32 == 0xFFFFFFFF; }
+
+  std::string tracelet_debug_files;
+
+  // The base revision's mask file, against which the region is verified. A reconfigurable region that has one gets
+  // no new MSF.
+  std::string base_msf_path;
+
+  // The SOF that holds the region's logic already, so that it must not change.
+  std::string base_sof_path;
+
+  // The region's own ID. The partitions add those of the regions nested in it, and sort the list.
+  std::vector<std::uint64_t> pr_bitstream_ids;
+  std::string pr_options;
+
+  // Reported when there are no `pr_bitstream_ids`.
+  std::string pr_bitstream_id;
+  std::string design_hash;
+
+  // What the region's security data is bound to.
+  std::string prpof_hash;
+
+  // Only its low 24 bits count. They are not 0 in a hierarchical design.
+  std::uint32_t hpr_marker = 0;
+  bool skip_file_generation = false;
+
+  // Carried for the host; nothing here reads it.
+  bool host_flag = false;
+
+  // The extension "cmsf" takes the place of "pmsf", also in the base revision.
+  bool use_cmsf = false;
+};
+
 CORVANE_PLATFORM_END

@@ -36,18 +36,7 @@ std::unique_ptr<ASM2_IPARTITIONS> HOST_PROJECT::make_partitions(const DBCM_DESIG
   std::vector<ASM2_IPROJECT_REVISION_INFO::REGION_REVISION> records;
   if (type == ASM2_IPARTITIONS::PR) {
     for (const DBCM_DESIGN_REGIONS::REGION& region : regions.regions) {
-      const DBCM_REGION_REVISION& stored = region.revision;
-      records.push_back({.tracelet_debug_files = stored.tracelet_debug_files,
-                         .base_msf_path = stored.base_msf_path,
-                         .base_sof_path = stored.base_sof_path,
-                         .pr_bitstream_ids = stored.pr_bitstream_ids,
-                         .pr_options = stored.pr_options,
-                         .pr_bitstream_id = stored.pr_bitstream_id,
-                         .design_hash = stored.design_hash,
-                         .prpof_hash = stored.prpof_hash,
-                         .hpr_marker = stored.hpr_marker,
-                         .skip_file_generation = stored.skip_file_generation,
-                         .use_cmsf = stored.use_cmsf});
+      records.push_back(region.revision);
     }
   }
   std::string folder = output.parent_path().string();
