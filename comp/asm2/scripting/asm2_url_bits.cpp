@@ -7,8 +7,8 @@
 #include "asm2_idevice.h"
 #include "asm2_iinstance.h"
 #include "asmm_idevice.h"
+#include "asmmdb_values.h"
 #include "gen_string.h"
-#include "pof_sector_id.h"
 #include "scripting/asm2_url_print.h"
 #include "support/asm2_module.h"
 
