@@ -26,7 +26,8 @@ std::uint64_t place_key(POF_SECTOR_TYPE type, int x0, int x1) {
   return (static_cast<std::uint64_t>(type) << COORDINATE_BITS | x0) << COORDINATE_BITS | x1;
 }
 
-int to_int(std::uint32_t number, std::uint32_t max = INT_MAX) {
+// A count or coordinate of a format file, which is refused above its limit.
+int checked_int(std::uint32_t number, std::uint32_t max = INT_MAX) {
   msg_require(number <= max, "The number %d is above its limit of %d.", number, max);
   return static_cast<int>(number);
 }
@@ -50,10 +51,10 @@ bool fits(std::int64_t bits, std::int64_t bytes) { return bits <= bytes * CHAR_B
 POF_SECTION_LAYOUT::POF_SECTION_LAYOUT(const FORMAT::SECTION& description)
     : m_type(to_section_type(description.type())),
       m_name(description.name()),
-      m_num_bits(to_int(description.bits())),
-      m_num_bytes(to_int(description.bytes(), MAX_SECTION_BYTES)),
-      m_width0(description.has_width0() ? to_int(description.width0()) : m_num_bits),
-      m_width1(to_int(description.width1())) {
+      m_num_bits(checked_int(description.bits())),
+      m_num_bytes(checked_int(description.bytes(), MAX_SECTION_BYTES)),
+      m_width0(description.has_width0() ? checked_int(description.width0()) : m_num_bits),
+      m_width1(checked_int(description.width1())) {
   const std::string& type = description.type();
   msg_require(!m_name.empty() && m_name == stl_tolower(m_name), "Section %s needs a name in lower case.", type);
   msg_require(fits(m_num_bits, m_num_bytes), "The bits of section %s do not fit its bytes.", type);
@@ -61,7 +62,7 @@ POF_SECTION_LAYOUT::POF_SECTION_LAYOUT(const FORMAT::SECTION& description)
               "The widths of section %s do not give its bits.", type);
 
   for (const FORMAT::SUBSECTION& part : description.subsections()) {
-    const POF_SUBSECTION subsection{to_int(part.offset()), to_int(part.bits()), to_int(part.bytes())};
+    const POF_SUBSECTION subsection{checked_int(part.offset()), checked_int(part.bits()), checked_int(part.bytes())};
     msg_require(fits(subsection.num_bits, subsection.num_bytes),
                 "The bits of subsection %d of section %s do not fit its bytes.", m_subsections.size(), type);
     msg_require(std::int64_t{subsection.offset} + subsection.num_bytes <= m_num_bytes,
@@ -75,7 +76,7 @@ const POF_SUBSECTION* POF_SECTION_LAYOUT::get_subsection(int index) const {
 }
 
 POF_SECTOR_LAYOUT::POF_SECTOR_LAYOUT(const FORMAT::SECTOR& description)
-    : m_id(to_sector_type(description.kind()), to_int(description.x0()), to_int(description.x1()),
+    : m_id(to_sector_type(description.kind()), checked_int(description.x0()), checked_int(description.x1()),
            description.fenra_type()),
       m_module(description.module()) {
   msg_require(!description.fenra_type().empty(), "A sector's fenra type is empty.");
@@ -113,7 +114,8 @@ void POF_LAYOUT::add_grid(const FORMAT::GRID& description) {
   const POF_SECTOR_TYPE type = to_sector_type(description.kind());
   msg_require(std::ranges::count(m_grids, type, &POF_SECTOR_DIMENSION::type) == 0, "There are two grids of kind %s.",
               description.kind());
-  m_grids.push_back({type, to_int(description.width0(), MAX_GRID_WIDTH), to_int(description.width1(), MAX_GRID_WIDTH)});
+  m_grids.push_back(
+      {type, checked_int(description.width0(), MAX_GRID_WIDTH), checked_int(description.width1(), MAX_GRID_WIDTH)});
 }
 
 void POF_LAYOUT::add_sector(const FORMAT::SECTOR& description) {

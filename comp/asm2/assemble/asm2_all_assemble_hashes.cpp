@@ -273,7 +273,10 @@ class HPIO_WALK {
 
   // False when the project lists what the device does not have.
   bool run() {
-    while (run_pass() && m_awaited > 0) {
+    while (take_next_listed()) {
+      if (m_awaited == 0) {
+        return true;
+      }
     }
     return m_awaited == 0;
   }
@@ -284,8 +287,10 @@ class HPIO_WALK {
     return id.get_type() == kind && id.get_x0() == 1 && id.get_x1() == 0;
   }
 
-  // Whether it met a listed sector, with which it ended.
-  bool run_pass() {
+  // One pass: walks from the first sector to the first that is still listed, hashing what it meets on the way, and
+  // hashes that one's tiles and takes it off the list. False when it meets none: the list is empty, or names only what
+  // the device does not have.
+  bool take_next_listed() {
     for (const POF_ISECTIONS* sector : m_sectors) {
       if (lies_at_1_0(*sector, POF_SECTOR_TYPE::HNOC)) {
         hash_noc_blocks(*sector);

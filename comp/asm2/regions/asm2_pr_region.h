@@ -62,7 +62,6 @@ class ASM2_PR_REGION_SECTOR final : public ASM2_IPR_REGION_SECTOR, public ASM2_R
   void add_vector(const ASMMDB_TYPE_DPOS* positions, int count) override;
 
  private:
-  void take_type(const ASMMDB_ITYPE_SECTOR& type);
   // The CRAM, ERAM and HIPI masks that the sector type has, from `mask_of` by slot.
   void take_masks(const ASMM_ISECTOR& sector, const ASM2_PRMASK_SET& kinds,
                   const std::function<ASMM_IMASK*(std::size_t slot)>& mask_of);

@@ -63,11 +63,6 @@ const char* ASM2_PRMASK_TYPE::get_name(ASM2_PRMASK_KIND kind) {
 
 // The sectors
 
-void ASM2_PR_REGION_SECTOR::take_type(const ASMMDB_ITYPE_SECTOR& type) {
-  ASM2_ASSERT(m_type_sector == nullptr, "m_type_sector==NULL");
-  m_type_sector = &type;
-}
-
 void ASM2_PR_REGION_SECTOR::initialize(const ASMM_ISECTOR& sector, const ASM2_IBIT_LISTENER::ISECTOR_MASKS& masks,
                                        unsigned partition, const ASM2_PRMASK_SET& kinds) {
   take_masks(sector, kinds, [&](std::size_t slot) { return masks.get_mask(MASK_KINDS[slot], partition); });
@@ -87,7 +82,9 @@ void ASM2_PR_REGION_SECTOR::take_masks(const ASMM_ISECTOR& sector, const ASM2_PR
   if (type == nullptr) {
     return;
   }
-  take_type(*type);
+  // A sector is initialized once.
+  ASM2_ASSERT(m_type_sector == nullptr, "m_type_sector==NULL");
+  m_type_sector = type;
   for (std::size_t slot = 0; slot < MASK_KINDS.size(); ++slot) {
     if (type->get_bounds().is_defined(MASK_KINDS[slot])) {
       ASM2_ASSERT(m_masks[slot] == nullptr, "%s", MASK_IS_NEW_TEXTS[slot]);
