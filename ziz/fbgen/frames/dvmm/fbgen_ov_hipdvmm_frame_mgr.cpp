@@ -375,7 +375,8 @@ FBGEN_FRAME FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frame(std::span<const std::
   return result;
 }
 
-std::vector<FBGEN_FRAME> FBGEN_OV_HIPDVMM_FRAME_MGR::make_frames(std::span<const std::uint8_t> data) {
+std::vector<FBGEN_FRAME> FBGEN_OV_HIPDVMM_FRAME_MGR::make_frames() {
+  const std::span<const std::uint8_t> data = verify_user_data();
   std::vector<FBGEN_FRAME> frames;
   if (data.empty()) {
     return frames;
@@ -408,17 +409,4 @@ std::vector<FBGEN_FRAME> FBGEN_OV_HIPDVMM_FRAME_MGR::make_frames(std::span<const
                                    end.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, END_FRAME_BYTES}).data());
   }
   return frames;
-}
-
-bool FBGEN_OV_HIPDVMM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t,
-                                                       std::uint32_t) {
-  block.append_frames(make_frames(verify_user_data()));
-  return true;
-}
-
-bool FBGEN_OV_HIPDVMM_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  std::vector<FBGEN_FRAME> frames = make_frames(verify_user_data());
-  block.clear_frames();
-  block.append_frames(std::move(frames));
-  return true;
 }

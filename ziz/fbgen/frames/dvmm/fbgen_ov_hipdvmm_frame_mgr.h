@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frames/common/fbgen_frame_mgr_base.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/common/fbgen_sector.h"
 #include "frames/dvmm/fbgen_dvmm2.h"
 
@@ -27,14 +27,7 @@ FBGEN_DVMM_RANGES fbgen_skip_addr_ranges(const FBGEN_DVMM_RANGES& ranges, const 
 //
 // A block without data has no frames. Data that is not whole words, a sequence that does not fit the tile, ranges
 // beyond the data and a frame size from the settings that leaves no room are input errors.
-class FBGEN_OV_HIPDVMM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
- public:
-  bool create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
-  // Makes all frames, whatever the range.
-  bool create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config, std::uint32_t first,
-                             std::uint32_t last) override;
-  std::uint32_t potential_frames() const override { return 0; }
-
+class FBGEN_OV_HIPDVMM_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
  private:
   struct SOF_SEGMENT {
     std::uint64_t start;
@@ -43,7 +36,7 @@ class FBGEN_OV_HIPDVMM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
 
   bool setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
   std::span<const std::uint8_t> verify_user_data() const;
-  std::vector<FBGEN_FRAME> make_frames(std::span<const std::uint8_t> data);
+  std::vector<FBGEN_FRAME> make_frames() override;
   FBGEN_DVMM2_PACKER packer(const char* frame_size_key) const;
   // The segments of the SOF's register image, one a row of SOF_OFFSETS.
   std::vector<SOF_SEGMENT> sof_segments() const;

@@ -126,7 +126,7 @@ std::vector<FBGEN_DVMM_SEG_INFO> FBGEN_OV_HNOCDVMM_FRAME_MGR::segments(std::uint
   return segments;
 }
 
-std::vector<FBGEN_FRAME> FBGEN_OV_HNOCDVMM_FRAME_MGR::make_frames() const {
+std::vector<FBGEN_FRAME> FBGEN_OV_HNOCDVMM_FRAME_MGR::make_frames() {
   const std::span<const std::uint8_t> data = verify_user_data();
   std::vector<FBGEN_FRAME> frames;
   if (!data.empty()) {
@@ -136,17 +136,4 @@ std::vector<FBGEN_FRAME> FBGEN_OV_HNOCDVMM_FRAME_MGR::make_frames() const {
     msg_vdebug(MSG_D_MED, "Total number of dvmm2 frames generated : %d", packer.packets());
   }
   return frames;
-}
-
-bool FBGEN_OV_HNOCDVMM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t,
-                                                        std::uint32_t) {
-  block.append_frames(make_frames());
-  return true;
-}
-
-bool FBGEN_OV_HNOCDVMM_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  std::vector<FBGEN_FRAME> frames = make_frames();
-  block.clear_frames();
-  block.append_frames(std::move(frames));
-  return true;
 }

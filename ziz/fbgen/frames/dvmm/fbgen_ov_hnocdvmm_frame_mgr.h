@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frames/common/fbgen_frame_mgr_base.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/common/fbgen_sector.h"
 #include "frames/dvmm/fbgen_dvmm2.h"
 
@@ -19,14 +19,7 @@ class BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS;
 //
 // The data is the whole register space, in 32-bit words. A block without data has no frames. Data of another size, a
 // sequence that lacks a section or a range beyond the data are input errors.
-class FBGEN_OV_HNOCDVMM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
- public:
-  bool create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
-  // Makes all frames, whatever the range.
-  bool create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config, std::uint32_t first,
-                             std::uint32_t last) override;
-  std::uint32_t potential_frames() const override { return 0; }
-
+class FBGEN_OV_HNOCDVMM_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
  private:
   bool setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
   // The data, or none. A size that is not whole words is an input error.
@@ -35,7 +28,7 @@ class FBGEN_OV_HNOCDVMM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
   const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS& get_pro_seq_info(const std::string& name, bool bottom,
                                                                          std::uint32_t& base) const;
   std::vector<FBGEN_DVMM_SEG_INFO> segments(std::uint64_t data_bytes) const;
-  std::vector<FBGEN_FRAME> make_frames() const;
+  std::vector<FBGEN_FRAME> make_frames() override;
 
   FBGEN_PACKET_HEADERS m_headers;
   std::uint32_t m_frame_size = 0;

@@ -49,6 +49,11 @@ std::span<const std::uint8_t> FBGEN_OV_XCVR_DVMM_FRAME_MGR::verify_user_data() c
   return fbgen_word_user_data(*parent(), FBGEN_BLOCK_DATA_DVMM, "Mismatch in user data size");
 }
 
+std::vector<FBGEN_FRAME> FBGEN_OV_XCVR_DVMM_FRAME_MGR::make_frames() {
+  const std::span<const std::uint8_t> data = verify_user_data();
+  return data.empty() ? std::vector<FBGEN_FRAME>{} : create_cssm_dvmm_frames(data);
+}
+
 std::vector<FBGEN_FRAME> FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_cssm_dvmm_frames(std::span<const std::uint8_t> data) {
   FBGEN_ASSERT(m_quad_size != 0, "QUAD size from database is zero");
   FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::TRANSCEIVER, m_headers, m_frame_size, {});
@@ -92,21 +97,4 @@ std::vector<FBGEN_FRAME> FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_cssm_dvmm_frames(s
   m_packet_count = packer.packets();
   msg_vdebug(MSG_D_MED, "Total number of XCVR DVMM frames generated : %d", m_packet_count);
   return frames;
-}
-
-bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t,
-                                                         std::uint32_t) {
-  const std::span<const std::uint8_t> data = verify_user_data();
-  if (!data.empty()) {
-    block.append_frames(create_cssm_dvmm_frames(data));
-  }
-  return true;
-}
-
-bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  const std::span<const std::uint8_t> data = verify_user_data();
-  std::vector<FBGEN_FRAME> frames = data.empty() ? std::vector<FBGEN_FRAME>{} : create_cssm_dvmm_frames(data);
-  block.clear_frames();
-  block.append_frames(std::move(frames));
-  return true;
 }

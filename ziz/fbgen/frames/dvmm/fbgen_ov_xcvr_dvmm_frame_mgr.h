@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "frames/common/fbgen_frame_mgr_base.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/common/fbgen_sector.h"
 #include "frames/dvmm/fbgen_dvmm2.h"
 
@@ -15,18 +15,15 @@
 //
 // A block without data has no frames. Data that is not whole words, a sequence block that is not one DVMM section,
 // and a range beyond the data, are input errors.
-class FBGEN_OV_XCVR_DVMM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
+class FBGEN_OV_XCVR_DVMM_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
  public:
-  bool create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
-  // Makes all frames, whatever the range.
-  bool create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config, std::uint32_t first,
-                             std::uint32_t last) override;
   // Those of the last run that had data.
   std::uint32_t potential_frames() const override { return m_packet_count; }
 
  private:
   bool setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
   std::span<const std::uint8_t> verify_user_data() const;
+  std::vector<FBGEN_FRAME> make_frames() override;
   std::vector<FBGEN_FRAME> create_cssm_dvmm_frames(std::span<const std::uint8_t> data);
 
   FBGEN_PACKET_HEADERS m_headers;

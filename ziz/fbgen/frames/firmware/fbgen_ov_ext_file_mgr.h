@@ -1,19 +1,10 @@
 #pragma once
 
-#include "frames/common/fbgen_frame_mgr_base.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 
 // For blocks whose contents the device takes from a file of its own: nothing is sent, so a run only empties the block.
-class FBGEN_OV_EXT_FILE_MGR final : public FBGEN_FRAME_MGR_BASE {
- public:
-  bool create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) override {
-    block.clear_frames();
-    return true;
-  }
-  bool create_partial_frames(FBGEN_DBLOCK&, const FBGEN_BLOCK_CONFIG&, std::uint32_t, std::uint32_t) override {
-    return true;
-  }
-  std::uint32_t potential_frames() const override { return 0; }
-
+class FBGEN_OV_EXT_FILE_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
  private:
   bool setup_data(FBGEN_DBLOCK&, const FBGEN_BLOCK_CONFIG&) override { return true; }
+  std::vector<FBGEN_FRAME> make_frames() override { return {}; }
 };

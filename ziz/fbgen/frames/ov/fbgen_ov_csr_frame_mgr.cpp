@@ -178,7 +178,7 @@ FBGEN_FRAME FBGEN_OV_CSR_FRAME_MGR::create_frame(std::span<const std::uint8_t> d
   return frame;
 }
 
-std::vector<FBGEN_FRAME> FBGEN_OV_CSR_FRAME_MGR::make_frames() const {
+std::vector<FBGEN_FRAME> FBGEN_OV_CSR_FRAME_MGR::make_frames() {
   std::vector<FBGEN_FRAME> frames;
   const std::uint8_t* chains = verify_user_data();
   if (chains == nullptr) {
@@ -210,19 +210,6 @@ std::vector<FBGEN_FRAME> FBGEN_OV_CSR_FRAME_MGR::make_frames() const {
              static_cast<std::uint32_t>(count + 1));
   }
   return frames;
-}
-
-bool FBGEN_OV_CSR_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t,
-                                                   std::uint32_t) {
-  block.append_frames(make_frames());
-  return true;
-}
-
-bool FBGEN_OV_CSR_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  std::vector<FBGEN_FRAME> frames = make_frames();
-  block.clear_frames();
-  block.append_frames(std::move(frames));
-  return true;
 }
 
 void FBGEN_OV_CSR_FRAME_MGR::dump_expected_data(const std::string& path) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frames/common/fbgen_frame_mgr_base.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/common/fbgen_sector.h"
 
 // The control and status register chains of a sector. They are packed into one image: a header, then a record for
@@ -20,12 +20,8 @@
 // device that has one drop that chain.
 //
 // A block without data has no frames. Data of the wrong size is an input error.
-class FBGEN_OV_CSR_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
+class FBGEN_OV_CSR_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
  public:
-  bool create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
-  // Makes all frames, whatever the range.
-  bool create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config, std::uint32_t first,
-                             std::uint32_t last) override;
   std::uint32_t potential_frames() const override { return static_cast<std::uint32_t>(m_chain_sizes.size()); }
   // The regular chains as the host gave them, a line of bit text each.
   void dump_expected_data(const std::string& path) override;
@@ -38,7 +34,7 @@ class FBGEN_OV_CSR_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
   std::uint32_t aux_bits() const { return m_chain_sizes.back(); }
   // The chains, or null.
   const std::uint8_t* verify_user_data() const;
-  std::vector<FBGEN_FRAME> make_frames() const;
+  std::vector<FBGEN_FRAME> make_frames() override;
 
   // Chain `index`, right-aligned in `slot` with its words last first.
   void fill_slot(const std::uint8_t* chains, std::uint64_t offset, std::uint32_t bits,

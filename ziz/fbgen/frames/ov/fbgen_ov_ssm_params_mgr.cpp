@@ -307,7 +307,11 @@ std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::create_lsm_params_frames() con
   return frames;
 }
 
-std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::make_frames() const {
+std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::make_frames() {
+  // The small devices have their own block, which the firmware's size does not bind.
+  FBGEN_ASSERT(!m_regscan_part || m_lsm_blk_param_size == FW_LSM_PARAM_SIZE,
+               "Mismatch in lsm param size: m_lsm_blk_param_size (%d bytes) != fw_lsm_param_size (%d bytes)",
+               m_lsm_blk_param_size, FW_LSM_PARAM_SIZE);
   const std::uint32_t mode = mgr_param().fw_frame_mode;
   msg_require(mode < FBGEN_OV_FW_TYPE_MAX, "fw_type >= 0 && fw_type < FBGEN_OV_FW_TYPE_MAX");
   switch (mode) {
@@ -320,21 +324,4 @@ std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::make_frames() const {
     default:
       return {};
   }
-}
-
-bool FBGEN_OV_SSM_PARAMS_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t,
-                                                    std::uint32_t) {
-  block.append_frames(make_frames());
-  return true;
-}
-
-// The small devices have their own block, which the firmware's size does not bind.
-bool FBGEN_OV_SSM_PARAMS_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  FBGEN_ASSERT(!m_regscan_part || m_lsm_blk_param_size == FW_LSM_PARAM_SIZE,
-               "Mismatch in lsm param size: m_lsm_blk_param_size (%d bytes) != fw_lsm_param_size (%d bytes)",
-               m_lsm_blk_param_size, FW_LSM_PARAM_SIZE);
-  std::vector<FBGEN_FRAME> frames = make_frames();
-  block.clear_frames();
-  block.append_frames(std::move(frames));
-  return true;
 }

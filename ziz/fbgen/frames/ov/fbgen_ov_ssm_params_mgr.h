@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frames/common/fbgen_frame_mgr_base.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/common/fbgen_sector.h"
 
 // The parameter blocks that the sector managers' firmware reads while the device configures. For the local sector
@@ -13,17 +13,10 @@
 // host's firmware mode chooses which. Space for the packet headers stays zero.
 //
 // A firmware mode beyond the known ones is an input error; device data that contradicts itself an internal one.
-class FBGEN_OV_SSM_PARAMS_MGR final : public FBGEN_FRAME_MGR_BASE {
- public:
-  bool create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
-  // Makes all frames, whatever the range.
-  bool create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config, std::uint32_t first,
-                             std::uint32_t last) override;
-  std::uint32_t potential_frames() const override { return 0; }
-
+class FBGEN_OV_SSM_PARAMS_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
  private:
   bool setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
-  std::vector<FBGEN_FRAME> make_frames() const;
+  std::vector<FBGEN_FRAME> make_frames() override;
   std::vector<FBGEN_FRAME> create_placeholder_frames(NPCF_BLOCK_TYPE array, std::uint32_t bytes, bool marked) const;
   std::vector<FBGEN_FRAME> create_lsm_params_frames() const;
   // The common part of a sector's block; its fields are described in text, one line each.

@@ -24,16 +24,3 @@ std::vector<FBGEN_FRAME> FBGEN_OV_UIBMMR_FRAME_MGR::make_frames() {
   }
   return frames;
 }
-
-bool FBGEN_OV_UIBMMR_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t,
-                                                      std::uint32_t) {
-  block.append_frames(make_frames());
-  return true;
-}
-
-bool FBGEN_OV_UIBMMR_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  std::vector<FBGEN_FRAME> frames = make_frames();
-  block.clear_frames();
-  block.append_frames(std::move(frames));
-  return true;
-}
