@@ -91,6 +91,11 @@ TEST_F(Periphery, UibRegistersAreEightPages) {
   EXPECT_THAT(run(NPCF_BLOCK_UIB_MMR, FBGEN_BLOCK_DATA_UIBMMR, 0x33800), ElementsAreArray(expected));
   EXPECT_THAT(run(NPCF_BLOCK_UIB_MMR, FBGEN_BLOCK_DATA_UIBMMR, 0x33800), ElementsAreArray(expected));
   EXPECT_EQ(block(NPCF_BLOCK_UIB_MMR).get_number_of_potential_frames(), 16U);
+  // A partial run sends all pages again, after those there are, whatever its range.
+  ASSERT_TRUE(m_gen.sector(0, 0).do_partial_block("UIB_MMR", 5, 6)) << msg_last_error();
+  FRAMES twice = expected;
+  twice.insert(twice.end(), expected.begin(), expected.end());
+  EXPECT_THAT(frames_of(block(NPCF_BLOCK_UIB_MMR)), ElementsAreArray(twice));
   EXPECT_EQ(failure(NPCF_BLOCK_UIB_MMR, FBGEN_BLOCK_DATA_UIBMMR, 8 * 0x337FC), "Mismatch in user data size");
   EXPECT_EQ(failure(NPCF_BLOCK_UIB_MMR, FBGEN_BLOCK_DATA_UIBMMR, 8 * 0x33800 + 8), "User data is not DWORD aligned");
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/common/fbgen_sector.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/dvmm/fbgen_dvmm2.h"
 
 namespace PB {

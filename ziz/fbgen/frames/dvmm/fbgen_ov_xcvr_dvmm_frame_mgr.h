@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/common/fbgen_sector.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/dvmm/fbgen_dvmm2.h"
 
 // The registers of the transceiver quads of a tile, which its sector manager writes over the DVMM bus. The data holds

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/common/fbgen_sector.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 
 // The control and status register chains of a sector. They are packed into one image: a header, then a record for
 // each chain, which lies right-aligned in a slot of the longest chain's size with its words last first. The image is

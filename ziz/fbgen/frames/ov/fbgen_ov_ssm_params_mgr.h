@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/common/fbgen_sector.h"
+#include "frames/common/fbgen_whole_image_frame_mgr.h"
 
 // The parameter blocks that the sector managers' firmware reads while the device configures. For the local sector
 // managers a frame for each sector of the sector array, from the parameters of the sector and its CRAM, ERAM, bead-bus
