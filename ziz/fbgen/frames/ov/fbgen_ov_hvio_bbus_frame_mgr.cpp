@@ -49,7 +49,7 @@ const std::uint8_t* FBGEN_OV_HVIO_BBUS_FRAME_MGR::verify_user_data() const {
 
 // The frames carry the turned chain Z in order: the first frame what its payload leaves, each further one a whole
 // payload, the last the rest.
-std::vector<FBGEN_FRAME> FBGEN_OV_HVIO_BBUS_FRAME_MGR::make_frames(const std::uint8_t* chain) const {
+std::vector<FBGEN_FRAME> FBGEN_OV_HVIO_BBUS_FRAME_MGR::cut_chain(const std::uint8_t* chain) const {
   const std::uint64_t bytes = cvtl_bytes_for_bits(std::uint64_t{m_chain_bits});
   const std::uint64_t padded = round_up_to_word(bytes);
   std::vector<std::uint8_t> turned(padded);
@@ -81,19 +81,13 @@ std::vector<FBGEN_FRAME> FBGEN_OV_HVIO_BBUS_FRAME_MGR::make_frames(const std::ui
   return frames;
 }
 
-bool FBGEN_OV_HVIO_BBUS_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t,
-                                                         std::uint32_t) {
-  if (const std::uint8_t* chain = verify_user_data()) {
-    std::vector<FBGEN_FRAME> frames = make_frames(chain);
-    m_num_frames = static_cast<std::uint32_t>(frames.size());
-    block.append_frames(std::move(frames));
-    msg_vdebug(MSG_D_MED, "Total number of HVIO BBUS frames generated : %d", m_num_frames);
+std::vector<FBGEN_FRAME> FBGEN_OV_HVIO_BBUS_FRAME_MGR::make_frames() {
+  const std::uint8_t* chain = verify_user_data();
+  if (chain == nullptr) {
+    return {};
   }
-  return true;
-}
-
-bool FBGEN_OV_HVIO_BBUS_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
-  verify_user_data();
-  block.clear_frames();
-  return create_partial_frames(block, config, 0, 0);
+  std::vector<FBGEN_FRAME> frames = cut_chain(chain);
+  m_num_frames = static_cast<std::uint32_t>(frames.size());
+  msg_vdebug(MSG_D_MED, "Total number of HVIO BBUS frames generated : %d", m_num_frames);
+  return frames;
 }
