@@ -73,6 +73,14 @@ SAMPLE_ERAM_GEOMETRY eram_geometry_of(const SAMPLE_SECTION& section) {
   return eram;
 }
 
+std::vector<std::uint32_t> chain_lengths(const SAMPLE_SECTION& section) {
+  std::vector<std::uint32_t> lengths;
+  for (const SAMPLE_CHAIN& chain : section.m_chains) {
+    lengths.push_back(chain.m_num_bits);
+  }
+  return lengths;
+}
+
 // The flat bitstream of one core sector's CRAM, ERAM and bead buses.
 void write_mrc_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device, NPCF_DEVICE_TYPE type) {
   bool alike = true;
@@ -82,23 +90,13 @@ void write_mrc_parameter_files(const std::string& directory, const SAMPLE_DEVICE
   if (!cram || !eram || !beads || !alike || cram->m_frames_per_row == 0) {
     return;
   }
-  SAMPLE_MRC_GEOMETRY geometry{.cram_frames = cram->m_data_width,
-                               .cram_frames_per_row = cram->m_frames_per_row,
-                               .cram_frame_bits = cram->m_address_width,
-                               .eram_rows = eram->m_data_width,
-                               .eram_cols = eram->m_address_width};
-  for (const SAMPLE_CHAIN& chain : beads->m_chains) {
-    geometry.bead_chains.push_back(chain.m_num_bits);
-  }
+  const SAMPLE_MRC_GEOMETRY geometry{.cram_frames = cram->m_data_width,
+                                     .cram_frames_per_row = cram->m_frames_per_row,
+                                     .cram_frame_bits = cram->m_address_width,
+                                     .eram_rows = eram->m_data_width,
+                                     .eram_cols = eram->m_address_width,
+                                     .bead_chains = chain_lengths(*beads)};
   sample_mrc_pcfs(type, geometry).device_file(device.m_name).write(directory);
-}
-
-std::vector<std::uint32_t> chain_lengths(const SAMPLE_SECTION& section) {
-  std::vector<std::uint32_t> lengths;
-  for (const SAMPLE_CHAIN& chain : section.m_chains) {
-    lengths.push_back(chain.m_num_bits);
-  }
-  return lengths;
 }
 
 // The flat bitstream of the one core sector's option bits, I/O chains, CRAM and ERAM.
