@@ -2,23 +2,15 @@
 #include "blocks/fbgen_dblock.h"
 #include "blocks/fbgen_gen.h"
 #include "blocks/fbgen_sblock.h"
+#include "util/fbgen_host_singleton.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_export_test");
 
 namespace {
 
-class FBGEN_BLOCK_FACTORY final : public FBGEN_IBLOCK_FACTORY {
+class FBGEN_BLOCK_FACTORY final : public FBGEN_IBLOCK_FACTORY, public FBGEN_HOST_SINGLETON<FBGEN_BLOCK_FACTORY> {
  public:
-  ~FBGEN_BLOCK_FACTORY() override { m_instance = nullptr; }
-
-  static FBGEN_BLOCK_FACTORY* get_instance() {
-    if (m_instance == nullptr) {
-      m_instance = new FBGEN_BLOCK_FACTORY;
-    }
-    return m_instance;
-  }
-
   FBGEN_IBLOCK* create_block(std::uint32_t type, FBGEN_IGEN* gen) override {
     return new FBGEN_DBLOCK(type, dynamic_cast<FBGEN_GEN*>(gen));
   }
@@ -26,9 +18,6 @@ class FBGEN_BLOCK_FACTORY final : public FBGEN_IBLOCK_FACTORY {
   FBGEN_IBLOCK* create_block(std::uint32_t type, bool has_crc, std::uint32_t config_words, bool fill_ones) override {
     return msg_guard([&] { return new FBGEN_SBLOCK(type, has_crc, config_words, fill_ones, nullptr); });
   }
-
- private:
-  static inline FBGEN_BLOCK_FACTORY* m_instance = nullptr;
 };
 
 }  // namespace
