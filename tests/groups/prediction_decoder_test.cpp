@@ -69,6 +69,15 @@ FBGEN_MGR_PARAM switches(bool predicted, const PREDICTION_MODE& mode) {
 
 std::uint32_t round_up(std::uint32_t value, std::uint32_t unit) { return (value + unit - 1) / unit * unit; }
 
+// Code `index` of a table of 4-bit codes that starts at byte `at`: two codes a byte, the lower first.
+std::uint32_t code_at(const BYTES& bytes, std::size_t at, std::size_t index) {
+  const std::uint8_t byte = bytes[at + index / 2];
+  return (index % 2 == 0 ? byte : byte >> 4) & 0xFU;
+}
+
+// The codes whose bytes the stream carries: sent, row history and targeted library rows.
+bool is_sent(std::uint32_t code) { return code == SENT || code >= ROW_HISTORY_1; }
+
 // With targeted prediction, and then library rows padded.
 class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
  protected:
@@ -180,6 +189,35 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
     return split_group_pages(received, route_bytes(blocks, FBGEN_OV_ROUTE_DATA));
   }
 
+  // The group of `type` over the sectors of each thread, block b of thread t sending the frames of `ranges[t][b]`
+  // (all of them where it has none), collected and received through a hashed stream: the threads in m_pages, and the
+  // engine's libraries in m_libraries.
+  void send_group(const char* type, const std::vector<std::vector<std::uint32_t>>& thread_sectors,
+                  const std::vector<std::vector<RANGES>>& ranges) {
+    m_group.reset(m_predicted->create_group());
+    m_group->set_group_type(type, "");
+    m_group->enable_interleaving(GetParam().interleave);
+    for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
+      for (const std::uint32_t k : thread_sectors[thread]) {
+        ASSERT_TRUE(m_group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), thread));
+      }
+      for (std::uint32_t b = 0; b < ranges[thread].size(); ++b) {
+        for (const auto& [first, last] : ranges[thread][b]) {
+          ASSERT_TRUE(m_group->set_sector_frame_range(first, last, thread, b, 1, type, false)) << msg_last_error();
+        }
+      }
+    }
+    ASSERT_TRUE(m_group->collect_data(false)) << msg_last_error();
+    BYTES descriptor(m_group->get_group_descriptor_size());
+    ASSERT_TRUE(m_group->get_group_descriptor_data(descriptor.data(), descriptor.size()));
+    BYTES data(m_group->get_group_full_size() - descriptor.size());
+    m_group->get_group_data(data.data(), data.size());
+    m_libraries.resize(m_predicted->get_2d_libs_size());
+    ASSERT_TRUE(m_predicted->copy_2d_libs(m_libraries.data(), m_libraries.size()));
+    m_pages = received_threads(descriptor, data);
+    ASSERT_EQ(m_pages.size(), 2U);
+  }
+
   // A thread's stream as the device reads it: inflated, and the block type's codebook undone.
   BYTES raw_thread(const BYTES& page, const char* type) {
     const std::uint32_t block_type = m_predicted.sector(0, 0).get_block(type, false)->block_type();
@@ -249,6 +287,101 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
     return sent;
   }
 
+  // The frames that each block of `ranges` sends.
+  std::vector<std::vector<std::uint32_t>> frames_of_blocks(const std::vector<RANGES>& ranges, std::uint32_t frames,
+                                                           std::uint32_t frames_per_row) const {
+    std::vector<std::vector<std::uint32_t>> frames_of_block;
+    for (std::uint32_t block = 0; block < ranges.size(); ++block) {
+      frames_of_block.push_back(sent_frames(ranges, block, frames, frames_per_row));
+    }
+    return frames_of_block;
+  }
+
+  // What the stream carries of a CRAM frame whose row has the codes `row_codes`: the bytes of the IPs that are sent.
+  std::size_t sent_cram_bytes(const std::vector<std::uint32_t>& row_codes) const {
+    std::size_t bytes = 0;
+    for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
+      bytes += is_sent(row_codes[ip]) ? ip_bytes(ip) : 0;
+    }
+    return bytes;
+  }
+
+  // Where the row for frame `in_row` of a row of library `index` of IP type `type` lies in the engine's libraries.
+  std::size_t library_row_at(std::uint32_t type, std::uint32_t index, std::uint32_t in_row, std::uint32_t width) const {
+    const std::uint32_t row_bytes = library_row_bytes(width);
+    return std::size_t{m_predicted->get_ip_offset(type)} * OFFSET_UNIT +
+           index * round_up(row_bytes * m_cram.frames_per_row, 8) + in_row * row_bytes;
+  }
+
+  // CRAM frame `frame` as it was before prediction, undone IP by IP by the codes of its row: zero; sent; sent and, in
+  // the bytes whose row history mode is the code's, XORed with the frame at the history distance; or the library's
+  // row for the frame's place in its row, XORed with what was sent when targeted. `sent` is what the stream carried
+  // of the frame, `earlier` the frames of its block undone before it.
+  void undo_cram_prediction(std::uint32_t frame, const std::vector<std::uint32_t>& row_codes, const BYTES& sent,
+                            const std::map<std::uint32_t, BYTES>& earlier, BYTES& rebuilt) const {
+    const std::uint32_t in_row = frame % m_cram.frames_per_row;
+    auto from_stream = sent.begin();
+    for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
+      const std::uint32_t type = m_cram.ip_types[ip];
+      const std::uint32_t width = ip_bytes(ip);
+      const std::uint32_t start = static_cast<std::uint32_t>(rebuilt.size());
+      const std::uint32_t how = row_codes[ip];
+      if (is_sent(how)) {
+        rebuilt.insert(rebuilt.end(), from_stream, from_stream + width);
+        from_stream += width;
+      } else {
+        rebuilt.resize(rebuilt.size() + width);
+      }
+      if (how == ZERO || how == SENT) {
+        continue;
+      }
+      if (how == ROW_HISTORY_1 || how == ROW_HISTORY_2) {
+        const auto history = earlier.find(frame - m_history.distance);
+        for (std::uint32_t byte = 0; byte < width && m_history.is_predicted(in_row); ++byte) {
+          if (m_history.mode(type, byte) == how - ROW_HISTORY_1 + 1) {
+            ASSERT_NE(history, earlier.end()) << "row history from a frame that was not sent";
+            rebuilt[start + byte] ^= history->second[start + byte];
+          }
+        }
+        continue;
+      }
+      ASSERT_TRUE(how == LIBRARY_0 || how == LIBRARY_1 || how == TARGETED_0 || how == TARGETED_1) << how;
+      ASSERT_LT(type, LIBRARY_AREAS);
+      const std::size_t library =
+          library_row_at(type, how >= TARGETED_0 ? how - TARGETED_0 : how - LIBRARY_0, in_row, width);
+      ASSERT_LE(library + width, m_libraries.size());
+      for (std::uint32_t k = 0; k < width; ++k) {
+        rebuilt[start + k] ^= m_libraries[library + k];
+      }
+    }
+  }
+
+  std::size_t eram_frame_bytes() const { return std::size_t{m_eram.rows_per_block} * m_eram.cols_per_block / 8; }
+
+  // ERAM frame `frame` as it was before prediction, undone by its code: zero; sent; the library's one frame, XORed
+  // with what was sent when targeted; or what was sent, XORed with the frame before it. `sent` is what the stream
+  // carried of the frame, `earlier` the frames of its block undone before it.
+  void undo_eram_prediction(std::uint32_t frame, std::uint32_t how, const BYTES& sent,
+                            const std::map<std::uint32_t, BYTES>& earlier, BYTES& rebuilt) const {
+    const std::size_t frame_bytes = eram_frame_bytes();
+    rebuilt = is_sent(how) ? sent : BYTES(frame_bytes);
+    if (how == LIBRARY_0 || how == TARGETED_0) {
+      const std::size_t library = std::size_t{m_predicted->get_ip_offset(LIBRARY_AREAS)} * OFFSET_UNIT;
+      ASSERT_LE(library + frame_bytes, m_libraries.size());
+      for (std::size_t b = 0; b < frame_bytes; ++b) {
+        rebuilt[b] ^= m_libraries[library + b];
+      }
+    } else if (how == ROW_HISTORY_1) {
+      const auto before = earlier.find(frame - 1);
+      ASSERT_NE(before, earlier.end()) << "row history from a frame that was not sent";
+      for (std::size_t b = 0; b < frame_bytes; ++b) {
+        rebuilt[b] ^= before->second[b];
+      }
+    } else {
+      ASSERT_TRUE(how == SENT || how == ZERO) << how;
+    }
+  }
+
   // Row history in the four-CNOC layout needs more than 26 frames a row.
   const SAMPLE_CRAM_GEOMETRY m_cram =
       GetParam().four_cnoc ? SAMPLE_CRAM_GEOMETRY{.frames_per_row = 30} : SAMPLE_CRAM_GEOMETRY{};
@@ -262,81 +395,59 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
   TEST_GENERATOR m_plain{m_pcfs, switches(false, GetParam())};
   std::vector<BYTES> m_images;
   std::vector<BYTES> m_eram_images;
+  std::unique_ptr<FBGEN_IMBLOCK_GROUP> m_group;
+  std::vector<BYTES> m_pages;
+  BYTES m_libraries;
 };
 
 TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
-  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
-  group->set_group_type("CRAM", "");
   const std::vector<std::vector<std::uint32_t>> thread_sectors = threads();
+  std::vector<std::vector<RANGES>> ranges(thread_sectors.size());
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
-    for (const std::uint32_t k : thread_sectors[thread]) {
-      ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), thread));
-    }
     for (std::uint32_t b = 0; b < thread_sectors[thread].size(); ++b) {
-      for (const auto& [first, last] : cram_ranges(b)) {
-        ASSERT_TRUE(group->set_sector_frame_range(first, last, thread, b, 1, "CRAM", false)) << msg_last_error();
-      }
+      ranges[thread].push_back(cram_ranges(b));
     }
   }
-  ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
-  BYTES descriptor(group->get_group_descriptor_size());
-  ASSERT_TRUE(group->get_group_descriptor_data(descriptor.data(), descriptor.size()));
-  BYTES data(group->get_group_full_size() - descriptor.size());
-  group->get_group_data(data.data(), data.size());
-  BYTES libraries(m_predicted->get_2d_libs_size());
-  ASSERT_TRUE(m_predicted->copy_2d_libs(libraries.data(), libraries.size()));
+  ASSERT_NO_FATAL_FAILURE(send_group("CRAM", thread_sectors, ranges));
 
-  const std::vector<BYTES> pages = received_threads(descriptor, data);
-  ASSERT_EQ(pages.size(), 2U);
   std::map<std::uint32_t, std::uint32_t> codes;
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
     const std::vector<std::uint32_t>& sectors = thread_sectors[thread];
     if (sectors.empty()) {
-      EXPECT_EQ(group->get_2d_setup_size(thread), 0U);
-      EXPECT_TRUE(pages[thread].empty());
+      EXPECT_EQ(m_group->get_2d_setup_size(thread), 0U);
+      EXPECT_TRUE(m_pages[thread].empty());
       continue;
     }
-    BYTES setup(group->get_2d_setup_size(thread));
-    ASSERT_EQ(group->get_2d_setup_data(setup.data(), thread), setup.size());
+    BYTES setup(m_group->get_2d_setup_size(thread));
+    ASSERT_EQ(m_group->get_2d_setup_data(setup.data(), thread), setup.size());
     // Each block's records: the type description, the frame layout, and a bit map row for each row.
     const std::uint32_t row_bytes = bbm_row_bytes();
     const std::size_t per_block = BSTRUCT_BYTES + row_bytes + std::size_t{row_bytes} * m_cram.rows;
     ASSERT_EQ(setup.size(), sectors.size() * per_block);
-    const auto code = [&](std::uint32_t block, std::uint32_t row, std::uint32_t ip) {
-      const std::uint8_t byte = setup[block * per_block + BSTRUCT_BYTES + row_bytes + row * row_bytes + ip / 2];
-      return (ip % 2 == 0 ? byte : byte >> 4) & 0xFU;
+    const auto codes_of_row = [&](std::uint32_t block, std::uint32_t row) {
+      std::vector<std::uint32_t> row_codes;
+      for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
+        row_codes.push_back(code_at(setup, block * per_block + BSTRUCT_BYTES + row_bytes + row * row_bytes, ip));
+      }
+      return row_codes;
     };
     for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-      const std::uint8_t layout = setup[BSTRUCT_BYTES + ip / 2];
-      EXPECT_EQ((ip % 2 == 0 ? layout : layout >> 4) & 0xFU, m_cram.ip_types[ip] + 1) << ip;
+      EXPECT_EQ(code_at(setup, BSTRUCT_BYTES, ip), m_cram.ip_types[ip] + 1) << ip;
     }
     // A frame's header gives its full length, which no command has.
     const std::uint32_t frame_count = m_cram.rows * m_cram.frames_per_row;
     const std::uint32_t frame_words = m_cram.frame_bits() / 32;
-    std::vector<RANGES> ranges;
-    for (std::uint32_t block = 0; block < sectors.size(); ++block) {
-      ranges.push_back(cram_ranges(block));
-    }
-    std::vector<std::vector<std::uint32_t>> frames_of_block;
-    for (std::uint32_t block = 0; block < sectors.size(); ++block) {
-      frames_of_block.push_back(sent_frames(ranges, block, frame_count, m_cram.frames_per_row));
-    }
+    const std::vector<std::vector<std::uint32_t>> frames_of_block =
+        frames_of_blocks(ranges[thread], frame_count, m_cram.frames_per_row);
     const auto sent_bytes = [&](const STREAM_RECORD& header, std::size_t earlier) -> std::optional<std::size_t> {
       const std::uint32_t block = block_of_slot(header.m_slot);
       if (header.m_words != frame_words || block >= sectors.size() || earlier >= frames_of_block[block].size()) {
         return std::nullopt;
       }
-      const std::uint32_t row = frames_of_block[block][earlier] / m_cram.frames_per_row;
-      std::size_t bytes = 0;
-      for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-        const std::uint32_t how = code(block, row, ip);
-        bytes += how == SENT || how >= ROW_HISTORY_1 ? ip_bytes(ip) : 0;
-      }
-      return bytes;
+      return sent_cram_bytes(codes_of_row(block, frames_of_block[block][earlier] / m_cram.frames_per_row));
     };
-
     std::map<std::uint32_t, std::vector<BYTES>> sent = sent_frames_by_block(
-        pages[thread], "CRAM", frame_words, sent_bytes, [&](std::uint32_t slot) { return block_of_slot(slot); });
+        m_pages[thread], "CRAM", frame_words, sent_bytes, [&](std::uint32_t slot) { return block_of_slot(slot); });
     ASSERT_EQ(sent.size(), sectors.size());
 
     for (std::uint32_t block = 0; block < sectors.size(); ++block) {
@@ -347,51 +458,12 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
       std::map<std::uint32_t, BYTES> rebuilt_frames;
       for (std::uint32_t ordinal = 0; ordinal < sent[block].size(); ++ordinal) {
         const std::uint32_t frame = frames_of_block[block][ordinal];
-        const std::uint32_t row = frame / m_cram.frames_per_row;
-        const std::uint32_t in_row = frame % m_cram.frames_per_row;
-        BYTES& rebuilt = rebuilt_frames[frame];
-        auto from_stream = sent[block][ordinal].begin();
-        for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-          const std::uint32_t type = m_cram.ip_types[ip];
-          const std::uint32_t width = ip_bytes(ip);
-          const std::uint32_t start = static_cast<std::uint32_t>(rebuilt.size());
-          const std::uint32_t how = code(block, row, ip);
+        const std::vector<std::uint32_t> row_codes = codes_of_row(block, frame / m_cram.frames_per_row);
+        for (const std::uint32_t how : row_codes) {
           ++codes[how];
-          if (how == ZERO) {
-            rebuilt.resize(rebuilt.size() + width);
-            continue;
-          }
-          if (how == SENT || how >= ROW_HISTORY_1) {
-            rebuilt.insert(rebuilt.end(), from_stream, from_stream + width);
-            from_stream += width;
-          } else {
-            rebuilt.resize(rebuilt.size() + width);
-          }
-          if (how == ROW_HISTORY_1 || how == ROW_HISTORY_2) {
-            const auto earlier = rebuilt_frames.find(frame - m_history.distance);
-            for (std::uint32_t byte = 0; byte < width && m_history.is_predicted(in_row); ++byte) {
-              if (m_history.mode(type, byte) == how - ROW_HISTORY_1 + 1) {
-                ASSERT_NE(earlier, rebuilt_frames.end()) << "row history from a frame that was not sent";
-                rebuilt[start + byte] ^= earlier->second[start + byte];
-              }
-            }
-            continue;
-          }
-          if (how == SENT) {
-            continue;
-          }
-          const std::uint32_t library_index = how >= TARGETED_0 ? how - TARGETED_0 : how - LIBRARY_0;
-          ASSERT_TRUE(how == LIBRARY_0 || how == LIBRARY_1 || how == TARGETED_0 || how == TARGETED_1) << how;
-          ASSERT_LT(type, LIBRARY_AREAS);
-          const std::uint32_t row_bytes_of_library = library_row_bytes(width);
-          const std::size_t library = std::size_t{m_predicted->get_ip_offset(type)} * OFFSET_UNIT +
-                                      library_index * round_up(row_bytes_of_library * m_cram.frames_per_row, 8) +
-                                      in_row * row_bytes_of_library;
-          ASSERT_LE(library + width, libraries.size());
-          for (std::uint32_t k = 0; k < width; ++k) {
-            rebuilt[start + k] ^= libraries[library + k];
-          }
         }
+        BYTES& rebuilt = rebuilt_frames[frame];
+        ASSERT_NO_FATAL_FAILURE(undo_cram_prediction(frame, row_codes, sent[block][ordinal], rebuilt_frames, rebuilt));
         BYTES before(plain.get_frame_size(frame));
         plain.get_frame_data(frame, before.data());
         EXPECT_EQ(rebuilt, before) << "sector " << k << ", frame " << frame;
@@ -430,52 +502,27 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
       ranges[thread].push_back(GetParam().pr_mode == FBGEN_OV_PR_NONE ? RANGES{} : RANGES{{first, first + 1}});
     }
   }
-  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_predicted->create_group());
-  group->set_group_type("ERAM", "");
-  group->enable_interleaving(GetParam().interleave);
-  for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
-    for (const std::uint32_t k : thread_sectors[thread]) {
-      ASSERT_TRUE(group->add_mblock(m_predicted->get_meta_block("SECTOR_ARRAY", k % 2, k / 2), thread));
-    }
-    for (std::uint32_t b = 0; b < ranges[thread].size(); ++b) {
-      for (const auto& [first, last] : ranges[thread][b]) {
-        ASSERT_TRUE(group->set_sector_frame_range(first, last, thread, b, 1, "ERAM", false)) << msg_last_error();
-      }
-    }
-  }
-  ASSERT_TRUE(group->collect_data(false)) << msg_last_error();
-  BYTES descriptor(group->get_group_descriptor_size());
-  ASSERT_TRUE(group->get_group_descriptor_data(descriptor.data(), descriptor.size()));
-  BYTES data(group->get_group_full_size() - descriptor.size());
-  group->get_group_data(data.data(), data.size());
-  BYTES libraries(m_predicted->get_2d_libs_size());
-  ASSERT_TRUE(m_predicted->copy_2d_libs(libraries.data(), libraries.size()));
-  const std::vector<BYTES> pages = received_threads(descriptor, data);
-  ASSERT_EQ(pages.size(), 2U);
+  ASSERT_NO_FATAL_FAILURE(send_group("ERAM", thread_sectors, ranges));
 
-  const std::size_t frame_bytes = std::size_t{m_eram.rows_per_block} * m_eram.cols_per_block / 8;
+  const std::size_t frame_bytes = eram_frame_bytes();
   ASSERT_EQ(frame_bytes % 4, 0U) << "an ERAM frame is whole words";
   const std::size_t per_block = BSTRUCT_BYTES + ((frames * 4 + 63) >> 6 << 3);
-  const std::size_t library = std::size_t{m_predicted->get_ip_offset(LIBRARY_AREAS)} * OFFSET_UNIT;
   std::map<std::uint32_t, std::uint32_t> codes;
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
     const std::vector<std::uint32_t>& sectors = thread_sectors[thread];
     if (sectors.empty()) {
-      EXPECT_TRUE(pages[thread].empty());
+      EXPECT_TRUE(m_pages[thread].empty());
       continue;
     }
-    BYTES setup(group->get_2d_setup_size(thread));
-    ASSERT_EQ(group->get_2d_setup_data(setup.data(), thread), setup.size());
+    BYTES setup(m_group->get_2d_setup_size(thread));
+    ASSERT_EQ(m_group->get_2d_setup_data(setup.data(), thread), setup.size());
     ASSERT_EQ(setup.size(), sectors.size() * per_block);
     const auto code = [&](std::uint32_t block, std::size_t frame) {
-      const std::uint8_t byte = setup[block * per_block + BSTRUCT_BYTES + frame / 2];
-      return (frame % 2 == 0 ? byte : byte >> 4) & 0xFU;
+      return code_at(setup, block * per_block + BSTRUCT_BYTES, frame);
     };
     // ERAM ranges are rounded to whole CRAM rows.
-    std::vector<std::vector<std::uint32_t>> frames_of_block;
-    for (std::uint32_t block = 0; block < sectors.size(); ++block) {
-      frames_of_block.push_back(sent_frames(ranges[thread], block, frames, m_cram.frames_per_row));
-    }
+    const std::vector<std::vector<std::uint32_t>> frames_of_block =
+        frames_of_blocks(ranges[thread], frames, m_cram.frames_per_row);
     // A frame's header gives its full length, which no command has. A thread of one sector may carry the frame's
     // column in the selector, so its frames are counted over every slot.
     const auto block_of = [&](std::uint32_t slot) { return one_sector ? 0 : block_of_slot(slot); };
@@ -488,11 +535,10 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
         return std::nullopt;
       }
       ++frames_read;
-      const std::uint32_t how = code(block, frames_of_block[block][ordinal]);
-      return how == SENT || how >= ROW_HISTORY_1 ? frame_bytes : 0;
+      return is_sent(code(block, frames_of_block[block][ordinal])) ? frame_bytes : 0;
     };
     std::map<std::uint32_t, std::vector<BYTES>> sent =
-        sent_frames_by_block(pages[thread], "ERAM", frame_bytes / 4, sent_bytes, block_of);
+        sent_frames_by_block(m_pages[thread], "ERAM", frame_bytes / 4, sent_bytes, block_of);
     ASSERT_EQ(sent.size(), sectors.size());
 
     for (std::uint32_t block = 0; block < sectors.size(); ++block) {
@@ -506,24 +552,7 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
         const std::uint32_t how = code(block, frame);
         ++codes[how];
         BYTES& bytes = rebuilt[frame];
-        bytes.resize(frame_bytes);
-        if (how == SENT || how >= ROW_HISTORY_1) {
-          bytes = sent[block][ordinal];
-        }
-        if (how == LIBRARY_0 || how == TARGETED_0) {
-          ASSERT_LE(library + frame_bytes, libraries.size());
-          for (std::size_t b = 0; b < frame_bytes; ++b) {
-            bytes[b] ^= libraries[library + b];
-          }
-        } else if (how == ROW_HISTORY_1) {
-          const auto earlier = rebuilt.find(frame - 1);
-          ASSERT_NE(earlier, rebuilt.end()) << "row history from a frame that was not sent";
-          for (std::size_t b = 0; b < frame_bytes; ++b) {
-            bytes[b] ^= earlier->second[b];
-          }
-        } else {
-          ASSERT_TRUE(how == SENT || how == ZERO) << how;
-        }
+        ASSERT_NO_FATAL_FAILURE(undo_eram_prediction(frame, how, sent[block][ordinal], rebuilt, bytes));
         BYTES before(plain.get_frame_size(frame));
         plain.get_frame_data(frame, before.data());
         EXPECT_EQ(bytes, before) << "sector " << k << ", frame " << frame;
