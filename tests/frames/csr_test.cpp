@@ -1,5 +1,6 @@
 // The CSR image of a sector: a record for each chain, in plain, numbered or IOSSM frames.
 #include "firmware_fixture.h"
+#include "test_csr.h"
 
 namespace {
 
@@ -19,22 +20,6 @@ SAMPLE_PCF_SET csr_device(std::uint32_t mode, std::uint32_t frame_words, const s
   }
   return pcfs;
 }
-
-// A chain of `bits` bits of the data from `byte` on, right-aligned in a slot with its words last first.
-BYTES slot(const BYTES& data, std::size_t byte, std::uint32_t bits, std::size_t slot_bytes) {
-  BYTES result(slot_bytes);
-  for (std::uint32_t bit = 0; bit < bits; ++bit) {
-    const std::size_t word = bit / 32;
-    cvtl_set_bit(result.data(), 8 * (slot_bytes - 4 - 4 * word) + bit % 32, cvtl_get_bit(data.data() + byte, bit));
-  }
-  return result;
-}
-
-BYTES record(std::uint32_t index, const BYTES& slot_bytes) {
-  return words({static_cast<std::uint32_t>(slot_bytes.size() + 16), index, 0, 0}) + slot_bytes;
-}
-
-BYTES image_header(std::uint32_t bytes, std::uint32_t records) { return words({bytes, 0x20, 0, records, 0, 0, 0, 0}); }
 
 // The packet headers of the sector at CNOC address (x + 1, 3), which write `bytes` bytes.
 BYTES headers(std::uint32_t x, std::uint32_t bytes) {
@@ -62,14 +47,10 @@ class Csr : public testing::Test {
   std::unique_ptr<TEST_GENERATOR> m_gen;
 };
 
-// Chains of 40 and 20 bits share slots of 8 bytes.
-BYTES two_chain_image(const BYTES& data) {
-  return image_header(80, 2) + record(0, slot(data, 0, 40, 8)) + record(1, slot(data, 5, 20, 8));
-}
-
 TEST_F(Csr, PlainFramesCutTheImageAtTheFrameSize) {
   load(0, 16, {40, 20});
-  const BYTES image = two_chain_image(m_data);
+  // Chains of 40 and 20 bits share slots of 8 bytes.
+  const BYTES image = test_csr_image(m_data, {40, 20});
   // Chain 0's first word lies at slot byte 4, its last 8 bits at slot byte 0.
   EXPECT_EQ(slice(image, 52, 4), slice(m_data, 0, 4));
   EXPECT_EQ(slice(image, 48, 4), (BYTES{m_data[4], 0, 0, 0}));
@@ -100,7 +81,7 @@ TEST_F(Csr, PlainFramesCutTheImageAtTheFrameSize) {
 
 TEST_F(Csr, NumberedFramesCarryACommandHeaderAndEndWithTheirCount) {
   load(1, 16, {40, 20}, {}, {.skip_sector_headers = 1});
-  const BYTES image = two_chain_image(m_data);
+  const BYTES image = test_csr_image(m_data, {40, 20});
   const auto numbered = [&](std::uint32_t n, std::uint32_t bytes) {
     return words({(12 + bytes) / 4 << 8 | (n + 1), 0, 6 | 6 << 16, 0}) + slice(image, 64 * n, bytes);
   };
@@ -110,18 +91,20 @@ TEST_F(Csr, NumberedFramesCarryACommandHeaderAndEndWithTheirCount) {
 TEST_F(Csr, IossmPagesRepeatTheHeaderAndKeepAShortLastWord) {
   // Slots of 12 bytes in pages of 8: two words of each chain, then one. Chain 1 ends in a word of 4 bits.
   load(2, 2, {96, 68});
-  const BYTES slots[] = {slot(m_data, 0, 96, 12), slot(m_data, 12, 68, 12)};
+  const BYTES slots[] = {test_csr_slot(m_data, 0, 96, 12), test_csr_slot(m_data, 12, 68, 12)};
   EXPECT_NE(slice(slots[1], 0, 4), BYTES(4));
-  const BYTES first = image_header(80, 2) + record(0, slice(slots[0], 0, 8)) + record(1, slice(slots[1], 0, 8));
-  const BYTES second = image_header(72, 2) + record(0, slice(slots[0], 8, 4)) + record(1, slice(slots[1], 8, 4));
+  const BYTES first =
+      test_csr_header(80, 2) + test_csr_record(0, slice(slots[0], 0, 8)) + test_csr_record(1, slice(slots[1], 0, 8));
+  const BYTES second =
+      test_csr_header(72, 2) + test_csr_record(0, slice(slots[0], 8, 4)) + test_csr_record(1, slice(slots[1], 8, 4));
   EXPECT_THAT(run(0, 21), ElementsAreArray({headers(0, 92) + first, headers(0, 84) + second}));
 }
 
 TEST_F(Csr, OfTheAuxiliaryMasterCarryItsChainInARecordOfItsOwn) {
   // Sector 0 is the master; sector 1 drops the last chain.
   load(0, 64, {40, 20, 33}, {1, 0});
-  const BYTES aux = words({56, 0x20, 0, 1, 0, 0, 0, 0, 24, 0x20, 0, 0}) + slot(m_data, 8, 33, 8);
-  const BYTES image = image_header(80, 2) + record(0, slot(m_data, 0, 40, 8)) + record(1, slot(m_data, 5, 20, 8));
+  const BYTES aux = words({56, 0x20, 0, 1, 0, 0, 0, 0, 24, 0x20, 0, 0}) + test_csr_slot(m_data, 8, 33, 8);
+  const BYTES image = test_csr_image(m_data, {40, 20});
   EXPECT_THAT(run(0, 13), ElementsAreArray({headers(0, 12 + 136) + image + aux}));
   EXPECT_THAT(run(1, 8), ElementsAreArray({headers(1, 12 + 80) + image}));
 

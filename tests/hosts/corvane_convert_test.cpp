@@ -15,6 +15,7 @@
 #include "sample_files.h"
 #include "sample_writer.h"
 #include "stream_decoder.h"
+#include "test_csr.h"
 #include "test_support.h"
 #include "ziz_digest.h"
 
@@ -511,9 +512,7 @@ TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
 }
 
 // The CSR chains of the IO sector (slot 0) and the PIO sector above it (slot 1), at CNOC addresses (6, 3) and (6, 4):
-// each sends one image, cut into plain frames of 256 bytes. The image is a header of 8 words (its size, 0x20, 0, the
-// chain count, zeros), then for each chain a record of 4 words (its size, its index, zeros) and a slot as wide as the
-// widest chain's whole words, with chain word w at 4 bytes before the slot's end, less 4w.
+// each sends one image of its chains, cut into plain frames of 256 bytes.
 TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
   ASSERT_EQ(groups.size(), 6U);
@@ -534,31 +533,9 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
     const SECTOR& sector = io_sectors[slot];
     const BYTES data = section_bytes(*sectors, sector.m_kind, 0, sector.m_x1, POF_SECTION_TYPE::CFF);
     EXPECT_NE(std::ranges::count(data, 0), std::ssize(data)) << "the design sets CSR bits";
-    const std::size_t slot_bytes = (*std::ranges::max_element(sector.m_chains) + 31) / 32 * 4;
-    const std::size_t chains = sector.m_chains.size();
-    BYTES image((slot_bytes + 16) * chains + 32);
-    const auto put_word = [&](std::size_t at, std::size_t value) {
-      for (std::size_t byte = 0; byte < 4; ++byte) {
-        image[at + byte] = static_cast<std::uint8_t>(value >> (8 * byte));
-      }
-    };
-    put_word(0, image.size());
-    put_word(4, 0x20);
-    put_word(12, chains);
-    std::size_t from = 0;  // the chains start on whole bytes of the section
-    for (std::size_t chain = 0; chain < chains; ++chain) {
-      const std::size_t record = 32 + chain * (slot_bytes + 16);
-      put_word(record, slot_bytes + 16);
-      put_word(record + 4, chain);
-      for (std::size_t bit = 0; bit < sector.m_chains[chain]; ++bit) {
-        const std::size_t at = 8 * (record + 16 + slot_bytes - 4 - 4 * (bit / 32)) + bit % 32;
-        if ((data.at(from + bit / 8) >> (bit % 8) & 1) != 0) {
-          image[at / 8] |= static_cast<std::uint8_t>(1U << (at % 8));
-        }
-      }
-      from += (sector.m_chains[chain] + 7) / 8;
-    }
-    ASSERT_EQ(from, data.size());
+    // The chains start on whole bytes of the section and fill it.
+    ASSERT_EQ(test_csr_chain_bytes(sector.m_chains), data.size());
+    const BYTES image = test_csr_image(data, sector.m_chains);
     std::vector<BYTES> expected;
     for (std::size_t at = 0; at < image.size(); at += 256) {
       expected.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(at),
