@@ -125,6 +125,45 @@ BYTES normal_core(const BYTES& row) {
   return core;
 }
 
+// Frame 0's LUTRAM: the blocks from bit 10 are cleared whole, those from bit 60 only in their middle bits.
+BYTES lutram_cleared(BYTES row) {
+  for (const std::uint32_t start : {10U, 16U}) {
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      cvtl_set_bit(row.data(), start + k, false);
+    }
+  }
+  for (const std::uint32_t start : {60U, 66U}) {
+    cvtl_set_bit(row.data(), start + 1, false);
+    cvtl_set_bit(row.data(), start + 2, false);
+  }
+  return row;
+}
+
+// The code of frame 3's pair from bit p: 0 with neither bit set and 0xC with both; with one, the code that the S4 list
+// gives that bit, else 8 for the first bit and 4 for the second.
+std::uint32_t pair_code(const std::vector<BYTES>& rows, const S4_BIT_LIST& list, std::uint32_t p) {
+  const auto bit = [&](std::uint32_t q) { return q < SOF_BITS && cvtl_get_bit(rows[3].data(), q); };
+  const std::uint32_t v = (bit(p) ? 1 : 0) + (bit(p + 1) ? 2 : 0);
+  if (v == 0 || v == 3) {
+    return v == 0 ? 0U : 0xCU;
+  }
+  const auto is_set = [&](const S4_SI& record) { return cvtl_get_bit(rows[record.m_row].data(), record.m_column); };
+  return s4_listed_code(list, v == 1 ? p : p + 1, is_set).value_or(v == 1 ? 8U : 4U);
+}
+
+// Frame 3's core: the codes of the pairs from bit 3, four bits each from S4 map place 3 on, which the map reverses.
+BYTES s4_core(const std::vector<BYTES>& rows) {
+  const S4_SII_LIST s4 = s4_list();
+  const S4_BIT_LIST& list = *s4[3]->m_lists[0];
+  BYTES core(S4_BITS / 8);
+  for (std::uint32_t p = 3, x = 3; p < SOF_BITS; p += 2, x += 4) {
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      cvtl_set_bit(core.data(), S4_BITS - 1 - (x + k), (pair_code(rows, list, p) >> k & 1) != 0);
+    }
+  }
+  return core;
+}
+
 TEST(LegacyCramFrames, CarryEachFrameWithItsEdcrcOrItsS4Codes) {
   const TEST_GENERATOR gen(legacy_device());
   auto& block = *gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CRAM);
@@ -136,49 +175,11 @@ TEST(LegacyCramFrames, CarryEachFrameWithItsEdcrcOrItsS4Codes) {
   ASSERT_TRUE(gen->do_block("CRAM"));
   const std::vector<BYTES> rows = rows_of(image);
 
-  // Frame 0's LUTRAM: the blocks from bit 10 are cleared whole, those from bit 60 only in their middle bits.
-  BYTES cleared = rows[0];
-  for (const std::uint32_t start : {10U, 16U}) {
-    for (std::uint32_t k = 0; k < 4; ++k) {
-      cvtl_set_bit(cleared.data(), start + k, false);
-    }
-  }
-  for (const std::uint32_t start : {60U, 66U}) {
-    cvtl_set_bit(cleared.data(), start + 1, false);
-    cvtl_set_bit(cleared.data(), start + 2, false);
-  }
-  // Frame 3: pairs from bit 3, four code bits each from S4 map place 3 on.
-  const S4_SII_LIST s4 = s4_list();
-  const S4_BIT_LIST& s4_bits = *s4[3]->m_lists[0];
-  const auto pair_code = [&](std::uint32_t p) {
-    const auto bit = [&](std::uint32_t q) { return q < SOF_BITS && cvtl_get_bit(rows[3].data(), q); };
-    const std::uint32_t v = (bit(p) ? 1 : 0) + (bit(p + 1) ? 2 : 0);
-    if (v == 0 || v == 3) {
-      return v == 0 ? 0U : 0xCU;
-    }
-    const std::uint32_t t = v == 1 ? p : p + 1;
-    for (const S4_SII_BIT& entry : s4_bits) {
-      if (entry.m_index != t) {
-        continue;
-      }
-      for (const S4_SI& r : entry.m_records) {
-        if (cvtl_get_bit(rows[r.m_row].data(), r.m_column)) {
-          return ((r.m_value * 4U) & 0xC) | (1U << r.m_flag) | 1U;
-        }
-      }
-    }
-    return v == 1 ? 8U : 4U;
-  };
-  BYTES s4_core(S4_BITS / 8);
-  for (std::uint32_t p = 3, x = 3; p < SOF_BITS; p += 2, x += 4) {
-    for (std::uint32_t k = 0; k < 4; ++k) {
-      cvtl_set_bit(s4_core.data(), S4_BITS - 1 - (x + k), (pair_code(p) >> k & 1) != 0);
-    }
-  }
-  EXPECT_EQ(frames_of(block), (FRAMES{legacy_frame(FIRST_WORD, normal_core(rows[0]), le_words({slow_edcrc(cleared)})),
-                                      legacy_frame(DEFAULT_WORD, normal_core(rows[1]), le_words({slow_edcrc(rows[1])})),
-                                      legacy_frame(DEFAULT_WORD, normal_core(rows[2]), BYTES(4)),
-                                      legacy_frame(LAST_S4_WORD, s4_core, BYTES(4))}));
+  EXPECT_EQ(frames_of(block),
+            (FRAMES{legacy_frame(FIRST_WORD, normal_core(rows[0]), le_words({slow_edcrc(lutram_cleared(rows[0]))})),
+                    legacy_frame(DEFAULT_WORD, normal_core(rows[1]), le_words({slow_edcrc(rows[1])})),
+                    legacy_frame(DEFAULT_WORD, normal_core(rows[2]), BYTES(4)),
+                    legacy_frame(LAST_S4_WORD, s4_core(rows), BYTES(4))}));
 
   // One frame alone is the first.
   block.clear_frames();

@@ -2,8 +2,10 @@
 // of the rules that serve as oracles.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -93,6 +95,23 @@ inline BYTES random_bits(std::size_t bits, double density, std::uint32_t seed) {
     cvtl_set_bit(bytes.data(), n, set(engine));
   }
   return bytes;
+}
+
+// The code that an S4 list gives a pair whose one set bit is `key`: ((value x 4) & 0xC) | (1 << flag) | 1 of the first
+// record of the key's entry whose image bit `is_set` finds set; none where there is no such record. A list holds one
+// entry a key.
+template <class IS_SET>
+std::optional<std::uint32_t> s4_listed_code(const S4_BIT_LIST& list, std::uint32_t key, IS_SET is_set) {
+  const auto entry = std::ranges::find(list, key, &S4_SII_BIT::m_index);
+  if (entry == list.end()) {
+    return std::nullopt;
+  }
+  for (const S4_SI& record : entry->m_records) {
+    if (is_set(record)) {
+      return ((record.m_value * 4U) & 0xC) | (1U << record.m_flag) | 1U;
+    }
+  }
+  return std::nullopt;
 }
 
 inline BYTES segment_of(const FBGEN_FRAME& frame, FBGEN_FRAME_SEGMENT_TYPE type) {

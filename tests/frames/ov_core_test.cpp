@@ -123,17 +123,8 @@ struct OV_CRAM_ORACLE {
       return v;
     }
     const S4_BIT_LIST& list = *(*lists)[sof]->get_data_list().front();
-    const std::uint32_t key = p + (v == 2 ? 1 : 0);
-    const auto record = std::ranges::find_if(list, [&](const S4_SII_BIT& b) { return b.m_index >= key; });
-    if (record == list.end() || record->m_index != key) {
-      return v;
-    }
-    for (const S4_SI& si : record->m_records) {
-      if (bit_of(image, std::uint64_t{cols()} * si.m_row + si.m_column)) {
-        return ((si.m_value * 4U) & 0xC) | (1U << si.m_flag) | 1U;
-      }
-    }
-    return v;
+    const auto is_set = [&](const S4_SI& si) { return bit_of(image, std::uint64_t{cols()} * si.m_row + si.m_column); };
+    return s4_listed_code(list, p + (v == 2 ? 1 : 0), is_set).value_or(v);
   }
 
   // DR0, then DR1 `gap` bytes further on; behind `headers` bytes of packet headers in front of each.
