@@ -7,6 +7,7 @@
 #include "dygr_route_info_sys.h"
 #include "fio_sys.h"
 #include "pb_sys.h"
+#include "region_designs.h"
 #include "regions/asm2_pr_assemble.h"
 #include "regions/asm2_regions_vdebug.h"
 #include "sample_designs.h"
@@ -22,14 +23,8 @@ using REGION_REVISION = ASM2_IPROJECT_REVISION_INFO::REGION_REVISION;
 
 // A random design of the Orvik sample whose first blocks of CORE (0, 0) lie in the static region and in "a".
 PB::DESIGN design_with_regions() {
-  PB::DESIGN design = sample_random_design(sample_orvik());
-  const PB::DESIGN::SECTOR& core = design.sector(0);
-  PB::DESIGN::PARTITION& static_region = *design.mutable_pr()->add_partition();
-  static_region.set_name("static");
-  static_region.add_block(core.instance(0).uid());
-  PB::DESIGN::PARTITION& region = *design.mutable_pr()->add_partition();
-  region.set_name("a");
-  region.add_block(core.instance(1).uid());
+  PB::DESIGN design = design_with_static_and(sample_orvik(), "a");
+  PB::DESIGN::PARTITION& region = *design.mutable_pr()->mutable_partition(1);
   region.mutable_revision()->add_pr_bitstream_id(0x10);
   region.mutable_revision()->add_pr_bitstream_id(0x200);
   region.mutable_revision()->set_design_hash("\x0a\xff");
@@ -106,15 +101,8 @@ TEST_F(Drivers, OnlyAWrittenFileGetsItsLineAndAFailureSparesTheOtherFiles) {
 // A Velshar revision that names MSFs writes no PMSF, so a name that is no file name fails the MSF.
 TEST(VelsharDrivers, ARegionNamedOutsideTheFolderFailsItsMsf) {
   const SCOPED_DEVICES devices{{sample_velshar()}};
-  PB::DESIGN design = sample_random_design(sample_velshar());
-  const PB::DESIGN::SECTOR& core = design.sector(0);
+  PB::DESIGN design = design_with_static_and(sample_velshar(), "../b");
   design.mutable_pr()->set_revision_name("top.msf");
-  PB::DESIGN::PARTITION& static_region = *design.mutable_pr()->add_partition();
-  static_region.set_name("static");
-  static_region.add_block(core.instance(0).uid());
-  PB::DESIGN::PARTITION& outside = *design.mutable_pr()->add_partition();
-  outside.set_name("../b");
-  outside.add_block(core.instance(1).uid());
 
   TEST_ASSEMBLY assembly(pb_serialize(design, PB_FORM::TEXT));
   const MESSAGE_CAPTURE messages;

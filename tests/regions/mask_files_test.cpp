@@ -10,6 +10,7 @@
 #include "pgmio_pof2.h"
 #include "pof_sys.h"
 #include "prsec_sys.h"
+#include "region_designs.h"
 #include "regions/asm2_bit_listener.h"
 #include "regions/asm2_mask_bytes.h"
 #include "regions/asm2_pr_regions.h"
@@ -26,14 +27,8 @@ using ::testing::HasSubstr;
 
 // A random design whose first two blocks of CORE (0, 0) lie in the static region and in region "a".
 std::string design_with_regions(const SAMPLE_DEVICE& device) {
-  PB::DESIGN design = sample_random_design(device);
-  const PB::DESIGN::SECTOR& core = design.sector(0);
-  PB::DESIGN::PARTITION& static_region = *design.mutable_pr()->add_partition();
-  static_region.set_name("static");
-  static_region.add_block(core.instance(0).uid());
-  PB::DESIGN::PARTITION& region = *design.mutable_pr()->add_partition();
-  region.set_name("a");
-  region.add_block(core.instance(1).uid());
+  PB::DESIGN design = design_with_static_and(device, "a");
+  PB::DESIGN::PARTITION& region = *design.mutable_pr()->mutable_partition(1);
   region.mutable_revision()->set_pr_options("options");
   region.mutable_revision()->set_tracelet_debug_files("debug files");
   region.mutable_revision()->set_design_hash("hash");

@@ -4,6 +4,7 @@
 #include "design.pb.h"
 #include "fio_sys.h"
 #include "pb_sys.h"
+#include "region_designs.h"
 #include "regions/asm2_regions_vdebug.h"
 #include "sample_designs.h"
 #include "sample_devices.h"
@@ -16,16 +17,10 @@ using ::testing::HasSubstr;
 // A random design whose first two blocks lie in the static region and in "a", against base files where given.
 std::string design_with_regions(const std::string& revision_name, const std::string& base_static = "",
                                 const std::string& base_a = "") {
-  PB::DESIGN design = sample_random_design(sample_velshar());
+  PB::DESIGN design = design_with_static_and(sample_velshar(), "a");
   design.mutable_pr()->set_revision_name(revision_name);
-  const PB::DESIGN::SECTOR& core = design.sector(0);
-  PB::DESIGN::PARTITION& static_region = *design.mutable_pr()->add_partition();
-  static_region.set_name("static");
-  static_region.add_block(core.instance(0).uid());
-  static_region.mutable_revision()->set_base_msf_path(base_static);
-  PB::DESIGN::PARTITION& region = *design.mutable_pr()->add_partition();
-  region.set_name("a");
-  region.add_block(core.instance(1).uid());
+  design.mutable_pr()->mutable_partition(0)->mutable_revision()->set_base_msf_path(base_static);
+  PB::DESIGN::PARTITION& region = *design.mutable_pr()->mutable_partition(1);
   region.mutable_revision()->add_pr_bitstream_id(0xFFFFFFFF00000003ULL);
   region.mutable_revision()->set_base_msf_path(base_a);
   return pb_serialize(design, PB_FORM::TEXT);
