@@ -161,7 +161,7 @@ class DecodedGroup : public ::testing::TestWithParam<MODE> {
         undo_codebook(raw, table);
       }
       for (STREAM_RECORD& record : read_thread_stream(raw)) {
-        if (record.m_type != 3) {
+        if (record.m_type != STREAM_WAIT) {
           slots[thread][record.m_slot].push_back(std::move(record.m_bytes));
         }
       }

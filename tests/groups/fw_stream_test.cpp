@@ -38,7 +38,9 @@ std::ostream& operator<<(std::ostream& out, const RECORD& r) {
   return out << "{type " << r.type << ", ch " << r.channel << ", slot " << r.slot << ", " << r.words << "}";
 }
 
-RECORD wait(std::uint32_t channel, std::uint32_t slot, std::uint32_t cycles) { return {3, channel, slot, cycles, {}}; }
+RECORD wait(std::uint32_t channel, std::uint32_t slot, std::uint32_t cycles) {
+  return {STREAM_WAIT, channel, slot, cycles, {}};
+}
 
 class FwStream : public testing::Test {
  protected:

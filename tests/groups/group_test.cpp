@@ -150,7 +150,7 @@ TEST(PartialGroupWithoutMasks, SendsEveryFrame) {
   ASSERT_TRUE(group->get_thread_data(compressed.data(), compressed.size(), 0));
   std::uint32_t frames = 0;
   for (const STREAM_RECORD& record : read_thread_stream(inflate_raw(compressed))) {
-    frames += record.m_type != 3 ? 1 : 0;
+    frames += record.m_type != STREAM_WAIT ? 1 : 0;
   }
   EXPECT_EQ(frames, block.get_number_of_frames());
   EXPECT_GT(frames, 0U);

@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint32_t DATA = 0;
 constexpr std::uint32_t CRAM = 1;
 constexpr std::uint32_t ERAM = 2;
-constexpr std::uint32_t WAIT = 3;
 
 constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
 constexpr std::uint32_t ERAM_PR_WRITE = 0x1014;
@@ -44,7 +43,7 @@ std::ostream& operator<<(std::ostream& out, const RECORD& r) {
 }
 
 RECORD wait(std::uint32_t slot, std::uint32_t cycles, std::uint32_t channel = 0) {
-  return {WAIT, channel, slot, cycles, {}};
+  return {STREAM_WAIT, channel, slot, cycles, {}};
 }
 
 BYTES le_words(std::initializer_list<std::uint32_t> words) {

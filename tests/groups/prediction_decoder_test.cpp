@@ -14,8 +14,6 @@ constexpr std::size_t BSTRUCT_BYTES = 64;
 constexpr std::uint32_t LIBRARY_AREAS = 4;
 constexpr std::uint32_t OFFSET_UNIT = 8;
 constexpr std::uint32_t CODEBOOK_BYTES = 2048;
-// The record type of a wait in a thread stream.
-constexpr std::uint32_t WAIT_RECORD = 3;
 
 constexpr std::uint32_t SENT = 0;
 constexpr std::uint32_t ZERO = 1;
@@ -235,7 +233,7 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
       const std::function<std::uint32_t(std::uint32_t slot)>& block_of) {
     std::map<std::uint32_t, std::vector<BYTES>> sent;
     for (STREAM_RECORD& record : read_thread_stream(raw_thread(page, type), sent_bytes)) {
-      if (record.m_type != WAIT_RECORD && record.m_words == frame_words) {
+      if (record.m_type != STREAM_WAIT && record.m_words == frame_words) {
         sent[block_of(record.m_slot)].push_back(std::move(record.m_bytes));
       }
     }

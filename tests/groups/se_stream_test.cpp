@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t WAIT = 3;
-
 SAMPLE_PCF_SET se_device() {
   SAMPLE_PCF_SET pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7);
   pcfs.family().top_level_headers();
@@ -56,7 +54,7 @@ std::ostream& operator<<(std::ostream& out, const RECORD& r) {
              << " bytes}";
 }
 
-RECORD wait(std::uint32_t channel, std::uint32_t cycles) { return {WAIT, channel, cycles, {}}; }
+RECORD wait(std::uint32_t channel, std::uint32_t cycles) { return {STREAM_WAIT, channel, cycles, {}}; }
 
 class SeStream : public testing::Test {
  protected:

@@ -42,7 +42,9 @@ std::ostream& operator<<(std::ostream& out, const RECORD& r) {
   return out << "{type " << r.type << ", ch " << r.channel << ", slot " << r.slot << ", " << r.words << "}";
 }
 
-RECORD wait(std::uint32_t channel, std::uint32_t slot, std::uint32_t cycles) { return {3, channel, slot, cycles}; }
+RECORD wait(std::uint32_t channel, std::uint32_t slot, std::uint32_t cycles) {
+  return {STREAM_WAIT, channel, slot, cycles};
+}
 // A frame of one address word and a piece.
 RECORD frame(std::uint32_t channel, std::uint32_t slot) { return {0, channel, slot, 1 + PIECE_BYTES / 4}; }
 

@@ -13,7 +13,6 @@ constexpr std::uint32_t HASH_BLOCK_TAG = 1;
 constexpr std::uint32_t HASH_ROUTE = 2;
 constexpr std::size_t HASH_HEADER_BYTES = 16;
 constexpr std::size_t HEADER_BYTES = 8;
-constexpr std::uint32_t WAIT_TYPE = 3;
 constexpr std::size_t PAGE_BYTES = 4096;
 constexpr std::uint32_t SECTOR_GROUP_ACTION = 0x17;
 constexpr std::size_t ACTION_HEADER_BYTES = 8;
@@ -186,7 +185,7 @@ std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw,
                                                                .m_ch_ext = field(header, 25, 4),
                                                                .m_words = field(header, 0, 14)});
     at += HEADER_BYTES;
-    if (record.m_type == WAIT_TYPE) {
+    if (record.m_type == STREAM_WAIT) {
       continue;
     }
     const std::optional<std::size_t> predicted =

@@ -35,9 +35,12 @@ BYTES inflate_raw(std::span<const std::uint8_t> compressed);
 // `table` is a codebook as the generator exports it: 8 bytes for each code, the literal in the lowest.
 void undo_codebook(BYTES& raw, std::span<const std::uint8_t> table);
 
+// The record type of a wait in a thread stream.
+inline constexpr std::uint32_t STREAM_WAIT = 3;
+
 // One record of a thread stream.
 struct STREAM_RECORD {
-  std::uint32_t m_type = 0;  // 3 is a wait
+  std::uint32_t m_type = 0;  // STREAM_WAIT for a wait
   std::uint32_t m_channel = 0;
   std::uint32_t m_slot = 0;
   std::uint32_t m_ch_ext = 0;  // the column of an ERAM frame in the four-CNOC layout
