@@ -78,9 +78,16 @@ class DBCM_DESIGN_REGIONS final : public DBCM_REGIONS {
 
 class DBCM_DESIGN {
  public:
-  // Reads the design file, in text or binary form, and the intents of its part's device from the devices directory.
-  // Throws MSG_USER_ERROR, naming the file, when either cannot be read or the design does not fit the device.
-  explicit DBCM_DESIGN(const std::string& path);
+  // Whether the design's sectors, uids and block types are checked against its part's device database. A person writes
+  // a design file, so the hosts have it checked; the assembly skips whatever the device lacks, and only the tests of
+  // that ask for the names as given.
+  enum class NAMES { CHECKED, AS_GIVEN };
+
+  // Reads the design file, in text or binary form, and the intents and the database of its part's device from the
+  // devices directory. Throws MSG_USER_ERROR, naming the file, when one cannot be read, the catalogue says that the part
+  // is not supported, or the design does not fit the device; for an error in a sector or an instance, the text names it
+  // with its line and column in the text form.
+  explicit DBCM_DESIGN(const std::string& path, NAMES names = NAMES::CHECKED);
 
   // As the design file spells it.
   const std::string& get_part_name() const { return m_part_name; }

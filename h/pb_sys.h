@@ -1,6 +1,8 @@
 // Reads and writes the project's own file formats, which are all protobuf messages.
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,35 @@ void pb_parse(std::string_view bytes, const std::string& name, google::protobuf:
 
 // The same for a plain or gzip file. A missing or unreadable one throws too.
 void pb_read_file(const std::string& path, google::protobuf::Message& message);
+
+// Where the values of a message's fields began in the text that it was read from, so that what is wrong in a value can
+// be shown where a person wrote it. A message read from the binary form has no places.
+class PB_TEXT_PLACES {
+ public:
+  // One step down from a message: the `index`th value of its field `field`; the index of a single field is ignored.
+  struct STEP {
+    std::string_view field;
+    int index = 0;
+  };
+
+  PB_TEXT_PLACES();
+  ~PB_TEXT_PLACES();
+  PB_TEXT_PLACES(const PB_TEXT_PLACES&) = delete;
+  PB_TEXT_PLACES& operator=(const PB_TEXT_PLACES&) = delete;
+
+  // "name:line:column" of the value that the steps lead to from the top message, both counted from 1; `name` alone
+  // where the text gave none. A field that the message type lacks is an internal error.
+  std::string locate(const std::string& name, std::initializer_list<STEP> steps) const;
+
+ private:
+  friend void pb_read_file(const std::string& path, google::protobuf::Message& message, PB_TEXT_PLACES& places);
+
+  struct TREE;
+  std::unique_ptr<TREE> m_tree;  // null when there are no places
+};
+
+// The same, keeping the places of the text form.
+void pb_read_file(const std::string& path, google::protobuf::Message& message, PB_TEXT_PLACES& places);
 
 enum class PB_FORM { BINARY, TEXT };
 

@@ -17,6 +17,8 @@ namespace protobuf = google::protobuf;
 
 namespace {
 
+constexpr MSG_MODULE MODULE{"PB", "h/pb_sys"};
+
 class FIRST_ERROR final : public protobuf::io::ErrorCollector {
  public:
   void AddError(int line, protobuf::io::ColumnNumber column, const std::string& message) override {
@@ -51,33 +53,85 @@ bool parse_printable_binary(std::string_view bytes, protobuf::Message& message) 
   return message.ByteSizeLong() == bytes.size();
 }
 
-bool parse_text(std::string_view text, protobuf::Message& message, FIRST_ERROR& error) {
+bool parse_text(std::string_view text, protobuf::Message& message, FIRST_ERROR& error,
+                protobuf::TextFormat::ParseInfoTree* places) {
   constexpr int MAX_NESTING = 100;
   protobuf::TextFormat::Parser parser;
   parser.RecordErrorsTo(&error);
   parser.SetRecursionLimit(MAX_NESTING);
+  parser.WriteLocationsTo(places);
   protobuf::io::ArrayInputStream input(text.data(), static_cast<int>(text.size()));
   return parser.Parse(&input, &message);
+}
+
+// Gives whether the bytes were the text form, whose places then are in `places` (when that is not null).
+bool parse(std::string_view bytes, const std::string& name, protobuf::Message& message,
+           protobuf::TextFormat::ParseInfoTree* places) {
+  msg_require(bytes.size() <= std::numeric_limits<int>::max(), "%s: the file is too large", name);
+  if (has_control_bytes(bytes)) {
+    msg_require(parse_binary(bytes, message), "%s: damaged, or no %s file", name, message.GetDescriptor()->name());
+    return false;
+  }
+  FIRST_ERROR error;
+  if (parse_text(bytes, message, error, places)) {
+    return true;
+  }
+  msg_require(parse_printable_binary(bytes, message), "%s%s", name, error.text());
+  return false;
+}
+
+std::string read_bytes(const std::string& path) {
+  CVTL_ZIFSTREAM file(path);
+  msg_require(file.is_open(), "%s: cannot open the file", path);
+  std::string bytes = cvtl_read_all(file);
+  msg_require(!file.bad(), "%s: cannot read the file", path);
+  return bytes;
 }
 
 }  // namespace
 
 void pb_parse(std::string_view bytes, const std::string& name, protobuf::Message& message) {
-  msg_require(bytes.size() <= std::numeric_limits<int>::max(), "%s: the file is too large", name);
-  if (has_control_bytes(bytes)) {
-    msg_require(parse_binary(bytes, message), "%s: damaged, or no %s file", name, message.GetDescriptor()->name());
-    return;
-  }
-  FIRST_ERROR error;
-  msg_require(parse_text(bytes, message, error) || parse_printable_binary(bytes, message), "%s%s", name, error.text());
+  parse(bytes, name, message, nullptr);
 }
 
-void pb_read_file(const std::string& path, protobuf::Message& message) {
-  CVTL_ZIFSTREAM file(path);
-  msg_require(file.is_open(), "%s: cannot open the file", path);
-  const std::string bytes = cvtl_read_all(file);
-  msg_require(!file.bad(), "%s: cannot read the file", path);
-  pb_parse(bytes, path, message);
+void pb_read_file(const std::string& path, protobuf::Message& message) { pb_parse(read_bytes(path), path, message); }
+
+struct PB_TEXT_PLACES::TREE {
+  const protobuf::Descriptor* type;
+  protobuf::TextFormat::ParseInfoTree root;
+};
+
+PB_TEXT_PLACES::PB_TEXT_PLACES() = default;
+
+PB_TEXT_PLACES::~PB_TEXT_PLACES() = default;
+
+std::string PB_TEXT_PLACES::locate(const std::string& name, std::initializer_list<STEP> steps) const {
+  if (!m_tree) {
+    return name;
+  }
+  const protobuf::TextFormat::ParseInfoTree* tree = &m_tree->root;
+  const protobuf::Descriptor* type = m_tree->type;
+  protobuf::TextFormat::ParseLocation place;
+  for (const STEP& step : steps) {
+    if (tree == nullptr) {
+      return name;
+    }
+    MSG_ASSERT(MODULE, type != nullptr, "%s has no fields", name);
+    const protobuf::FieldDescriptor* field = type->FindFieldByName(std::string(step.field));
+    MSG_ASSERT(MODULE, field != nullptr, "%s has no field %s", type->full_name(), step.field);
+    const int index = field->is_repeated() ? step.index : -1;
+    place = tree->GetLocation(field, index);
+    tree = field->message_type() != nullptr ? tree->GetTreeForNested(field, index) : nullptr;
+    type = field->message_type();
+  }
+  // Both count from 0.
+  return place.line < 0 ? name : fmt::format("{}:{}:{}", name, place.line + 1, place.column + 1);
+}
+
+void pb_read_file(const std::string& path, protobuf::Message& message, PB_TEXT_PLACES& places) {
+  auto tree = std::make_unique<PB_TEXT_PLACES::TREE>();
+  tree->type = message.GetDescriptor();
+  places.m_tree = parse(read_bytes(path), path, message, &tree->root) ? std::move(tree) : nullptr;
 }
 
 std::string pb_serialize(const protobuf::Message& message, PB_FORM form) {

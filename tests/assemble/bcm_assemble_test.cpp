@@ -17,6 +17,9 @@ using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using TYPE = ASM2_IBCM_ASSEMBLE::TYPE;
 
+// What a fitter's host could hand over: names that the device lacks, which the assembly skips.
+constexpr DBCM_DESIGN::NAMES AS_GIVEN = DBCM_DESIGN::NAMES::AS_GIVEN;
+
 std::string row(TEST_ASSEMBLY& assembly, std::uint32_t index, std::string_view sector = "CORE_0_0") {
   return assembly.bits(SAMPLE_KIND::CRAM, 8 * index, 8, sector);
 }
@@ -105,7 +108,7 @@ TEST(BcmAssemble, SkipsWhatTheDatabaseLacks) {
       sector_text("CORE_9_9", instance_text("lut0", "lut")) + sector_text("lut1", instance_text("lut1", "lut")) +
       sector_text("CORE_0_0", instance_text("pin0", "pin") + instance_text("twin", "dsp") +
                                   instance_text("mask", "lut") + instance_text("blank0", "blank")) +
-      sector_text("CORE_0_1", instance_text("core_0_1_lut1", "lut", {"mask=1111"}))));
+      sector_text("CORE_0_1", instance_text("core_0_1_lut1", "lut", {"mask=1111"}))), AS_GIVEN);
   const DEBUG_CAPTURE debug;
   EXPECT_THAT(run_step(assembly, TYPE::A2B), ElementsAre(2, 12, 8));  // the unplaced uid is a block too
   EXPECT_EQ(assembly.bits(SAMPLE_KIND::CRAM, 0, 64), std::string(64, 'x'));
@@ -248,7 +251,8 @@ TEST(DeprecatedBcmAssemble, PlacesEverythingInTheFirstSector) {
   TEST_ASSEMBLY assembly(design_text(
       sector_text("CORE_0_1", instance_text("core_0_1_lut1", "lut", {"mask=1111"}) + instance_text("level", "virtual") +
                                   instance_text("lut0", "dsp") + instance_text("stranger", "lut") +
-                                  instance_text("twin", "mask") + instance_text("blank0", "blank"))));
+                                  instance_text("twin", "mask") + instance_text("blank0", "blank"))),
+      AS_GIVEN);
   const SCOPED_SETTING deprecated("asm2_bcm_assemble_a2b", "off");
   const SCOPED_SETTING not_read("asm2_bcm_assemble_compare", "perhaps");
   const DEBUG_CAPTURE debug;
@@ -269,7 +273,7 @@ TEST(DeprecatedBcmAssemble, RefusesWhatItCannotConvertOrPlace) {
   const SCOPED_SETTING setting("asm2_populate_missing_attributes", "off");
   TEST_ASSEMBLY incomplete(core_design_text(instance_text("lut0", "lut")));
   EXPECT_INPUT_ERROR(run_step(incomplete, TYPE::DEPRECATED), "MISSING BCM Attributes for block type = lut\n");
-  TEST_ASSEMBLY unplaced(core_design_text(instance_text("mask", "cs_css", {"first=00", "second=00"})));
+  TEST_ASSEMBLY unplaced(core_design_text(instance_text("mask", "cs_css", {"first=00", "second=00"})), AS_GIVEN);
   EXPECT_INPUT_ERROR(run_step(unplaced, TYPE::DEPRECATED), "Bad UID = mask");
 }
 

@@ -34,7 +34,8 @@ TEST(DbcmView, AbsentTilesAreLeftOutOnRequest) {
       design_text(sector_text("HSSI_0_0", instance_text("a", "tile", {"is_present=TRUE"})) +
                   sector_text("HSSI_0_1", instance_text("b", "tile", {"is_present=FALSE"})) +
                   sector_text("HSSI_0_2", instance_text("c", "lut") + instance_text("d", "tile", {"is_present=TRUE"})) +
-                  sector_text("HSSI_0_3", "") + sector_text("CORE_0_0", instance_text("e", "lut"))));
+                  sector_text("HSSI_0_3", "") + sector_text("CORE_0_0", instance_text("e", "lut"))),
+      DBCM_DESIGN::NAMES::AS_GIVEN);
   EXPECT_EQ(work_list_of(assembly), "0:HSSI_0_0 1:HSSI_0_1 2:HSSI_0_2 3:HSSI_0_3 4:CORE_0_0 ");
   const SCOPED_SETTING setting("asm2_hssi_assemble_absent_tile", "off");
   EXPECT_EQ(work_list_of(assembly), "0:HSSI_0_0 3:HSSI_0_3 4:CORE_0_0 ");
@@ -45,7 +46,8 @@ TEST(DbcmView, OnlyFamily44CallsItsCoreSectorCb) {
   for (const char* device : {"tiny", "small"}) {
     const int family = DEV_PART_MANAGER().get_family_of(dstr_get_dev_device_enum_by_string(device));
     ASSERT_EQ(family == 44, device == std::string_view("small"));
-    TEST_ASSEMBLY assembly(design_text(sector_text("CB_0_1", "") + sector_text("CB_0_0", ""), device));
+    TEST_ASSEMBLY assembly(design_text(sector_text("CB_0_1", "") + sector_text("CB_0_0", ""), device),
+                           DBCM_DESIGN::NAMES::AS_GIVEN);
     EXPECT_EQ(work_list_of(assembly), family == 44 ? "1:CORE_0_0 " : "");
   }
 }

@@ -2,8 +2,8 @@
 
 #include "asmmdb_registry.h"
 
-TEST_ASSEMBLY::TEST_ASSEMBLY(std::string_view design)
-    : m_project(m_folder.write("test.design", design), m_folder.path("out.sof")),
+TEST_ASSEMBLY::TEST_ASSEMBLY(std::string_view design, DBCM_DESIGN::NAMES names)
+    : m_project(m_folder.write("test.design", design), m_folder.path("out.sof"), names),
       m_type(vantor_create_itype_device(true, m_project.get_part_name())),
       m_converter(vantor_create_bcm2bits(m_type->get_family_name(), m_type->get_device_name())) {
   const ASMMDB_ITYPE_FACTORY* factory = asmmdb_get_type_factory_registry().get_type_factory(m_type->get_device_name());

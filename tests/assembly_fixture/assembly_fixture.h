@@ -28,7 +28,8 @@ class SCOPED_THREADS : NOT_COPYABLE {
 class TEST_ASSEMBLY {
  public:
   // Throws what loading the design or making its image throws. The project names the SOF "out.sof" in the folder.
-  explicit TEST_ASSEMBLY(std::string_view design);
+  // With the names as given, the design may name what the device lacks, as a fitter's host could hand it over.
+  explicit TEST_ASSEMBLY(std::string_view design, DBCM_DESIGN::NAMES names = DBCM_DESIGN::NAMES::CHECKED);
 
   // Assembles into the image, and throws the input error that a step ends in. It writes no SOF.
   void assemble();

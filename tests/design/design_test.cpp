@@ -93,19 +93,19 @@ TEST_F(Design, FlattenedInstanceIsACopy) {
 
 TEST_F(Design, KeepsTheFileOrderWhateverWasInternedBefore) {
   // The device's lenders and RPI keys have interned these uids, in another order.
-  const DBCM_DESIGN design = load(design_text(sector_text(
-      "NOWHERE", instance_text("twin", "lut") + instance_text("lut1", "lut") + instance_text("lut0", "lut") +
-                     instance_text("stranger", "no_such_type", {"anything=GOES"}))));
+  const DBCM_DESIGN design = load(core_design_text(instance_text("twin", "lut") + instance_text("lut1", "lut") +
+                                                   instance_text("lut0", "lut") +
+                                                   instance_text("pin0", "pin", {"anything=GOES"})));
   std::string uids;
   for (const DBCM_SYMBOL uid : design.get_device().get_sector(0).uids) {
     uids += std::string(uid.name()) + ' ';
   }
-  EXPECT_EQ(uids, "twin lut1 lut0 stranger ");
+  EXPECT_EQ(uids, "twin lut1 lut0 pin0 ");
 
   const DBCM_TREE& tree = design.get_device().get_tree();
   EXPECT_THAT(tree.get_children(), ElementsAre(0, 1, 2, 3));
-  EXPECT_EQ(CVSYM_PATH::to_string(tree.get_path(3, false), "", true), "stranger");
-  EXPECT_EQ(tree.name(3).name(), "no_such_type");
+  EXPECT_EQ(CVSYM_PATH::to_string(tree.get_path(3, false), "", true), "pin0");
+  EXPECT_EQ(tree.name(3).name(), "pin");  // which has no intent, so that its settings are not read
   EXPECT_FALSE(design.get_chip().get_instance(DBCM_SYMBOL("css0")).is_valid());
 }
 
@@ -186,10 +186,21 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
       {"", "the design names no part"},
       {"part: 'nonesuch'", "unknown part \"nonesuch\""},
       {design_text("sector {}"), "a sector has no name"},
-      {core_design_text("instance { type: 'lut' }"), "an instance of sector CORE_0_0 has no uid"},
+      {core_design_text("instance { type: 'lut' }"), "a.design:3:1: sector CORE_0_0: an instance has no uid"},
       {core_design_text("instance { uid: 'lut0' }"), "instance lut0: it has no type"},
-      {design_text(sector_text("A", instance_text("u", "lut")) + sector_text("B", instance_text("u", "pin"))),
-       "instance u: its uid is used twice"},
+      {design_text(sector_text("CORE_0_0", instance_text("lut0", "lut")) +
+                   sector_text("CORE_0_0", instance_text("lut0", "lut"))),
+       "a.design:7:1: sector CORE_0_0: instance lut0: its uid is used twice"},
+      {design_text(sector_text("A", instance_text("lut0", "lut"))),
+       "a.design:2:1: sector A: part tiny_part has no such sector, only CORE_0_0, CORE_0_1"},
+      {design_text(sector_text("CB_0_0", "")), "sector CB_0_0: part tiny_part has no such sector"},
+      {design_text(sector_text("lut0", "")), "sector lut0: part tiny_part has no such sector"},
+      {core_design_text(instance_text("lut2", "lut")),
+       "instance lut2: its uid is no block of the sector, the nearest are lut0, lut1, css0, pin0, twin"},
+      {core_design_text(instance_text("core_0_1_lut0", "lut")), "instance core_0_1_lut0: its uid is no block of"},
+      {core_design_text(instance_text("lut0", "lutt")),
+       "instance lut0: its type lutt is no block type of part tiny_part, only lut, blank, pin, cs_css"},
+      {core_design_text(instance_text("lut0", "pin")), "instance lut0: its uid is a block of type lut, not pin"},
       {lut0("attribute { name: 'hue' value: 'RED' }"), "instance lut0: block type lut has no attribute \"hue\""},
       {lut0("attribute { name: 'keep' value: 'OFF' }"),
        "lut0: attribute keep: it has no value \"OFF\", only LOW, HIGH"},
@@ -209,6 +220,28 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
   };
   for (const auto& refused : cases) {
     EXPECT_THAT(input_error_of([&] { load(refused.first); }), AllOf(HasSubstr("a.design"), HasSubstr(refused.second)));
+  }
+}
+
+TEST_F(Design, AnErrorInBinaryFormHasNoLine) {
+  PB::DESIGN stored;
+  pb_parse(core_design_text(instance_text("lut0", "pin")), "text", stored);
+  EXPECT_THAT(input_error_of([&] { load(pb_serialize(stored)); }),
+              ::testing::EndsWith("a.design: sector CORE_0_0: instance lut0: its uid is a block of type lut, not pin"));
+}
+
+TEST(DesignNames, TheCoreSectorOfFamily44MayBeCalledCb) {
+  const SCOPED_DEVICES devices({tiny_device("tiny", "orvik"), tiny_device("small", "maudric")});
+  const TEMP_FOLDER folder;
+  const DBCM_DESIGN design(folder.write("a.design", design_text(sector_text("CB_0_0", instance_text("lut0", "lut")) +
+                                                                    sector_text("CORE_0_1", ""),
+                                                                "small")));
+  EXPECT_EQ(design.get_device().get_sector(0).name.name(), "CB_0_0");
+
+  for (const char* device : {"tiny", "small"}) {
+    const std::string refused = design_text(sector_text(device == std::string_view("tiny") ? "CB_0_0" : "CB_0_1", ""),
+                                            device);
+    EXPECT_INPUT_ERROR(DBCM_DESIGN(folder.write("b.design", refused)), "has no such sector") << device;
   }
 }
 

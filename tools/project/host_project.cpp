@@ -8,8 +8,9 @@
 #include "gen_string.h"
 #include "msg_check.h"
 
-HOST_PROJECT::HOST_PROJECT(const std::string& design_path, std::optional<std::string> sof_path)
-    : m_design_path(design_path), m_design(design_path), m_sof_path(std::move(sof_path)) {
+HOST_PROJECT::HOST_PROJECT(const std::string& design_path, std::optional<std::string> sof_path,
+                           DBCM_DESIGN::NAMES names)
+    : m_design_path(design_path), m_design(design_path, names), m_sof_path(std::move(sof_path)) {
   if (options().tracelet_crc) {
     m_tracelet_info.crc = options().tracelet_crc->c_str();
   }

@@ -25,7 +25,8 @@ class HOST_PROJECT final : public ASM2_IPROJECT, private ASM2_IENCRYPTED_IP_INFO
   };
 
   // Without a `sof_path` no SOF is written. Throws MSG_USER_ERROR when the design cannot be loaded.
-  explicit HOST_PROJECT(const std::string& design_path, std::optional<std::string> sof_path = std::nullopt);
+  explicit HOST_PROJECT(const std::string& design_path, std::optional<std::string> sof_path = std::nullopt,
+                        DBCM_DESIGN::NAMES names = DBCM_DESIGN::NAMES::CHECKED);
   ~HOST_PROJECT() override;
   HOST_PROJECT(const HOST_PROJECT&) = delete;
   HOST_PROJECT& operator=(const HOST_PROJECT&) = delete;

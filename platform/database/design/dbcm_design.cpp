@@ -5,6 +5,7 @@
 
 #include "asmmdb_sys.h"
 #include "dbcm_loading.h"
+#include "dbcm_names_loading.h"
 #include "dbcm_regions_loading.h"
 #include "design.pb.h"
 #include "dev_sys.h"
@@ -88,12 +89,15 @@ DBCM_RPI load_rpi(const PB::DESIGN::INSTANCE& stored, const DBCM_DEVICE_ASM_DATA
   return rpi;
 }
 
-// The instances of a design, as the device and the chip take them.
+// The instances of a design, as the device and the chip take them. An error names the file, the sector and the
+// instance, with the line and column of the text form.
 class POPULATION {
  public:
-  POPULATION(const PB::DESIGN& stored, const DBCM_DEVICE_ASM_DATA& asm_data) : m_asm_data(asm_data) {
-    for (const PB::DESIGN::SECTOR& sector : stored.sector()) {
-      add_sector(sector);
+  POPULATION(const PB::DESIGN& stored, const DBCM_DEVICE_ASM_DATA& asm_data, const DBCM_DESIGN_NAMES* names,
+             const std::string& path, const PB_TEXT_PLACES& places)
+      : m_asm_data(asm_data), m_names(names), m_path(path), m_places(places) {
+    for (int index = 0; index < stored.sector_size(); ++index) {
+      add_sector(stored.sector(index), index);
     }
   }
 
@@ -102,17 +106,30 @@ class POPULATION {
   std::vector<DBCM_SETTINGS> m_settings;
 
  private:
-  void add_sector(const PB::DESIGN::SECTOR& stored) {
-    msg_require(!stored.name().empty(), "a sector has no name");
+  void add_sector(const PB::DESIGN::SECTOR& stored, int index) {
+    const std::string place = m_places.locate(m_path, {{"sector", index}});
+    const ASMMDB_TYPE_SECTOR_INSTANCE* known =
+        dbcm_within(stored.name().empty() ? place : place + ": sector " + stored.name(),
+                    [&]() -> const ASMMDB_TYPE_SECTOR_INSTANCE* {
+                      msg_require(!stored.name().empty(), "a sector has no name");
+                      return m_names != nullptr ? &m_names->check_sector(stored.name()) : nullptr;
+                    });
     m_sectors.push_back({DBCM_SYMBOL(stored.name()), DBCM_SYMBOL(stored.second_name()), {}});
-    for (const PB::DESIGN::INSTANCE& instance : stored.instance()) {
-      msg_require(!instance.uid().empty(), "an instance of sector %s has no uid", stored.name());
-      dbcm_within("instance " + instance.uid(), [&] { add_instance(instance); });
+    for (int position = 0; position < stored.instance_size(); ++position) {
+      const PB::DESIGN::INSTANCE& instance = stored.instance(position);
+      const std::string within = m_places.locate(m_path, {{"sector", index}, {"instance", position}});
+      dbcm_within(within + ": sector " + stored.name(), [&] {
+        msg_require(!instance.uid().empty(), "an instance has no uid");
+        dbcm_within("instance " + instance.uid(), [&] { add_instance(instance, known); });
+      });
     }
   }
 
-  void add_instance(const PB::DESIGN::INSTANCE& stored) {
+  void add_instance(const PB::DESIGN::INSTANCE& stored, const ASMMDB_TYPE_SECTOR_INSTANCE* sector) {
     msg_require(!stored.type().empty(), "it has no type");
+    if (sector != nullptr) {
+      m_names->check_instance(*sector, stored.uid(), stored.type());
+    }
     const DBCM_SYMBOL uid(stored.uid());
     const DBCM_SYMBOL type(stored.type());
     msg_require(m_tree.add_child(uid, type) != DBCM_TREE::INVALID, "its uid is used twice");
@@ -126,6 +143,9 @@ class POPULATION {
   }
 
   const DBCM_DEVICE_ASM_DATA& m_asm_data;
+  const DBCM_DESIGN_NAMES* m_names;  // null: the names are taken as they are
+  const std::string& m_path;
+  const PB_TEXT_PLACES& m_places;
 };
 
 DBCM_VSECTIONS load_vsections(const PB::DESIGN& stored) {
@@ -184,15 +204,17 @@ DBCM_PROJECT_OPTIONS load_options(const PB::DESIGN::PROJECT& stored, const std::
   return options;
 }
 
-DEV_DEVICE_ENUM find_device(const PB::DESIGN& stored, const std::string& path) {
+DEV_PART_ENUM find_part(const PB::DESIGN& stored, const std::string& path) {
   msg_require(!stored.part().empty(), "%s: the design names no part", path);
   const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(stored.part());
   msg_require(part != DEV_PART_GENERIC, "%s: unknown part \"%s\"", path, stored.part());
-  return DEV_PART_MANAGER().get_device_of(part);
+  msg_require(DEV_PART_MANAGER().test_part_trait_of(part, DEV_PART_TRAIT_POF_SUPPORTED),
+              "%s: part %s is not supported: the catalogue lists it, but nothing can be assembled for it", path,
+              dstr_get_user_string(part));
+  return part;
 }
 
-std::shared_ptr<const DBCM_DEVICE_ASM_DATA> load_asm_data(const PB::DESIGN& stored, DEV_DEVICE_ENUM device) {
-  const std::string die = stl_tolower(dstr_get_debug_string(DEV_PART_MANAGER().get_die_of(device)));
+std::shared_ptr<const DBCM_DEVICE_ASM_DATA> load_asm_data(const PB::DESIGN& stored, const std::string& die) {
   const std::string path = DEV_PATH::get_part_file_path(stored.part(), die + DBCM_INTENTS_FILE_SUFFIX);
 
   // An empty SOF can be written for a device that has no assembler data, so a design without instances needs none.
@@ -204,18 +226,33 @@ std::shared_ptr<const DBCM_DEVICE_ASM_DATA> load_asm_data(const PB::DESIGN& stor
   return std::make_shared<const DBCM_DEVICE_ASM_DATA>(path);
 }
 
+// Null when there is nothing to check, as in a design without sectors, which needs no database either.
+std::unique_ptr<const DBCM_DESIGN_NAMES> find_names(const PB::DESIGN& stored, const std::string& path,
+                                                    const std::string& die, DEV_DEVICE_ENUM device,
+                                                    DBCM_DESIGN::NAMES names) {
+  if (names == DBCM_DESIGN::NAMES::AS_GIVEN || stored.sector().empty()) {
+    return nullptr;
+  }
+  return dbcm_within(path, [&] {
+    return std::make_unique<const DBCM_DESIGN_NAMES>(stored.part(), die, DEV_PART_MANAGER().get_family_of(device));
+  });
+}
+
 }  // namespace
 
-DBCM_DESIGN::DBCM_DESIGN(const std::string& path) {
+DBCM_DESIGN::DBCM_DESIGN(const std::string& path, NAMES names) {
   PB::DESIGN stored;
-  pb_read_file(path, stored);
-  const DEV_DEVICE_ENUM device = find_device(stored, path);
-  const std::shared_ptr<const DBCM_DEVICE_ASM_DATA> asm_data = load_asm_data(stored, device);
+  PB_TEXT_PLACES places;
+  pb_read_file(path, stored, places);
+  const DEV_DEVICE_ENUM device = DEV_PART_MANAGER().get_device_of(find_part(stored, path));
+  const std::string die = stl_tolower(dstr_get_debug_string(DEV_PART_MANAGER().get_die_of(device)));
+  const std::shared_ptr<const DBCM_DEVICE_ASM_DATA> asm_data = load_asm_data(stored, die);
+  const std::unique_ptr<const DBCM_DESIGN_NAMES> checked_names = find_names(stored, path, die, device, names);
+  POPULATION population(stored, *asm_data, checked_names.get(), path, places);
 
   m_part_name = stored.part();
   m_bundle = std::make_unique<DBCM_BUNDLE>(asm_data);
   dbcm_within(path, [&] {
-    POPULATION population(stored, *asm_data);
     m_device = std::make_unique<DBCM_DEVICE>(DBCM_SYMBOL(dstr_get_debug_string(device)), asm_data,
                                              std::move(population.m_tree), std::move(population.m_sectors));
     m_chip = std::make_unique<DBCM_CHIP>(*m_device, std::move(population.m_settings), load_vsections(stored));

@@ -1,0 +1,32 @@
+// Checks the names of a design against the device database of its part.
+#pragma once
+
+#include <string>
+
+#include "asmmdb_device.h"
+#include "dev_sys.h"
+
+// The sectors, uids and block types that a design may name. A person writes a design by hand, and a name that the
+// device lacks would be skipped by the assembly without a word, so the loader refuses it here. Every look-up is hashed;
+// only a refusal reads the lists, to name the nearest names.
+//
+// It refers to the device database, which the process's registry owns.
+class DBCM_DESIGN_NAMES {
+ public:
+  // For a part as the design names it, and the base device whose files it uses. Throws MSG_USER_ERROR when that device
+  // has no database, or the database cannot be read.
+  DBCM_DESIGN_NAMES(std::string part, const std::string& die, DEV_FAMILY_ENUM family);
+
+  // The sector that a design's sector of that name goes to. Throws MSG_USER_ERROR for a name that is none.
+  const ASMMDB_TYPE_SECTOR_INSTANCE& check_sector(const std::string& name) const;
+
+  // Throws MSG_USER_ERROR unless the uid is a block of the sector, and the type is that block's type.
+  void check_instance(const ASMMDB_TYPE_SECTOR_INSTANCE& sector, const std::string& uid,
+                      const std::string& type) const;
+
+ private:
+  std::string m_part;
+  bool m_has_cb_sector;
+  const ASMMDB_ITYPE_FACTORY* m_factory = nullptr;
+  const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
+};
