@@ -84,9 +84,9 @@ class DBCM_DESIGN {
   enum class NAMES { CHECKED, AS_GIVEN };
 
   // Reads the design file, in text or binary form, and the intents and the database of its part's device from the
-  // devices directory. Throws MSG_USER_ERROR, naming the file, when one cannot be read, the catalogue says that the part
-  // is not supported, or the design does not fit the device; for an error in a sector or an instance, the text names it
-  // with its line and column in the text form.
+  // devices directory. Throws MSG_USER_ERROR, naming the file, when one cannot be read, the catalogue says that the
+  // part is not supported, or the design does not fit the device; for an error in a sector or an instance, the text
+  // names it with its line and column in the text form.
   explicit DBCM_DESIGN(const std::string& path, NAMES names = NAMES::CHECKED);
 
   // As the design file spells it.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -104,11 +105,13 @@ TEST_P(EveryBcmAssembler, LeavesOutWhatTheControlRefusesUnlessItIsForced) {
 
 TEST(BcmAssemble, SkipsWhatTheDatabaseLacks) {
   const SCOPED_DEVICES devices({tiny_device()});
-  TEST_ASSEMBLY assembly(design_text(
-      sector_text("CORE_9_9", instance_text("lut0", "lut")) + sector_text("lut1", instance_text("lut1", "lut")) +
-      sector_text("CORE_0_0", instance_text("pin0", "pin") + instance_text("twin", "dsp") +
-                                  instance_text("mask", "lut") + instance_text("blank0", "blank")) +
-      sector_text("CORE_0_1", instance_text("core_0_1_lut1", "lut", {"mask=1111"}))), AS_GIVEN);
+  TEST_ASSEMBLY assembly(
+      design_text(sector_text("CORE_9_9", instance_text("lut0", "lut")) +
+                  sector_text("lut1", instance_text("lut1", "lut")) +
+                  sector_text("CORE_0_0", instance_text("pin0", "pin") + instance_text("twin", "dsp") +
+                                              instance_text("mask", "lut") + instance_text("blank0", "blank")) +
+                  sector_text("CORE_0_1", instance_text("core_0_1_lut1", "lut", {"mask=1111"}))),
+      AS_GIVEN);
   const DEBUG_CAPTURE debug;
   EXPECT_THAT(run_step(assembly, TYPE::A2B), ElementsAre(2, 12, 8));  // the unplaced uid is a block too
   EXPECT_EQ(assembly.bits(SAMPLE_KIND::CRAM, 0, 64), std::string(64, 'x'));
@@ -248,10 +251,11 @@ TEST(DeprecatedBcmAssemble, PlacesEverythingInTheFirstSector) {
   SAMPLE_DEVICE device = tiny_device();
   device.add_block_type("virtual").add_vector("level", 2);  // attributes, but no addressable bits
   const SCOPED_DEVICES devices({device});
-  TEST_ASSEMBLY assembly(design_text(
-      sector_text("CORE_0_1", instance_text("core_0_1_lut1", "lut", {"mask=1111"}) + instance_text("level", "virtual") +
-                                  instance_text("lut0", "dsp") + instance_text("stranger", "lut") +
-                                  instance_text("twin", "mask") + instance_text("blank0", "blank"))),
+  TEST_ASSEMBLY assembly(
+      design_text(sector_text("CORE_0_1", instance_text("core_0_1_lut1", "lut", {"mask=1111"}) +
+                                              instance_text("level", "virtual") + instance_text("lut0", "dsp") +
+                                              instance_text("stranger", "lut") + instance_text("twin", "mask") +
+                                              instance_text("blank0", "blank"))),
       AS_GIVEN);
   const SCOPED_SETTING deprecated("asm2_bcm_assemble_a2b", "off");
   const SCOPED_SETTING not_read("asm2_bcm_assemble_compare", "perhaps");
@@ -263,6 +267,22 @@ TEST(DeprecatedBcmAssemble, PlacesEverythingInTheFirstSector) {
   EXPECT_EQ(row(assembly, 1, "CORE_0_1"), "xxxxxxxx");
   EXPECT_THAT(debug.lines(), IsSupersetOf({"<BLOCK Unknown>:<UID OK> dsp:lut0", "<BLOCK OK>:<UID Unknown> lut:stranger",
                                            "Missing block: mask"}));
+}
+
+// The count is per process, and CTest runs each test in a process of its own.
+TEST(DeprecatedBcmAssemble, NamesTenUnknownUidsAtMost) {
+  const SCOPED_DEVICES devices({tiny_device()});
+  std::string strangers;
+  for (int uid = 0; uid < 12; ++uid) {
+    strangers += instance_text("stranger" + std::to_string(uid), "lut");
+  }
+  TEST_ASSEMBLY assembly(core_design_text(strangers), AS_GIVEN);
+  const DEBUG_CAPTURE debug;
+  run_step(assembly, TYPE::DEPRECATED);
+  run_step(assembly, TYPE::DEPRECATED);
+  EXPECT_EQ(std::ranges::count_if(
+                debug.lines(), [](std::string_view line) { return line.starts_with("<BLOCK OK>:<UID Unknown> lut:"); }),
+            10);
 }
 
 TEST(DeprecatedBcmAssemble, RefusesWhatItCannotConvertOrPlace) {

@@ -93,9 +93,9 @@ TEST_F(Design, FlattenedInstanceIsACopy) {
 
 TEST_F(Design, KeepsTheFileOrderWhateverWasInternedBefore) {
   // The device's lenders and RPI keys have interned these uids, in another order.
-  const DBCM_DESIGN design = load(core_design_text(instance_text("twin", "lut") + instance_text("lut1", "lut") +
-                                                   instance_text("lut0", "lut") +
-                                                   instance_text("pin0", "pin", {"anything=GOES"})));
+  const DBCM_DESIGN design =
+      load(core_design_text(instance_text("twin", "lut") + instance_text("lut1", "lut") + instance_text("lut0", "lut") +
+                            instance_text("pin0", "pin", {"anything=GOES"})));
   std::string uids;
   for (const DBCM_SYMBOL uid : design.get_device().get_sector(0).uids) {
     uids += std::string(uid.name()) + ' ';
@@ -233,14 +233,14 @@ TEST_F(Design, AnErrorInBinaryFormHasNoLine) {
 TEST(DesignNames, TheCoreSectorOfFamily44MayBeCalledCb) {
   const SCOPED_DEVICES devices({tiny_device("tiny", "orvik"), tiny_device("small", "maudric")});
   const TEMP_FOLDER folder;
-  const DBCM_DESIGN design(folder.write("a.design", design_text(sector_text("CB_0_0", instance_text("lut0", "lut")) +
-                                                                    sector_text("CORE_0_1", ""),
-                                                                "small")));
+  const DBCM_DESIGN design(folder.write(
+      "a.design",
+      design_text(sector_text("CB_0_0", instance_text("lut0", "lut")) + sector_text("CORE_0_1", ""), "small")));
   EXPECT_EQ(design.get_device().get_sector(0).name.name(), "CB_0_0");
 
   for (const char* device : {"tiny", "small"}) {
-    const std::string refused = design_text(sector_text(device == std::string_view("tiny") ? "CB_0_0" : "CB_0_1", ""),
-                                            device);
+    const std::string refused =
+        design_text(sector_text(device == std::string_view("tiny") ? "CB_0_0" : "CB_0_1", ""), device);
     EXPECT_INPUT_ERROR(DBCM_DESIGN(folder.write("b.design", refused)), "has no such sector") << device;
   }
 }

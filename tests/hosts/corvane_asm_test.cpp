@@ -142,6 +142,9 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   const auto lab = [](const char* setting) {
     return "part: 'OV7A1' " + sector_text("CORE_0_0", instance_text("x0y0_lab0", "logic", {setting}));
   };
+  const auto block = [](const char* sector, const char* uid, const char* type) {
+    return "part: 'OV7A1'\n" + sector_text(sector, instance_text(uid, type));
+  };
   struct CASE {
     std::string design;
     ARGUMENTS options;
@@ -150,7 +153,23 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   const CASE cases[]{
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:"},
       {"part: 'OV9'", {}, "unknown part \"OV9\""},
-      {"part: 'KG1A1'", {}, "Unknown device_name = kg1"},
+      {"part: 'kg1a1'", {}, "top.design: part KG1A1 is not supported"},
+      {block("CORE_7_7", "x0y0_lab0", "logic"),
+       {},
+       "top.design:2:1: sector CORE_7_7: part OV7A1 has no such sector, the nearest are CORE_0_0, CORE_0_1, "
+       "CORE_1_0, "},
+      {block("HSSI_0_0", "hssi0a_lane", "serdes"),
+       {},
+       "sector HSSI_0_0: part OV7A1 has no such sector, the nearest are HSSI_0_0_serdes_a, HSSI_0_0_serdes_b, "
+       "HSSI_0_1_serdes_a, "},
+      {block("CORE_0_0", "x9y9_lab1", "logic"),
+       {},
+       "top.design:3:1: sector CORE_0_0: instance x9y9_lab1: its uid is no block of the sector, the nearest are "
+       "x0y0_lab1, x0y0_lab0, x0y0_lab2, x0y0_lab3, "},
+      {block("CORE_0_0", "x0y0_lab0", "logicx"),
+       {},
+       "instance x0y0_lab0: its type logicx is no block type of part OV7A1, the nearest are logic, "},
+      {block("CORE_0_0", "x0y0_lab0", "ram"), {}, "instance x0y0_lab0: its uid is a block of type logic, not ram"},
       {lab("mode=FAST"), {}, "instance x0y0_lab0: attribute mode: it has no value \"FAST\""},
       {lab("lut_mask=0110"), {}, "instance x0y0_lab0: attribute lut_mask: it is 16 bits wide"},
       {lab("mode=NORMAL"), {"--set", "asm_max_threads=many"}, "asm_max_threads"},
@@ -170,6 +189,22 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       m_folder.write("top.sof", "earlier");
     }
   }
+}
+
+TEST_F(CorvaneAsm, TheOrvikExampleForTheMaudricPartNamesItsFirstUid) {
+  std::string design = read_file(source_path("examples/orvik.design"));
+  design.replace(design.find("OV7A1"), 5, "MD2A1");
+  const std::size_t instance = design.find("instance {");
+  const auto line = std::count(design.begin(), design.begin() + static_cast<std::ptrdiff_t>(instance), '\n') + 1;
+  const std::size_t column = instance - design.rfind('\n', instance);
+
+  const PROGRAM_RESULT result = assemble(design);
+  EXPECT_EQ(result.status, 1);
+  // The one core sector of that part has uids without a place in them.
+  EXPECT_THAT(result.err, HasSubstr(msg_text("top.design:%d:%d: sector CORE_0_0: instance x0y0_lab0: its uid is no "
+                                             "block of the sector, the nearest are lab0, ",
+                                             line, column)));
+  EXPECT_THAT(m_folder.list(), ElementsAre("top.design"));
 }
 
 TEST_F(CorvaneAsm, AFailedWriteIsPrintedOnce) {
@@ -229,7 +264,8 @@ TEST_F(CorvaneAsm, ReportsOfMissingAttributesAreLimited) {
   for (int x1 = 1; x1 < 8; ++x1) {
     const std::string place = "_0_" + std::to_string(x1);
     sectors += sector_text("CORE" + place, instance_text("core" + place + "_lut0", "lut", {"mask=0000"}) +
-                                               instance_text("a" + place, "lut") + instance_text("b" + place, "lut"));
+                                               instance_text("core" + place + "_lut1", "lut") +
+                                               instance_text("core" + place + "_twin", "lut"));
   }
   const auto run_with = [&](const std::string& setting) {
     return assemble(design_text(sectors), {"--devices", devices.folder().path(), "--debug", "0", "--set", setting});
@@ -245,7 +281,6 @@ TEST_F(CorvaneAsm, ReportsOfMissingAttributesAreLimited) {
                          "Block: << lut Missing attribute: keep\n"));
 
   const PROGRAM_RESULT deprecated = run_with("asm2_bcm_assemble_a2b=off");
-  EXPECT_EQ(count_lines(deprecated.err, "<BLOCK OK>:<UID Unknown> lut:"), 10);
   EXPECT_EQ(count_lines(deprecated.out, "== WARNING: MISSING BCM Attributes for block_type = lut"), 1);
   EXPECT_EQ(count_lines(deprecated.out, "== WARNING: Missing BCM Attribute: mux__select (added default)"), 1);
   EXPECT_EQ(count_lines(deprecated.out, "== WARNING: SOF file NOT usable on HW. "), 1);

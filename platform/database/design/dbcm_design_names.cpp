@@ -15,33 +15,38 @@ constexpr DEV_FAMILY_ENUM FAMILY_WITH_CB_SECTOR{44};
 
 constexpr std::size_t MAX_SUGGESTIONS = 5;
 
-// How many letters must be inserted, deleted or replaced to turn one text into the other.
-std::size_t edit_distance(std::string_view from, std::string_view to) {
-  std::vector<std::size_t> row(to.size() + 1);
+// How far a name lies from a candidate: the letters to insert, delete or replace to turn the one into the other, or
+// one more than to turn the name into a beginning of the candidate, so that a name that was cut short is near.
+std::size_t distance(std::string_view name, std::string_view candidate) {
+  // Once all of the name is taken, entry j is the distance to the candidate's first j letters.
+  std::vector<std::size_t> row(candidate.size() + 1);
   std::iota(row.begin(), row.end(), 0);
-  for (std::size_t i = 0; i < from.size(); ++i) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
     std::size_t diagonal = row[0];
     row[0] = i + 1;
-    for (std::size_t j = 0; j < to.size(); ++j) {
+    for (std::size_t j = 0; j < candidate.size(); ++j) {
       const std::size_t above = row[j + 1];
-      row[j + 1] = std::min({above + 1, row[j] + 1, diagonal + (from[i] == to[j] ? 0 : 1)});
+      row[j + 1] = std::min({above + 1, row[j] + 1, diagonal + (name[i] == candidate[j] ? 0 : 1)});
       diagonal = above;
     }
   }
-  return row.back();
+  std::size_t nearest = row.back();
+  for (std::size_t j = 0; j + 1 < row.size(); ++j) {
+    nearest = std::min(nearest, row[j] + 1);
+  }
+  return nearest;
 }
 
-// ", only A, B" when there are no more names than are shown, or else ", the nearest are A, B, C, D, E": the closest
-// first by edit distance, then in name order. Empty when there are none.
+// ", only A, B" when there are no more names than are shown, or else ", the nearest are A, B, C, D, E": the nearest
+// first, then in name order. Empty when there are none.
 std::string suggest(std::string_view name, std::vector<std::string_view> names) {
   std::ranges::sort(names);
-  const auto [repeats, end] = std::ranges::unique(names);
-  names.erase(repeats, end);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
 
   std::vector<std::pair<std::size_t, std::string_view>> ranked;
   ranked.reserve(names.size());
   for (const std::string_view candidate : names) {
-    ranked.emplace_back(edit_distance(name, candidate), candidate);
+    ranked.emplace_back(distance(name, candidate), candidate);
   }
   const auto shown = ranked.begin() + static_cast<std::ptrdiff_t>(std::min(MAX_SUGGESTIONS, ranked.size()));
   std::partial_sort(ranked.begin(), shown, ranked.end());

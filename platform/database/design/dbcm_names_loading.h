@@ -13,16 +13,15 @@
 // It refers to the device database, which the process's registry owns.
 class DBCM_DESIGN_NAMES {
  public:
-  // For a part as the design names it, and the base device whose files it uses. Throws MSG_USER_ERROR when that device
-  // has no database, or the database cannot be read.
+  // For a part as the design names it, the base device whose files it uses, and their family. Throws MSG_USER_ERROR
+  // when that device has no database, or the database cannot be read.
   DBCM_DESIGN_NAMES(std::string part, const std::string& die, DEV_FAMILY_ENUM family);
 
   // The sector that a design's sector of that name goes to. Throws MSG_USER_ERROR for a name that is none.
   const ASMMDB_TYPE_SECTOR_INSTANCE& check_sector(const std::string& name) const;
 
   // Throws MSG_USER_ERROR unless the uid is a block of the sector, and the type is that block's type.
-  void check_instance(const ASMMDB_TYPE_SECTOR_INSTANCE& sector, const std::string& uid,
-                      const std::string& type) const;
+  void check_instance(const ASMMDB_TYPE_SECTOR_INSTANCE& sector, const std::string& uid, const std::string& type) const;
 
  private:
   std::string m_part;
