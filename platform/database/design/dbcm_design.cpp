@@ -108,12 +108,11 @@ class POPULATION {
  private:
   void add_sector(const PB::DESIGN::SECTOR& stored, int index) {
     const std::string place = m_places.locate(m_path, {{"sector", index}});
+    msg_require(!stored.name().empty(), "%s: a sector has no name", place);
     const ASMMDB_TYPE_SECTOR_INSTANCE* known =
-        dbcm_within(stored.name().empty() ? place : place + ": sector " + stored.name(),
-                    [&]() -> const ASMMDB_TYPE_SECTOR_INSTANCE* {
-                      msg_require(!stored.name().empty(), "a sector has no name");
-                      return m_names != nullptr ? &m_names->check_sector(stored.name()) : nullptr;
-                    });
+        m_names == nullptr
+            ? nullptr
+            : dbcm_within(place + ": sector " + stored.name(), [&] { return &m_names->check_sector(stored.name()); });
     m_sectors.push_back({DBCM_SYMBOL(stored.name()), DBCM_SYMBOL(stored.second_name()), {}});
     for (int position = 0; position < stored.instance_size(); ++position) {
       const PB::DESIGN::INSTANCE& instance = stored.instance(position);
