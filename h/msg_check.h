@@ -46,6 +46,21 @@ void msg_require(const CONDITION& condition, const char* text, const ARGS&... ar
   }
 }
 
+// Runs `body` and gives its result. An input error that it throws is thrown again with `context` (formatted as by
+// `msg_text`) in front of its text; `context` ends in its own separator, as in
+//
+//   msg_with_context([&] { load(record); }, "Bad part catalogue %s: ", path);
+//
+// Like those of `msg_require`, the arguments are always evaluated.
+template <class BODY, class... ARGS>
+decltype(auto) msg_with_context(BODY&& body, const char* context, const ARGS&... args) {
+  try {
+    return body();
+  } catch (const MSG_USER_ERROR& error) {
+    msg_fail("%s%s", msg_text(context, args...), error.what());
+  }
+}
+
 // The text of the failure that this thread's last guarded call ended in; empty when it succeeded.
 const std::string& msg_last_error();
 

@@ -212,21 +212,21 @@ NPCF_DEVICE_INFO read_device(const PB::PCF::DEVICE_INFO& device) {
   return info;
 }
 
+NPCF_INFO read_info(const PB::PCF::PARAMETER_FILE& file) {
+  NPCF_INFO info;
+  if (file.has_family_info()) {
+    info.family_info = read_family(file.family_info());
+  }
+  if (file.has_device_info()) {
+    info.device_info = read_device(file.device_info());
+  }
+  return info;
+}
+
 NPCF_INFO read_file(const std::string& path) {
   PB::PCF::PARAMETER_FILE file;
   pb_read_file(path, file);
-  try {
-    NPCF_INFO info;
-    if (file.has_family_info()) {
-      info.family_info = read_family(file.family_info());
-    }
-    if (file.has_device_info()) {
-      info.device_info = read_device(file.device_info());
-    }
-    return info;
-  } catch (const MSG_USER_ERROR& error) {
-    msg_fail("%s: %s", path, error.what());
-  }
+  return msg_with_context([&] { return read_info(file); }, "%s: ", path);
 }
 
 }  // namespace

@@ -163,10 +163,11 @@ void POF_LAYOUT::get_sector_indexes(POF_SECTOR_TYPE type, int x0, int x1, std::v
 POF_FORMAT::POF_FORMAT(std::string_view content, const std::string& name, POF_FILE_KIND kind) : m_kind(kind) {
   FORMAT description;
   pb_parse(content, name, description);
-  const POF_RESULT result = pof_result_of([&] {
-    msg_require(description.has_kind() && description.kind() == static_cast<int>(kind),
-                "It is not the format of %s files.", pof_file_kind_name(kind));
-    m_layout = std::make_shared<const POF_LAYOUT>(description);
-  });
-  msg_require(result, "%s: %s", name, result.reason());
+  msg_with_context(
+      [&] {
+        msg_require(description.has_kind() && description.kind() == static_cast<int>(kind),
+                    "It is not the format of %s files.", pof_file_kind_name(kind));
+        m_layout = std::make_shared<const POF_LAYOUT>(description);
+      },
+      "%s: ", name);
 }

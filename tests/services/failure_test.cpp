@@ -50,6 +50,18 @@ TEST(Guard, CatchesAtTheOutermostCallUnlessAsked) {
   EXPECT_INPUT_ERROR(msg_guard(fail), "no part x1");
 }
 
+TEST(Context, GoesInFrontOfAnInputErrorAlone) {
+  EXPECT_EQ(msg_with_context([] { return 5; }, "unused %s: ", "x"), 5);
+  EXPECT_EQ(input_error_of([] { msg_with_context(fail, "%s %s: ", "block type", "lut"); }),
+            "block type lut: no part x1");
+  EXPECT_EQ(input_error_of(
+                [] { msg_with_context([] { msg_with_context(fail, "instance %s: ", "a"); }, "%s: ", "design.txt"); }),
+            "design.txt: instance a: no part x1");
+  // Neither the context nor the error's text is taken as a format.
+  EXPECT_EQ(input_error_of([] { msg_with_context([] { msg_fail("%s", "100%d"); }, "50% done "); }), "50% done 100%d");
+  EXPECT_THROW(msg_with_context([] { throw std::out_of_range("range"); }, "context: "), std::out_of_range);
+}
+
 TEST(Failure, ATextWithoutArgumentsIsNoFormat) {
   EXPECT_EQ(input_error_of([] { msg_require(false, "size % 8 == 0 %s"); }), "size % 8 == 0 %s");
   EXPECT_INTERNAL_ERROR(MSG_ASSERT(MODULE, false, "size % 8 == 0 %n"), "size % 8 == 0 %n");

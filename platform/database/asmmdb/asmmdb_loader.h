@@ -13,11 +13,7 @@
 // Runs `load`, and puts where it happened ("block type lut") in front of its errors.
 template <class LOAD>
 void asmmdb_load_within(std::string_view what, std::string_view name, const LOAD& load) {
-  try {
-    load();
-  } catch (const MSG_USER_ERROR& error) {
-    msg_fail("%s %s: %s", what, name, error.what());
-  }
+  msg_with_context(load, "%s %s: ", what, name);
 }
 
 // Interns the name of entry `position` of a list, and refuses one that is empty or repeated.

@@ -30,11 +30,7 @@ DEV_CATALOGUE::DEV_CATALOGUE(std::string root) : m_root(std::move(root)) {
   const std::string path = m_root + '/' + DEV_CATALOGUE_FILE_NAME;
   PB::DEV::CATALOGUE record;
   pb_read_file(path, record);
-  try {
-    load(record);
-  } catch (const MSG_USER_ERROR& error) {
-    msg_fail("Bad part catalogue %s: %s", path, error.what());
-  }
+  msg_with_context([&] { load(record); }, "Bad part catalogue %s: ", path);
 }
 
 const DEV_CATALOGUE::FAMILY& DEV_CATALOGUE::get(DEV_FAMILY_ENUM family) const {

@@ -142,14 +142,13 @@ void FBGEN_GENERATOR::read_family_pcf(const LOAD& how) {
   if (NPCF_DATA_SERVER::find_file(path).empty()) {
     throw MISSING_FAMILY_FILE(msg_text("Invalid family pcf file: %s: no such file", path));
   }
-  try {
-    const std::unique_ptr<NPCF_INFO> info =
-        how.use_data_server ? how.server.corvane_get_npcf_info(m_family_pcf, false, true, how.server_option)
-                            : how.server.get_npcf_info(m_family_pcf, false);
-    m_family_info = std::move(info->family_info);
-  } catch (const MSG_USER_ERROR& error) {
-    msg_fail("Invalid family pcf file: %s", error.what());
-  }
+  const std::unique_ptr<NPCF_INFO> info = msg_with_context(
+      [&] {
+        return how.use_data_server ? how.server.corvane_get_npcf_info(m_family_pcf, false, true, how.server_option)
+                                   : how.server.get_npcf_info(m_family_pcf, false);
+      },
+      "Invalid family pcf file: ");
+  m_family_info = std::move(info->family_info);
   msg_require(m_family_info, "Invalid family info section: %s describes no family", path);
   FBGEN_ASSERT(m_family_info->config_data_width != 0, "Invalid configuration data width");
   FBGEN_ASSERT(m_family_info->family_type != NPCF_FAMILY_UNKNOWN, "f_type != NPCF_FAMILY_UNKNOWN");
@@ -179,15 +178,14 @@ std::unique_ptr<FBGEN_BLOCK> FBGEN_GENERATOR::make_block(NPCF_BLOCK_DESCRIPTOR& 
 // The device file
 
 void FBGEN_GENERATOR::process_device_parameters(const LOAD& how) {
-  try {
-    const std::unique_ptr<NPCF_INFO> info =
-        how.use_data_server
-            ? how.server.corvane_get_npcf_info(m_device_pcf, false, how.without_s4_list, how.server_option)
-            : how.server.get_npcf_info(m_device_pcf, how.without_s4_list);
-    m_device_info = std::move(info->device_info);
-  } catch (const MSG_USER_ERROR& error) {
-    msg_fail("Invalid device pcf file: %s", error.what());
-  }
+  const std::unique_ptr<NPCF_INFO> info = msg_with_context(
+      [&] {
+        return how.use_data_server
+                   ? how.server.corvane_get_npcf_info(m_device_pcf, false, how.without_s4_list, how.server_option)
+                   : how.server.get_npcf_info(m_device_pcf, how.without_s4_list);
+      },
+      "Invalid device pcf file: ");
+  m_device_info = std::move(info->device_info);
   msg_require(m_device_info, "Invalid device info section: %s describes no device", m_device_pcf);
   m_device_info->top_device_type = how.top_device_type;
   if (how.s4_source != nullptr && how.without_s4_list) {
