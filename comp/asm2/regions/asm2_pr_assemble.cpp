@@ -10,6 +10,7 @@
 #include "cfg_sys.h"
 #include "fio_sys.h"
 #include "gen_profile.h"
+#include "gen_string.h"
 #include "regions/asm2_pr_regions.h"
 #include "regions/asm2_regions_analyzer.h"
 #include "regions/asm2_regions_bcm_assemble.h"
@@ -53,11 +54,7 @@ const char* pmsf_extension(const REGION_REVISION& revision) { return revision.us
 
 // Stored revision reports are compared by this text, so its spelling stays: the IDs in lower case, the hash in upper.
 std::string asm2_byte_array_to_hex_string(const std::string& bytes) {
-  std::string text;
-  for (const char byte : bytes) {
-    text += fmt::format("{:02X}", static_cast<unsigned char>(byte));
-  }
-  return text;
+  return gen_to_hex(gen_as_bytes(bytes), GEN_LETTER_CASE::UPPER);
 }
 
 std::string asm2_create_revision_report(const REGION_REVISION& revision, bool with_design_hash) {

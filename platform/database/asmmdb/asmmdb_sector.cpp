@@ -1,6 +1,7 @@
 #include "asmmdb_sector.h"
 
 #include "asmmdb_owner_index.h"
+#include "cvtl_bits.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::uint32_t ASMMDB_ITYPE_PBLOCK::get_word_offset(IASMMDB::NSPACE_TYPE nspace) 
 
 std::uint32_t ASMMDB_ITYPE_PBLOCK::get_word_count(IASMMDB::NSPACE_TYPE nspace) const {
   const std::uint32_t bits = get_area(nspace).m_width * m_sector_bounds->get_section(nspace).get_address_width();
-  return (bits + WORD_BITS - 1) / WORD_BITS;
+  return cvtl_ceil_div(bits, WORD_BITS);
 }
 
 ASMMDB_SYMBOL ASMMDB_ITYPE_PBLOCK::get_abit_name(ASMMDB_TYPE_DPOS position) const {

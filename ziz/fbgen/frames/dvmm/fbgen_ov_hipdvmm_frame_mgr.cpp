@@ -317,7 +317,7 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frames(std::span<const st
     }
     sent = addr_data;
   }
-  const std::uint64_t count = (sent.size() + m_frame_size - 1) / m_frame_size;
+  const std::uint64_t count = cvtl_ceil_div(sent.size(), m_frame_size);
   for (std::uint64_t frame = 0; frame < count; ++frame) {
     frames.push_back(create_plain_frame(sent, static_cast<std::uint32_t>(frame), frame + 1 == count));
   }
@@ -340,8 +340,10 @@ FBGEN_FRAME FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frame(std::span<const std::
   const auto core = result.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, frame_bytes});
   std::uint8_t* at = core.data();
   if (outer) {
-    m_headers.write(fbgen_sector_of(*parent()),
-                    {.cnoc_length = frame_bytes, .operation = CNT_READ_BACK, .cnt_length = (m_frame_size + 3) / 4}, at);
+    m_headers.write(
+        fbgen_sector_of(*parent()),
+        {.cnoc_length = frame_bytes, .operation = CNT_READ_BACK, .cnt_length = cvtl_ceil_div(m_frame_size, WORD_BYTES)},
+        at);
     at += outer_bytes;
   }
   const auto inner_headers = [&](std::uint32_t operation, std::uint32_t length, std::uint32_t areg,

@@ -203,7 +203,7 @@ std::uint32_t FBGEN_OV_FW_FILE_MGR::download(const FBGEN_DBLOCK& block, const FI
     base = BOOT_IMAGE_BASE;
   }
   const std::uint32_t chunk_bytes = mgr_param().fw_chunk_size == 0 ? DEFAULT_CHUNK_BYTES : mgr_param().fw_chunk_size;
-  const std::uint32_t chunks = static_cast<std::uint32_t>((std::uint64_t{size} + chunk_bytes - 1) / chunk_bytes);
+  const std::uint32_t chunks = static_cast<std::uint32_t>(cvtl_ceil_div(std::uint64_t{size}, chunk_bytes));
   for (std::uint32_t k = 0; k < chunks; ++k) {
     const std::uint32_t offset = k * chunk_bytes;
     send_chunk(out, firmware.image, base, offset, std::min(chunk_bytes, size - offset), k + 1);

@@ -17,25 +17,24 @@ constexpr std::uint32_t CHUNK_HEADER_BYTES = 16;
 constexpr std::uint32_t FRAME_COMMAND = 0x40006;
 constexpr std::uint32_t CHUNK_COMMAND = 1;
 
-constexpr std::uint64_t padded(std::uint64_t bytes) { return (bytes + 3) / 4 * 4; }
-
 // What all frames of an image of that size take together.
 constexpr std::uint64_t frames_bytes(std::uint64_t image_bytes) {
-  const std::uint64_t chunks = (image_bytes + CHUNK_BYTES - 1) / CHUNK_BYTES;
+  const std::uint64_t chunks = cvtl_ceil_div(image_bytes, CHUNK_BYTES);
   const std::uint64_t full = image_bytes / CHUNK_BYTES;
-  return chunks * (FRAME_HEADER_BYTES + CHUNK_HEADER_BYTES) + full * CHUNK_BYTES + padded(image_bytes % CHUNK_BYTES);
+  return chunks * (FRAME_HEADER_BYTES + CHUNK_HEADER_BYTES) + full * CHUNK_BYTES +
+         cvtl_round_up(image_bytes % CHUNK_BYTES, 4);
 }
 
 }  // namespace
 
 std::uint32_t FBGEN_OV_FW_XCVR_PHY_FRAME_MGR::chunk_count() const {
-  return static_cast<std::uint32_t>((m_fw_image.size() + CHUNK_BYTES - 1) / CHUNK_BYTES);
+  return static_cast<std::uint32_t>(cvtl_ceil_div(m_fw_image.size(), CHUNK_BYTES));
 }
 
 FBGEN_FRAME FBGEN_OV_FW_XCVR_PHY_FRAME_MGR::create_frame(std::uint32_t chunk) const {
   const std::uint64_t offset = std::uint64_t{chunk} * CHUNK_BYTES;
   const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(CHUNK_BYTES, m_fw_image.size() - offset));
-  const auto padded_bytes = static_cast<std::uint32_t>(padded(bytes));
+  const auto padded_bytes = cvtl_round_up(bytes, 4);
 
   FBGEN_FRAME frame;
   frame.add_frame_segment({FBGEN_FRAME_SEGMENT_HEADER, FRAME_HEADER_BYTES});

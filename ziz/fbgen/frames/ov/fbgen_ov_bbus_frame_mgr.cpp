@@ -25,8 +25,6 @@ constexpr std::uint32_t overwrite_x(std::uint32_t value) { return value >> 28; }
 constexpr std::uint32_t overwrite_y(std::uint32_t value) { return value >> 24 & 0xF; }
 constexpr std::uint32_t overwrite_bit(std::uint32_t value) { return value & 0xFFFFF; }
 
-constexpr std::size_t round_up_to_word(std::size_t bytes) { return (bytes + 3) / 4 * 4; }
-
 void clear_bits(std::span<std::uint8_t> chain, std::uint64_t first, std::uint64_t count) {
   for (std::uint64_t bit = first; bit < first + count; ++bit) {
     chain[bit / 8] &= static_cast<std::uint8_t>(~(1U << bit % 8));
@@ -181,11 +179,11 @@ FBGEN_FRAME FBGEN_OV_BBUS_FRAME_MGR::create_frame(const std::uint8_t* chains, st
 
   FBGEN_FRAME frame;
   const auto core =
-      frame.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, round_up_to_word(hdr_size + bbus_hdr_size + chain_bytes)});
+      frame.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, cvtl_round_up(hdr_size + bbus_hdr_size + chain_bytes, 4)});
   if (headers) {
     const FBGEN_CNT_WRITE packet{.cnoc_length = static_cast<std::uint32_t>(core.size()),
                                  .operation = WRITE_CHAIN,
-                                 .cnt_length = (bits + 31) / 32,
+                                 .cnt_length = cvtl_ceil_div(bits, 32),
                                  .areg = CHAIN_AREG};
     m_headers.write(fbgen_sector_of(*parent()), packet, core.data());
   }

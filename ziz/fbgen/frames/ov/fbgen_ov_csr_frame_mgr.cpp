@@ -23,8 +23,6 @@ constexpr std::uint32_t CNT_WRITE = 4;
 constexpr std::uint32_t CNT_COMMAND = 6;
 constexpr std::uint32_t CNT_COMMAND_AREG = 6;
 
-constexpr std::uint64_t round_up_to_word(std::uint64_t bytes) { return (bytes + 3) / 4 * 4; }
-
 void put_word(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
   FBGEN_UTIL::write_dword_safely(value, bytes.data() + at);
 }
@@ -47,7 +45,7 @@ bool FBGEN_OV_CSR_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_C
   if (m_chain_sizes.empty()) {
     m_chain_sizes = config.get_param_values(NPCF_PARAMETER_CSR_OFFSETS);
     const std::uint32_t longest = *std::ranges::max_element(m_chain_sizes);
-    m_max_frame_size = static_cast<std::uint32_t>(round_up_to_word(cvtl_bytes_for_bits(std::uint64_t{longest})));
+    m_max_frame_size = static_cast<std::uint32_t>(cvtl_round_up(cvtl_bytes_for_bits(std::uint64_t{longest}), 4));
   }
   m_headers = fbgen_array_headers(block);
   const FBGEN_EBLOCK& array = fbgen_array_of(block);
@@ -61,7 +59,7 @@ bool FBGEN_OV_CSR_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_C
     const bool master = array.config().get_param_value(NPCF_PARAMETER_IOSSM_AUX_MASTER, index) == AUX_MASTER;
     m_aux_mode = master ? AUX_CARRIED : AUX_DROPPED;
   }
-  m_io_aux_size = m_aux_mode == AUX_CARRIED ? (aux_bits() + 31) / 32 * 4 : 0;
+  m_io_aux_size = m_aux_mode == AUX_CARRIED ? cvtl_ceil_div(aux_bits(), 32) * 4 : 0;
   m_chain_count = static_cast<std::uint32_t>(m_chain_sizes.size()) - (m_aux_mode == AUX_NONE ? 0 : 1);
   FBGEN_ASSERT(m_chain_count > 0, "The auxiliary chain leaves no regular chain");
   if (m_chain_offsets.empty()) {
@@ -89,7 +87,7 @@ const std::uint8_t* FBGEN_OV_CSR_FRAME_MGR::verify_user_data() const {
 void FBGEN_OV_CSR_FRAME_MGR::fill_slot(const std::uint8_t* chains, std::uint64_t offset, std::uint32_t bits,
                                        std::span<std::uint8_t> slot) const {
   FBGEN_ASSERT(slot.size() % 4 == 0, "(m_max_frame_size % 4 == 0)");
-  FBGEN_ASSERT(slot.size() / 4 >= (bits + 31) / 32, "m_max_frame_size / 4 >= chain_num_words");
+  FBGEN_ASSERT(slot.size() / 4 >= cvtl_ceil_div(bits, 32), "m_max_frame_size / 4 >= chain_num_words");
   for (std::uint32_t word = 0; 32 * word < bits; ++word) {
     FBGEN_UTIL::bit_copy(chains + offset, 32 * std::size_t{word}, slot.data() + slot.size() - 4 - 4 * word, 0,
                          std::min(32U, bits - 32 * word));
@@ -198,7 +196,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_CSR_FRAME_MGR::make_frames() {
     return frames;
   }
   const std::vector<std::uint8_t> image = csr_image(chains);
-  const std::uint64_t count = (image.size() + m_core_frame_size - 1) / m_core_frame_size;
+  const std::uint64_t count = cvtl_ceil_div(image.size(), m_core_frame_size);
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint64_t from = i * m_core_frame_size;
     const auto data = std::span(image).subspan(from, std::min<std::uint64_t>(m_core_frame_size, image.size() - from));

@@ -15,8 +15,6 @@ constexpr std::uint32_t HEADER_MARK = 0x20;
 // A sector's row of BBUS_CHAIN_SIZES: the chain that is framed, and one that only the size counts.
 constexpr std::uint32_t ROW_VALUES = 2;
 
-constexpr std::uint64_t round_up_to_word(std::uint64_t bytes) { return (bytes + 3) / 4 * 4; }
-
 }  // namespace
 
 bool FBGEN_OV_HVIO_BBUS_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
@@ -51,14 +49,14 @@ const std::uint8_t* FBGEN_OV_HVIO_BBUS_FRAME_MGR::verify_user_data() const {
 // payload, the last the rest.
 std::vector<FBGEN_FRAME> FBGEN_OV_HVIO_BBUS_FRAME_MGR::cut_chain(const std::uint8_t* chain) const {
   const std::uint64_t bytes = cvtl_bytes_for_bits(std::uint64_t{m_chain_bits});
-  const std::uint64_t padded = round_up_to_word(bytes);
+  const std::uint64_t padded = cvtl_round_up(bytes, 4);
   std::vector<std::uint8_t> turned(padded);
   FBGEN_UTIL::reverse_bit_copy(chain, 0, turned.data(), 0, 8 * bytes);
 
   const std::uint64_t payload = m_payload_size;
   const std::uint64_t count = payload - PAYLOAD_HEADER_BYTES >= bytes
                                   ? 1
-                                  : std::max<std::uint64_t>(2, (bytes + PAYLOAD_HEADER_BYTES + payload - 1) / payload);
+                                  : std::max<std::uint64_t>(2, cvtl_ceil_div(bytes + PAYLOAD_HEADER_BYTES, payload));
   std::vector<FBGEN_FRAME> frames;
   std::uint64_t from = 0;
   for (std::uint64_t k = 0; k < count; ++k) {
@@ -67,7 +65,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_HVIO_BBUS_FRAME_MGR::cut_chain(const std::uint
     const std::uint64_t header = k == 0 ? PAYLOAD_HEADER_BYTES : 0;
     FBGEN_FRAME& frame = frames.emplace_back();
     const auto core =
-        frame.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, header + (last ? carried : round_up_to_word(carried))});
+        frame.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, header + (last ? carried : cvtl_round_up(carried, 4))});
     if (k == 0) {
       FBGEN_UTIL::write_dword_safely(static_cast<std::uint32_t>(padded + PAYLOAD_HEADER_BYTES), core.data());
       FBGEN_UTIL::write_dword_safely(HEADER_MARK, core.data() + 4);

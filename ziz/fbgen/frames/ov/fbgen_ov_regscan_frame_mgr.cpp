@@ -23,8 +23,6 @@ struct CNT_TARGET {
 constexpr CNT_TARGET PLAIN_TARGET{3, 0, 0x21000};
 constexpr CNT_TARGET WORD_FLAG_TARGET{5, 4, 0};
 
-constexpr std::uint64_t round_up_to_word(std::uint64_t bytes) { return (bytes + 3) / 4 * 4; }
-
 }  // namespace
 
 bool FBGEN_OV_REGSCAN_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
@@ -38,15 +36,14 @@ bool FBGEN_OV_REGSCAN_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLO
 
 std::uint32_t FBGEN_OV_REGSCAN_FRAME_MGR::frame_count(std::uint64_t user_bytes) const {
   const std::vector<std::uint32_t>& custom = parent()->custom_frame_sizes();
-  return static_cast<std::uint32_t>(custom.empty() ? (user_bytes + m_core_frame_size - 1) / m_core_frame_size
-                                                   : custom.size());
+  return static_cast<std::uint32_t>(custom.empty() ? cvtl_ceil_div(user_bytes, m_core_frame_size) : custom.size());
 }
 
 FBGEN_FRAME FBGEN_OV_REGSCAN_FRAME_MGR::create_frame(const FBGEN_USER_DATA& data, const PIECE& piece, bool last) const {
   const bool headers = mgr_param().skip_sector_headers == 0;
   const std::uint64_t hdr = headers ? m_headers.size() : 0;
   const std::uint64_t user_bytes = cvtl_bytes_for_bits(data.bits);
-  const std::uint64_t words = (piece.bits + 31) / 32;
+  const std::uint64_t words = cvtl_ceil_div(piece.bits, 32);
   const std::uint64_t copied = word_flags() ? 4 * words : cvtl_bytes_for_bits(piece.bits);
   msg_require(piece.offset + copied <= user_bytes && hdr + copied <= piece.length,
               "A register-scan frame of block %s takes bytes %d to %d of %d", parent()->type_name(), piece.offset,
@@ -100,7 +97,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_REGSCAN_FRAME_MGR::make_frames(const FBGEN_USE
     const std::uint64_t rest = user_bytes % m_core_frame_size;
     if (final_frame && custom.empty() && rest != 0) {
       piece.bits = data.bits - 8 * offset;
-      piece.length = round_up_to_word(hdr + rest);
+      piece.length = cvtl_round_up(hdr + rest, 4);
     }
     piece.length += final_frame ? end_bytes : 0;
     if (index >= first) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cvtl_bits.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_bram_frame_mgr");
@@ -12,7 +13,7 @@ constexpr std::uint64_t FRAME_BYTES = 0x800;
 constexpr std::uint64_t NW_BUFFER_SIZE = 0x3800;  // what the device takes in one chunk
 constexpr std::uint64_t MAX_CHUNK_FRAMES = 7;
 
-std::uint64_t frames_for(std::uint64_t bytes) { return (bytes + FRAME_BYTES - 1) / FRAME_BYTES; }
+std::uint64_t frames_for(std::uint64_t bytes) { return cvtl_ceil_div(bytes, FRAME_BYTES); }
 
 }  // namespace
 
