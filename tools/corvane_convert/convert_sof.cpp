@@ -1,5 +1,7 @@
 #include "convert_sof.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -7,13 +9,15 @@
 #include "fio_sys.h"
 #include "gen_string.h"
 #include "msg_check.h"
+#include "pof_section_type.h"
 
 namespace {
 
-void read(std::istream& in, const std::string& path, const auto& what) {
+// `kind` names the file in the error.
+void read(std::istream& in, const std::string& path, const auto& what, const char* kind = "SOF") {
   const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(in));
   if (const POF_RESULT result = what(*transport); !result) {
-    msg_fail("Cannot read the SOF %s: %s", path, result.reason());
+    msg_fail("Cannot read the %s %s: %s", kind, path, result.reason());
   }
 }
 
@@ -48,6 +52,21 @@ std::unique_ptr<PGMIO_IPOF2_DATA> read_first_generation(const std::string& path,
   return data;
 }
 
+// What a container may hold, by the number that its header stores.
+constexpr std::array<const char*, 8> KIND_NAMES{"a SOF",  "an MSF", "a PMSF",  "an SMH",
+                                                "a SOF", "an MSF", "a PMSF", "an SMH"};
+
+const char* name_of(POF_FILE_KIND kind) {
+  const auto index = static_cast<std::size_t>(kind) - static_cast<std::size_t>(POF_FILE_KIND::SOF);
+  return index < KIND_NAMES.size() ? KIND_NAMES[index] : "a file of an unknown kind";
+}
+
+constexpr std::array REGION_MASKS{POF_SECTION_TYPE::CRAM_MASK, POF_SECTION_TYPE::ERAM_MASK};
+
+bool has_bits(const POF_ISECTION& section) {
+  return std::ranges::any_of(section.bytes(), [](std::uint8_t byte) { return byte != 0; });
+}
+
 }  // namespace
 
 std::string CONVERT_SOF::get_device_file(const std::string& name) const {
@@ -78,4 +97,52 @@ CONVERT_SOF convert_read_sof(const std::string& path) {
   file.seekg(0);
   read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, *sof.m_sectors, nullptr); });
   return sof;
+}
+
+const POF_ISECTION* CONVERT_REGION::get_mask(std::uint32_t x, std::uint32_t y, POF_SECTION_TYPE mask) const {
+  const POF_ISECTIONS* sector =
+      m_sectors->get_sector(POF_SECTOR_TYPE::CORE, static_cast<int>(x), static_cast<int>(y), POF_NO_FENRA_TYPE);
+  const POF_ISECTION* section = sector != nullptr ? sector->get_section(mask) : nullptr;
+  return section != nullptr && has_bits(*section) ? section : nullptr;
+}
+
+void convert_require_sectored(bool sectored, const std::string& device) {
+  msg_require(sectored, "Partial bitstreams need a sectored device, and the parameter files of %s have no sector array",
+              device);
+}
+
+CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof) {
+  convert_require_sectored(sof.m_first_generation == nullptr, sof.m_device);
+  std::ifstream file(path, std::ios::binary);
+  msg_require(file.is_open(), "Cannot open the PMSF %s", path);
+  const POF_IIO_FACTORY& io = *pof_get_io_factory();
+
+  POF_PROGRAMMING_OBJECT object;
+  read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, object); }, "PMSF");
+  msg_require(object.kind == POF_FILE_KIND::PMSF, "%s is %s, not the PMSF of a region", path, name_of(object.kind));
+  msg_require(object.part_name == sof.m_part, "The PMSF %s is of the part %s, but the SOF is of %s", path,
+              object.part_name, sof.m_part);
+
+  CONVERT_REGION region{.m_path = path};
+  const std::string format_path = sof.get_device_file("pmsf_meta.pb");
+  region.m_format.reset(io.create_protobuf(read_text(format_path), format_path, POF_FILE_KIND::PMSF));
+  region.m_sectors.reset(io.create_sectors(*region.m_format));
+  file.clear();
+  file.seekg(0);
+  read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, *region.m_sectors, nullptr); },
+       "PMSF");
+  region.m_name = region.m_sectors->get_region();
+
+  bool any = false;
+  for (int index = 0; index < region.m_sectors->get_n_sectors() && !any; ++index) {
+    const POF_ISECTIONS& sector = region.m_sectors->get_sector(index);
+    if (sector.get_type().get_id().get_type() == POF_SECTOR_TYPE::CORE) {
+      any = std::ranges::any_of(REGION_MASKS, [&](POF_SECTION_TYPE mask) {
+        const POF_ISECTION* section = sector.get_section(mask);
+        return section != nullptr && has_bits(*section);
+      });
+    }
+  }
+  msg_require(any, "The region %s of the PMSF %s has no bit of CRAM or ERAM", region.m_name, path);
+  return region;
 }

@@ -1,6 +1,8 @@
-// A SOF as the converter reads it: its sectors, and the device whose parameter files lay out its bitstream.
+// A SOF as the converter reads it: its sectors, and the device whose parameter files lay out its bitstream; and the
+// mask file of a region of it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,3 +25,22 @@ struct CONVERT_SOF {
 // A missing, damaged or foreign file, or one of a part that the devices directory lacks, is an input error that names
 // the file.
 CONVERT_SOF convert_read_sof(const std::string& path);
+
+// The mask file (PMSF) of a partial-reconfiguration region: which bits of each CORE sector's CRAM and ERAM the region
+// holds.
+struct CONVERT_REGION {
+  std::string m_path;
+  std::string m_name;
+  std::unique_ptr<POF_IPROTOBUF> m_format;
+  std::unique_ptr<POF_ISECTORS> m_sectors;
+
+  // The mask (CRAM_MASK or ERAM_MASK) of the CORE sector at x, y, or null when it sets no bit.
+  const POF_ISECTION* get_mask(std::uint32_t x, std::uint32_t y, POF_SECTION_TYPE mask) const;
+};
+
+// Only a device whose parameter files have a sector array takes a partial bitstream; an input error names the device.
+void convert_require_sectored(bool sectored, const std::string& device);
+
+// A missing, damaged or cut file, one of another kind or of another part than the SOF's, and one whose region has no
+// bit of CRAM or ERAM, are input errors that name the file.
+CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof);

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include "convert_flat.h"
+#include "cvtl_bits.h"
 #include "fbgen_igen.h"
 #include "fbgen_imblock_group.h"
 #include "fbgen_mgr_param.h"
@@ -31,6 +32,10 @@ constexpr std::uint32_t MAX_SECTORS_PER_COLUMN = 2;
 constexpr std::uint32_t EXEMPT_CNOC_X = 5;
 constexpr std::uint32_t EXEMPT_CNOC_Y = 2;
 
+// The operation of a partial-reconfiguration range: 0, the write of its frames, as for a sector whose thread has no
+// range at all.
+constexpr std::uint32_t PR_WRITE_OPCODE = 0;
+
 // The families whose sectors are reached by four CNOC buses.
 constexpr std::array FOUR_CNOC_FAMILIES{"brismark"};
 
@@ -41,13 +46,17 @@ struct MEMORY {
   POF_SECTION_TYPE m_section;
   std::uint32_t m_block_type;
   std::string_view m_array = "SECTOR_ARRAY";
+  // The section of a region's PMSF that says which of its bits the region holds; only CRAM and ERAM have one.
+  std::optional<POF_SECTION_TYPE> m_region_mask = std::nullopt;
 };
 
 // In the order of the stream. What the SOF calls the CFF section of an IO sector is its CSR chains; the hard NoC's
 // DVMM2 and AXI4LITE sections are its two register buses.
 constexpr std::array MEMORIES{
-    MEMORY{"CRAM", FBGEN_BLOCK_DATA_CRAM, POF_SECTION_TYPE::CRAM, NPCF_BLOCK_CRAM},
-    MEMORY{"ERAM", FBGEN_BLOCK_DATA_ERAM, POF_SECTION_TYPE::ERAM, NPCF_BLOCK_ERAM},
+    MEMORY{"CRAM", FBGEN_BLOCK_DATA_CRAM, POF_SECTION_TYPE::CRAM, NPCF_BLOCK_CRAM, "SECTOR_ARRAY",
+           POF_SECTION_TYPE::CRAM_MASK},
+    MEMORY{"ERAM", FBGEN_BLOCK_DATA_ERAM, POF_SECTION_TYPE::ERAM, NPCF_BLOCK_ERAM, "SECTOR_ARRAY",
+           POF_SECTION_TYPE::ERAM_MASK},
     MEMORY{"BBUS", FBGEN_BLOCK_DATA_BBUS, POF_SECTION_TYPE::BEADBUS, NPCF_BLOCK_BBUS},
     MEMORY{"IO_CSR", FBGEN_BLOCK_DATA_CSR, POF_SECTION_TYPE::CFF, NPCF_BLOCK_IO_CSR, "IO_ARRAY"},
     MEMORY{"HNOC_DVMM", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::DVMM2, NPCF_BLOCK_HNOC_DVMM, "HNOC_ARRAY"},
@@ -154,10 +163,19 @@ std::vector<std::uint8_t> setup_record(FBGEN_IGEN& gen, std::uint32_t thread, FB
   return record;
 }
 
+// Frames `first` to `last` of a block.
+struct FRAME_RANGE {
+  std::uint32_t m_first = 0;
+  std::uint32_t m_last = 0;
+};
+
 struct SECTOR {
   FBGEN_IMBLOCK* m_block = nullptr;
   std::uint32_t m_cnoc_x = 0;
   std::uint32_t m_cnoc_y = 0;
+  // In a partial bitstream: the region's bits in the memory, and the frames that hold them.
+  const POF_ISECTION* m_region_mask = nullptr;
+  std::vector<FRAME_RANGE> m_region_ranges;
 
   std::pair<std::uint32_t, std::uint32_t> cnoc_address() const { return {m_cnoc_x, m_cnoc_y}; }
 };
@@ -166,12 +184,15 @@ using THREAD_SECTORS = std::vector<SECTOR>;
 
 class CONVERTER {
  public:
-  CONVERTER(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings)
-      : m_sof(sof), m_settings(settings), m_gen(m_ostrel.factory().create_generator()) {}
+  // A partial bitstream when `region` is not null.
+  CONVERTER(const CONVERT_SOF& sof, const CONVERT_REGION* region, const CONVERT_SETTINGS& settings)
+      : m_sof(sof), m_region(region), m_settings(settings), m_gen(m_ostrel.factory().create_generator()) {}
 
   CONVERT_SUMMARY run(const std::string& output_path) {
     load();
-    if (m_gen->get_block("SECTOR_ARRAY", false) == nullptr) {
+    const bool sectored = m_gen->get_block("SECTOR_ARRAY", false) != nullptr;
+    convert_require_sectored(sectored || m_region == nullptr, m_sof.m_device);
+    if (!sectored) {
       return convert_flat_bitstream(*m_gen, m_sof, m_settings, output_path);
     }
     set_images();
@@ -200,6 +221,10 @@ class CONVERTER {
     params.compress = 1;
     params.cram_dr_mode = 0;
     params.four_cnoc_mode = std::ranges::count(FOUR_CNOC_FAMILIES, m_sof.m_family) != 0 ? 1 : 0;
+    // The four-CNOC layout sends single frames, each range behind its command; the plain one whole rows.
+    params.pr_mode = m_region == nullptr        ? FBGEN_OV_PR_NONE
+                     : params.four_cnoc_mode == 1 ? FBGEN_OV_PR_SPARSE
+                                                  : FBGEN_OV_PR_ROWS;
     params.codebook_enable = m_settings.m_codebook ? 1 : 0;
     params.two_d_enables = m_settings.m_prediction == CONVERT_PREDICTION::NONE ? 0
                            : m_settings.m_prediction == CONVERT_PREDICTION::TARGETED
@@ -264,7 +289,8 @@ class CONVERTER {
     for (const MEMORY& memory : MEMORIES) {
       const POF_ISECTION* section = memory.m_array == array.m_name ? sections->get_section(memory.m_section) : nullptr;
       FBGEN_IBLOCK* block = section != nullptr ? sector_gen.get_block(memory.m_block, false) : nullptr;
-      if (block == nullptr) {
+      sector.m_region_mask = region_mask(memory, x, y);
+      if (block == nullptr || (m_region != nullptr && sector.m_region_mask == nullptr)) {
         continue;
       }
       const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
@@ -277,6 +303,14 @@ class CONVERTER {
       }
     }
     m_summary.m_sectors += has_image ? 1 : 0;
+  }
+
+  // Null for a full bitstream, and for a memory of which the region holds no bit.
+  const POF_ISECTION* region_mask(const MEMORY& memory, std::uint32_t x, std::uint32_t y) const {
+    if (m_region == nullptr || !memory.m_region_mask || memory.m_array != "SECTOR_ARRAY") {
+      return nullptr;
+    }
+    return m_region->get_mask(x, y, *memory.m_region_mask);
   }
 
   // The hard NoC's managers find their registers in the sequence that the SOF carries.
@@ -319,9 +353,36 @@ class CONVERTER {
       stream.add(std::move(codebook), FBGEN_OV_ROUTE_DATA);
     }
     std::ranges::sort(sectors, {}, &SECTOR::cnoc_address);
+    if (m_region != nullptr) {
+      mark_region_frames(memory, sectors);
+    }
     for (const std::vector<THREAD_SECTORS>& group : batches_of(memory, sectors)) {
       add_group(stream, memory, group);
     }
+  }
+
+  // The frames of each sector's block that hold the region's bits, as its frame manager maps them. A sector whose bits
+  // lie where no frame is sent (in spare rows) is not sent.
+  void mark_region_frames(const MEMORY& memory, THREAD_SECTORS& sectors) {
+    for (SECTOR& sector : sectors) {
+      const FBGEN_IBLOCK& block = *sector.m_block->generator()->get_block(memory.m_block, false);
+      std::vector<std::uint8_t> frames(cvtl_bytes_for_bits(block.get_number_of_potential_frames()));
+      const auto bits = static_cast<std::uint32_t>(sector.m_region_mask->get_type().get_num_bits());
+      require(block.get_frames_of_bits(sector.m_region_mask->get_data(), bits, frames.data()), "get_frames_of_bits");
+      for (std::uint32_t frame = 0; frame < block.get_number_of_potential_frames(); ++frame) {
+        if (!cvtl_get_bit(frames.data(), frame)) {
+          continue;
+        }
+        std::vector<FRAME_RANGE>& ranges = sector.m_region_ranges;
+        if (!ranges.empty() && ranges.back().m_last + 1 == frame) {
+          ranges.back().m_last = frame;
+        } else {
+          ranges.push_back({frame, frame});
+        }
+        ++m_summary.m_region_frames;
+      }
+    }
+    std::erase_if(sectors, [](const SECTOR& sector) { return sector.m_region_ranges.empty(); });
   }
 
   // The threads of each group, in the order of the CNOC addresses.
@@ -373,8 +434,14 @@ class CONVERTER {
     group->set_group_type(memory.m_block, "");
     group->enable_interleaving(true);
     for (std::uint32_t thread = 0; thread < threads.size(); ++thread) {
-      for (const SECTOR& sector : threads[thread]) {
+      for (std::uint32_t index = 0; index < threads[thread].size(); ++index) {
+        const SECTOR& sector = threads[thread][index];
         require(group->add_mblock(sector.m_block, thread), "add_mblock");
+        for (const FRAME_RANGE& range : sector.m_region_ranges) {
+          require(group->set_sector_frame_range(range.m_first, range.m_last, thread, index, PR_WRITE_OPCODE,
+                                                memory.m_block, false),
+                  "set_sector_frame_range");
+        }
       }
     }
     require(group->collect_data(false), "collect_data");
@@ -407,6 +474,7 @@ class CONVERTER {
   }
 
   const CONVERT_SOF& m_sof;
+  const CONVERT_REGION* m_region;
   const CONVERT_SETTINGS& m_settings;
   OSTREL_LIBRARY m_ostrel;
   std::unique_ptr<FBGEN_IGEN> m_gen;
@@ -420,5 +488,10 @@ class CONVERTER {
 
 CONVERT_SUMMARY convert_to_bitstream(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
                                      const std::string& output_path) {
-  return CONVERTER(sof, settings).run(output_path);
+  return CONVERTER(sof, nullptr, settings).run(output_path);
+}
+
+CONVERT_SUMMARY convert_to_partial_bitstream(const CONVERT_SOF& sof, const CONVERT_REGION& region,
+                                             const CONVERT_SETTINGS& settings, const std::string& output_path) {
+  return CONVERTER(sof, &region, settings).run(output_path);
 }

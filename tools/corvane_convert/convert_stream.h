@@ -23,8 +23,13 @@ struct CONVERT_SUMMARY {
   std::uint64_t m_image_bytes = 0;  // of those images
   std::uint64_t m_stream_bytes = 0;
   std::vector<std::uint8_t> m_root_digest;  // of the first block, which no hash block covers
+  std::uint32_t m_region_frames = 0;        // of a partial bitstream: those that hold the region's bits
 };
 
 // Writes the file only when all went well. A failure of ostrel is an input error with its text.
 CONVERT_SUMMARY convert_to_bitstream(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
                                      const std::string& output_path);
+// The partial bitstream of a region: only the frames that hold its bits, of the sectors that have any. The summary
+// counts those sectors, and the bytes of their images.
+CONVERT_SUMMARY convert_to_partial_bitstream(const CONVERT_SOF& sof, const CONVERT_REGION& region,
+                                             const CONVERT_SETTINGS& settings, const std::string& output_path);

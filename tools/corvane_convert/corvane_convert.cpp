@@ -26,18 +26,32 @@ std::string hex_of(const std::vector<std::uint8_t>& bytes) {
   return text.str();
 }
 
-void convert(const std::string& sof_path, const std::string& output_path, const CONVERT_SETTINGS& settings) {
-  const CONVERT_SOF sof = convert_read_sof(sof_path);
-  const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output_path);
-  std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in " << summary.m_sectors
-            << " sectors\n"
-            << output_path << ": " << summary.m_stream_bytes << " bytes\n";
+void print_root_digest(const CONVERT_SUMMARY& summary) {
   // A flat bitstream has no hash blocks.
   if (!summary.m_root_digest.empty()) {
     std::cout << "root digest: " << hex_of(summary.m_root_digest) << '\n';
   }
 }
 
+void convert(const std::string& sof_path, const std::string& output_path, const CONVERT_SETTINGS& settings) {
+  const CONVERT_SOF sof = convert_read_sof(sof_path);
+  const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output_path);
+  std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in " << summary.m_sectors
+            << " sectors\n"
+            << output_path << ": " << summary.m_stream_bytes << " bytes\n";
+  print_root_digest(summary);
+}
+
+void convert_region(const std::string& sof_path, const std::string& region_path, const std::string& output_path,
+                    const CONVERT_SETTINGS& settings) {
+  const CONVERT_SOF sof = convert_read_sof(sof_path);
+  const CONVERT_REGION region = convert_read_region(region_path, sof);
+  const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region, settings, output_path);
+  std::cout << region_path << ": region " << region.m_name << ", " << summary.m_region_frames
+            << " frames of CRAM and ERAM in " << summary.m_sectors << " sectors\n"
+            << output_path << ": " << summary.m_stream_bytes << " bytes\n";
+  print_root_digest(summary);
+}
 }  // namespace
 
 // The option table throws only if it contradicts itself; host_main catches all that a run can throw.
@@ -46,10 +60,14 @@ int main(int argc, char** argv) {
   CLI::App app("Converts a SOF into the compressed bitstream of its part, with hash blocks.", "corvane_convert");
   std::string sof_path;
   std::string output_path;
+  std::string region_path;
   CONVERT_SETTINGS settings;
   bool no_codebook = false;
   app.add_option("SOF", sof_path, "The SOF to convert")->required()->option_text(" ");
   app.add_option("-o,--output", output_path, "The bitstream to write")->required()->option_text("OUT");
+  app.add_option("--region", region_path,
+                 "Write the partial bitstream of the region of this PMSF: only the frames that hold its bits")
+      ->option_text("PMSF");
   app.add_option("--format", settings.m_format, "rbf: raw bytes (the default); dat: hexadecimal text, two bytes a line")
       ->transform(CLI::CheckedTransformer(FORMATS))
       ->option_text("rbf|dat");
@@ -63,6 +81,10 @@ int main(int argc, char** argv) {
       ->option_text("sha256|sha384");
   return host_main(app, argc, argv, [&] {
     settings.m_codebook = !no_codebook;
-    convert(sof_path, output_path, settings);
+    if (region_path.empty()) {
+      convert(sof_path, output_path, settings);
+    } else {
+      convert_region(sof_path, region_path, output_path, settings);
+    }
   });
 }

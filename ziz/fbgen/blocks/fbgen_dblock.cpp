@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cvtl_bits.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_dblock");
@@ -122,6 +123,18 @@ std::uint32_t FBGEN_DBLOCK::get_number_of_potential_frames() const {
 std::uint32_t FBGEN_DBLOCK::get_user_data_lfsr(std::uint32_t first_frame, std::uint32_t last_frame, std::uint64_t seed,
                                                std::uint32_t width) {
   return m_frame_mgr == nullptr ? 0 : m_frame_mgr->get_lfsr(*this, first_frame, last_frame, seed, width);
+}
+
+bool FBGEN_DBLOCK::get_frames_of_bits(const std::uint8_t* mask, std::uint32_t bits, std::uint8_t* frames) const {
+  return msg_guard([&] {
+    FBGEN_ASSERT(mask != nullptr && frames != nullptr, "mask != nullptr && frames != nullptr");
+    msg_require(m_frame_mgr != nullptr, "The block %s has not been processed", type_name());
+    const std::optional<std::vector<bool>> sent = m_frame_mgr->frames_of_bits(mask, bits);
+    msg_require(sent.has_value(), "The frames of block %s cannot say which bits they send", type_name());
+    for (std::size_t frame = 0; frame < sent->size(); ++frame) {
+      cvtl_set_bit(frames, frame, (*sent)[frame]);
+    }
+  });
 }
 
 void FBGEN_DBLOCK::dump_expected_data(const std::string& path) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "npcf_enums.h"
 
@@ -42,6 +44,11 @@ class FBGEN_FRAME_MGR {
   virtual std::uint32_t get_lfsr(FBGEN_DBLOCK& /*block*/, std::uint32_t /*first*/, std::uint32_t /*last*/,
                                  std::uint64_t /*seed*/, std::uint32_t /*width*/) {
     return 0;
+  }
+  // For each potential frame, whether it sends a bit that `mask` sets. `mask` is laid out like the user data that the
+  // manager reads, and has `bits` bits; another size is an input error. None from a manager that cannot tell.
+  virtual std::optional<std::vector<bool>> frames_of_bits(const std::uint8_t* /*mask*/, std::uint64_t /*bits*/) const {
+    return std::nullopt;
   }
 };
 

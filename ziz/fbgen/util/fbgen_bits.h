@@ -56,6 +56,17 @@ constexpr std::uint64_t fbgen_reverse_bits(std::uint64_t value, std::size_t coun
   return __builtin_bswap64(value) >> (FBGEN_WORD_BITS - count);
 }
 
+// Whether a bit of the range is set.
+inline bool fbgen_any_bit(const std::uint8_t* data, std::size_t bit, std::size_t count) {
+  for (std::size_t done = 0; done < count; done += FBGEN_WORD_BITS) {
+    const std::size_t left = count - done;
+    if (fbgen_read_bits(data, bit + done, left < FBGEN_WORD_BITS ? left : FBGEN_WORD_BITS) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Calls `visit` for each set bit of a range, in order, with its position counted from the start of the range.
 template <typename VISIT>
 void fbgen_for_each_set_bit(const std::uint8_t* data, std::size_t bit, std::size_t count, VISIT visit) {

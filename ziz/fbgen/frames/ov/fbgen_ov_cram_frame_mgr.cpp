@@ -5,6 +5,7 @@
 #include "cvtl_bits.h"
 #include "frames/common/fbgen_user_data.h"
 #include "prediction/fbgen_2d_engine_factory.h"
+#include "util/fbgen_bits.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_ov_cram_frame_mgr");
@@ -164,6 +165,21 @@ const S4_BIT_LIST* FBGEN_OV_CRAM_FRAME_MGR::s4_bits_of(std::uint32_t sof_frame) 
   const auto& lists = sii->get_data_list();
   FBGEN_ASSERT(!lists.empty() && lists.front().has_value(), "s2_bit_list != nullptr");
   return &*lists.front();
+}
+
+std::optional<std::vector<bool>> FBGEN_OV_CRAM_FRAME_MGR::frames_of_bits(const std::uint8_t* mask,
+                                                                          std::uint64_t bits) const {
+  const std::uint64_t frame_bits = m_member.image_frame_bits;
+  msg_require(bits == m_member.image_frame_count * frame_bits, "A CRAM mask of %u bits where the CRAM has %u", bits,
+              m_member.image_frame_count * frame_bits);
+  std::vector<bool> sent(potential_frames());
+  for (std::uint32_t sof_frame = 0; sof_frame < m_member.image_frame_count; ++sof_frame) {
+    const std::uint32_t frame = m_member.sof_frame_to_bs_frame_map[sof_frame];
+    if (frame < sent.size() && fbgen_any_bit(mask, sof_frame * frame_bits, frame_bits)) {
+      sent[frame] = true;
+    }
+  }
+  return sent;
 }
 
 bool FBGEN_OV_CRAM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t first,

@@ -27,6 +27,8 @@ class FBGEN_OV_CRAM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
   std::uint32_t potential_frames() const override { return m_member.bs_frame_count; }
   void dump_expected_data(const std::string& path) override;
   void register_2d_engine(FBGEN_DBLOCK& block) override { fbgen_list_2d_engine(block); }
+  // Through the SOF-to-bitstream frame map; a spare row sends nothing.
+  std::optional<std::vector<bool>> frames_of_bits(const std::uint8_t* mask, std::uint64_t bits) const override;
 
  private:
   // Bytes that every frame of a run has at the same place.

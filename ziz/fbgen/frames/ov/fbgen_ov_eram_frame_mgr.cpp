@@ -2,6 +2,7 @@
 
 #include "frames/common/fbgen_user_data.h"
 #include "prediction/fbgen_2d_engine_factory.h"
+#include "util/fbgen_bits.h"
 #include "util/fbgen_module.h"
 #include "util/fbgen_util.h"
 
@@ -110,6 +111,25 @@ FBGEN_FRAME FBGEN_OV_ERAM_FRAME_MGR::create_frame(const std::uint8_t* image, std
     FBGEN_UTIL::bit_copy(image, row * m_cols + first_col, out, 0, m_cols_per_block);
   }
   return result;
+}
+
+// A frame sends the columns of its memory block in each of the rows from its first on.
+std::optional<std::vector<bool>> FBGEN_OV_ERAM_FRAME_MGR::frames_of_bits(const std::uint8_t* mask,
+                                                                          std::uint64_t bits) const {
+  msg_require(bits == std::uint64_t{m_rows} * m_cols, "An ERAM mask of %u bits where the ERAM has %u", bits,
+              std::uint64_t{m_rows} * m_cols);
+  std::vector<bool> sent(m_num_frames);
+  if (m_num_frames == 0) {
+    return sent;
+  }
+  const std::vector<std::uint64_t> rows = first_rows(m_num_frames - 1);
+  for (std::uint32_t frame = 0; frame < m_num_frames; ++frame) {
+    const std::uint64_t first_col = std::uint64_t{frame % blocks_per_row()} * m_cols_per_block;
+    for (std::uint64_t row = rows[frame]; row < rows[frame] + m_rows_per_block && !sent[frame]; ++row) {
+      sent[frame] = fbgen_any_bit(mask, row * m_cols + first_col, m_cols_per_block);
+    }
+  }
+  return sent;
 }
 
 bool FBGEN_OV_ERAM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&, std::uint32_t first,

@@ -21,6 +21,7 @@ class FBGEN_OV_ERAM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
   std::uint32_t potential_frames() const override { return m_num_frames; }
   void dump_expected_data(const std::string& path) override;
   void register_2d_engine(FBGEN_DBLOCK& block) override { fbgen_list_2d_engine(block); }
+  std::optional<std::vector<bool>> frames_of_bits(const std::uint8_t* mask, std::uint64_t bits) const override;
 
  private:
   bool setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
