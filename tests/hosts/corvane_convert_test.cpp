@@ -7,6 +7,7 @@
 
 #include "asm2_iscripting0.h"
 #include "dev_sys.h"
+#include "fio_sys.h"
 #include "gen_string.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
@@ -668,6 +669,376 @@ TEST_F(CorvaneConvert, WritesTheBlocksOfAFirstGenerationDeviceBackToBack) {
   EXPECT_EQ(word_at(stream, OPTIONS + IOCSR + 12), 0xFFFFFFFCU);
   EXPECT_EQ(word_at(stream, OPTIONS + IOCSR + 16), 3U << 18 | 3U << 4);  // both DRAs of 3 words
   EXPECT_EQ(stream.substr(stream.size() - PAD), std::string(PAD, '\xFF'));
+}
+
+// The regions of partial reconfiguration: examples/pr's persona of "blinky", and "blinky" with the RAM block of
+// CORE_1_0 as well, on both layouts.
+struct PR_SAMPLE {
+  const char* m_part;
+  SAMPLE_CRAM_GEOMETRY m_cram;
+  std::vector<std::uint32_t> m_eram_spare_rows;  // of block rows, counted among all three
+};
+
+SAMPLE_CRAM_GEOMETRY bk6_cram() {
+  SAMPLE_CRAM_GEOMETRY cram{.rows = 3, .frames_per_row = 32, .spare_rows = {2}, .ip_types = {}, .dr0_bits = 256};
+  constexpr std::array IP_CYCLE{0U, 1U, 2U, 3U, 4U, 0U, 1U, 14U};
+  while (cram.frame_bits() < 384) {
+    cram.ip_types.push_back(IP_CYCLE[cram.ip_types.size() % IP_CYCLE.size()]);
+  }
+  return cram;
+}
+
+const PR_SAMPLE OV7_PR{"OV7A1", {.rows = 6, .frames_per_row = 8, .spare_rows = {0, 4}, .dr0_bits = 320}, {0}};
+const PR_SAMPLE BK6_PR{"BK6A1", bk6_cram(), {1}};
+
+constexpr std::uint32_t ERAM_BLOCK_ROWS = 512;
+constexpr std::uint32_t ERAM_BLOCK_COLS = 40;
+constexpr std::uint32_t ERAM_BLOCKS_ACROSS = 2;
+constexpr std::uint32_t ERAM_ALL_BLOCK_ROWS = 3;
+constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
+constexpr std::uint32_t ERAM_PR_WRITE = 0x1014;
+constexpr std::uint32_t PR_RECTANGLE = 0x40000000;
+
+std::vector<std::uint32_t> words_of(const BYTES& bytes, std::size_t at, std::size_t count) {
+  std::vector<std::uint32_t> words;
+  for (std::size_t k = 0; k < count && at + 4 * k + 4 <= bytes.size(); ++k) {
+    words.push_back(word_at({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, at + 4 * k));
+  }
+  return words;
+}
+
+bool any_bit(const BYTES& bits, std::size_t first, std::size_t count) {
+  for (std::size_t bit = first; bit < first + count; ++bit) {
+    if ((bits[bit / 8] >> (bit % 8) & 1) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What the device must receive of one sector's memory: each frame that holds a bit of the region, as the SOF has it.
+struct EXPECTED_SECTOR {
+  std::vector<std::uint32_t> m_frames;
+  std::vector<BYTES> m_all;  // every frame of the memory
+};
+
+// The frames of a CRAM are its SOF frames outside the spare rows; frame f's bit b is bit bit_map[b] of SOF frame
+// frame_map[f].
+BYTES cram_frame(const SAMPLE_CRAM_GEOMETRY& cram, const BYTES& image, std::uint32_t frame) {
+  const std::size_t first = std::size_t{cram.frame_map()[frame]} * cram.frame_bits();
+  const std::vector<std::uint32_t> bit_map = cram.bit_map(false);
+  BYTES bytes(cram.frame_bits() / 8);
+  for (std::uint32_t bit = 0; bit < cram.frame_bits(); ++bit) {
+    if (any_bit(image, first + bit_map[bit], 1)) {
+      bytes[bit / 8] = static_cast<std::uint8_t>(bytes[bit / 8] | 1U << (bit % 8));
+    }
+  }
+  return bytes;
+}
+
+EXPECTED_SECTOR expected_cram(const SAMPLE_CRAM_GEOMETRY& cram, const BYTES& mask, const BYTES& image) {
+  const std::vector<std::uint32_t> frame_map = cram.frame_map();
+  EXPECTED_SECTOR sector;
+  for (std::uint32_t frame = 0; frame < frame_map.size(); ++frame) {
+    if (any_bit(mask, std::size_t{frame_map[frame]} * cram.frame_bits(), cram.frame_bits())) {
+      sector.m_frames.push_back(frame);
+    }
+    sector.m_all.push_back(cram_frame(cram, image, frame));
+  }
+  return sector;
+}
+
+// An ERAM frame is a memory block outside the spare block rows, row after row of the grid: its rows from the last to
+// the first, each its 40 bits.
+EXPECTED_SECTOR expected_eram(const std::vector<std::uint32_t>& spare_rows, const BYTES& mask, const BYTES& image) {
+  const std::uint32_t cols = ERAM_BLOCKS_ACROSS * ERAM_BLOCK_COLS;
+  EXPECTED_SECTOR sector;
+  std::uint32_t frame = 0;
+  for (std::uint32_t block_row = 0; block_row < ERAM_ALL_BLOCK_ROWS; ++block_row) {
+    if (std::ranges::count(spare_rows, block_row) != 0) {
+      continue;
+    }
+    for (std::uint32_t across = 0; across < ERAM_BLOCKS_ACROSS; ++across, ++frame) {
+      BYTES bytes;
+      bool in_region = false;
+      for (std::uint32_t row = (block_row + 1) * ERAM_BLOCK_ROWS; row-- > block_row * ERAM_BLOCK_ROWS;) {
+        const std::size_t first = std::size_t{row} * cols + across * ERAM_BLOCK_COLS;
+        in_region = in_region || any_bit(mask, first, ERAM_BLOCK_COLS);
+        for (std::uint32_t bit = 0; bit < ERAM_BLOCK_COLS; bit += 8) {
+          std::uint8_t byte = 0;
+          for (std::uint32_t k = 0; k < 8; ++k) {
+            byte = static_cast<std::uint8_t>(byte | (any_bit(image, first + bit + k, 1) ? 1U << k : 0U));
+          }
+          bytes.push_back(byte);
+        }
+      }
+      if (in_region) {
+        sector.m_frames.push_back(frame);
+      }
+      sector.m_all.push_back(std::move(bytes));
+    }
+  }
+  return sector;
+}
+
+// Reads a SOF or a PMSF of the part.
+std::unique_ptr<POF_ISECTORS> read_container(const std::string& path, const std::string& part, POF_FILE_KIND kind,
+                                             std::unique_ptr<POF_IPROTOBUF>& format) {
+  const POF_IIO_FACTORY& io = *pof_get_io_factory();
+  const std::string meta = DEV_PATH::get_part_file_path(part, kind == POF_FILE_KIND::SOF ? "sof_meta.pb" : "pmsf_meta.pb");
+  format.reset(io.create_protobuf(read_file(meta), meta, kind));
+  std::unique_ptr<POF_ISECTORS> sectors(io.create_sectors(*format));
+  std::ifstream file(path, std::ios::binary);
+  const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(file));
+  EXPECT_TRUE(io.read(*transport, *sectors, nullptr)) << path;
+  return sectors;
+}
+
+class PartialBitstream : public CorvaneConvert {
+ protected:
+  static void SetUpTestSuite() {
+    CorvaneConvert::SetUpTestSuite();
+    const std::string base = read_file(source_path("examples/pr/base.design"));
+    const std::string blink = read_file(source_path("examples/pr/blink.design"));
+    std::string with_ram = base;
+    const std::string blinky = "block: \"x0y0_lab1\"";
+    with_ram.replace(with_ram.find(blinky), blinky.size(), blinky + " block: \"x1y0_ram0\"");
+    std::string brismark = with_ram;
+    brismark.replace(brismark.find("OV7A1"), 5, "BK6A1");
+    // Brismark has neither the transceiver variant of the options nor the HPIO tile.
+    brismark.erase(brismark.find("vsection {"), brismark.find('\n', brismark.find("vsection {")) -
+                                                   brismark.find("vsection {"));
+    brismark.erase(brismark.find("hpio_sector"), brismark.find('\n', brismark.find("hpio_sector")) -
+                                                     brismark.find("hpio_sector"));
+    // The persona is verified against the base revision, which must come first.
+    for (const auto& [name, design] :
+         {std::pair{"base", base}, {"blink", blink}, {"ram", with_ram}, {"brismark_ram", brismark}}) {
+      FIO_FILE_SYSTEM::mkdir(s_folder->path(name));
+      const PROGRAM_RESULT result = run(
+          "corvane_asm", {s_folder->write(std::string(name) + ".design", design), "-o", s_folder->path(std::string(name) + "/top.sof")});
+      ASSERT_EQ(result.status, 0) << name << result.err;
+    }
+  }
+
+  static std::string sof_of(const std::string& name) { return s_folder->path(name + "/top.sof"); }
+  static std::string pmsf_of(const std::string& name) { return s_folder->path(name + "/blinky.pmsf"); }
+
+  // The partial bitstream of the flow's region, without prediction and codebook, checked from its printed root.
+  std::vector<std::pair<BYTES, BYTES>> partial_groups(const std::string& name) {
+    const PROGRAM_RESULT result =
+        convert(sof_of(name), {"--region", pmsf_of(name), "--prediction", "off", "--no-codebook"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = lines_of(result.out);
+    EXPECT_EQ(lines.size(), 3U);
+    if (lines.size() != 3 || !lines[2].starts_with("root digest: ")) {
+      return {};
+    }
+    const std::string file = read_file(m_output);
+    EXPECT_EQ(lines[1], m_output + ": " + std::to_string(file.size()) + " bytes");
+    // The printed root is what the chain must verify from.
+    const std::string printed = lines[2].substr(std::string_view("root digest: ").size());
+    BYTES root;
+    for (std::size_t at = 0; at + 2 <= printed.size(); at += 2) {
+      root.push_back(static_cast<std::uint8_t>(std::stoul(printed.substr(at, 2), nullptr, 16)));
+    }
+    std::vector<std::pair<BYTES, BYTES>> groups =
+        groups_of(decode_hash_chain(BYTES(file.begin(), file.end()), root, BLOCK_BYTES));
+    if (!groups.empty()) {
+      groups[0].first.erase(groups[0].first.begin(), groups[0].first.begin() + 40);
+    }
+    return groups;
+  }
+};
+
+// The frames of each sector that the thread sends, by sector thread (for ERAM, whose frames' templates name their
+// columns, all in one, as the samples' threads hold one ERAM each); and the commands, in order.
+struct SENT {
+  std::map<std::uint32_t, std::vector<BYTES>> m_frames;
+  std::vector<std::vector<std::uint32_t>> m_commands;
+};
+
+SENT sent_by(const BYTES& thread, std::size_t frame_bytes, bool cram) {
+  SENT sent;
+  for (const STREAM_RECORD& record : read_thread_stream(inflate_raw(thread))) {
+    const std::vector<std::uint32_t> words = words_of(record.m_bytes, 0, 3);
+    if (record.m_type == WAIT) {
+      continue;
+    }
+    if (record.m_words == 3 && (words[0] == CRAM_PR_WRITE || words[0] == ERAM_PR_WRITE)) {
+      sent.m_commands.push_back(words);
+    } else if (record.m_bytes.size() >= frame_bytes) {
+      // The register flush before a later CRAM command is shorter than a frame.
+      sent.m_frames[cram ? record.m_slot : 0].emplace_back(record.m_bytes.begin(), record.m_bytes.begin() + frame_bytes);
+    }
+  }
+  return sent;
+}
+
+// Ranges of consecutive frames.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_of(const std::vector<std::uint32_t>& frames) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+  for (const std::uint32_t frame : frames) {
+    if (!ranges.empty() && ranges.back().second + 1 == frame) {
+      ranges.back().second = frame;
+    } else {
+      ranges.emplace_back(frame, frame);
+    }
+  }
+  return ranges;
+}
+
+// In the plain layout a CRAM range is whole rows, announced ahead of the group by a packet to the sector's CNT;
+// in the four-CNOC layout each rectangle of ranges (the same column and length in consecutive rows) comes behind its
+// command. An ERAM command names the rows of a chain of ranges, each starting in the row of the one before or the
+// next.
+std::vector<std::vector<std::uint32_t>> expected_commands(bool cram, bool four_cnoc, std::uint32_t row_frames,
+                                                          const std::vector<std::uint32_t>& frames) {
+  std::vector<std::vector<std::uint32_t>> commands;
+  const auto ranges = ranges_of(frames);
+  if (!cram) {
+    constexpr std::uint32_t ERAM_ROW_FRAMES = ERAM_BLOCKS_ACROSS;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> chain;
+    const auto close = [&] {
+      const std::uint32_t first_row = chain->first / ERAM_ROW_FRAMES;
+      commands.push_back({ERAM_PR_WRITE, (chain->second / ERAM_ROW_FRAMES - first_row + 1) << 16 | (first_row + 1), 0});
+    };
+    for (const auto& range : ranges) {
+      if (chain && range.first / ERAM_ROW_FRAMES <= chain->second / ERAM_ROW_FRAMES + 1) {
+        chain->second = range.second;
+        continue;
+      }
+      if (chain) {
+        close();
+      }
+      chain = range;
+    }
+    close();
+    return commands;
+  }
+  if (!four_cnoc) {
+    return {};
+  }
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> rectangles;
+  for (const auto& [first, last] : ranges) {
+    auto& of_shape = rectangles[{first % row_frames, last - first + 1}];
+    if (!of_shape.empty() && of_shape.back().first + of_shape.back().second * row_frames == first) {
+      ++of_shape.back().second;
+    } else {
+      of_shape.emplace_back(first, 1);
+    }
+  }
+  for (const auto& [shape, starts] : rectangles) {
+    for (const auto& [start, rows] : starts) {
+      const std::uint32_t length = shape.second;
+      commands.push_back({CRAM_PR_WRITE, (start / row_frames + 1) | (start % row_frames) << 8 | (length * rows) << 16,
+                          rows << 8 | length << 16 | PR_RECTANGLE});
+    }
+  }
+  return commands;
+}
+
+TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
+  sample_use_devices(sample_devices_directory());
+  const std::tuple<const char*, const PR_SAMPLE*, std::size_t> cases[]{
+      {"blink", &OV7_PR, 1}, {"ram", &OV7_PR, 2}, {"brismark_ram", &BK6_PR, 2}};
+  for (const auto& [name, sample, memories] : cases) {
+    SCOPED_TRACE(name);
+    const bool four_cnoc = sample == &BK6_PR;
+    std::unique_ptr<POF_IPROTOBUF> sof_format;
+    std::unique_ptr<POF_IPROTOBUF> pmsf_format;
+    const std::unique_ptr<POF_ISECTORS> sof = read_container(sof_of(name), sample->m_part, POF_FILE_KIND::SOF, sof_format);
+    const std::unique_ptr<POF_ISECTORS> pmsf =
+        read_container(pmsf_of(name), sample->m_part, POF_FILE_KIND::PMSF, pmsf_format);
+    const std::vector<std::pair<BYTES, BYTES>> groups = partial_groups(name);
+    ASSERT_EQ(groups.size(), memories) << "CRAM, then ERAM where the region has any; nothing else";
+
+    for (std::size_t memory = 0; memory < memories; ++memory) {
+      const bool cram = memory == 0;
+      SCOPED_TRACE(cram ? "CRAM" : "ERAM");
+      // The sectors whose mask has bits of the memory, and what they must send.
+      std::vector<EXPECTED_SECTOR> expected;
+      for (int x = 0; x < 2; ++x) {
+        for (int y = 0; y < 2; ++y) {
+          // Not every sector of Orvik has an ERAM.
+          const POF_ISECTIONS* sector = sof->get_sector(POF_SECTOR_TYPE::CORE, x, y, POF_NO_FENRA_TYPE);
+          if (sector == nullptr || sector->get_section(cram ? POF_SECTION_TYPE::CRAM : POF_SECTION_TYPE::ERAM) == nullptr) {
+            continue;
+          }
+          const BYTES mask = section_bytes(*pmsf, POF_SECTOR_TYPE::CORE, x, y,
+                                           cram ? POF_SECTION_TYPE::CRAM_MASK : POF_SECTION_TYPE::ERAM_MASK);
+          const BYTES image =
+              section_bytes(*sof, POF_SECTOR_TYPE::CORE, x, y, cram ? POF_SECTION_TYPE::CRAM : POF_SECTION_TYPE::ERAM);
+          EXPECTED_SECTOR frames = cram ? expected_cram(sample->m_cram, mask, image)
+                                        : expected_eram(sample->m_eram_spare_rows, mask, image);
+          if (!frames.m_frames.empty()) {
+            expected.push_back(std::move(frames));
+          }
+        }
+      }
+      ASSERT_FALSE(expected.empty());
+      const std::size_t frame_bytes = expected.front().m_all.front().size();
+      const std::uint32_t row_frames = cram ? sample->m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
+
+      // In the plain layout every sector of a thread sends the same whole rows: those from the first row of any to the
+      // last of any.
+      if (!four_cnoc) {
+        std::uint32_t first = ~0U;
+        std::uint32_t last = 0;
+        for (const EXPECTED_SECTOR& sector : expected) {
+          first = std::min(first, sector.m_frames.front() / row_frames);
+          last = std::max(last, sector.m_frames.back() / row_frames);
+        }
+        std::vector<std::uint32_t> rows_frames;
+        for (std::uint32_t frame = first * row_frames; frame < (last + 1) * row_frames; ++frame) {
+          rows_frames.push_back(frame);
+        }
+        for (EXPECTED_SECTOR& sector : expected) {
+          sector.m_frames = rows_frames;
+        }
+      }
+      if (cram && !four_cnoc) {
+        const std::uint32_t first_sent = expected.front().m_frames.front();
+        const auto count = static_cast<std::uint32_t>(expected.front().m_frames.size());
+        // Each sector's packet: the CNT's write, then the rows counted from 1, the column, the count and the
+        // operation 0.
+        const BYTES& descriptor = groups[memory].first;
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < expected.size(); ++k, at += word_at({reinterpret_cast<const char*>(descriptor.data()), descriptor.size()}, at + 4)) {
+          EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{22});
+          EXPECT_EQ(words_of(descriptor, at + 28, 3),
+                    (std::vector<std::uint32_t>{CRAM_PR_WRITE, (first_sent / row_frames + 1) | count << 16, 0}));
+        }
+        EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{23}) << "the sector-group action";
+      }
+
+      std::vector<std::vector<BYTES>> sent_frames;
+      std::vector<std::vector<std::uint32_t>> sent_commands;
+      for (const BYTES& thread : split_group_pages(groups[memory].first, groups[memory].second)) {
+        if (thread.empty()) {
+          continue;
+        }
+        SENT sent = sent_by(thread, frame_bytes, cram);
+        for (auto& [slot, frames] : sent.m_frames) {
+          sent_frames.push_back(std::move(frames));
+        }
+        sent_commands.insert(sent_commands.end(), sent.m_commands.begin(), sent.m_commands.end());
+      }
+      std::vector<std::vector<BYTES>> wanted_frames;
+      std::vector<std::vector<std::uint32_t>> wanted_commands;
+      for (const EXPECTED_SECTOR& sector : expected) {
+        std::vector<BYTES>& frames = wanted_frames.emplace_back();
+        for (const std::uint32_t frame : sector.m_frames) {
+          frames.push_back(sector.m_all[frame]);
+        }
+        const auto commands = expected_commands(cram, four_cnoc, row_frames, sector.m_frames);
+        wanted_commands.insert(wanted_commands.end(), commands.begin(), commands.end());
+      }
+      std::ranges::sort(sent_frames);
+      std::ranges::sort(wanted_frames);
+      EXPECT_EQ(sent_frames, wanted_frames);
+      EXPECT_EQ(sent_commands, wanted_commands);
+    }
+  }
 }
 
 TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {

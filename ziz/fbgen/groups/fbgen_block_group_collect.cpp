@@ -94,13 +94,22 @@ FBGEN_PR_INTERLEAVING pr_interleaving(const FBGEN_GROUP_STATE& group) {
   return group.params().four_cnoc_mode == 0 ? FBGEN_PR_INTERLEAVING::RANGES_IN_TURN : FBGEN_PR_INTERLEAVING::RANGES;
 }
 
+// The rows to which whole-row ranges are widened. An ERAM row is its memory blocks across, which its command counts in
+// rows; the group's grid is that of CRAM, whose rows would reach past the blocks' last ERAM row.
+FBGEN_FRAME_GRID pr_row_grid(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THREAD& thread) {
+  if (!group.is_eram() || thread.block_count() == 0) {
+    return group.m_grid;
+  }
+  return {.m_num_rows = group.m_grid.m_num_rows, .m_frames_per_row = get_pr_eram_columns(*thread.m_DBlocksArray[0])};
+}
+
 // Completes the plans of a "CRAM" or "ERAM" thread.
 void create_pr_mask(const FBGEN_GROUP_STATE& group, FBGEN_DC_THREAD& thread) {
   for (std::uint32_t k = 0; k < thread.block_count(); ++k) {
     check_pr_ranges(*thread.m_DBlocksArray[k], thread.m_pr_ranges[k]);
   }
   if (group.params().pr_mode == FBGEN_OV_PR_ROWS) {
-    widen_pr_ranges_to_rows(thread.m_pr_plans, group.m_grid);
+    widen_pr_ranges_to_rows(thread.m_pr_plans, pr_row_grid(group, thread));
   } else if (group.params().pr_mode == FBGEN_OV_PR_SPARSE && group.is_cram()) {
     fill_interleaving_masks(thread.m_pr_plans, group.m_grid, pr_interleaving(group));
   }
