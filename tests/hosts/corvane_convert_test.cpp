@@ -785,7 +785,8 @@ EXPECTED_SECTOR expected_eram(const std::vector<std::uint32_t>& spare_rows, cons
 std::unique_ptr<POF_ISECTORS> read_container(const std::string& path, const std::string& part, POF_FILE_KIND kind,
                                              std::unique_ptr<POF_IPROTOBUF>& format) {
   const POF_IIO_FACTORY& io = *pof_get_io_factory();
-  const std::string meta = DEV_PATH::get_part_file_path(part, kind == POF_FILE_KIND::SOF ? "sof_meta.pb" : "pmsf_meta.pb");
+  const std::string meta =
+      DEV_PATH::get_part_file_path(part, kind == POF_FILE_KIND::SOF ? "sof_meta.pb" : "pmsf_meta.pb");
   format.reset(io.create_protobuf(read_file(meta), meta, kind));
   std::unique_ptr<POF_ISECTORS> sectors(io.create_sectors(*format));
   std::ifstream file(path, std::ios::binary);
@@ -806,16 +807,16 @@ class PartialBitstream : public CorvaneConvert {
     std::string brismark = with_ram;
     brismark.replace(brismark.find("OV7A1"), 5, "BK6A1");
     // Brismark has neither the transceiver variant of the options nor the HPIO tile.
-    brismark.erase(brismark.find("vsection {"), brismark.find('\n', brismark.find("vsection {")) -
-                                                   brismark.find("vsection {"));
-    brismark.erase(brismark.find("hpio_sector"), brismark.find('\n', brismark.find("hpio_sector")) -
-                                                     brismark.find("hpio_sector"));
+    brismark.erase(brismark.find("vsection {"),
+                   brismark.find('\n', brismark.find("vsection {")) - brismark.find("vsection {"));
+    brismark.erase(brismark.find("hpio_sector"),
+                   brismark.find('\n', brismark.find("hpio_sector")) - brismark.find("hpio_sector"));
     // The persona is verified against the base revision, which must come first.
     for (const auto& [name, design] :
          {std::pair{"base", base}, {"blink", blink}, {"ram", with_ram}, {"brismark_ram", brismark}}) {
       FIO_FILE_SYSTEM::mkdir(s_folder->path(name));
-      const PROGRAM_RESULT result = run(
-          "corvane_asm", {s_folder->write(std::string(name) + ".design", design), "-o", s_folder->path(std::string(name) + "/top.sof")});
+      const PROGRAM_RESULT result = run("corvane_asm", {s_folder->write(std::string(name) + ".design", design), "-o",
+                                                        s_folder->path(std::string(name) + "/top.sof")});
       ASSERT_EQ(result.status, 0) << name << result.err;
     }
   }
@@ -868,7 +869,8 @@ SENT sent_by(const BYTES& thread, std::size_t frame_bytes, bool cram) {
       sent.m_commands.push_back(words);
     } else if (record.m_bytes.size() >= frame_bytes) {
       // The register flush before a later CRAM command is shorter than a frame.
-      sent.m_frames[cram ? record.m_slot : 0].emplace_back(record.m_bytes.begin(), record.m_bytes.begin() + frame_bytes);
+      sent.m_frames[cram ? record.m_slot : 0].emplace_back(record.m_bytes.begin(),
+                                                           record.m_bytes.begin() + frame_bytes);
     }
   }
   return sent;
@@ -946,7 +948,8 @@ TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
     const bool four_cnoc = sample == &BK6_PR;
     std::unique_ptr<POF_IPROTOBUF> sof_format;
     std::unique_ptr<POF_IPROTOBUF> pmsf_format;
-    const std::unique_ptr<POF_ISECTORS> sof = read_container(sof_of(name), sample->m_part, POF_FILE_KIND::SOF, sof_format);
+    const std::unique_ptr<POF_ISECTORS> sof =
+        read_container(sof_of(name), sample->m_part, POF_FILE_KIND::SOF, sof_format);
     const std::unique_ptr<POF_ISECTORS> pmsf =
         read_container(pmsf_of(name), sample->m_part, POF_FILE_KIND::PMSF, pmsf_format);
     const std::vector<std::pair<BYTES, BYTES>> groups = partial_groups(name);
@@ -961,15 +964,16 @@ TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
         for (int y = 0; y < 2; ++y) {
           // Not every sector of Orvik has an ERAM.
           const POF_ISECTIONS* sector = sof->get_sector(POF_SECTOR_TYPE::CORE, x, y, POF_NO_FENRA_TYPE);
-          if (sector == nullptr || sector->get_section(cram ? POF_SECTION_TYPE::CRAM : POF_SECTION_TYPE::ERAM) == nullptr) {
+          if (sector == nullptr ||
+              sector->get_section(cram ? POF_SECTION_TYPE::CRAM : POF_SECTION_TYPE::ERAM) == nullptr) {
             continue;
           }
           const BYTES mask = section_bytes(*pmsf, POF_SECTOR_TYPE::CORE, x, y,
                                            cram ? POF_SECTION_TYPE::CRAM_MASK : POF_SECTION_TYPE::ERAM_MASK);
           const BYTES image =
               section_bytes(*sof, POF_SECTOR_TYPE::CORE, x, y, cram ? POF_SECTION_TYPE::CRAM : POF_SECTION_TYPE::ERAM);
-          EXPECTED_SECTOR frames = cram ? expected_cram(sample->m_cram, mask, image)
-                                        : expected_eram(sample->m_eram_spare_rows, mask, image);
+          EXPECTED_SECTOR frames =
+              cram ? expected_cram(sample->m_cram, mask, image) : expected_eram(sample->m_eram_spare_rows, mask, image);
           if (!frames.m_frames.empty()) {
             expected.push_back(std::move(frames));
           }
@@ -1003,7 +1007,8 @@ TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
         // operation 0.
         const BYTES& descriptor = groups[memory].first;
         std::size_t at = 0;
-        for (std::size_t k = 0; k < expected.size(); ++k, at += word_at({reinterpret_cast<const char*>(descriptor.data()), descriptor.size()}, at + 4)) {
+        for (std::size_t k = 0; k < expected.size();
+             ++k, at += word_at({reinterpret_cast<const char*>(descriptor.data()), descriptor.size()}, at + 4)) {
           EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{22});
           EXPECT_EQ(words_of(descriptor, at + 28, 3),
                     (std::vector<std::uint32_t>{CRAM_PR_WRITE, (first_sent / row_frames + 1) | count << 16, 0}));
@@ -1038,6 +1043,46 @@ TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
       EXPECT_EQ(sent_frames, wanted_frames);
       EXPECT_EQ(sent_commands, wanted_commands);
     }
+  }
+}
+
+// Each refused mask file is one error that names it, and no output.
+TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
+  const std::string pmsf = read_file(pmsf_of("blink"));
+  std::string flipped = pmsf;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
+  // The region of the static partition holds no CRAM or ERAM of its own: a base revision without "blinky".
+  std::string empty_design = read_file(source_path("examples/pr/base.design"));
+  const std::string blinky_block = "block: \"x0y0_lab1\" ";
+  empty_design.replace(empty_design.find(blinky_block), blinky_block.size(), "");
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("empty"));
+  ASSERT_EQ(
+      run("corvane_asm", {m_folder.write("empty.design", empty_design), "-o", m_folder.path("empty/top.sof")}).status,
+      0);
+  const std::string maudric = m_folder.path("maudric.sof");
+  ASSERT_EQ(run("corvane_asm", {m_folder.write("maudric.design", "part: 'MD2A1'"), "-o", maudric}).status, 0);
+
+  struct CASE {
+    std::string sof;
+    std::string region;
+    const char* error;
+  };
+  const CASE cases[]{
+      {sof_of("blink"), m_folder.path("missing.pmsf"), "Cannot open the PMSF"},
+      {sof_of("blink"), m_folder.write("cut.pmsf", pmsf.substr(0, pmsf.size() / 2)), "cut.pmsf"},
+      {sof_of("blink"), m_folder.write("flipped.pmsf", flipped), "flipped.pmsf"},
+      {sof_of("blink"), sof_of("blink"), "is a SOF, not the PMSF of a region"},
+      {sof_of("blink"), s_folder->path("blink/top.static.msf"), "is an MSF, not the PMSF of a region"},
+      {brismark_sof(), pmsf_of("blink"), "is of the part OV7A1, but the SOF is of BK6A1"},
+      {m_folder.path("empty/top.sof"), m_folder.path("empty/blinky.pmsf"), "has no bit of CRAM or ERAM"},
+      {maudric, pmsf_of("blink"), "Partial bitstreams need a sectored device"},
+  };
+  for (const CASE& refused : cases) {
+    const PROGRAM_RESULT result = convert(refused.sof, {"--region", refused.region});
+    EXPECT_EQ(result.status, 1) << refused.error;
+    EXPECT_EQ(result.out, "") << refused.error;
+    EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
+    EXPECT_FALSE(std::filesystem::exists(m_output)) << refused.error;
   }
 }
 

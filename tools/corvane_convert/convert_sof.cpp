@@ -53,7 +53,7 @@ std::unique_ptr<PGMIO_IPOF2_DATA> read_first_generation(const std::string& path,
 }
 
 // What a container may hold, by the number that its header stores.
-constexpr std::array<const char*, 8> KIND_NAMES{"a SOF",  "an MSF", "a PMSF",  "an SMH",
+constexpr std::array<const char*, 8> KIND_NAMES{"a SOF", "an MSF", "a PMSF", "an SMH",
                                                 "a SOF", "an MSF", "a PMSF", "an SMH"};
 
 const char* name_of(POF_FILE_KIND kind) {
@@ -106,19 +106,14 @@ const POF_ISECTION* CONVERT_REGION::get_mask(std::uint32_t x, std::uint32_t y, P
   return section != nullptr && has_bits(*section) ? section : nullptr;
 }
 
-void convert_require_sectored(bool sectored, const std::string& device) {
-  msg_require(sectored, "Partial bitstreams need a sectored device, and the parameter files of %s have no sector array",
-              device);
-}
-
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof) {
-  convert_require_sectored(sof.m_first_generation == nullptr, sof.m_device);
   std::ifstream file(path, std::ios::binary);
   msg_require(file.is_open(), "Cannot open the PMSF %s", path);
   const POF_IIO_FACTORY& io = *pof_get_io_factory();
 
   POF_PROGRAMMING_OBJECT object;
-  read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, object); }, "PMSF");
+  read(
+      file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, object); }, "PMSF");
   msg_require(object.kind == POF_FILE_KIND::PMSF, "%s is %s, not the PMSF of a region", path, name_of(object.kind));
   msg_require(object.part_name == sof.m_part, "The PMSF %s is of the part %s, but the SOF is of %s", path,
               object.part_name, sof.m_part);
@@ -129,8 +124,9 @@ CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& s
   region.m_sectors.reset(io.create_sectors(*region.m_format));
   file.clear();
   file.seekg(0);
-  read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, *region.m_sectors, nullptr); },
-       "PMSF");
+  read(
+      file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, *region.m_sectors, nullptr); },
+      "PMSF");
   region.m_name = region.m_sectors->get_region();
 
   bool any = false;

@@ -38,9 +38,6 @@ struct CONVERT_REGION {
   const POF_ISECTION* get_mask(std::uint32_t x, std::uint32_t y, POF_SECTION_TYPE mask) const;
 };
 
-// Only a device whose parameter files have a sector array takes a partial bitstream; an input error names the device.
-void convert_require_sectored(bool sectored, const std::string& device);
-
 // A missing, damaged or cut file, one of another kind or of another part than the SOF's, and one whose region has no
 // bit of CRAM or ERAM, are input errors that name the file.
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof);

@@ -184,14 +184,24 @@ using THREAD_SECTORS = std::vector<SECTOR>;
 
 class CONVERTER {
  public:
-  // A partial bitstream when `region` is not null.
-  CONVERTER(const CONVERT_SOF& sof, const CONVERT_REGION* region, const CONVERT_SETTINGS& settings)
-      : m_sof(sof), m_region(region), m_settings(settings), m_gen(m_ostrel.factory().create_generator()) {}
+  // A partial bitstream when `region_path` is not empty.
+  CONVERTER(const CONVERT_SOF& sof, std::string region_path, const CONVERT_SETTINGS& settings)
+      : m_sof(sof),
+        m_region_path(std::move(region_path)),
+        m_settings(settings),
+        m_gen(m_ostrel.factory().create_generator()) {}
 
   CONVERT_SUMMARY run(const std::string& output_path) {
     load();
     const bool sectored = m_gen->get_block("SECTOR_ARRAY", false) != nullptr;
-    convert_require_sectored(sectored || m_region == nullptr, m_sof.m_device);
+    if (!m_region_path.empty()) {
+      msg_require(sectored,
+                  "Partial bitstreams need a sectored device, and the parameter files of %s have no sector array",
+                  m_sof.m_device);
+      m_region_file = convert_read_region(m_region_path, m_sof);
+      m_region = &*m_region_file;
+      m_summary.m_region = m_region->m_name;
+    }
     if (!sectored) {
       return convert_flat_bitstream(*m_gen, m_sof, m_settings, output_path);
     }
@@ -222,7 +232,7 @@ class CONVERTER {
     params.cram_dr_mode = 0;
     params.four_cnoc_mode = std::ranges::count(FOUR_CNOC_FAMILIES, m_sof.m_family) != 0 ? 1 : 0;
     // The four-CNOC layout sends single frames, each range behind its command; the plain one whole rows.
-    params.pr_mode = m_region == nullptr        ? FBGEN_OV_PR_NONE
+    params.pr_mode = m_region_path.empty()        ? FBGEN_OV_PR_NONE
                      : params.four_cnoc_mode == 1 ? FBGEN_OV_PR_SPARSE
                                                   : FBGEN_OV_PR_ROWS;
     params.codebook_enable = m_settings.m_codebook ? 1 : 0;
@@ -474,7 +484,9 @@ class CONVERTER {
   }
 
   const CONVERT_SOF& m_sof;
-  const CONVERT_REGION* m_region;
+  std::string m_region_path;
+  std::optional<CONVERT_REGION> m_region_file;
+  const CONVERT_REGION* m_region = nullptr;  // in a partial bitstream
   const CONVERT_SETTINGS& m_settings;
   OSTREL_LIBRARY m_ostrel;
   std::unique_ptr<FBGEN_IGEN> m_gen;
@@ -488,10 +500,10 @@ class CONVERTER {
 
 CONVERT_SUMMARY convert_to_bitstream(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
                                      const std::string& output_path) {
-  return CONVERTER(sof, nullptr, settings).run(output_path);
+  return CONVERTER(sof, "", settings).run(output_path);
 }
 
-CONVERT_SUMMARY convert_to_partial_bitstream(const CONVERT_SOF& sof, const CONVERT_REGION& region,
+CONVERT_SUMMARY convert_to_partial_bitstream(const CONVERT_SOF& sof, const std::string& region_path,
                                              const CONVERT_SETTINGS& settings, const std::string& output_path) {
-  return CONVERTER(sof, &region, settings).run(output_path);
+  return CONVERTER(sof, region_path, settings).run(output_path);
 }

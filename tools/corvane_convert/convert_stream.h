@@ -23,13 +23,16 @@ struct CONVERT_SUMMARY {
   std::uint64_t m_image_bytes = 0;  // of those images
   std::uint64_t m_stream_bytes = 0;
   std::vector<std::uint8_t> m_root_digest;  // of the first block, which no hash block covers
-  std::uint32_t m_region_frames = 0;        // of a partial bitstream: those that hold the region's bits
+  // Of a partial bitstream: the region's name, and the frames that hold its bits.
+  std::string m_region;
+  std::uint32_t m_region_frames = 0;
 };
 
 // Writes the file only when all went well. A failure of ostrel is an input error with its text.
 CONVERT_SUMMARY convert_to_bitstream(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
                                      const std::string& output_path);
-// The partial bitstream of a region: only the frames that hold its bits, of the sectors that have any. The summary
-// counts those sectors, and the bytes of their images.
-CONVERT_SUMMARY convert_to_partial_bitstream(const CONVERT_SOF& sof, const CONVERT_REGION& region,
+// The partial bitstream of the region of a PMSF: only the frames that hold its bits, of the sectors that have any. The
+// summary counts those sectors, and the bytes of their images. A device without a sector array, and a PMSF that
+// convert_read_region refuses, are input errors.
+CONVERT_SUMMARY convert_to_partial_bitstream(const CONVERT_SOF& sof, const std::string& region_path,
                                              const CONVERT_SETTINGS& settings, const std::string& output_path);

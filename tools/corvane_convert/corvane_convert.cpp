@@ -45,9 +45,8 @@ void convert(const std::string& sof_path, const std::string& output_path, const 
 void convert_region(const std::string& sof_path, const std::string& region_path, const std::string& output_path,
                     const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
-  const CONVERT_REGION region = convert_read_region(region_path, sof);
-  const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region, settings, output_path);
-  std::cout << region_path << ": region " << region.m_name << ", " << summary.m_region_frames
+  const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region_path, settings, output_path);
+  std::cout << region_path << ": region " << summary.m_region << ", " << summary.m_region_frames
             << " frames of CRAM and ERAM in " << summary.m_sectors << " sectors\n"
             << output_path << ": " << summary.m_stream_bytes << " bytes\n";
   print_root_digest(summary);

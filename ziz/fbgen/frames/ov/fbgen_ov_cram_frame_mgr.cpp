@@ -168,7 +168,7 @@ const S4_BIT_LIST* FBGEN_OV_CRAM_FRAME_MGR::s4_bits_of(std::uint32_t sof_frame) 
 }
 
 std::optional<std::vector<bool>> FBGEN_OV_CRAM_FRAME_MGR::frames_of_bits(const std::uint8_t* mask,
-                                                                          std::uint64_t bits) const {
+                                                                         std::uint64_t bits) const {
   const std::uint64_t frame_bits = m_member.image_frame_bits;
   msg_require(bits == m_member.image_frame_count * frame_bits, "A CRAM mask of %u bits where the CRAM has %u", bits,
               m_member.image_frame_count * frame_bits);

@@ -115,7 +115,7 @@ FBGEN_FRAME FBGEN_OV_ERAM_FRAME_MGR::create_frame(const std::uint8_t* image, std
 
 // A frame sends the columns of its memory block in each of the rows from its first on.
 std::optional<std::vector<bool>> FBGEN_OV_ERAM_FRAME_MGR::frames_of_bits(const std::uint8_t* mask,
-                                                                          std::uint64_t bits) const {
+                                                                         std::uint64_t bits) const {
   msg_require(bits == std::uint64_t{m_rows} * m_cols, "An ERAM mask of %u bits where the ERAM has %u", bits,
               std::uint64_t{m_rows} * m_cols);
   std::vector<bool> sent(m_num_frames);
