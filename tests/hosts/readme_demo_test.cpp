@@ -1,4 +1,5 @@
-// The README shows what scripts/demo prints: the demo's own commands, each with what it prints.
+// The README shows what scripts/demo prints: the demo's own commands, each with what it prints; and what the steps of
+// examples/pr print.
 
 #include <algorithm>
 #include <filesystem>
@@ -29,11 +30,12 @@ LINES words_of(const std::string& line) {
   return words;
 }
 
-// The indented block of the README that starts with the first command of a host, without its indent and its
+// The indented block of the README that starts with the first command that begins so, without its indent and its
 // trailing blank lines.
-LINES demo_transcript_of_readme() {
+LINES transcript_of_readme(const std::string& first_command) {
   const LINES lines = lines_of(read_file(source_path("README.md")));
-  auto line = std::ranges::find_if(lines, [](const std::string& text) { return text.starts_with("    $ corvane_"); });
+  auto line =
+      std::ranges::find_if(lines, [&](const std::string& text) { return text.starts_with("    $ " + first_command); });
   LINES block;
   for (; line != lines.end() && (line->empty() || line->starts_with("    ")); ++line) {
     block.push_back(line->empty() ? "" : line->substr(4));
@@ -60,21 +62,18 @@ LINES demo_commands() {
   return commands;
 }
 
-TEST(ReadmeDemo, ShowsTheCommandsOfTheDemoAndWhatEachPrints) {
-  const LINES shown = demo_transcript_of_readme();
-  LINES shown_commands;
-  for (const std::string& line : shown) {
+LINES commands_of(const LINES& transcript) {
+  LINES commands;
+  for (const std::string& line : transcript) {
     if (line.starts_with("$ ")) {
-      shown_commands.push_back(line.substr(2));
+      commands.push_back(line.substr(2));
     }
   }
-  ASSERT_EQ(shown_commands, demo_commands()) << "README.md shows other commands than scripts/demo runs";
+  return commands;
+}
 
-  // The demo runs at the root of the tree, where examples/ is, and writes into build/demo.
-  const TEMP_FOLDER root;
-  std::filesystem::create_directory_symlink(source_path("examples"), root.path("examples"));
-  std::filesystem::create_directories(root.path("build/demo"));
-  const SCOPED_WORKING_DIRECTORY here(root.path());
+// Runs the hosts' commands in the working directory, and gives the transcript that they print.
+LINES replay(const LINES& shown_commands) {
   LINES printed;
   for (const std::string& command : shown_commands) {
     if (!printed.empty()) {
@@ -88,7 +87,50 @@ TEST(ReadmeDemo, ShowsTheCommandsOfTheDemoAndWhatEachPrints) {
     EXPECT_THAT(result.err, IsEmpty()) << command;
     std::ranges::copy(lines_of(result.out), std::back_inserter(printed));
   }
-  EXPECT_EQ(shown, printed) << "README.md must show what the demo prints now";
+  return printed;
+}
+
+TEST(ReadmeDemo, ShowsTheCommandsOfTheDemoAndWhatEachPrints) {
+  const LINES shown = transcript_of_readme("corvane_");
+  const LINES shown_commands = commands_of(shown);
+  ASSERT_EQ(shown_commands, demo_commands()) << "README.md shows other commands than scripts/demo runs";
+
+  // The demo runs at the root of the tree, where examples/ is, and writes into build/demo.
+  const TEMP_FOLDER root;
+  std::filesystem::create_directory_symlink(source_path("examples"), root.path("examples"));
+  std::filesystem::create_directories(root.path("build/demo"));
+  const SCOPED_WORKING_DIRECTORY here(root.path());
+  EXPECT_EQ(shown, replay(shown_commands)) << "README.md must show what the demo prints now";
+}
+
+// The flow of partial reconfiguration, in a copy of examples/pr with a folder for each revision, down to the partial
+// bitstream of the new persona.
+TEST(ReadmeDemo, ShowsWhatTheStepsOfThePrExamplePrint) {
+  const LINES shown = transcript_of_readme("corvane_asm base.design");
+  const LINES shown_commands = commands_of(shown);
+  ASSERT_FALSE(shown_commands.empty()) << "README.md shows no steps of examples/pr";
+  EXPECT_TRUE(shown_commands.back().starts_with("corvane_convert blink/top.sof --region ")) << shown_commands.back();
+
+  const TEMP_FOLDER folder;
+  for (const char* name : {"base", "blink", "broken"}) {
+    std::filesystem::copy_file(source_path(std::string("examples/pr/") + name + ".design"),
+                               folder.path(std::string(name) + ".design"));
+  }
+  std::filesystem::create_directories(folder.path("base"));
+  std::filesystem::create_directories(folder.path("blink"));
+  const SCOPED_WORKING_DIRECTORY here(folder.path());
+  EXPECT_EQ(shown, replay(shown_commands)) << "README.md must show what the steps of examples/pr print now";
+
+  // The examples' headers show the last step as the README does.
+  const auto last = std::ranges::find(shown, "$ " + shown_commands.back());
+  std::string step;
+  for (auto line = last; line != shown.end(); ++line) {
+    step += "#   " + *line + "\n";
+  }
+  for (const char* name : {"base", "blink", "broken"}) {
+    EXPECT_THAT(read_file(source_path(std::string("examples/pr/") + name + ".design")), ::testing::HasSubstr(step))
+        << name;
+  }
 }
 
 }  // namespace
