@@ -20,10 +20,14 @@ constexpr std::uint32_t SIDE = 8;
 // A quarter of the device, where deflate makes the run long.
 constexpr std::uint32_t QUARTER_SIDE = 4;
 
-FBGEN_MGR_PARAM switches(bool level0) {
+// A partial bitstream sends whole rows, a quarter of each sector's.
+constexpr std::uint32_t PARTIAL_SHARE = 4;
+
+FBGEN_MGR_PARAM switches(bool level0, bool partial = false) {
   return {.skip_sector_headers = 1,
           .compress = 1,
           .comp_level0 = level0 ? std::uint8_t{1} : std::uint8_t{0},
+          .pr_mode = partial ? FBGEN_OV_PR_ROWS : FBGEN_OV_PR_NONE,
           .cram_dr_mode = 0};
 }
 
@@ -40,15 +44,24 @@ const BENCH_LARGE_DEVICE& quarter_device() {
 
 void require(bool success, const char* call) { msg_require(success, "%s failed: %s", call, msg_last_error()); }
 
-// The groups of the host: four sectors a thread, two threads a group.
+// The groups of the host: four sectors a thread, two threads a group. In a partial bitstream each sector sends the
+// first of its rows.
 template <typename EACH_GROUP>
-void for_each_group(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const EACH_GROUP& each_group) {
+void for_each_group(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const EACH_GROUP& each_group,
+                    bool partial = false) {
   for (std::uint32_t first = 0; first < device.sector_count(); first += 2 * OV_MAX_BLOCKS_PER_THREAD) {
     const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen.create_group());
     group->set_group_type("CRAM", "");
     group->enable_interleaving(true);
     for (std::uint32_t k = first; k < std::min(first + 2 * OV_MAX_BLOCKS_PER_THREAD, device.sector_count()); ++k) {
-      require(group->add_mblock(device.sector(gen, k), (k - first) / OV_MAX_BLOCKS_PER_THREAD), "add_mblock");
+      const std::uint32_t thread = (k - first) / OV_MAX_BLOCKS_PER_THREAD;
+      require(group->add_mblock(device.sector(gen, k), thread), "add_mblock");
+      const std::uint32_t frames = device.sector(gen, k)->generator()->get_block("CRAM", false)->get_number_of_frames();
+      if (partial) {
+        require(group->set_sector_frame_range(0, frames / PARTIAL_SHARE - 1, thread,
+                                              group->group_num_blocks(thread) - 1, 0, "CRAM", false),
+                "set_sector_frame_range");
+      }
     }
     require(group->collect_data(false), "collect_data");
     each_group(*group);
@@ -56,7 +69,7 @@ void for_each_group(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const EAC
 }
 
 // The host's road from images in memory to the written file, CRAM alone.
-void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device) {
+void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, bool partial = false) {
   require(gen.do_all_blocks(), "do_all_blocks");
   const std::unique_ptr<FBGEN_ITOP_BITSTREAM> top(gen.create_top_bitstream());
   std::deque<BYTES> pieces;
@@ -67,14 +80,17 @@ void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device) {
       require(top->add_bitfield(kept.data() + at, size, route, true, true) != 0, "add_bitfield");
     }
   };
-  for_each_group(gen, device, [&](FBGEN_IMBLOCK_GROUP& group) {
-    BYTES descriptor(group.get_group_descriptor_size());
-    require(group.get_group_descriptor_data(descriptor.data(), group.get_group_descriptor_size()), "descriptor");
-    BYTES data(group.get_group_full_size() - descriptor.size());
-    group.get_group_data(data.data(), static_cast<std::uint32_t>(data.size()));
-    add(std::move(descriptor), FBGEN_OV_ROUTE_ACTION);
-    add(std::move(data), FBGEN_OV_ROUTE_DATA);
-  });
+  for_each_group(
+      gen, device,
+      [&](FBGEN_IMBLOCK_GROUP& group) {
+        BYTES descriptor(group.get_group_descriptor_size());
+        require(group.get_group_descriptor_data(descriptor.data(), group.get_group_descriptor_size()), "descriptor");
+        BYTES data(group.get_group_full_size() - descriptor.size());
+        group.get_group_data(data.data(), static_cast<std::uint32_t>(data.size()));
+        add(std::move(descriptor), FBGEN_OV_ROUTE_ACTION);
+        add(std::move(data), FBGEN_OV_ROUTE_DATA);
+      },
+      partial);
   require(!top->merge_by_routing(BLOCK_BYTES, 0, top->get_bitfield_count() - 1, true, FBGEN_SHA_256).empty(),
           "merge_by_routing");
   require(top->write_to_file(bench_folder() + "/convert.rbf", FBGEN_OUTPUT_RBF, 0, top->get_bitfield_count() - 1,
@@ -82,13 +98,13 @@ void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device) {
           "write_to_file");
 }
 
-void time_conversion(benchmark::State& state, const BENCH_LARGE_DEVICE& device, bool level0) {
+void time_conversion(benchmark::State& state, const BENCH_LARGE_DEVICE& device, bool level0, bool partial = false) {
   std::unique_ptr<FBGEN_IGEN> gen;
   for (auto _ : state) {
     state.PauseTiming();
-    gen = device.make_generator(switches(level0));
+    gen = device.make_generator(switches(level0, partial));
     state.ResumeTiming();
-    convert(*gen, device);
+    convert(*gen, device, partial);
     state.PauseTiming();
     gen.reset();
     state.ResumeTiming();
@@ -165,6 +181,12 @@ BENCH_TIME s_convert_stored("convert_stored",
 BENCH_TIME s_convert_stored_quarter("convert_stored_quarter",
                                     [](benchmark::State& state) { time_conversion(state, quarter_device(), true); });
 
+// A region of a quarter of the CRAM rows against the whole, on the same settings, taking turns.
+BENCH_TIME s_full("full_bitstream", [](benchmark::State& state) { time_conversion(state, quarter_device(), false); });
+BENCH_TIME s_partial("partial_bitstream",
+                     [](benchmark::State& state) { time_conversion(state, quarter_device(), false, true); });
+BENCH_TURNS s_partial_turns{&s_full, &s_partial};
+
 BENCH_IN_CHILD s_memory("convert_peak_growth", [] {
   const std::unique_ptr<FBGEN_IGEN> gen = quarter_device().make_generator(switches(false));
   return bench_peak_growth([&] { convert(*gen, quarter_device()); }) /
@@ -176,6 +198,10 @@ const BENCH_FIGURE CONVERT_VS_DEFLATE("convert_vs_deflate", 1.15,
                                       [] { return s_convert.median() / s_deflate.median(); });
 const BENCH_FIGURE CONVERT_GROWTH("convert_growth", 1.2,
                                   [] { return s_convert_stored.median() / s_convert_stored_quarter.median(); });
+const BENCH_FIGURE PARTIAL_VS_FULL("partial_vs_full", 1.2, [] {
+  return s_partial_turns.median_of(
+      [](const std::vector<double>& times) { return times[1] / (times[0] / PARTIAL_SHARE); });
+});
 const BENCH_FIGURE CONVERT_MEMORY("convert_memory", 5, [] { return s_memory.median(); });
 
 }  // namespace
