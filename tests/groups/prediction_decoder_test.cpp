@@ -518,9 +518,9 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
     const auto code = [&](std::uint32_t block, std::size_t frame) {
       return code_at(setup, block * per_block + BSTRUCT_BYTES, frame);
     };
-    // ERAM ranges are rounded to whole CRAM rows.
+    // ERAM ranges are rounded to whole rows of memory blocks.
     const std::vector<std::vector<std::uint32_t>> frames_of_block =
-        frames_of_blocks(ranges[thread], frames, m_cram.frames_per_row);
+        frames_of_blocks(ranges[thread], frames, m_eram.blocks_across);
     // A frame's header gives its full length, which no command has. A thread of one sector may carry the frame's
     // column in the selector, so its frames are counted over every slot.
     const auto block_of = [&](std::uint32_t slot) { return one_sector ? 0 : block_of_slot(slot); };
