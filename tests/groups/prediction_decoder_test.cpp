@@ -3,6 +3,7 @@
 #include "blocks/fbgen_dblock.h"
 #include "fbgen_imblock_group.h"
 #include "pcf/sample_core_pcf.h"
+#include "predicted_frames.h"
 #include "stream_decoder.h"
 #include "test_generator.h"
 #include "written_stream.h"
@@ -10,19 +11,7 @@
 namespace {
 
 constexpr std::uint32_t SECTORS = 4;
-constexpr std::size_t BSTRUCT_BYTES = 64;
-constexpr std::uint32_t LIBRARY_AREAS = 4;
-constexpr std::uint32_t OFFSET_UNIT = 8;
 constexpr std::uint32_t CODEBOOK_BYTES = 2048;
-
-constexpr std::uint32_t SENT = 0;
-constexpr std::uint32_t ZERO = 1;
-constexpr std::uint32_t LIBRARY_0 = 2;
-constexpr std::uint32_t LIBRARY_1 = 3;
-constexpr std::uint32_t ROW_HISTORY_1 = 8;
-constexpr std::uint32_t ROW_HISTORY_2 = 9;
-constexpr std::uint32_t TARGETED_0 = 10;
-constexpr std::uint32_t TARGETED_1 = 11;
 constexpr std::uint32_t REPEATING_ROW = 1;
 
 struct PREDICTION_MODE {
@@ -34,25 +23,6 @@ struct PREDICTION_MODE {
 };
 
 using RANGES = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
-
-// Row history: frame j of a row is predicted from frame j - d, outside a window of frames; a byte pair's 2-bit mode
-// comes from its IP type's row mask.
-struct ROW_HISTORY {
-  std::uint32_t distance;
-  std::uint32_t window_first;
-  std::uint32_t window_last;
-  std::array<std::uint32_t, 4> masks;
-
-  std::uint32_t mode(std::uint32_t type, std::uint32_t byte) const {
-    return type < masks.size() ? masks[type] >> (byte & ~1U) % 32 & 3 : 0;
-  }
-  bool is_predicted(std::uint32_t in_row) const {
-    return in_row >= distance && (in_row < window_first || in_row > window_last);
-  }
-};
-
-constexpr ROW_HISTORY PLAIN_HISTORY{4, 40, 59, {0x1, 0x1, 0x0, 0x0}};
-constexpr ROW_HISTORY FOUR_CNOC_HISTORY{18, 0, 25, {0x60, 0x9, 0x900, 0x90}};
 
 FBGEN_MGR_PARAM switches(bool predicted, const PREDICTION_MODE& mode) {
   return {.skip_sector_headers = 1,
@@ -66,15 +36,6 @@ FBGEN_MGR_PARAM switches(bool predicted, const PREDICTION_MODE& mode) {
 }
 
 std::uint32_t round_up(std::uint32_t value, std::uint32_t unit) { return (value + unit - 1) / unit * unit; }
-
-// Code `index` of a table of 4-bit codes that starts at byte `at`: two codes a byte, the lower first.
-std::uint32_t code_at(const BYTES& bytes, std::size_t at, std::size_t index) {
-  const std::uint8_t byte = bytes[at + index / 2];
-  return (index % 2 == 0 ? byte : byte >> 4) & 0xFU;
-}
-
-// The codes whose bytes the stream carries: sent, row history and targeted library rows.
-bool is_sent(std::uint32_t code) { return code == SENT || code >= ROW_HISTORY_1; }
 
 // With targeted prediction, and then library rows padded.
 class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
@@ -149,18 +110,6 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
       }
     }
     return image;
-  }
-
-  std::uint32_t ip_bytes(std::uint32_t ip) const { return SAMPLE_IP_BITS[m_cram.ip_types[ip]] / 8; }
-
-  // A library row: the IP's bytes, padded when library rows are.
-  std::uint32_t library_row_bytes(std::uint32_t width) const {
-    return !GetParam().targeted ? width : round_up(width, width < 12 ? 4 : 8);
-  }
-
-  // What the device reads of the engine's records: a bit map row holds a 4-bit code for each IP.
-  std::uint32_t bbm_row_bytes() const {
-    return (static_cast<std::uint32_t>(m_cram.ip_types.size()) * 4 + 67) >> 6 << 3;
   }
 
   // The sectors of each thread; sector k lies at (k mod 2, k / 2). In the four-CNOC layout a thread takes a column,
@@ -295,96 +244,28 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
     return frames_of_block;
   }
 
-  // What the stream carries of a CRAM frame whose row has the codes `row_codes`: the bytes of the IPs that are sent.
-  std::size_t sent_cram_bytes(const std::vector<std::uint32_t>& row_codes) const {
-    std::size_t bytes = 0;
-    for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-      bytes += is_sent(row_codes[ip]) ? ip_bytes(ip) : 0;
+  // What the device knows of the libraries that send_group received, and of the CRAM rows.
+  PREDICTION_KEY key() const {
+    PREDICTION_KEY key{.m_ip_types = m_cram.ip_types,
+                       .m_frames_per_row = m_cram.frames_per_row,
+                       .m_history = m_history,
+                       .m_padded_library_rows = GetParam().targeted,
+                       .m_libraries = m_libraries,
+                       .m_eram_frame_bytes = std::size_t{m_eram.rows_per_block} * m_eram.cols_per_block / 8};
+    for (const std::uint32_t type : m_cram.ip_types) {
+      key.m_ip_bytes.push_back(SAMPLE_IP_BITS[type] / 8);
     }
-    return bytes;
-  }
-
-  // Where the row for frame `in_row` of a row of library `index` of IP type `type` lies in the engine's libraries.
-  std::size_t library_row_at(std::uint32_t type, std::uint32_t index, std::uint32_t in_row, std::uint32_t width) const {
-    const std::uint32_t row_bytes = library_row_bytes(width);
-    return std::size_t{m_predicted->get_ip_offset(type)} * OFFSET_UNIT +
-           index * round_up(row_bytes * m_cram.frames_per_row, 8) + in_row * row_bytes;
-  }
-
-  // CRAM frame `frame` as it was before prediction, undone IP by IP by the codes of its row: zero; sent; sent and, in
-  // the bytes whose row history mode is the code's, XORed with the frame at the history distance; or the library's
-  // row for the frame's place in its row, XORed with what was sent when targeted. `sent` is what the stream carried
-  // of the frame, `earlier` the frames of its block undone before it.
-  void undo_cram_prediction(std::uint32_t frame, const std::vector<std::uint32_t>& row_codes, const BYTES& sent,
-                            const std::map<std::uint32_t, BYTES>& earlier, BYTES& rebuilt) const {
-    const std::uint32_t in_row = frame % m_cram.frames_per_row;
-    auto from_stream = sent.begin();
-    for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-      const std::uint32_t type = m_cram.ip_types[ip];
-      const std::uint32_t width = ip_bytes(ip);
-      const std::uint32_t start = static_cast<std::uint32_t>(rebuilt.size());
-      const std::uint32_t how = row_codes[ip];
-      if (is_sent(how)) {
-        rebuilt.insert(rebuilt.end(), from_stream, from_stream + width);
-        from_stream += width;
-      } else {
-        rebuilt.resize(rebuilt.size() + width);
-      }
-      if (how == ZERO || how == SENT) {
-        continue;
-      }
-      if (how == ROW_HISTORY_1 || how == ROW_HISTORY_2) {
-        const auto history = earlier.find(frame - m_history.distance);
-        for (std::uint32_t byte = 0; byte < width && m_history.is_predicted(in_row); ++byte) {
-          if (m_history.mode(type, byte) == how - ROW_HISTORY_1 + 1) {
-            ASSERT_NE(history, earlier.end()) << "row history from a frame that was not sent";
-            rebuilt[start + byte] ^= history->second[start + byte];
-          }
-        }
-        continue;
-      }
-      ASSERT_TRUE(how == LIBRARY_0 || how == LIBRARY_1 || how == TARGETED_0 || how == TARGETED_1) << how;
-      ASSERT_LT(type, LIBRARY_AREAS);
-      const std::size_t library =
-          library_row_at(type, how >= TARGETED_0 ? how - TARGETED_0 : how - LIBRARY_0, in_row, width);
-      ASSERT_LE(library + width, m_libraries.size());
-      for (std::uint32_t k = 0; k < width; ++k) {
-        rebuilt[start + k] ^= m_libraries[library + k];
-      }
+    for (std::uint32_t area = 0; area < key.m_library_offsets.size(); ++area) {
+      key.m_library_offsets[area] = m_predicted->get_ip_offset(area);
     }
-  }
-
-  std::size_t eram_frame_bytes() const { return std::size_t{m_eram.rows_per_block} * m_eram.cols_per_block / 8; }
-
-  // ERAM frame `frame` as it was before prediction, undone by its code: zero; sent; the library's one frame, XORed
-  // with what was sent when targeted; or what was sent, XORed with the frame before it. `sent` is what the stream
-  // carried of the frame, `earlier` the frames of its block undone before it.
-  void undo_eram_prediction(std::uint32_t frame, std::uint32_t how, const BYTES& sent,
-                            const std::map<std::uint32_t, BYTES>& earlier, BYTES& rebuilt) const {
-    const std::size_t frame_bytes = eram_frame_bytes();
-    rebuilt = is_sent(how) ? sent : BYTES(frame_bytes);
-    if (how == LIBRARY_0 || how == TARGETED_0) {
-      const std::size_t library = std::size_t{m_predicted->get_ip_offset(LIBRARY_AREAS)} * OFFSET_UNIT;
-      ASSERT_LE(library + frame_bytes, m_libraries.size());
-      for (std::size_t b = 0; b < frame_bytes; ++b) {
-        rebuilt[b] ^= m_libraries[library + b];
-      }
-    } else if (how == ROW_HISTORY_1) {
-      const auto before = earlier.find(frame - 1);
-      ASSERT_NE(before, earlier.end()) << "row history from a frame that was not sent";
-      for (std::size_t b = 0; b < frame_bytes; ++b) {
-        rebuilt[b] ^= before->second[b];
-      }
-    } else {
-      ASSERT_TRUE(how == SENT || how == ZERO) << how;
-    }
+    return key;
   }
 
   // Row history in the four-CNOC layout needs more than 26 frames a row.
   const SAMPLE_CRAM_GEOMETRY m_cram =
       GetParam().four_cnoc ? SAMPLE_CRAM_GEOMETRY{.frames_per_row = 30} : SAMPLE_CRAM_GEOMETRY{};
   const SAMPLE_ERAM_GEOMETRY m_eram;
-  const ROW_HISTORY m_history = GetParam().four_cnoc ? FOUR_CNOC_HISTORY : PLAIN_HISTORY;
+  const ROW_HISTORY m_history = GetParam().four_cnoc ? FOUR_CNOC_ROW_HISTORY : PLAIN_ROW_HISTORY;
   const SAMPLE_PCF_SET m_pcfs =
       sample_core_pcfs(GetParam().four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
                        GetParam().four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 2, m_cram, m_eram);
@@ -418,20 +299,16 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
     }
     BYTES setup(m_group->get_2d_setup_size(thread));
     ASSERT_EQ(m_group->get_2d_setup_data(setup.data(), thread), setup.size());
-    // Each block's records: the type description, the frame layout, and a bit map row for each row.
-    const std::uint32_t row_bytes = bbm_row_bytes();
-    const std::size_t per_block = BSTRUCT_BYTES + row_bytes + std::size_t{row_bytes} * m_cram.rows;
-    ASSERT_EQ(setup.size(), sectors.size() * per_block);
+    const std::size_t ips = m_cram.ip_types.size();
+    ASSERT_EQ(setup.size(), sectors.size() * cram_block_records_bytes(ips, m_cram.rows));
     const auto codes_of_row = [&](std::uint32_t block, std::uint32_t row) {
-      std::vector<std::uint32_t> row_codes;
-      for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-        row_codes.push_back(code_at(setup, block * per_block + BSTRUCT_BYTES + row_bytes + row * row_bytes, ip));
-      }
-      return row_codes;
+      return cram_row_codes(setup, ips, m_cram.rows, block, row);
     };
-    for (std::uint32_t ip = 0; ip < m_cram.ip_types.size(); ++ip) {
-      EXPECT_EQ(code_at(setup, BSTRUCT_BYTES, ip), m_cram.ip_types[ip] + 1) << ip;
+    // The frame layout names each IP's type, counted from 1.
+    for (std::uint32_t ip = 0; ip < ips; ++ip) {
+      EXPECT_EQ(code_at(setup, BLOCK_DESCRIPTION_BYTES, ip), m_cram.ip_types[ip] + 1) << ip;
     }
+    const PREDICTION_KEY prediction = key();
     // A frame's header gives its full length, which no command has.
     const std::uint32_t frame_count = m_cram.rows * m_cram.frames_per_row;
     const std::uint32_t frame_words = m_cram.frame_bits() / 32;
@@ -442,7 +319,7 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
       if (header.m_words != frame_words || block >= sectors.size() || earlier >= frames_of_block[block].size()) {
         return std::nullopt;
       }
-      return sent_cram_bytes(codes_of_row(block, frames_of_block[block][earlier] / m_cram.frames_per_row));
+      return prediction.sent_cram_bytes(codes_of_row(block, frames_of_block[block][earlier] / m_cram.frames_per_row));
     };
     std::map<std::uint32_t, std::vector<BYTES>> sent = sent_frames_by_block(
         m_pages[thread], "CRAM", frame_words, sent_bytes, [&](std::uint32_t slot) { return block_of_slot(slot); });
@@ -461,7 +338,8 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
           ++codes[how];
         }
         BYTES& rebuilt = rebuilt_frames[frame];
-        ASSERT_NO_FATAL_FAILURE(undo_cram_prediction(frame, row_codes, sent[block][ordinal], rebuilt_frames, rebuilt));
+        ASSERT_NO_FATAL_FAILURE(
+            prediction.undo_cram_prediction(frame, row_codes, sent[block][ordinal], rebuilt_frames, rebuilt));
         BYTES before(plain.get_frame_size(frame));
         plain.get_frame_data(frame, before.data());
         EXPECT_EQ(rebuilt, before) << "sector " << k << ", frame " << frame;
@@ -469,15 +347,15 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
     }
   }
   // Each way of sending occurs.
-  EXPECT_GT(codes[SENT], 0U);
-  EXPECT_GT(codes[ZERO], 0U);
-  EXPECT_GT(codes[LIBRARY_0], 0U);
+  EXPECT_GT(codes[CODE_SENT], 0U);
+  EXPECT_GT(codes[CODE_ZERO], 0U);
+  EXPECT_GT(codes[CODE_LIBRARY_0], 0U);
   if (GetParam().targeted) {
-    EXPECT_GT(codes[TARGETED_0] + codes[TARGETED_1], 0U);
+    EXPECT_GT(codes[CODE_TARGETED_0] + codes[CODE_TARGETED_1], 0U);
   }
   // Row history takes part in targeted prediction in the four-CNOC layout alone.
   if (GetParam().targeted && GetParam().four_cnoc) {
-    EXPECT_GT(codes[ROW_HISTORY_1] + codes[ROW_HISTORY_2], 0U);
+    EXPECT_GT(codes[CODE_ROW_HISTORY_1] + codes[CODE_ROW_HISTORY_2], 0U);
   }
 }
 
@@ -502,9 +380,9 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
   }
   ASSERT_NO_FATAL_FAILURE(send_group("ERAM", thread_sectors, ranges));
 
-  const std::size_t frame_bytes = eram_frame_bytes();
+  const PREDICTION_KEY prediction = key();
+  const std::size_t frame_bytes = prediction.m_eram_frame_bytes;
   ASSERT_EQ(frame_bytes % 4, 0U) << "an ERAM frame is whole words";
-  const std::size_t per_block = BSTRUCT_BYTES + ((frames * 4 + 63) >> 6 << 3);
   std::map<std::uint32_t, std::uint32_t> codes;
   for (std::uint32_t thread = 0; thread < thread_sectors.size(); ++thread) {
     const std::vector<std::uint32_t>& sectors = thread_sectors[thread];
@@ -514,9 +392,9 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
     }
     BYTES setup(m_group->get_2d_setup_size(thread));
     ASSERT_EQ(m_group->get_2d_setup_data(setup.data(), thread), setup.size());
-    ASSERT_EQ(setup.size(), sectors.size() * per_block);
-    const auto code = [&](std::uint32_t block, std::size_t frame) {
-      return code_at(setup, block * per_block + BSTRUCT_BYTES, frame);
+    ASSERT_EQ(setup.size(), sectors.size() * eram_block_records_bytes(frames));
+    const auto code = [&](std::uint32_t block, std::uint32_t frame) {
+      return eram_frame_code(setup, frames, block, frame);
     };
     // ERAM ranges are rounded to whole rows of memory blocks.
     const std::vector<std::vector<std::uint32_t>> frames_of_block =
@@ -533,7 +411,7 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
         return std::nullopt;
       }
       ++frames_read;
-      return is_sent(code(block, frames_of_block[block][ordinal])) ? frame_bytes : 0;
+      return is_sent_code(code(block, frames_of_block[block][ordinal])) ? frame_bytes : 0;
     };
     std::map<std::uint32_t, std::vector<BYTES>> sent =
         sent_frames_by_block(m_pages[thread], "ERAM", frame_bytes / 4, sent_bytes, block_of);
@@ -550,19 +428,19 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
         const std::uint32_t how = code(block, frame);
         ++codes[how];
         BYTES& bytes = rebuilt[frame];
-        ASSERT_NO_FATAL_FAILURE(undo_eram_prediction(frame, how, sent[block][ordinal], rebuilt, bytes));
+        ASSERT_NO_FATAL_FAILURE(prediction.undo_eram_prediction(frame, how, sent[block][ordinal], rebuilt, bytes));
         BYTES before(plain.get_frame_size(frame));
         plain.get_frame_data(frame, before.data());
         EXPECT_EQ(bytes, before) << "sector " << k << ", frame " << frame;
       }
     }
   }
-  EXPECT_GT(codes[LIBRARY_0], 0U);
+  EXPECT_GT(codes[CODE_LIBRARY_0], 0U);
   if (GetParam().pr_mode == FBGEN_OV_PR_NONE) {
-    EXPECT_GT(codes[ZERO], 0U);
+    EXPECT_GT(codes[CODE_ZERO], 0U);
   }
   if (GetParam().targeted) {
-    EXPECT_GT(codes[TARGETED_0] + codes[ROW_HISTORY_1], 0U);
+    EXPECT_GT(codes[CODE_TARGETED_0] + codes[CODE_ROW_HISTORY_1], 0U);
   }
 }
 

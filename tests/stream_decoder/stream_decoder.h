@@ -1,7 +1,7 @@
 // A decoder of what the device receives, written from the stream formats alone: it shares no code with ostrel, so
 // that a fault there cannot hide itself here. It knows hash blocks, the paging of group data, raw deflate, the
-// exported codebook, the page map of a descriptor and the thread stream's frame headers; not the rest of descriptors,
-// nor templates or 2D prediction.
+// exported codebook, the page map of a descriptor and the thread stream's frame headers, and (predicted_frames.h) the
+// undoing of 2D prediction; not the rest of descriptors, nor templates.
 #pragma once
 
 #include <cstdint>
