@@ -6,11 +6,13 @@
 #include <tuple>
 
 #include "asm2_iscripting0.h"
+#include "cvtl_bits.h"
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_string.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
+#include "predicted_frames.h"
 #include "programming_sequence.pb.h"
 #include "sample_devices.h"
 #include "sample_files.h"
@@ -150,6 +152,67 @@ std::vector<std::pair<BYTES, BYTES>> groups_of(const std::vector<ROUTED_BLOCK>& 
   return groups;
 }
 
+constexpr std::size_t HEADER_BYTES = 40;
+constexpr std::uint32_t SETUP_RECORD = 0x15;
+constexpr std::uint32_t SETUP_LIBRARIES = 8;
+constexpr std::uint32_t SETUP_CODEBOOK = 2;
+constexpr std::uint32_t SETUP_2D_RECORDS = 4;
+constexpr std::size_t THREADS = 2;
+
+// A group as the device receives it: its descriptor and data, the 2D records of each thread, and the codebook that
+// each thread's bytes go through, the latest sent for that thread.
+struct RECEIVED_GROUP {
+  BYTES m_descriptor;
+  BYTES m_data;
+  std::array<BYTES, THREADS> m_records;
+  std::array<BYTES, THREADS> m_codebooks;
+};
+
+struct RECEIVED_STREAM {
+  BYTES m_header;
+  std::array<BYTES, THREADS> m_libraries;
+  std::vector<RECEIVED_GROUP> m_groups;
+};
+
+// The header leads the first run of record blocks; after it each run is one set-up record or one descriptor, and the
+// data blocks after it what it announces.
+RECEIVED_STREAM received_stream(const std::vector<ROUTED_BLOCK>& blocks) {
+  RECEIVED_STREAM received;
+  std::array<BYTES, THREADS> records;
+  std::array<BYTES, THREADS> codebooks;
+  std::vector<std::pair<BYTES, BYTES>> pieces = groups_of(blocks);
+  if (pieces.empty() || pieces[0].first.size() < HEADER_BYTES) {
+    ADD_FAILURE() << "no header";
+    return {};
+  }
+  received.m_header.assign(pieces[0].first.begin(), pieces[0].first.begin() + HEADER_BYTES);
+  pieces[0].first.erase(pieces[0].first.begin(), pieces[0].first.begin() + HEADER_BYTES);
+  for (auto& [actions, data] : pieces) {
+    const std::string_view words(reinterpret_cast<const char*>(actions.data()), actions.size());
+    if (word_at(words, 0) != SETUP_RECORD) {
+      received.m_groups.push_back({std::move(actions), std::move(data), std::exchange(records, {}), codebooks});
+      continue;
+    }
+    const std::uint32_t thread = word_at(words, 12);
+    const std::uint32_t kind = word_at(words, 16);
+    EXPECT_EQ(data.size(), word_at(words, 8) * BLOCK_BYTES) << "the pages of a set-up record's data";
+    EXPECT_LT(thread, THREADS);
+    if (thread >= THREADS) {
+      continue;
+    }
+    EXPECT_TRUE(kind == SETUP_LIBRARIES || kind == SETUP_CODEBOOK || kind == SETUP_2D_RECORDS) << kind;
+    (kind == SETUP_LIBRARIES ? received.m_libraries : kind == SETUP_CODEBOOK ? codebooks : records)[thread] =
+        std::move(data);
+  }
+  return received;
+}
+
+// The stream of the file that the program just wrote, checked from its root digest.
+RECEIVED_STREAM received_stream(const std::string& path, const BYTES& root) {
+  const std::string file = read_file(path);
+  return received_stream(decode_hash_chain(BYTES(file.begin(), file.end()), root, BLOCK_BYTES));
+}
+
 class CorvaneConvert : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -174,11 +237,11 @@ class CorvaneConvert : public ::testing::Test {
     const PROGRAM_RESULT result = convert(sof, {"--prediction", "off", "--no-codebook"});
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string file = read_file(m_output);
-    const BYTES stream(file.begin(), file.end());
-    std::vector<std::pair<BYTES, BYTES>> groups =
-        groups_of(decode_hash_chain(stream, ZIZ_COMMON::get_block_sha(stream.data(), BLOCK_BYTES, 32), BLOCK_BYTES));
-    if (!groups.empty()) {
-      groups[0].first.erase(groups[0].first.begin(), groups[0].first.begin() + 40);
+    const RECEIVED_STREAM stream = received_stream(
+        m_output, ZIZ_COMMON::get_block_sha(reinterpret_cast<const std::uint8_t*>(file.data()), BLOCK_BYTES, 32));
+    std::vector<std::pair<BYTES, BYTES>> groups;
+    for (const RECEIVED_GROUP& group : stream.m_groups) {
+      groups.emplace_back(group.m_descriptor, group.m_data);
     }
     return groups;
   }
@@ -723,10 +786,10 @@ struct EXPECTED_SECTOR {
 };
 
 // The frames of a CRAM are its SOF frames outside the spare rows; frame f's bit b is bit bit_map[b] of SOF frame
-// frame_map[f].
-BYTES cram_frame(const SAMPLE_CRAM_GEOMETRY& cram, const BYTES& image, std::uint32_t frame) {
+// frame_map[f]. Padded library rows also turn the words of the bit map round.
+BYTES cram_frame(const SAMPLE_CRAM_GEOMETRY& cram, const BYTES& image, std::uint32_t frame, bool padded_rows) {
   const std::size_t first = std::size_t{cram.frame_map()[frame]} * cram.frame_bits();
-  const std::vector<std::uint32_t> bit_map = cram.bit_map(false);
+  const std::vector<std::uint32_t> bit_map = cram.bit_map(padded_rows);
   BYTES bytes(cram.frame_bits() / 8);
   for (std::uint32_t bit = 0; bit < cram.frame_bits(); ++bit) {
     if (any_bit(image, first + bit_map[bit], 1)) {
@@ -736,14 +799,15 @@ BYTES cram_frame(const SAMPLE_CRAM_GEOMETRY& cram, const BYTES& image, std::uint
   return bytes;
 }
 
-EXPECTED_SECTOR expected_cram(const SAMPLE_CRAM_GEOMETRY& cram, const BYTES& mask, const BYTES& image) {
+EXPECTED_SECTOR expected_cram(const SAMPLE_CRAM_GEOMETRY& cram, const BYTES& mask, const BYTES& image,
+                              bool padded_rows) {
   const std::vector<std::uint32_t> frame_map = cram.frame_map();
   EXPECTED_SECTOR sector;
   for (std::uint32_t frame = 0; frame < frame_map.size(); ++frame) {
     if (any_bit(mask, std::size_t{frame_map[frame]} * cram.frame_bits(), cram.frame_bits())) {
       sector.m_frames.push_back(frame);
     }
-    sector.m_all.push_back(cram_frame(cram, image, frame));
+    sector.m_all.push_back(cram_frame(cram, image, frame, padded_rows));
   }
   return sector;
 }
@@ -795,6 +859,18 @@ std::unique_ptr<POF_ISECTORS> read_container(const std::string& path, const std:
   return sectors;
 }
 
+// What a partial bitstream is checked under: the defaults that a user gets, targeted prediction (which also pads the
+// library rows), and neither prediction nor codebook.
+struct PARTIAL_SETTINGS {
+  ARGUMENTS m_options;
+  bool m_predicted;
+  bool m_targeted;
+  bool m_codebook;
+};
+const PARTIAL_SETTINGS PARTIAL_SETTINGS_CASES[]{{{}, true, false, true},
+                                                {{"--prediction", "targeted"}, true, true, true},
+                                                {{"--prediction", "off", "--no-codebook"}, false, false, false}};
+
 class PartialBitstream : public CorvaneConvert {
  protected:
   static void SetUpTestSuite() {
@@ -821,13 +897,16 @@ class PartialBitstream : public CorvaneConvert {
     }
   }
 
+  void check_partial_bitstream(const std::string& name, const PR_SAMPLE& sample, std::size_t memories,
+                               const PARTIAL_SETTINGS& settings);
+
   static std::string sof_of(const std::string& name) { return s_folder->path(name + "/top.sof"); }
   static std::string pmsf_of(const std::string& name) { return s_folder->path(name + "/blinky.pmsf"); }
 
-  // The partial bitstream of the flow's region, without prediction and codebook, checked from its printed root.
-  std::vector<std::pair<BYTES, BYTES>> partial_groups(const std::string& name) {
-    const PROGRAM_RESULT result =
-        convert(sof_of(name), {"--region", pmsf_of(name), "--prediction", "off", "--no-codebook"});
+  // The partial bitstream of the flow's region with these options, checked from its printed root.
+  RECEIVED_STREAM partial_stream(const std::string& name, ARGUMENTS options) {
+    options.insert(options.begin(), {"--region", pmsf_of(name)});
+    const PROGRAM_RESULT result = convert(sof_of(name), options);
     EXPECT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = lines_of(result.out);
     EXPECT_EQ(lines.size(), 3U);
@@ -842,35 +921,134 @@ class PartialBitstream : public CorvaneConvert {
     for (std::size_t at = 0; at + 2 <= printed.size(); at += 2) {
       root.push_back(static_cast<std::uint8_t>(std::stoul(printed.substr(at, 2), nullptr, 16)));
     }
-    std::vector<std::pair<BYTES, BYTES>> groups =
-        groups_of(decode_hash_chain(BYTES(file.begin(), file.end()), root, BLOCK_BYTES));
-    if (!groups.empty()) {
-      groups[0].first.erase(groups[0].first.begin(), groups[0].first.begin() + 40);
-    }
-    return groups;
+    return received_stream(m_output, root);
   }
 };
 
-// The frames of each sector that the thread sends, by sector thread (for ERAM, whose frames' templates name their
-// columns, all in one, as the samples' threads hold one ERAM each); and the commands, in order.
+constexpr std::uint32_t GROUP_CODEBOOK = 0x08;
+constexpr std::uint32_t GROUP_PREDICTED = 0x10;
+constexpr std::uint32_t TEMPLATE_BYTES = 24;
+constexpr std::uint32_t THREAD_PARAMS_BYTES = 40;
+constexpr std::uint32_t WAIT_SLOTS = 16;
+
+using SECTOR_PLACE = std::pair<std::uint32_t, std::uint32_t>;
+
+// The sectors of each thread of a group, in the order of its blocks: those whose CNOC addresses the thread's frame
+// templates name, each once. The samples' CORE sector (x, y) has the CNOC address (x + 1, y + 3).
+std::array<std::vector<SECTOR_PLACE>, THREADS> thread_sectors(const BYTES& descriptor) {
+  std::array<std::vector<SECTOR_PLACE>, THREADS> sectors;
+  const std::optional<std::size_t> action = sector_group_action(descriptor);
+  if (!action) {
+    return {};
+  }
+  std::size_t at = *action + 24;
+  for (std::vector<SECTOR_PLACE>& of_thread : sectors) {
+    const std::vector<std::uint32_t> counts = words_of(descriptor, at, 2);
+    EXPECT_EQ(counts.size(), 2U);
+    if (counts.size() != 2) {
+      return {};
+    }
+    const std::uint32_t templates = (counts[1] & 0xFF) + (counts[1] >> 8 & 0xFF);
+    at += 12 + std::size_t{counts[0]} * THREAD_PARAMS_BYTES;
+    for (std::uint32_t k = 0; k < templates; ++k, at += TEMPLATE_BYTES) {
+      const std::vector<std::uint32_t> words = words_of(descriptor, at, 2);
+      if (words.size() != 2 || (words[0] & 0x1F) >= WAIT_SLOTS) {
+        continue;
+      }
+      const SECTOR_PLACE place{(words[1] >> 20 & 0x3F) - 1, (words[1] >> 26) - 3};
+      if (std::ranges::count(of_thread, place) == 0) {
+        of_thread.push_back(place);
+      }
+    }
+  }
+  return sectors;
+}
+
+// What the device needs to read a thread's frames back: the codebook that its bytes go through, and for a predicted
+// group the 2D records, the frames that each of its blocks sends and what undoes their prediction.
+struct THREAD_KEY {
+  bool m_cram = true;
+  std::size_t m_frame_bytes = 0;
+  const BYTES* m_codebook = nullptr;
+  const PREDICTION_KEY* m_prediction = nullptr;
+  std::span<const std::uint8_t> m_records;
+  std::uint32_t m_cram_rows = 0;     // without the spare ones
+  std::uint32_t m_eram_frames = 0;   // of a sector
+  std::vector<std::vector<std::uint32_t>> m_frames_of_block;
+};
+
+// The frames that the thread sends, by the block that sends them (for ERAM, whose frames' templates name their
+// columns, all in one, as the samples' threads hold one ERAM each), as they were before prediction; and the commands,
+// in order.
 struct SENT {
   std::map<std::uint32_t, std::vector<BYTES>> m_frames;
   std::vector<std::vector<std::uint32_t>> m_commands;
 };
 
-SENT sent_by(const BYTES& thread, std::size_t frame_bytes, bool cram) {
+SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
+  BYTES raw = inflate_raw(thread);
+  if (key.m_codebook != nullptr) {
+    undo_codebook(raw, *key.m_codebook);
+  }
+  const auto block_of = [&](std::uint32_t slot) { return key.m_cram && key.m_frames_of_block.size() > 1 ? slot : 0; };
+  const auto code_of_frame = [&](std::uint32_t block, std::uint32_t frame) {
+    return eram_frame_code(key.m_records, key.m_eram_frames, block, frame);
+  };
+  const auto row_codes = [&](std::uint32_t block, std::uint32_t frame) {
+    return cram_row_codes(key.m_records, key.m_prediction->m_ip_types.size(), key.m_cram_rows, block,
+                          frame / key.m_prediction->m_frames_per_row);
+  };
+  // A frame's header gives its full length, which no command has. The frames of a block are counted over every slot.
+  std::map<std::uint32_t, std::size_t> read_of_block;
+  const auto frame_at = [&](std::uint32_t block, std::size_t ordinal) -> std::optional<std::uint32_t> {
+    if (block >= key.m_frames_of_block.size() || ordinal >= key.m_frames_of_block[block].size()) {
+      return std::nullopt;
+    }
+    return key.m_frames_of_block[block][ordinal];
+  };
+  PREDICTED_BYTES predicted;
+  if (key.m_prediction != nullptr) {
+    predicted = [&](const STREAM_RECORD& header, std::size_t) -> std::optional<std::size_t> {
+      const std::uint32_t block = block_of(header.m_slot);
+      const std::optional<std::uint32_t> frame = frame_at(block, read_of_block[block]);
+      if (header.m_words * std::size_t{4} < key.m_frame_bytes || !frame) {
+        return std::nullopt;
+      }
+      ++read_of_block[block];
+      return key.m_cram ? key.m_prediction->sent_cram_bytes(row_codes(block, *frame))
+             : is_sent_code(code_of_frame(block, *frame)) ? key.m_frame_bytes
+                                                          : 0;
+    };
+  }
   SENT sent;
-  for (const STREAM_RECORD& record : read_thread_stream(inflate_raw(thread))) {
+  std::map<std::uint32_t, std::map<std::uint32_t, BYTES>> undone;
+  for (const STREAM_RECORD& record : read_thread_stream(raw, predicted)) {
     const std::vector<std::uint32_t> words = words_of(record.m_bytes, 0, 3);
     if (record.m_type == WAIT) {
       continue;
     }
     if (record.m_words == 3 && (words[0] == CRAM_PR_WRITE || words[0] == ERAM_PR_WRITE)) {
       sent.m_commands.push_back(words);
-    } else if (record.m_bytes.size() >= frame_bytes) {
+    } else if (record.m_words * std::size_t{4} >= key.m_frame_bytes) {
       // The register flush before a later CRAM command is shorter than a frame.
-      sent.m_frames[cram ? record.m_slot : 0].emplace_back(record.m_bytes.begin(),
-                                                           record.m_bytes.begin() + frame_bytes);
+      const std::uint32_t block = block_of(record.m_slot);
+      std::vector<BYTES>& frames = sent.m_frames[block];
+      const std::optional<std::uint32_t> frame = frame_at(block, frames.size());
+      if (key.m_prediction == nullptr || !frame) {
+        frames.emplace_back(record.m_bytes.begin(),
+                            record.m_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(key.m_frame_bytes,
+                                                                                          record.m_bytes.size())));
+        continue;
+      }
+      BYTES& rebuilt = undone[block][*frame];
+      if (key.m_cram) {
+        key.m_prediction->undo_cram_prediction(*frame, row_codes(block, *frame), record.m_bytes, undone[block],
+                                               rebuilt);
+      } else {
+        key.m_prediction->undo_eram_prediction(*frame, code_of_frame(block, *frame), record.m_bytes, undone[block],
+                                               rebuilt);
+      }
+      frames.push_back(rebuilt);
     }
   }
   return sent;
@@ -939,109 +1117,190 @@ std::vector<std::vector<std::uint32_t>> expected_commands(bool cram, bool four_c
   return commands;
 }
 
+// The sectors whose mask has bits of the memory, by place, and what they must send. In the plain layout every sector
+// of a thread sends the same whole rows: those from the first row of any to the last of any.
+std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected_sectors(const POF_ISECTORS& sof, const POF_ISECTORS& pmsf,
+                                                         const PR_SAMPLE& sample, bool four_cnoc, bool cram,
+                                                         bool padded_rows) {
+  std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected;
+  for (int x = 0; x < 2; ++x) {
+    for (int y = 0; y < 2; ++y) {
+      // Not every sector of Orvik has an ERAM.
+      const POF_ISECTIONS* sector = sof.get_sector(POF_SECTOR_TYPE::CORE, x, y, POF_NO_FENRA_TYPE);
+      if (sector == nullptr || sector->get_section(cram ? POF_SECTION_TYPE::CRAM : POF_SECTION_TYPE::ERAM) == nullptr) {
+        continue;
+      }
+      const BYTES mask = section_bytes(pmsf, POF_SECTOR_TYPE::CORE, x, y,
+                                       cram ? POF_SECTION_TYPE::CRAM_MASK : POF_SECTION_TYPE::ERAM_MASK);
+      const BYTES image =
+          section_bytes(sof, POF_SECTOR_TYPE::CORE, x, y, cram ? POF_SECTION_TYPE::CRAM : POF_SECTION_TYPE::ERAM);
+      EXPECTED_SECTOR frames = cram ? expected_cram(sample.m_cram, mask, image, padded_rows)
+                                    : expected_eram(sample.m_eram_spare_rows, mask, image);
+      if (!frames.m_frames.empty()) {
+        expected.emplace(SECTOR_PLACE(x, y), std::move(frames));
+      }
+    }
+  }
+  if (four_cnoc || expected.empty()) {
+    return expected;
+  }
+  const std::uint32_t row_frames = cram ? sample.m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
+  std::uint32_t first = ~0U;
+  std::uint32_t last = 0;
+  for (const auto& [place, sector] : expected) {
+    first = std::min(first, sector.m_frames.front() / row_frames);
+    last = std::max(last, sector.m_frames.back() / row_frames);
+  }
+  std::vector<std::uint32_t> rows_frames;
+  for (std::uint32_t frame = first * row_frames; frame < (last + 1) * row_frames; ++frame) {
+    rows_frames.push_back(frame);
+  }
+  for (auto& [place, sector] : expected) {
+    sector.m_frames = rows_frames;
+  }
+  return expected;
+}
+
+// In the plain layout each CRAM sector's packet comes ahead of the group: the CNT's write, then the rows counted from
+// 1, the column, the count and the operation 0.
+void expect_cnt_packets(const BYTES& descriptor, const std::map<SECTOR_PLACE, EXPECTED_SECTOR>& expected,
+                        std::uint32_t row_frames) {
+  const std::uint32_t first_sent = expected.begin()->second.m_frames.front();
+  const auto count = static_cast<std::uint32_t>(expected.begin()->second.m_frames.size());
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < expected.size();
+       ++k, at += word_at({reinterpret_cast<const char*>(descriptor.data()), descriptor.size()}, at + 4)) {
+    EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{22});
+    EXPECT_EQ(words_of(descriptor, at + 28, 3),
+              (std::vector<std::uint32_t>{CRAM_PR_WRITE, (first_sent / row_frames + 1) | count << 16, 0}));
+  }
+  EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{23}) << "the sector-group action";
+}
+
+// The header names the layout and whether library rows are padded; the libraries come to both threads alike, and
+// every group is CRAM or ERAM, with the flags of the settings.
+void expect_settings(const RECEIVED_STREAM& stream, const PARTIAL_SETTINGS& settings, bool four_cnoc) {
+  EXPECT_EQ(words_of(stream.m_header, 28, 3),
+            (std::vector<std::uint32_t>{settings.m_targeted ? 1U : 0U, 0, four_cnoc ? 1U : 0U}));
+  EXPECT_EQ(stream.m_libraries[0].empty(), !settings.m_predicted);
+  EXPECT_EQ(stream.m_libraries[0], stream.m_libraries[1]);
+  for (std::size_t k = 0; k < stream.m_groups.size(); ++k) {
+    const RECEIVED_GROUP& group = stream.m_groups[k];
+    const std::optional<std::size_t> action = sector_group_action(group.m_descriptor);
+    ASSERT_TRUE(action);
+    const std::vector<std::uint32_t> words = words_of(group.m_descriptor, *action + 12, 2);
+    ASSERT_EQ(words.size(), 2U);
+    EXPECT_EQ(words[0] & (GROUP_CODEBOOK | GROUP_PREDICTED),
+              (settings.m_codebook ? GROUP_CODEBOOK : 0) | (settings.m_predicted ? GROUP_PREDICTED : 0));
+    EXPECT_EQ(words[1], k + 1) << "CRAM, then ERAM where the region has any; nothing else";
+    for (std::size_t thread = 0; thread < THREADS; ++thread) {
+      EXPECT_EQ(group.m_codebooks[thread].empty(), !settings.m_codebook);
+    }
+  }
+}
+
+// What the device knows of the libraries, from the header and the libraries that the stream brought.
+PREDICTION_KEY prediction_key(const RECEIVED_STREAM& stream, const PR_SAMPLE& sample, bool four_cnoc, bool targeted) {
+  PREDICTION_KEY key{.m_ip_types = sample.m_cram.ip_types,
+                     .m_frames_per_row = sample.m_cram.frames_per_row,
+                     .m_history = four_cnoc ? FOUR_CNOC_ROW_HISTORY : PLAIN_ROW_HISTORY,
+                     .m_padded_library_rows = targeted,
+                     .m_libraries = stream.m_libraries[0],
+                     .m_eram_frame_bytes = ERAM_BLOCK_ROWS * ERAM_BLOCK_COLS / 8};
+  for (const std::uint32_t type : sample.m_cram.ip_types) {
+    key.m_ip_bytes.push_back(SAMPLE_IP_BITS[type] / 8);
+  }
+  const std::vector<std::uint32_t> offsets = words_of(stream.m_header, 0, key.m_library_offsets.size());
+  std::ranges::copy(offsets, key.m_library_offsets.begin());
+  return key;
+}
+
+void PartialBitstream::check_partial_bitstream(const std::string& name, const PR_SAMPLE& sample, std::size_t memories,
+                                               const PARTIAL_SETTINGS& settings) {
+  const bool four_cnoc = &sample == &BK6_PR;
+  std::unique_ptr<POF_IPROTOBUF> sof_format;
+  std::unique_ptr<POF_IPROTOBUF> pmsf_format;
+  const std::unique_ptr<POF_ISECTORS> sof = read_container(sof_of(name), sample.m_part, POF_FILE_KIND::SOF, sof_format);
+  const std::unique_ptr<POF_ISECTORS> pmsf =
+      read_container(pmsf_of(name), sample.m_part, POF_FILE_KIND::PMSF, pmsf_format);
+  const RECEIVED_STREAM stream = partial_stream(name, settings.m_options);
+  ASSERT_EQ(stream.m_groups.size(), memories) << "CRAM, then ERAM where the region has any; nothing else";
+  ASSERT_NO_FATAL_FAILURE(expect_settings(stream, settings, four_cnoc));
+  const PREDICTION_KEY prediction = prediction_key(stream, sample, four_cnoc, settings.m_targeted);
+  const auto eram_frames =
+      static_cast<std::uint32_t>(ERAM_BLOCKS_ACROSS * (ERAM_ALL_BLOCK_ROWS - sample.m_eram_spare_rows.size()));
+
+  for (std::size_t memory = 0; memory < memories; ++memory) {
+    const bool cram = memory == 0;
+    SCOPED_TRACE(cram ? "CRAM" : "ERAM");
+    const RECEIVED_GROUP& group = stream.m_groups[memory];
+    const std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected =
+        expected_sectors(*sof, *pmsf, sample, four_cnoc, cram, settings.m_targeted);
+    ASSERT_FALSE(expected.empty());
+    const std::uint32_t row_frames = cram ? sample.m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
+    if (cram && !four_cnoc) {
+      expect_cnt_packets(group.m_descriptor, expected, row_frames);
+    }
+
+    const std::array<std::vector<SECTOR_PLACE>, THREADS> sectors = thread_sectors(group.m_descriptor);
+    const std::vector<BYTES> threads = split_group_pages(group.m_descriptor, group.m_data);
+    ASSERT_EQ(threads.size(), THREADS);
+    std::map<SECTOR_PLACE, std::vector<BYTES>> sent_frames;
+    std::vector<std::vector<std::uint32_t>> sent_commands;
+    for (std::size_t thread = 0; thread < THREADS; ++thread) {
+      if (threads[thread].empty()) {
+        continue;
+      }
+      THREAD_KEY key{.m_cram = cram,
+                     .m_frame_bytes = expected.begin()->second.m_all.front().size(),
+                     .m_codebook = settings.m_codebook ? &group.m_codebooks[thread] : nullptr,
+                     .m_prediction = settings.m_predicted ? &prediction : nullptr,
+                     .m_records = group.m_records[thread],
+                     .m_cram_rows = sample.m_cram.rows,
+                     .m_eram_frames = eram_frames};
+      for (const SECTOR_PLACE& place : sectors[thread]) {
+        const auto found = expected.find(place);
+        ASSERT_NE(found, expected.end()) << "a sector without bits of the region: " << ::testing::PrintToString(place);
+        key.m_frames_of_block.push_back(found->second.m_frames);
+      }
+      ASSERT_TRUE(cram || sectors[thread].size() == 1) << "the samples' threads hold one ERAM each";
+      const std::size_t block_records =
+          cram ? cram_block_records_bytes(sample.m_cram.ip_types.size(), sample.m_cram.rows)
+               : eram_block_records_bytes(eram_frames);
+      // Whole pages.
+      EXPECT_EQ(group.m_records[thread].size(),
+                settings.m_predicted ? cvtl_round_up(sectors[thread].size() * block_records, BLOCK_BYTES)
+                                     : 0);
+      SENT sent = sent_by(threads[thread], key);
+      for (auto& [block, frames] : sent.m_frames) {
+        ASSERT_LT(block, sectors[thread].size());
+        sent_frames[sectors[thread][block]] = std::move(frames);
+      }
+      sent_commands.insert(sent_commands.end(), sent.m_commands.begin(), sent.m_commands.end());
+    }
+    std::map<SECTOR_PLACE, std::vector<BYTES>> wanted_frames;
+    std::vector<std::vector<std::uint32_t>> wanted_commands;
+    for (const auto& [place, sector] : expected) {
+      for (const std::uint32_t frame : sector.m_frames) {
+        wanted_frames[place].push_back(sector.m_all[frame]);
+      }
+      const auto commands = expected_commands(cram, four_cnoc, row_frames, sector.m_frames);
+      wanted_commands.insert(wanted_commands.end(), commands.begin(), commands.end());
+    }
+    EXPECT_EQ(sent_frames, wanted_frames);
+    EXPECT_EQ(sent_commands, wanted_commands);
+  }
+}
+
 TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
   sample_use_devices(sample_devices_directory());
   const std::tuple<const char*, const PR_SAMPLE*, std::size_t> cases[]{
       {"blink", &OV7_PR, 1}, {"ram", &OV7_PR, 2}, {"brismark_ram", &BK6_PR, 2}};
-  for (const auto& [name, sample, memories] : cases) {
-    SCOPED_TRACE(name);
-    const bool four_cnoc = sample == &BK6_PR;
-    std::unique_ptr<POF_IPROTOBUF> sof_format;
-    std::unique_ptr<POF_IPROTOBUF> pmsf_format;
-    const std::unique_ptr<POF_ISECTORS> sof =
-        read_container(sof_of(name), sample->m_part, POF_FILE_KIND::SOF, sof_format);
-    const std::unique_ptr<POF_ISECTORS> pmsf =
-        read_container(pmsf_of(name), sample->m_part, POF_FILE_KIND::PMSF, pmsf_format);
-    const std::vector<std::pair<BYTES, BYTES>> groups = partial_groups(name);
-    ASSERT_EQ(groups.size(), memories) << "CRAM, then ERAM where the region has any; nothing else";
-
-    for (std::size_t memory = 0; memory < memories; ++memory) {
-      const bool cram = memory == 0;
-      SCOPED_TRACE(cram ? "CRAM" : "ERAM");
-      // The sectors whose mask has bits of the memory, and what they must send.
-      std::vector<EXPECTED_SECTOR> expected;
-      for (int x = 0; x < 2; ++x) {
-        for (int y = 0; y < 2; ++y) {
-          // Not every sector of Orvik has an ERAM.
-          const POF_ISECTIONS* sector = sof->get_sector(POF_SECTOR_TYPE::CORE, x, y, POF_NO_FENRA_TYPE);
-          if (sector == nullptr ||
-              sector->get_section(cram ? POF_SECTION_TYPE::CRAM : POF_SECTION_TYPE::ERAM) == nullptr) {
-            continue;
-          }
-          const BYTES mask = section_bytes(*pmsf, POF_SECTOR_TYPE::CORE, x, y,
-                                           cram ? POF_SECTION_TYPE::CRAM_MASK : POF_SECTION_TYPE::ERAM_MASK);
-          const BYTES image =
-              section_bytes(*sof, POF_SECTOR_TYPE::CORE, x, y, cram ? POF_SECTION_TYPE::CRAM : POF_SECTION_TYPE::ERAM);
-          EXPECTED_SECTOR frames =
-              cram ? expected_cram(sample->m_cram, mask, image) : expected_eram(sample->m_eram_spare_rows, mask, image);
-          if (!frames.m_frames.empty()) {
-            expected.push_back(std::move(frames));
-          }
-        }
-      }
-      ASSERT_FALSE(expected.empty());
-      const std::size_t frame_bytes = expected.front().m_all.front().size();
-      const std::uint32_t row_frames = cram ? sample->m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
-
-      // In the plain layout every sector of a thread sends the same whole rows: those from the first row of any to the
-      // last of any.
-      if (!four_cnoc) {
-        std::uint32_t first = ~0U;
-        std::uint32_t last = 0;
-        for (const EXPECTED_SECTOR& sector : expected) {
-          first = std::min(first, sector.m_frames.front() / row_frames);
-          last = std::max(last, sector.m_frames.back() / row_frames);
-        }
-        std::vector<std::uint32_t> rows_frames;
-        for (std::uint32_t frame = first * row_frames; frame < (last + 1) * row_frames; ++frame) {
-          rows_frames.push_back(frame);
-        }
-        for (EXPECTED_SECTOR& sector : expected) {
-          sector.m_frames = rows_frames;
-        }
-      }
-      if (cram && !four_cnoc) {
-        const std::uint32_t first_sent = expected.front().m_frames.front();
-        const auto count = static_cast<std::uint32_t>(expected.front().m_frames.size());
-        // Each sector's packet: the CNT's write, then the rows counted from 1, the column, the count and the
-        // operation 0.
-        const BYTES& descriptor = groups[memory].first;
-        std::size_t at = 0;
-        for (std::size_t k = 0; k < expected.size();
-             ++k, at += word_at({reinterpret_cast<const char*>(descriptor.data()), descriptor.size()}, at + 4)) {
-          EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{22});
-          EXPECT_EQ(words_of(descriptor, at + 28, 3),
-                    (std::vector<std::uint32_t>{CRAM_PR_WRITE, (first_sent / row_frames + 1) | count << 16, 0}));
-        }
-        EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{23}) << "the sector-group action";
-      }
-
-      std::vector<std::vector<BYTES>> sent_frames;
-      std::vector<std::vector<std::uint32_t>> sent_commands;
-      for (const BYTES& thread : split_group_pages(groups[memory].first, groups[memory].second)) {
-        if (thread.empty()) {
-          continue;
-        }
-        SENT sent = sent_by(thread, frame_bytes, cram);
-        for (auto& [slot, frames] : sent.m_frames) {
-          sent_frames.push_back(std::move(frames));
-        }
-        sent_commands.insert(sent_commands.end(), sent.m_commands.begin(), sent.m_commands.end());
-      }
-      std::vector<std::vector<BYTES>> wanted_frames;
-      std::vector<std::vector<std::uint32_t>> wanted_commands;
-      for (const EXPECTED_SECTOR& sector : expected) {
-        std::vector<BYTES>& frames = wanted_frames.emplace_back();
-        for (const std::uint32_t frame : sector.m_frames) {
-          frames.push_back(sector.m_all[frame]);
-        }
-        const auto commands = expected_commands(cram, four_cnoc, row_frames, sector.m_frames);
-        wanted_commands.insert(wanted_commands.end(), commands.begin(), commands.end());
-      }
-      std::ranges::sort(sent_frames);
-      std::ranges::sort(wanted_frames);
-      EXPECT_EQ(sent_frames, wanted_frames);
-      EXPECT_EQ(sent_commands, wanted_commands);
+  for (const PARTIAL_SETTINGS& settings : PARTIAL_SETTINGS_CASES) {
+    SCOPED_TRACE(::testing::PrintToString(settings.m_options));
+    for (const auto& [name, sample, memories] : cases) {
+      SCOPED_TRACE(name);
+      ASSERT_NO_FATAL_FAILURE(check_partial_bitstream(name, *sample, memories, settings));
     }
   }
 }

@@ -114,20 +114,33 @@ std::vector<ROUTED_BLOCK> decode_hash_chain(std::span<const std::uint8_t> stream
   return routed;
 }
 
-std::vector<BYTES> split_group_pages(std::span<const std::uint8_t> descriptor, std::span<const std::uint8_t> data) {
+std::optional<std::size_t> sector_group_action(std::span<const std::uint8_t> descriptor) {
   std::size_t at = 0;
   while (at + ACTION_HEADER_BYTES <= descriptor.size() && word_at(descriptor, at) != SECTOR_GROUP_ACTION) {
     const std::uint32_t length = word_at(descriptor, at + 4);
     if (length < ACTION_HEADER_BYTES) {
       ADD_FAILURE() << "an action of " << length << " bytes at " << at;
-      return {};
+      return std::nullopt;
     }
     at += length;
   }
-  if (at + 12 > descriptor.size()) {
+  if (at + ACTION_HEADER_BYTES > descriptor.size() || at + word_at(descriptor, at + 4) > descriptor.size()) {
     ADD_FAILURE() << "the descriptor has no sector-group action";
+    return std::nullopt;
+  }
+  return at;
+}
+
+std::vector<BYTES> split_group_pages(std::span<const std::uint8_t> descriptor, std::span<const std::uint8_t> data) {
+  const std::optional<std::size_t> action = sector_group_action(descriptor);
+  if (!action) {
     return {};
   }
+  if (word_at(descriptor, *action + 4) < 12) {
+    ADD_FAILURE() << "a sector-group action without its page count";
+    return {};
+  }
+  const std::size_t at = *action;
   const std::uint32_t pages = word_at(descriptor, at + 8);
   const std::size_t map_at = at + word_at(descriptor, at + 4) - (pages + 31) / 32 * 4;
   if (map_at > descriptor.size() || pages * PAGE_BYTES > data.size()) {

@@ -24,6 +24,10 @@ struct ROUTED_BLOCK {
 std::vector<ROUTED_BLOCK> decode_hash_chain(std::span<const std::uint8_t> stream, const BYTES& root,
                                             std::size_t block_size);
 
+// Where the sector-group action of a descriptor, which describes the group, starts: after the actions before it, each
+// led by its code and its length. Nothing, and a failure of the current test, when it has none.
+std::optional<std::size_t> sector_group_action(std::span<const std::uint8_t> descriptor);
+
 // The group's data cut back into its two threads, by the page count and the page map of the descriptor's sector-group
 // action, which follows the actions before it, each led by its code and its length. Each thread keeps the zeros that
 // end its last page.
