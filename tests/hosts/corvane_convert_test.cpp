@@ -903,8 +903,9 @@ class PartialBitstream : public CorvaneConvert {
   static std::string sof_of(const std::string& name) { return s_folder->path(name + "/top.sof"); }
   static std::string pmsf_of(const std::string& name) { return s_folder->path(name + "/blinky.pmsf"); }
 
-  // The partial bitstream of the flow's region with these options, checked from its printed root.
-  RECEIVED_STREAM partial_stream(const std::string& name, ARGUMENTS options) {
+  // The partial bitstream of the flow's region with these options, checked from its printed root; and the line that
+  // tells the region.
+  RECEIVED_STREAM partial_stream(const std::string& name, ARGUMENTS options, std::string& region_line) {
     options.insert(options.begin(), {"--region", pmsf_of(name)});
     const PROGRAM_RESULT result = convert(sof_of(name), options);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -913,6 +914,7 @@ class PartialBitstream : public CorvaneConvert {
     if (lines.size() != 3 || !lines[2].starts_with("root digest: ")) {
       return {};
     }
+    region_line = lines[0];
     const std::string file = read_file(m_output);
     EXPECT_EQ(lines[1], m_output + ": " + std::to_string(file.size()) + " bytes");
     // The printed root is what the chain must verify from.
@@ -1117,11 +1119,9 @@ std::vector<std::vector<std::uint32_t>> expected_commands(bool cram, bool four_c
   return commands;
 }
 
-// The sectors whose mask has bits of the memory, by place, and what they must send. In the plain layout every sector
-// of a thread sends the same whole rows: those from the first row of any to the last of any.
+// The sectors whose mask has bits of the memory, by place, and what they must send.
 std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected_sectors(const POF_ISECTORS& sof, const POF_ISECTORS& pmsf,
-                                                         const PR_SAMPLE& sample, bool four_cnoc, bool cram,
-                                                         bool padded_rows) {
+                                                         const PR_SAMPLE& sample, bool cram, bool padded_rows) {
   std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected;
   for (int x = 0; x < 2; ++x) {
     for (int y = 0; y < 2; ++y) {
@@ -1141,10 +1141,12 @@ std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected_sectors(const POF_ISECTORS& sof
       }
     }
   }
-  if (four_cnoc || expected.empty()) {
-    return expected;
-  }
-  const std::uint32_t row_frames = cram ? sample.m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
+  return expected;
+}
+
+// In the plain layout every sector of a thread sends the same whole rows: those from the first row of any to the last
+// of any.
+void send_whole_rows(std::map<SECTOR_PLACE, EXPECTED_SECTOR>& expected, std::uint32_t row_frames) {
   std::uint32_t first = ~0U;
   std::uint32_t last = 0;
   for (const auto& [place, sector] : expected) {
@@ -1158,7 +1160,11 @@ std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected_sectors(const POF_ISECTORS& sof
   for (auto& [place, sector] : expected) {
     sector.m_frames = rows_frames;
   }
-  return expected;
+}
+
+// "1 frame", "2 frames".
+std::string counted(std::size_t count, const std::string& noun) {
+  return std::to_string(count) + ' ' + noun + (count == 1 ? "" : "s");
 }
 
 // In the plain layout each CRAM sector's packet comes ahead of the group: the CNT's write, then the rows counted from
@@ -1223,21 +1229,32 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
   const std::unique_ptr<POF_ISECTORS> sof = read_container(sof_of(name), sample.m_part, POF_FILE_KIND::SOF, sof_format);
   const std::unique_ptr<POF_ISECTORS> pmsf =
       read_container(pmsf_of(name), sample.m_part, POF_FILE_KIND::PMSF, pmsf_format);
-  const RECEIVED_STREAM stream = partial_stream(name, settings.m_options);
+  std::string region_line;
+  const RECEIVED_STREAM stream = partial_stream(name, settings.m_options, region_line);
   ASSERT_EQ(stream.m_groups.size(), memories) << "CRAM, then ERAM where the region has any; nothing else";
   ASSERT_NO_FATAL_FAILURE(expect_settings(stream, settings, four_cnoc));
   const PREDICTION_KEY prediction = prediction_key(stream, sample, four_cnoc, settings.m_targeted);
   const auto eram_frames =
       static_cast<std::uint32_t>(ERAM_BLOCKS_ACROSS * (ERAM_ALL_BLOCK_ROWS - sample.m_eram_spare_rows.size()));
+  // The summary counts the frames that hold the region's bits, before any are widened to rows, and their sectors.
+  std::set<SECTOR_PLACE> region_sectors;
+  std::size_t region_frames = 0;
 
   for (std::size_t memory = 0; memory < memories; ++memory) {
     const bool cram = memory == 0;
     SCOPED_TRACE(cram ? "CRAM" : "ERAM");
     const RECEIVED_GROUP& group = stream.m_groups[memory];
-    const std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected =
-        expected_sectors(*sof, *pmsf, sample, four_cnoc, cram, settings.m_targeted);
+    std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected =
+        expected_sectors(*sof, *pmsf, sample, cram, settings.m_targeted);
     ASSERT_FALSE(expected.empty());
+    for (const auto& [place, sector] : expected) {
+      region_sectors.insert(place);
+      region_frames += sector.m_frames.size();
+    }
     const std::uint32_t row_frames = cram ? sample.m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
+    if (!four_cnoc) {
+      send_whole_rows(expected, row_frames);
+    }
     if (cram && !four_cnoc) {
       expect_cnt_packets(group.m_descriptor, expected, row_frames);
     }
@@ -1290,6 +1307,8 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
     EXPECT_EQ(sent_frames, wanted_frames);
     EXPECT_EQ(sent_commands, wanted_commands);
   }
+  EXPECT_EQ(region_line, pmsf_of(name) + ": region blinky, " + counted(region_frames, "frame") +
+                             " of CRAM and ERAM in " + counted(region_sectors.size(), "sector"));
 }
 
 TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {

@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
@@ -26,6 +28,11 @@ std::string hex_of(const std::vector<std::uint8_t>& bytes) {
   return text.str();
 }
 
+// "1 frame", "4 frames".
+std::string counted(std::uint64_t count, std::string_view noun) {
+  return std::to_string(count) + ' ' + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 void print_root_digest(const CONVERT_SUMMARY& summary) {
   // A flat bitstream has no hash blocks.
   if (!summary.m_root_digest.empty()) {
@@ -36,6 +43,7 @@ void print_root_digest(const CONVERT_SUMMARY& summary) {
 void convert(const std::string& sof_path, const std::string& output_path, const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
   const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output_path);
+  // This line keeps its form for every count ("in 1 sectors" for a flat device): what reads it holds it so.
   std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in " << summary.m_sectors
             << " sectors\n"
             << output_path << ": " << summary.m_stream_bytes << " bytes\n";
@@ -46,8 +54,8 @@ void convert_region(const std::string& sof_path, const std::string& region_path,
                     const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
   const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region_path, settings, output_path);
-  std::cout << region_path << ": region " << summary.m_region << ", " << summary.m_region_frames
-            << " frames of CRAM and ERAM in " << summary.m_sectors << " sectors\n"
+  std::cout << region_path << ": region " << summary.m_region << ", " << counted(summary.m_region_frames, "frame")
+            << " of CRAM and ERAM in " << counted(summary.m_sectors, "sector") << '\n'
             << output_path << ": " << summary.m_stream_bytes << " bytes\n";
   print_root_digest(summary);
 }
