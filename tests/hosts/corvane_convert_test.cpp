@@ -201,8 +201,9 @@ RECEIVED_STREAM received_stream(const std::vector<ROUTED_BLOCK>& blocks) {
       continue;
     }
     EXPECT_TRUE(kind == SETUP_LIBRARIES || kind == SETUP_CODEBOOK || kind == SETUP_2D_RECORDS) << kind;
-    (kind == SETUP_LIBRARIES ? received.m_libraries : kind == SETUP_CODEBOOK ? codebooks : records)[thread] =
-        std::move(data);
+    (kind == SETUP_LIBRARIES  ? received.m_libraries
+     : kind == SETUP_CODEBOOK ? codebooks
+                              : records)[thread] = std::move(data);
   }
   return received;
 }
@@ -974,8 +975,8 @@ struct THREAD_KEY {
   const BYTES* m_codebook = nullptr;
   const PREDICTION_KEY* m_prediction = nullptr;
   std::span<const std::uint8_t> m_records;
-  std::uint32_t m_cram_rows = 0;     // without the spare ones
-  std::uint32_t m_eram_frames = 0;   // of a sector
+  std::uint32_t m_cram_rows = 0;    // without the spare ones
+  std::uint32_t m_eram_frames = 0;  // of a sector
   std::vector<std::vector<std::uint32_t>> m_frames_of_block;
 };
 
@@ -1017,7 +1018,7 @@ SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
         return std::nullopt;
       }
       ++read_of_block[block];
-      return key.m_cram ? key.m_prediction->sent_cram_bytes(row_codes(block, *frame))
+      return key.m_cram                                   ? key.m_prediction->sent_cram_bytes(row_codes(block, *frame))
              : is_sent_code(code_of_frame(block, *frame)) ? key.m_frame_bytes
                                                           : 0;
     };
@@ -1037,9 +1038,9 @@ SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
       std::vector<BYTES>& frames = sent.m_frames[block];
       const std::optional<std::uint32_t> frame = frame_at(block, frames.size());
       if (key.m_prediction == nullptr || !frame) {
-        frames.emplace_back(record.m_bytes.begin(),
-                            record.m_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(key.m_frame_bytes,
-                                                                                          record.m_bytes.size())));
+        frames.emplace_back(
+            record.m_bytes.begin(),
+            record.m_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(key.m_frame_bytes, record.m_bytes.size())));
         continue;
       }
       BYTES& rebuilt = undone[block][*frame];
@@ -1244,8 +1245,7 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
     const bool cram = memory == 0;
     SCOPED_TRACE(cram ? "CRAM" : "ERAM");
     const RECEIVED_GROUP& group = stream.m_groups[memory];
-    std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected =
-        expected_sectors(*sof, *pmsf, sample, cram, settings.m_targeted);
+    std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected = expected_sectors(*sof, *pmsf, sample, cram, settings.m_targeted);
     ASSERT_FALSE(expected.empty());
     for (const auto& [place, sector] : expected) {
       region_sectors.insert(place);
@@ -1286,8 +1286,7 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
                : eram_block_records_bytes(eram_frames);
       // Whole pages.
       EXPECT_EQ(group.m_records[thread].size(),
-                settings.m_predicted ? cvtl_round_up(sectors[thread].size() * block_records, BLOCK_BYTES)
-                                     : 0);
+                settings.m_predicted ? cvtl_round_up(sectors[thread].size() * block_records, BLOCK_BYTES) : 0);
       SENT sent = sent_by(threads[thread], key);
       for (auto& [block, frames] : sent.m_frames) {
         ASSERT_LT(block, sectors[thread].size());

@@ -35,8 +35,8 @@ std::uint32_t code_at(std::span<const std::uint8_t> bytes, std::size_t at, std::
 std::vector<std::uint32_t> cram_row_codes(std::span<const std::uint8_t> records, std::size_t ips, std::uint32_t rows,
                                           std::uint32_t block, std::uint32_t row) {
   const std::size_t row_bytes = cram_bit_map_row_bytes(ips);
-  const std::size_t at = block * cram_block_records_bytes(ips, rows) + BLOCK_DESCRIPTION_BYTES + row_bytes +
-                         std::size_t{row} * row_bytes;
+  const std::size_t at =
+      block * cram_block_records_bytes(ips, rows) + BLOCK_DESCRIPTION_BYTES + row_bytes + std::size_t{row} * row_bytes;
   std::vector<std::uint32_t> codes;
   for (std::size_t ip = 0; ip < ips; ++ip) {
     codes.push_back(code_at(records, at, ip));
