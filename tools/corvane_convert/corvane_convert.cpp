@@ -43,7 +43,7 @@ void print_root_digest(const CONVERT_SUMMARY& summary) {
 void convert(const std::string& sof_path, const std::string& output_path, const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
   const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output_path);
-  // This line keeps its form for every count ("in 1 sectors" for a flat device): what reads it holds it so.
+  // Unlike the region's line, this one keeps its held form for every count: "in 1 sectors" for a flat device.
   std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in " << summary.m_sectors
             << " sectors\n"
             << output_path << ": " << summary.m_stream_bytes << " bytes\n";
