@@ -1,6 +1,8 @@
 // Tcl support: sets packages up in the host's interpreter, and parses the arguments of their commands.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,6 +74,12 @@ class ATCL_CMD {
   const ATCL_CMD_DEFINITION& m_definition;
   std::string m_usage;
 };
+
+// A word may keep a number that a package found it as, such as the symbol of a name, so that the same word is not
+// looked up again; its text stays, and Tcl drops the number when the text changes. A word that keeps a number is a
+// value, never a help option, so that parsing a call need not read its text: a word that begins with a dash keeps none.
+void atcl_keep_number(Tcl_Obj* word, std::uint64_t number);
+std::optional<std::uint64_t> atcl_kept_number(const Tcl_Obj* word);
 
 // The positional values of one call. It borrows Tcl's words, so it must not outlive the call.
 class ATCL_ARGS {

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Tcl needs nothing else of the type, since the text stays.
+const Tcl_ObjType KEPT_NUMBER_TYPE{"corvane_kept_number", nullptr, nullptr, nullptr, nullptr};
+
 std::string usage_of(const ATCL_CMD_DEFINITION& definition) {
   const auto name = definition.name_of_number;
   std::string usage = fmt::format("Usage: {}::{} [-{} | -{}] [-{}]", definition.package, definition.name,
@@ -17,11 +20,17 @@ std::string usage_of(const ATCL_CMD_DEFINITION& definition) {
   return usage;
 }
 
-bool is_help_option(const ATCL_CMD_DEFINITION& definition, const char* word) {
-  if (word[0] != '-') {
+// A word that keeps a number is not read: in a loop over many names, its text is the one memory read of the call that
+// nothing else needs.
+bool is_help_option(const ATCL_CMD_DEFINITION& definition, Tcl_Obj* word) {
+  if (word->typePtr == &KEPT_NUMBER_TYPE) {
     return false;
   }
-  const int number = definition.number_of_option(word + 1);
+  const char* const text = Tcl_GetString(word);
+  if (text[0] != '-') {
+    return false;
+  }
+  const int number = definition.number_of_option(text + 1);
   return number == ATCL_OPTION_H || number == ATCL_OPTION_HELP || number == ATCL_OPTION_LONG_HELP;
 }
 
@@ -31,13 +40,31 @@ bool takes(ATCL_ARG_KIND kind, std::size_t values) {
 
 }  // namespace
 
+void atcl_keep_number(Tcl_Obj* word, std::uint64_t number) {
+  if (Tcl_GetString(word)[0] == '-') {
+    return;
+  }
+  if (word->typePtr != nullptr && word->typePtr->freeIntRepProc != nullptr) {
+    word->typePtr->freeIntRepProc(word);
+  }
+  word->internalRep.wideValue = static_cast<Tcl_WideInt>(number);
+  word->typePtr = &KEPT_NUMBER_TYPE;
+}
+
+std::optional<std::uint64_t> atcl_kept_number(const Tcl_Obj* word) {
+  if (word->typePtr != &KEPT_NUMBER_TYPE) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(word->internalRep.wideValue);
+}
+
 ATCL_CMD::ATCL_CMD(const ATCL_CMD_DEFINITION& definition) : m_definition(definition), m_usage(usage_of(definition)) {}
 
 int ATCL_ARGS::process_tcl_command_arguments(const ATCL_CMD* command, bool* help, int objc, Tcl_Obj* const* objv) {
   const ATCL_CMD_DEFINITION& definition = command->definition();
   m_command = command;
   m_values = std::span(objv, objc).subspan(1);
-  if (std::ranges::any_of(m_values, [&](Tcl_Obj* word) { return is_help_option(definition, Tcl_GetString(word)); })) {
+  if (std::ranges::any_of(m_values, [&](Tcl_Obj* word) { return is_help_option(definition, word); })) {
     *help = true;
     Tcl_SetObjResult(atcl_calling_interpreter(), Tcl_NewStringObj(command->usage().c_str(), -1));
   } else if (!takes(definition.argument.kind, m_values.size())) {

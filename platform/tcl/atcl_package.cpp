@@ -1,7 +1,10 @@
 #include <cstdarg>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <utility>
+
+#include <stdio_ext.h>
 
 #include "atcl_call.h"
 #include "atcl_sys.h"
@@ -29,6 +32,17 @@ void flush_tcl_output() {
   }
 }
 
+// The buffer that writes into C's standard output, as long as nobody has replaced it.
+const std::streambuf* const s_stdio_buffer = std::cout.rdbuf();
+
+// Flushing takes the stream's lock even when there is nothing to write, which a loop of quick commands feels; with
+// the standard buffer in place, what is pending is what C's standard output holds.
+void flush_cpp_output() {
+  if (std::cout.rdbuf() != s_stdio_buffer || __fpending(stdout) > 0) {
+    std::cout.flush();
+  }
+}
+
 // Every command is called through here, so that no exception meets Tcl's frames. Tcl and C++ buffer standard output
 // apart: without the two flushes, `puts` and a command that prints come out of order in a pipe.
 int trampoline(ClientData callback, Tcl_Interp* interpreter, int objc, Tcl_Obj* const* objv) {
@@ -40,7 +54,7 @@ int trampoline(ClientData callback, Tcl_Interp* interpreter, int objc, Tcl_Obj* 
   } catch (const std::exception& error) {
     Tcl_SetObjResult(interpreter, Tcl_NewStringObj(error.what(), -1));
   }
-  std::cout.flush();
+  flush_cpp_output();
   s_calling_interpreter = outer;
   return code;
 }

@@ -78,7 +78,9 @@ class TEXT_NAME final : public ASM2_NAME {
 struct BLOCK_VIEW {
   ASMMDB_TYPE_DPOS get_position(const ASM2_NAME& bit) const {
     const ASMMDB_SYMBOL symbol = m_sector.find_symbol(bit);
-    msg_require(symbol.is_not_null(), "Unknown bit name = %s", bit.text());
+    if (symbol.is_null()) {
+      msg_fail("Unknown bit name = %s", bit.text());  // only here, since a Tcl word's text takes a call to get
+    }
     return m_sector.get_type().get_position(m_uid, symbol);
   }
   ASMMDB_TYPE_DPOS get_position(const char* bit) const { return get_position(TEXT_NAME(bit)); }
@@ -103,7 +105,9 @@ struct BLOCK_VIEW {
 BLOCK_VIEW find_block(ASMM_IDEVICE& memory, const ASM2_NAME& uid) {
   const ASMMDB_SYMBOL symbol = uid.find_in(SECTOR_VIEW::get_symbols(memory));
   const ASMMDB_TYPE_SECTOR_INSTANCE& id = memory.get_type().get_sectors().get_sector_id(symbol);
-  msg_require(id.get_type() != POF_SECTOR_TYPE::MAX_TYPE, "Unknown uid = %s", uid.text());
+  if (id.get_type() == POF_SECTOR_TYPE::MAX_TYPE) {
+    msg_fail("Unknown uid = %s", uid.text());
+  }
   return {SECTOR_VIEW(memory, id.get_type(), id.get_x0(), id.get_x1(), id.get_fenra_type()), symbol};
 }
 

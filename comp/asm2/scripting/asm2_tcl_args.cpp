@@ -1,6 +1,7 @@
 // The Tcl commands. Each parses its words, calls one scripting operation and sets the result.
 
 #include <tuple>
+#include <type_traits>
 
 #include "asm2_iscripting0.h"
 #include "gen_string.h"
@@ -13,10 +14,7 @@ ASM2_MODULE("asm2_state");
 
 namespace {
 
-// A word that holds the symbol that it was found as, with the serial of the table that it was found in: the high and
-// the low half of its wide value. Its text stays, so Tcl needs nothing else of the type.
-const Tcl_ObjType SYMBOL_TYPE{"corvane_symbol", nullptr, nullptr, nullptr, nullptr};
-
+// A name as a word of a call, which keeps the symbol that it was found as.
 class TCL_NAME final : public ASM2_NAME {
  public:
   explicit TCL_NAME(Tcl_Obj* word) : m_word(word) {}
@@ -24,22 +22,17 @@ class TCL_NAME final : public ASM2_NAME {
   const char* text() const override { return Tcl_GetString(m_word); }
 
   ASMMDB_SYMBOL find_in(const ASMMDB_ISYMBOLS& symbols) const override {
+    // The serial of the table that the symbol was found in is the high half, and the symbol the low one.
     constexpr int HALF = 32;
-    if (m_word->typePtr == &SYMBOL_TYPE) {
-      const auto kept = static_cast<std::uint64_t>(m_word->internalRep.wideValue);
-      if (kept >> HALF == symbols.get_serial()) {
-        return ASMMDB_SYMBOL(static_cast<std::uint32_t>(kept));
+    if (const std::optional<std::uint64_t> kept = atcl_kept_number(m_word)) {
+      if (*kept >> HALF == symbols.get_serial()) {
+        return ASMMDB_SYMBOL(static_cast<std::uint32_t>(*kept));
       }
     }
     const ASMMDB_SYMBOL symbol = symbols.find(text());
     // A name that is absent may be added later; one that is there stays.
     if (symbol.is_not_null()) {
-      if (m_word->typePtr != nullptr && m_word->typePtr->freeIntRepProc != nullptr) {
-        m_word->typePtr->freeIntRepProc(m_word);
-      }
-      m_word->internalRep.wideValue =
-          static_cast<Tcl_WideInt>(std::uint64_t{symbols.get_serial()} << HALF | symbol.get_value());
-      m_word->typePtr = &SYMBOL_TYPE;
+      atcl_keep_number(m_word, std::uint64_t{symbols.get_serial()} << HALF | symbol.get_value());
     }
     return symbol;
   }
@@ -100,6 +93,20 @@ Tcl_Obj* to_tcl(const LIST& texts) {
   return list;
 }
 
+// A number goes into the result object that the interpreter holds, unless something else holds it too: a loop of
+// quick calls would otherwise make one object and free another at every call.
+template <class RESULT>
+void set_result(Tcl_Interp* interpreter, const RESULT& result) {
+  if constexpr (std::is_arithmetic_v<RESULT>) {
+    Tcl_Obj* const held = Tcl_GetObjResult(interpreter);
+    if (!Tcl_IsShared(held)) {
+      Tcl_SetIntObj(held, static_cast<int>(result));
+      return;
+    }
+  }
+  Tcl_SetObjResult(interpreter, to_tcl(result));
+}
+
 template <class SIGNATURE>
 struct COMMAND;
 
@@ -113,7 +120,7 @@ struct COMMAND<RESULT(VALUES...)> {
       if constexpr (std::is_void_v<RESULT>) {
         std::apply(operation, values);
       } else {
-        Tcl_SetObjResult(interpreter, to_tcl(std::apply(operation, values)));
+        set_result(interpreter, std::apply(operation, values));
       }
     }
     return args.code();
