@@ -79,6 +79,14 @@ class ASMMDB_ITYPE_SECTORS {
   // The sector of an instance symbol or of an instance uid. Any other symbol gives an id of kind MAX_TYPE.
   const ASMMDB_TYPE_SECTOR_INSTANCE& get_sector_id(ASMMDB_SYMBOL symbol) const;
 
+  // The same sector by its number, for a caller that keeps the number in place of the symbol; -1 for any other symbol.
+  int find_sector_index(ASMMDB_SYMBOL symbol) const { return m_sector_of_symbol.find(symbol); }
+  int get_sector_count() const { return static_cast<int>(m_sectors.size()); }
+  // Throws std::out_of_range for a number outside the list.
+  const ASMMDB_TYPE_SECTOR_INSTANCE& get_sector(int index) const {
+    return m_sectors.at(static_cast<std::size_t>(index));
+  }
+
   // Sectors share their types, so each gives its placed blocks names of their own: the placed uid, another name, or 0
   // for none. It is also 0 when there is no such sector, or when its block of that index has another placed uid.
   ASMMDB_SYMBOL get_instance_uid(const ASMMDB_ITYPE_SECTOR_ID& id, ASMMDB_SYMBOL placed_uid, int pblock_index) const;

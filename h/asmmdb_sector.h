@@ -145,6 +145,8 @@ class ASMMDB_ITYPE_SECTOR {
 
   // Of a uid's bit, in the uid's first placed block that is not skipped and covers the bit's kind.
   ASMMDB_TYPE_DPOS get_position(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const;
+  // The same in one of its placed blocks, by index (of those that get_pblocks().get_indexes() lists).
+  ASMMDB_TYPE_DPOS get_position_in(int pblock_index, ASMMDB_SYMBOL bit) const;
 
   // Splits a position inside a 2-D section; none for any other.
   std::optional<ASMMDB_TYPE_COORDINATES> get_coordinates(ASMMDB_TYPE_DPOS position) const;

@@ -1,6 +1,7 @@
 // Tcl support: sets packages up in the host's interpreter, and parses the arguments of their commands.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -75,11 +76,13 @@ class ATCL_CMD {
   std::string m_usage;
 };
 
-// A word may keep a number that a package found it as, such as the symbol of a name, so that the same word is not
-// looked up again; its text stays, and Tcl drops the number when the text changes. A word that keeps a number is a
-// value, never a help option, so that parsing a call need not read its text: a word that begins with a dash keeps none.
-void atcl_keep_number(Tcl_Obj* word, std::uint64_t number);
-std::optional<std::uint64_t> atcl_kept_number(const Tcl_Obj* word);
+// A word may keep two numbers that a package found it as, such as the symbol of a name and where the name led, so that
+// the same word is not looked up again; its text stays, and Tcl drops the numbers when the text changes. A word that
+// keeps numbers is a value, never a help option, so that parsing a call need not read its text: a word that begins
+// with a dash keeps none.
+using ATCL_KEPT = std::array<std::uint64_t, 2>;
+void atcl_keep_numbers(Tcl_Obj* word, const ATCL_KEPT& numbers);
+std::optional<ATCL_KEPT> atcl_kept_numbers(const Tcl_Obj* word);
 
 // The positional values of one call. It borrows Tcl's words, so it must not outlive the call.
 class ATCL_ARGS {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "atcl_call.h"
 #include "atcl_sys.h"
@@ -7,7 +8,7 @@
 namespace {
 
 // Tcl needs nothing else of the type, since the text stays.
-const Tcl_ObjType KEPT_NUMBER_TYPE{"corvane_kept_number", nullptr, nullptr, nullptr, nullptr};
+const Tcl_ObjType KEPT_NUMBERS_TYPE{"corvane_kept_numbers", nullptr, nullptr, nullptr, nullptr};
 
 std::string usage_of(const ATCL_CMD_DEFINITION& definition) {
   const auto name = definition.name_of_number;
@@ -20,10 +21,10 @@ std::string usage_of(const ATCL_CMD_DEFINITION& definition) {
   return usage;
 }
 
-// A word that keeps a number is not read: in a loop over many names, its text is the one memory read of the call that
+// A word that keeps numbers is not read: in a loop over many names, its text is the one memory read of the call that
 // nothing else needs.
 bool is_help_option(const ATCL_CMD_DEFINITION& definition, Tcl_Obj* word) {
-  if (word->typePtr == &KEPT_NUMBER_TYPE) {
+  if (word->typePtr == &KEPT_NUMBERS_TYPE) {
     return false;
   }
   const char* const text = Tcl_GetString(word);
@@ -40,22 +41,25 @@ bool takes(ATCL_ARG_KIND kind, std::size_t values) {
 
 }  // namespace
 
-void atcl_keep_number(Tcl_Obj* word, std::uint64_t number) {
+void atcl_keep_numbers(Tcl_Obj* word, const ATCL_KEPT& numbers) {
+  static_assert(sizeof(numbers) <= sizeof(word->internalRep));
   if (Tcl_GetString(word)[0] == '-') {
     return;
   }
   if (word->typePtr != nullptr && word->typePtr->freeIntRepProc != nullptr) {
     word->typePtr->freeIntRepProc(word);
   }
-  word->internalRep.wideValue = static_cast<Tcl_WideInt>(number);
-  word->typePtr = &KEPT_NUMBER_TYPE;
+  std::memcpy(&word->internalRep, numbers.data(), sizeof(numbers));
+  word->typePtr = &KEPT_NUMBERS_TYPE;
 }
 
-std::optional<std::uint64_t> atcl_kept_number(const Tcl_Obj* word) {
-  if (word->typePtr != &KEPT_NUMBER_TYPE) {
+std::optional<ATCL_KEPT> atcl_kept_numbers(const Tcl_Obj* word) {
+  if (word->typePtr != &KEPT_NUMBERS_TYPE) {
     return std::nullopt;
   }
-  return static_cast<std::uint64_t>(word->internalRep.wideValue);
+  ATCL_KEPT numbers{};
+  std::memcpy(numbers.data(), &word->internalRep, sizeof(numbers));
+  return numbers;
 }
 
 ATCL_CMD::ATCL_CMD(const ATCL_CMD_DEFINITION& definition) : m_definition(definition), m_usage(usage_of(definition)) {}

@@ -232,4 +232,47 @@ TEST_F(ScriptingState, TclWordsAnswerForTheDeviceOfTheirHandle) {
   atcl_set_interpreter(nullptr);
 }
 
+// A uid's word also keeps where the uid lies, which another device of the family does not share.
+TEST_F(ScriptingState, TclWordsFindTheirUidInEachDeviceOfAFamily) {
+  SAMPLE_DEVICE other("other", "orvik");
+  other.m_parts = {{.m_user_string = "other_a"}};
+  other.add_block_type("cell").in_section(CRAM, 2).add_vector("mask", 2);
+  SAMPLE_SECTOR_TYPE& core = other.add_sector_type("default").add_section(CRAM, 4, 4);
+  core.place("pad", "cell", {{CRAM, 0, 0}});
+  core.place("cell0", "cell", {{CRAM, 2, 2}});
+  other.add_sector(CORE, 0, 0, "default");
+  sample_install_devices(m_folder.path(), {gappy_device(), other});
+
+  const std::unique_ptr<Tcl_Interp, void (*)(Tcl_Interp*)> interpreter(Tcl_CreateInterp(), Tcl_DeleteInterp);
+  atcl_set_interpreter(interpreter.get());
+  ASSERT_EQ(Asm2_Init(nullptr), TCL_OK);
+  Tcl_Obj* const uid = Tcl_NewStringObj("cell0", -1);
+  Tcl_IncrRefCount(uid);
+  const auto get_bit = [&](int handle) {
+    Tcl_Obj* const words[] = {Tcl_NewStringObj("::corvane::asm2::get_bit", -1), Tcl_NewIntObj(handle), uid,
+                              Tcl_NewStringObj("mask_1", -1)};
+    for (Tcl_Obj* word : words) {
+      Tcl_IncrRefCount(word);
+    }
+    const int code = Tcl_EvalObjv(interpreter.get(), 4, words, 0);
+    for (Tcl_Obj* word : words) {
+      Tcl_DecrRefCount(word);
+    }
+    return std::to_string(code) + ' ' + Tcl_GetStringResult(interpreter.get());
+  };
+
+  // The other device's first placed block is pad, and its bit differs from cell0's.
+  for (const auto& [part, first_uid] : {std::pair{"gappy_a", "cell0"}, std::pair{"other_a", "pad"}}) {
+    const int handle = m_state.open_part(part);
+    ASSERT_TRUE(m_state.set_bit(handle, first_uid, "mask_1", false)) << part;
+    ASSERT_TRUE(m_state.set_bit(handle, "cell0", "mask_1", true)) << part;
+    EXPECT_EQ(get_bit(handle), "0 1") << part;
+    EXPECT_EQ(get_bit(handle), "0 1") << part;
+    m_state.cleanup();  // an open part admits no other
+  }
+
+  Tcl_DecrRefCount(uid);
+  atcl_set_interpreter(nullptr);
+}
+
 }  // namespace

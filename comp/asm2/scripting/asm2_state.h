@@ -24,6 +24,11 @@ class ASM2_NAME {
   virtual const char* text() const = 0;
   // 0 where the table does not hold the name.
   virtual ASMMDB_SYMBOL find_in(const ASMMDB_ISYMBOLS& symbols) const = 0;
+
+  // Where the name led, as a number that its finder made: a holder may keep it beside the symbol that it found in the
+  // table, and drops it with that symbol. 0 when it keeps none.
+  virtual std::uint64_t kept_place(const ASMMDB_ISYMBOLS& /*symbols*/) const { return 0; }
+  virtual void keep_place(const ASMMDB_ISYMBOLS& /*symbols*/, std::uint64_t /*place*/) const {}
 };
 
 // The scripting state; ASM2_ISCRIPTING0 describes its operations. They lie in four files: the part and its images in

@@ -81,7 +81,8 @@ struct BLOCK_VIEW {
     if (symbol.is_null()) {
       msg_fail("Unknown bit name = %s", bit.text());  // only here, since a Tcl word's text takes a call to get
     }
-    return m_sector.get_type().get_position(m_uid, symbol);
+    const ASMMDB_ITYPE_SECTOR& type = m_sector.get_type();
+    return m_pblock >= 0 ? type.get_position_in(m_pblock, symbol) : type.get_position(m_uid, symbol);
   }
   ASMMDB_TYPE_DPOS get_position(const char* bit) const { return get_position(TEXT_NAME(bit)); }
 
@@ -99,16 +100,60 @@ struct BLOCK_VIEW {
 
   SECTOR_VIEW m_sector;
   ASMMDB_SYMBOL m_uid;
+  int m_pblock = -1;  // its only placed block; -1 when its placed blocks are to be searched
+};
+
+// Where a uid lies in a device: the number of its sector (-1 for none), and its only placed block (-1 for several).
+// A name keeps it as the device's symbol, then each number plus one in 16 bits, so that a script that walks many uids
+// over and over does not look each one up in two large tables again; a place that does not fit is not kept.
+struct UID_PLACE {
+  static constexpr int BITS = 16;
+  static constexpr std::uint64_t MASK = (std::uint64_t{1} << BITS) - 1;
+
+  static UID_PLACE find(const ASMMDB_ITYPE_SECTORS& sectors, ASMMDB_SYMBOL uid) {
+    const int sector = sectors.find_sector_index(uid);
+    if (sector < 0) {
+      return {};
+    }
+    const std::span<const int> pblocks = sectors.get_sector(sector).get_sector_type()->get_pblocks().get_indexes(uid);
+    return {sector, pblocks.size() == 1 ? pblocks.front() : -1};
+  }
+
+  // None when it was kept for another device, or not at all.
+  static std::optional<UID_PLACE> from_kept(const ASMMDB_ITYPE_DEVICE& device, std::uint64_t kept) {
+    if (kept >> 2 * BITS != device.get_name().get_value()) {
+      return std::nullopt;
+    }
+    return UID_PLACE{static_cast<int>(kept >> BITS & MASK) - 1, static_cast<int>(kept & MASK) - 1};
+  }
+
+  std::uint64_t to_kept(const ASMMDB_ITYPE_DEVICE& device) const {
+    const auto sector = static_cast<std::uint64_t>(m_sector + 1);
+    const auto pblock = static_cast<std::uint64_t>(m_pblock + 1);
+    return sector > MASK || pblock > MASK
+               ? 0
+               : std::uint64_t{device.get_name().get_value()} << 2 * BITS | sector << BITS | pblock;
+  }
+
+  int m_sector = -1;
+  int m_pblock = -1;
 };
 
 // In the uid's own sector.
 BLOCK_VIEW find_block(ASMM_IDEVICE& memory, const ASM2_NAME& uid) {
-  const ASMMDB_SYMBOL symbol = uid.find_in(SECTOR_VIEW::get_symbols(memory));
-  const ASMMDB_TYPE_SECTOR_INSTANCE& id = memory.get_type().get_sectors().get_sector_id(symbol);
-  if (id.get_type() == POF_SECTOR_TYPE::MAX_TYPE) {
+  const ASMMDB_ISYMBOLS& symbols = SECTOR_VIEW::get_symbols(memory);
+  const ASMMDB_SYMBOL symbol = uid.find_in(symbols);
+  const ASMMDB_ITYPE_DEVICE& device = memory.get_type();
+  std::optional<UID_PLACE> place = UID_PLACE::from_kept(device, uid.kept_place(symbols));
+  if (!place) {
+    place = UID_PLACE::find(device.get_sectors(), symbol);
+    uid.keep_place(symbols, place->to_kept(device));
+  }
+  if (place->m_sector < 0) {
     msg_fail("Unknown uid = %s", uid.text());
   }
-  return {SECTOR_VIEW(memory, id.get_type(), id.get_x0(), id.get_x1(), id.get_fenra_type()), symbol};
+  const ASMMDB_TYPE_SECTOR_INSTANCE& id = device.get_sectors().get_sector(place->m_sector);
+  return {SECTOR_VIEW(memory, id.get_type(), id.get_x0(), id.get_x1(), id.get_fenra_type()), symbol, place->m_pblock};
 }
 
 BLOCK_VIEW find_block(ASMM_IDEVICE& memory, const char* uid) { return find_block(memory, TEXT_NAME(uid)); }

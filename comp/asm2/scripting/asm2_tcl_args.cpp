@@ -14,7 +14,7 @@ ASM2_MODULE("asm2_state");
 
 namespace {
 
-// A name as a word of a call, which keeps the symbol that it was found as.
+// A name as a word of a call, which keeps the symbol that it was found as and the place that it led to.
 class TCL_NAME final : public ASM2_NAME {
  public:
   explicit TCL_NAME(Tcl_Obj* word) : m_word(word) {}
@@ -22,22 +22,39 @@ class TCL_NAME final : public ASM2_NAME {
   const char* text() const override { return Tcl_GetString(m_word); }
 
   ASMMDB_SYMBOL find_in(const ASMMDB_ISYMBOLS& symbols) const override {
-    // The serial of the table that the symbol was found in is the high half, and the symbol the low one.
-    constexpr int HALF = 32;
-    if (const std::optional<std::uint64_t> kept = atcl_kept_number(m_word)) {
-      if (*kept >> HALF == symbols.get_serial()) {
-        return ASMMDB_SYMBOL(static_cast<std::uint32_t>(*kept));
-      }
+    if (const std::optional<ATCL_KEPT> kept = kept_in(symbols)) {
+      return ASMMDB_SYMBOL(static_cast<std::uint32_t>((*kept)[0]));
     }
     const ASMMDB_SYMBOL symbol = symbols.find(text());
     // A name that is absent may be added later; one that is there stays.
     if (symbol.is_not_null()) {
-      atcl_keep_number(m_word, std::uint64_t{symbols.get_serial()} << HALF | symbol.get_value());
+      atcl_keep_numbers(m_word, {std::uint64_t{symbols.get_serial()} << HALF | symbol.get_value(), 0});
     }
     return symbol;
   }
 
+  std::uint64_t kept_place(const ASMMDB_ISYMBOLS& symbols) const override {
+    const std::optional<ATCL_KEPT> kept = kept_in(symbols);
+    return kept ? (*kept)[1] : 0;
+  }
+
+  void keep_place(const ASMMDB_ISYMBOLS& symbols, std::uint64_t place) const override {
+    if (std::optional<ATCL_KEPT> kept = kept_in(symbols)) {
+      (*kept)[1] = place;
+      atcl_keep_numbers(m_word, *kept);
+    }
+  }
+
  private:
+  static constexpr int HALF = 32;
+
+  // When the word keeps a symbol of the table: the table's serial is the high half of the first number, and the
+  // symbol the low one.
+  std::optional<ATCL_KEPT> kept_in(const ASMMDB_ISYMBOLS& symbols) const {
+    std::optional<ATCL_KEPT> kept = atcl_kept_numbers(m_word);
+    return kept && (*kept)[0] >> HALF == symbols.get_serial() ? kept : std::nullopt;
+  }
+
   Tcl_Obj* m_word;
 };
 

@@ -71,16 +71,21 @@ ASMMDB_TYPE_DPOS ASMMDB_ITYPE_SECTOR::get_position(IASMMDB::NSPACE_TYPE nspace, 
 
 ASMMDB_TYPE_DPOS ASMMDB_ITYPE_SECTOR::get_position(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const {
   for (const int index : m_pblocks.get_indexes(uid)) {
-    if (index < 0 || m_pblocks.get(index).is_skipped()) {
-      continue;
-    }
-    const ASMMDB_ITYPE_PBLOCK& pblock = m_pblocks.get(index);
-    const ASMMDB_ITYPE_ABIT* abit = pblock.get_block().get_abits().find(bit);
-    if (abit != nullptr && pblock.covers(abit->get_nspace())) {
-      return pblock.get_position(*abit);
+    const ASMMDB_TYPE_DPOS position = get_position_in(index, bit);
+    if (position.is_valid()) {
+      return position;
     }
   }
   return {};
+}
+
+ASMMDB_TYPE_DPOS ASMMDB_ITYPE_SECTOR::get_position_in(int pblock_index, ASMMDB_SYMBOL bit) const {
+  if (pblock_index < 0 || m_pblocks.get(pblock_index).is_skipped()) {
+    return {};
+  }
+  const ASMMDB_ITYPE_PBLOCK& pblock = m_pblocks.get(pblock_index);
+  const ASMMDB_ITYPE_ABIT* abit = pblock.get_block().get_abits().find(bit);
+  return abit != nullptr ? pblock.get_position(*abit) : ASMMDB_TYPE_DPOS();
 }
 
 std::optional<ASMMDB_TYPE_COORDINATES> ASMMDB_ITYPE_SECTOR::get_coordinates(ASMMDB_TYPE_DPOS position) const {
