@@ -736,7 +736,8 @@ TEST_F(CorvaneConvert, WritesTheBlocksOfAFirstGenerationDeviceBackToBack) {
 }
 
 // The regions of partial reconfiguration: examples/pr's persona of "blinky", and "blinky" with the RAM block of
-// CORE_1_0 as well, on both layouts.
+// CORE_1_0 as well, on both layouts; and on the plain layout "blinky" with a RAM block and logic in each of CORE_0_0
+// and CORE_1_0.
 struct PR_SAMPLE {
   const char* m_part;
   SAMPLE_CRAM_GEOMETRY m_cram;
@@ -881,6 +882,16 @@ class PartialBitstream : public CorvaneConvert {
     std::string with_ram = base;
     const std::string blinky = "block: \"x0y0_lab1\"";
     with_ram.replace(with_ram.find(blinky), blinky.size(), blinky + " block: \"x1y0_ram0\"");
+    // Two sectors' ERAM, and CRAM in both.
+    std::string two_sectors = with_ram;
+    two_sectors.replace(two_sectors.find(blinky), blinky.size(),
+                        blinky + " block: \"x0y0_ram0\" block: \"x1y0_lab0\"");
+    const std::string ram_instance = "  instance {\n    uid: \"x1y0_ram0\"";
+    two_sectors.insert(two_sectors.find(ram_instance), R"(  instance { uid: "x1y0_lab0" type: "logic" attribute { name: "lut_mask" bits: "0110100110010110" } }
+)");
+    const std::string router = "  instance {\n    uid: \"x0y0_router0\"";
+    two_sectors.insert(two_sectors.find(router), R"(  instance { uid: "x0y0_ram0" type: "ram" attribute { name: "width" value: "X40" } }
+)");
     std::string brismark = with_ram;
     brismark.replace(brismark.find("OV7A1"), 5, "BK6A1");
     // Brismark has neither the transceiver variant of the options nor the HPIO tile.
@@ -890,7 +901,8 @@ class PartialBitstream : public CorvaneConvert {
                    brismark.find('\n', brismark.find("hpio_sector")) - brismark.find("hpio_sector"));
     // The persona is verified against the base revision, which must come first.
     for (const auto& [name, design] :
-         {std::pair{"base", base}, {"blink", blink}, {"ram", with_ram}, {"brismark_ram", brismark}}) {
+         {std::pair{"base", base}, {"blink", blink}, {"ram", with_ram}, {"two_sectors", two_sectors},
+          {"brismark_ram", brismark}}) {
       FIO_FILE_SYSTEM::mkdir(s_folder->path(name));
       const PROGRAM_RESULT result = run("corvane_asm", {s_folder->write(std::string(name) + ".design", design), "-o",
                                                         s_folder->path(std::string(name) + "/top.sof")});
@@ -930,37 +942,26 @@ class PartialBitstream : public CorvaneConvert {
 
 constexpr std::uint32_t GROUP_CODEBOOK = 0x08;
 constexpr std::uint32_t GROUP_PREDICTED = 0x10;
-constexpr std::uint32_t TEMPLATE_BYTES = 24;
-constexpr std::uint32_t THREAD_PARAMS_BYTES = 40;
 constexpr std::uint32_t WAIT_SLOTS = 16;
 
 using SECTOR_PLACE = std::pair<std::uint32_t, std::uint32_t>;
 
-// The sectors of each thread of a group, in the order of its blocks: those whose CNOC addresses the thread's frame
-// templates name, each once. The samples' CORE sector (x, y) has the CNOC address (x + 1, y + 3).
-std::array<std::vector<SECTOR_PLACE>, THREADS> thread_sectors(const BYTES& descriptor) {
+// The samples' CORE sector (x, y) has the CNOC address (x + 1, y + 3).
+constexpr std::uint32_t CNOC_X_OF_SECTOR_0 = 1;
+constexpr std::uint32_t CNOC_Y_OF_SECTOR_0 = 3;
+
+SECTOR_PLACE place_of(const CNOC_ADDRESS& address) {
+  return {address.first - CNOC_X_OF_SECTOR_0, address.second - CNOC_Y_OF_SECTOR_0};
+}
+
+// The sectors of each thread of a group, in the order of its blocks: those that the thread's frame templates name,
+// each once, in the order of the templates' keys (the first bus first).
+std::array<std::vector<SECTOR_PLACE>, THREADS> thread_sectors(const std::array<TEMPLATE_ADDRESSES, THREADS>& templates) {
   std::array<std::vector<SECTOR_PLACE>, THREADS> sectors;
-  const std::optional<std::size_t> action = sector_group_action(descriptor);
-  if (!action) {
-    return {};
-  }
-  std::size_t at = *action + 24;
-  for (std::vector<SECTOR_PLACE>& of_thread : sectors) {
-    const std::vector<std::uint32_t> counts = words_of(descriptor, at, 2);
-    EXPECT_EQ(counts.size(), 2U);
-    if (counts.size() != 2) {
-      return {};
-    }
-    const std::uint32_t templates = (counts[1] & 0xFF) + (counts[1] >> 8 & 0xFF);
-    at += 12 + std::size_t{counts[0]} * THREAD_PARAMS_BYTES;
-    for (std::uint32_t k = 0; k < templates; ++k, at += TEMPLATE_BYTES) {
-      const std::vector<std::uint32_t> words = words_of(descriptor, at, 2);
-      if (words.size() != 2 || (words[0] & 0x1F) >= WAIT_SLOTS) {
-        continue;
-      }
-      const SECTOR_PLACE place{(words[1] >> 20 & 0x3F) - 1, (words[1] >> 26) - 3};
-      if (std::ranges::count(of_thread, place) == 0) {
-        of_thread.push_back(place);
+  for (std::size_t thread = 0; thread < THREADS; ++thread) {
+    for (const auto& [key, address] : templates[thread]) {
+      if ((key & 0xFF) < WAIT_SLOTS && std::ranges::count(sectors[thread], place_of(address)) == 0) {
+        sectors[thread].push_back(place_of(address));
       }
     }
   }
@@ -971,6 +972,10 @@ std::array<std::vector<SECTOR_PLACE>, THREADS> thread_sectors(const BYTES& descr
 // group the 2D records, the frames that each of its blocks sends and what undoes their prediction.
 struct THREAD_KEY {
   bool m_cram = true;
+  bool m_four_cnoc = false;
+  // The sector that each item is sent to is the one that its template names.
+  const TEMPLATE_ADDRESSES* m_templates = nullptr;
+  const std::vector<SECTOR_PLACE>* m_sectors = nullptr;
   std::size_t m_frame_bytes = 0;
   const BYTES* m_codebook = nullptr;
   const PREDICTION_KEY* m_prediction = nullptr;
@@ -980,20 +985,31 @@ struct THREAD_KEY {
   std::vector<std::vector<std::uint32_t>> m_frames_of_block;
 };
 
-// The frames that the thread sends, by the block that sends them (for ERAM, whose frames' templates name their
-// columns, all in one, as the samples' threads hold one ERAM each), as they were before prediction; and the commands,
+// The frames that the thread sends to each of its blocks' sectors, as they were before prediction; and the commands,
 // in order.
 struct SENT {
   std::map<std::uint32_t, std::vector<BYTES>> m_frames;
-  std::vector<std::vector<std::uint32_t>> m_commands;
+  std::map<std::uint32_t, std::vector<std::vector<std::uint32_t>>> m_commands;
 };
+
+// The block of the thread whose sector the item's template names; past the last when it names none of them.
+std::uint32_t block_of(const STREAM_RECORD& record, const THREAD_KEY& key) {
+  const auto found = key.m_templates->find(template_key(record, key.m_four_cnoc));
+  if (found == key.m_templates->end()) {
+    ADD_FAILURE() << "an item of sector thread " << record.m_slot << ", channel " << record.m_channel
+                  << " without a template";
+    return static_cast<std::uint32_t>(key.m_sectors->size());
+  }
+  const auto place = std::ranges::find(*key.m_sectors, place_of(found->second));
+  EXPECT_NE(place, key.m_sectors->end()) << "a template for a sector without frame templates";
+  return static_cast<std::uint32_t>(place - key.m_sectors->begin());
+}
 
 SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
   BYTES raw = inflate_raw(thread);
   if (key.m_codebook != nullptr) {
     undo_codebook(raw, *key.m_codebook);
   }
-  const auto block_of = [&](std::uint32_t slot) { return key.m_cram && key.m_frames_of_block.size() > 1 ? slot : 0; };
   const auto code_of_frame = [&](std::uint32_t block, std::uint32_t frame) {
     return eram_frame_code(key.m_records, key.m_eram_frames, block, frame);
   };
@@ -1012,9 +1028,12 @@ SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
   PREDICTED_BYTES predicted;
   if (key.m_prediction != nullptr) {
     predicted = [&](const STREAM_RECORD& header, std::size_t) -> std::optional<std::size_t> {
-      const std::uint32_t block = block_of(header.m_slot);
+      if (header.m_words * std::size_t{4} < key.m_frame_bytes) {
+        return std::nullopt;
+      }
+      const std::uint32_t block = block_of(header, key);
       const std::optional<std::uint32_t> frame = frame_at(block, read_of_block[block]);
-      if (header.m_words * std::size_t{4} < key.m_frame_bytes || !frame) {
+      if (!frame) {
         return std::nullopt;
       }
       ++read_of_block[block];
@@ -1031,10 +1050,10 @@ SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
       continue;
     }
     if (record.m_words == 3 && (words[0] == CRAM_PR_WRITE || words[0] == ERAM_PR_WRITE)) {
-      sent.m_commands.push_back(words);
+      sent.m_commands[block_of(record, key)].push_back(words);
     } else if (record.m_words * std::size_t{4} >= key.m_frame_bytes) {
       // The register flush before a later CRAM command is shorter than a frame.
-      const std::uint32_t block = block_of(record.m_slot);
+      const std::uint32_t block = block_of(record, key);
       std::vector<BYTES>& frames = sent.m_frames[block];
       const std::optional<std::uint32_t> frame = frame_at(block, frames.size());
       if (key.m_prediction == nullptr || !frame) {
@@ -1147,19 +1166,20 @@ std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected_sectors(const POF_ISECTORS& sof
 
 // In the plain layout every sector of a thread sends the same whole rows: those from the first row of any to the last
 // of any.
-void send_whole_rows(std::map<SECTOR_PLACE, EXPECTED_SECTOR>& expected, std::uint32_t row_frames) {
+void send_whole_rows(std::map<SECTOR_PLACE, EXPECTED_SECTOR>& expected, const std::vector<SECTOR_PLACE>& thread,
+                     std::uint32_t row_frames) {
   std::uint32_t first = ~0U;
   std::uint32_t last = 0;
-  for (const auto& [place, sector] : expected) {
-    first = std::min(first, sector.m_frames.front() / row_frames);
-    last = std::max(last, sector.m_frames.back() / row_frames);
+  for (const SECTOR_PLACE& place : thread) {
+    first = std::min(first, expected[place].m_frames.front() / row_frames);
+    last = std::max(last, expected[place].m_frames.back() / row_frames);
   }
   std::vector<std::uint32_t> rows_frames;
   for (std::uint32_t frame = first * row_frames; frame < (last + 1) * row_frames; ++frame) {
     rows_frames.push_back(frame);
   }
-  for (auto& [place, sector] : expected) {
-    sector.m_frames = rows_frames;
+  for (const SECTOR_PLACE& place : thread) {
+    expected[place].m_frames = rows_frames;
   }
 }
 
@@ -1168,20 +1188,32 @@ std::string counted(std::size_t count, const std::string& noun) {
   return std::to_string(count) + ' ' + noun + (count == 1 ? "" : "s");
 }
 
-// In the plain layout each CRAM sector's packet comes ahead of the group: the CNT's write, then the rows counted from
-// 1, the column, the count and the operation 0.
-void expect_cnt_packets(const BYTES& descriptor, const std::map<SECTOR_PLACE, EXPECTED_SECTOR>& expected,
-                        std::uint32_t row_frames) {
-  const std::uint32_t first_sent = expected.begin()->second.m_frames.front();
-  const auto count = static_cast<std::uint32_t>(expected.begin()->second.m_frames.size());
+constexpr std::uint32_t CNOC_SEND_ACTION = 22;
+constexpr std::uint32_t SECTOR_GROUP_ACTION = 23;
+// Of a packet action: its CNOC header, and its payload after the CNT header.
+constexpr std::size_t PACKET_CNOC_BYTE = 16;
+constexpr std::size_t PACKET_PAYLOAD_BYTE = 28;
+
+// In the plain layout each CRAM sector's packet comes ahead of the group, thread by thread in the order of its blocks,
+// to that sector: the CNT's write, then the rows counted from 1, the column, the count and the operation 0.
+void expect_cnt_packets(const BYTES& descriptor, const std::array<std::vector<SECTOR_PLACE>, THREADS>& sectors,
+                        const std::map<SECTOR_PLACE, EXPECTED_SECTOR>& expected, std::uint32_t row_frames) {
   std::size_t at = 0;
-  for (std::size_t k = 0; k < expected.size();
-       ++k, at += word_at({reinterpret_cast<const char*>(descriptor.data()), descriptor.size()}, at + 4)) {
-    EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{22});
-    EXPECT_EQ(words_of(descriptor, at + 28, 3),
-              (std::vector<std::uint32_t>{CRAM_PR_WRITE, (first_sent / row_frames + 1) | count << 16, 0}));
+  const std::string_view words{reinterpret_cast<const char*>(descriptor.data()), descriptor.size()};
+  for (const std::vector<SECTOR_PLACE>& thread : sectors) {
+    for (const SECTOR_PLACE& place : thread) {
+      const std::vector<std::uint32_t>& frames = expected.at(place).m_frames;
+      ASSERT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{CNOC_SEND_ACTION});
+      const std::uint32_t cnoc = word_at(words, at + PACKET_CNOC_BYTE);
+      EXPECT_EQ(place_of({cnoc >> 20 & 0x3F, cnoc >> 26}), place);
+      EXPECT_EQ(words_of(descriptor, at + PACKET_PAYLOAD_BYTE, 3),
+                (std::vector<std::uint32_t>{
+                    CRAM_PR_WRITE, (frames.front() / row_frames + 1) | static_cast<std::uint32_t>(frames.size()) << 16,
+                    0}));
+      at += word_at(words, at + 4);
+    }
   }
-  EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{23}) << "the sector-group action";
+  EXPECT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{SECTOR_GROUP_ACTION}) << "the sector-group action";
 }
 
 // The header names the layout and whether library rows are padded; the libraries come to both threads alike, and
@@ -1222,6 +1254,104 @@ PREDICTION_KEY prediction_key(const RECEIVED_STREAM& stream, const PR_SAMPLE& sa
   return key;
 }
 
+// What one memory's group is checked with; the templates and the sectors of its threads are read from the group.
+struct MEMORY_CHECK {
+  bool m_cram = true;
+  bool m_four_cnoc = false;
+  const PR_SAMPLE* m_sample = nullptr;
+  const PARTIAL_SETTINGS* m_settings = nullptr;
+  const PREDICTION_KEY* m_prediction = nullptr;
+  std::uint32_t m_eram_frames = 0;  // of a sector
+  std::array<TEMPLATE_ADDRESSES, THREADS> m_templates;
+  std::array<std::vector<SECTOR_PLACE>, THREADS> m_sectors;
+};
+
+// What the device received for each sector, each item credited to the sector that its template names.
+struct RECEIVED_SECTORS {
+  std::map<SECTOR_PLACE, std::vector<BYTES>> m_frames;
+  std::map<SECTOR_PLACE, std::vector<std::vector<std::uint32_t>>> m_commands;
+};
+
+RECEIVED_SECTORS received_sectors(const RECEIVED_GROUP& group, const MEMORY_CHECK& check,
+                                  const std::map<SECTOR_PLACE, EXPECTED_SECTOR>& expected) {
+  const std::vector<BYTES> threads = split_group_pages(group.m_descriptor, group.m_data);
+  EXPECT_EQ(threads.size(), THREADS);
+  RECEIVED_SECTORS received;
+  for (std::size_t thread = 0; thread < threads.size(); ++thread) {
+    if (threads[thread].empty()) {
+      continue;
+    }
+    THREAD_KEY key{.m_cram = check.m_cram,
+                   .m_four_cnoc = check.m_four_cnoc,
+                   .m_templates = &check.m_templates[thread],
+                   .m_sectors = &check.m_sectors[thread],
+                   .m_frame_bytes = expected.begin()->second.m_all.front().size(),
+                   .m_codebook = check.m_settings->m_codebook ? &group.m_codebooks[thread] : nullptr,
+                   .m_prediction = check.m_settings->m_predicted ? check.m_prediction : nullptr,
+                   .m_records = group.m_records[thread],
+                   .m_cram_rows = check.m_sample->m_cram.rows,
+                   .m_eram_frames = check.m_eram_frames};
+    for (const SECTOR_PLACE& place : check.m_sectors[thread]) {
+      key.m_frames_of_block.push_back(expected.at(place).m_frames);
+    }
+    const std::size_t block_records =
+        check.m_cram ? cram_block_records_bytes(check.m_sample->m_cram.ip_types.size(), check.m_sample->m_cram.rows)
+                     : eram_block_records_bytes(check.m_eram_frames);
+    // Whole pages.
+    EXPECT_EQ(group.m_records[thread].size(),
+              check.m_settings->m_predicted
+                  ? cvtl_round_up(check.m_sectors[thread].size() * block_records, BLOCK_BYTES)
+                  : 0);
+    SENT sent = sent_by(threads[thread], key);
+    // Items without a sector have failed the test already.
+    for (auto& [block, frames] : sent.m_frames) {
+      if (block < check.m_sectors[thread].size()) {
+        received.m_frames[check.m_sectors[thread][block]] = std::move(frames);
+      }
+    }
+    for (auto& [block, commands] : sent.m_commands) {
+      if (block < check.m_sectors[thread].size()) {
+        received.m_commands[check.m_sectors[thread][block]] = std::move(commands);
+      }
+    }
+  }
+  return received;
+}
+
+void check_memory(const RECEIVED_GROUP& group, MEMORY_CHECK& check, std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected) {
+  ASSERT_FALSE(expected.empty());
+  check.m_templates = template_addresses(group.m_descriptor);
+  check.m_sectors = thread_sectors(check.m_templates);
+  for (const std::vector<SECTOR_PLACE>& thread : check.m_sectors) {
+    for (const SECTOR_PLACE& place : thread) {
+      ASSERT_TRUE(expected.contains(place)) << "a sector without bits of the region: "
+                                            << ::testing::PrintToString(place);
+    }
+  }
+  const std::uint32_t row_frames = check.m_cram ? check.m_sample->m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
+  for (const std::vector<SECTOR_PLACE>& thread : check.m_sectors) {
+    if (!check.m_four_cnoc && !thread.empty()) {
+      send_whole_rows(expected, thread, row_frames);
+    }
+  }
+  if (check.m_cram && !check.m_four_cnoc) {
+    expect_cnt_packets(group.m_descriptor, check.m_sectors, expected, row_frames);
+  }
+  const RECEIVED_SECTORS received = received_sectors(group, check, expected);
+  RECEIVED_SECTORS wanted;
+  for (const auto& [place, sector] : expected) {
+    for (const std::uint32_t frame : sector.m_frames) {
+      wanted.m_frames[place].push_back(sector.m_all[frame]);
+    }
+    auto commands = expected_commands(check.m_cram, check.m_four_cnoc, row_frames, sector.m_frames);
+    if (!commands.empty()) {
+      wanted.m_commands[place] = std::move(commands);
+    }
+  }
+  EXPECT_EQ(received.m_frames, wanted.m_frames);
+  EXPECT_EQ(received.m_commands, wanted.m_commands);
+}
+
 void PartialBitstream::check_partial_bitstream(const std::string& name, const PR_SAMPLE& sample, std::size_t memories,
                                                const PARTIAL_SETTINGS& settings) {
   const bool four_cnoc = &sample == &BK6_PR;
@@ -1235,8 +1365,6 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
   ASSERT_EQ(stream.m_groups.size(), memories) << "CRAM, then ERAM where the region has any; nothing else";
   ASSERT_NO_FATAL_FAILURE(expect_settings(stream, settings, four_cnoc));
   const PREDICTION_KEY prediction = prediction_key(stream, sample, four_cnoc, settings.m_targeted);
-  const auto eram_frames =
-      static_cast<std::uint32_t>(ERAM_BLOCKS_ACROSS * (ERAM_ALL_BLOCK_ROWS - sample.m_eram_spare_rows.size()));
   // The summary counts the frames that hold the region's bits, before any are widened to rows, and their sectors.
   std::set<SECTOR_PLACE> region_sectors;
   std::size_t region_frames = 0;
@@ -1244,67 +1372,20 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
   for (std::size_t memory = 0; memory < memories; ++memory) {
     const bool cram = memory == 0;
     SCOPED_TRACE(cram ? "CRAM" : "ERAM");
-    const RECEIVED_GROUP& group = stream.m_groups[memory];
     std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected = expected_sectors(*sof, *pmsf, sample, cram, settings.m_targeted);
-    ASSERT_FALSE(expected.empty());
     for (const auto& [place, sector] : expected) {
       region_sectors.insert(place);
       region_frames += sector.m_frames.size();
     }
-    const std::uint32_t row_frames = cram ? sample.m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
-    if (!four_cnoc) {
-      send_whole_rows(expected, row_frames);
-    }
-    if (cram && !four_cnoc) {
-      expect_cnt_packets(group.m_descriptor, expected, row_frames);
-    }
-
-    const std::array<std::vector<SECTOR_PLACE>, THREADS> sectors = thread_sectors(group.m_descriptor);
-    const std::vector<BYTES> threads = split_group_pages(group.m_descriptor, group.m_data);
-    ASSERT_EQ(threads.size(), THREADS);
-    std::map<SECTOR_PLACE, std::vector<BYTES>> sent_frames;
-    std::vector<std::vector<std::uint32_t>> sent_commands;
-    for (std::size_t thread = 0; thread < THREADS; ++thread) {
-      if (threads[thread].empty()) {
-        continue;
-      }
-      THREAD_KEY key{.m_cram = cram,
-                     .m_frame_bytes = expected.begin()->second.m_all.front().size(),
-                     .m_codebook = settings.m_codebook ? &group.m_codebooks[thread] : nullptr,
-                     .m_prediction = settings.m_predicted ? &prediction : nullptr,
-                     .m_records = group.m_records[thread],
-                     .m_cram_rows = sample.m_cram.rows,
-                     .m_eram_frames = eram_frames};
-      for (const SECTOR_PLACE& place : sectors[thread]) {
-        const auto found = expected.find(place);
-        ASSERT_NE(found, expected.end()) << "a sector without bits of the region: " << ::testing::PrintToString(place);
-        key.m_frames_of_block.push_back(found->second.m_frames);
-      }
-      ASSERT_TRUE(cram || sectors[thread].size() == 1) << "the samples' threads hold one ERAM each";
-      const std::size_t block_records =
-          cram ? cram_block_records_bytes(sample.m_cram.ip_types.size(), sample.m_cram.rows)
-               : eram_block_records_bytes(eram_frames);
-      // Whole pages.
-      EXPECT_EQ(group.m_records[thread].size(),
-                settings.m_predicted ? cvtl_round_up(sectors[thread].size() * block_records, BLOCK_BYTES) : 0);
-      SENT sent = sent_by(threads[thread], key);
-      for (auto& [block, frames] : sent.m_frames) {
-        ASSERT_LT(block, sectors[thread].size());
-        sent_frames[sectors[thread][block]] = std::move(frames);
-      }
-      sent_commands.insert(sent_commands.end(), sent.m_commands.begin(), sent.m_commands.end());
-    }
-    std::map<SECTOR_PLACE, std::vector<BYTES>> wanted_frames;
-    std::vector<std::vector<std::uint32_t>> wanted_commands;
-    for (const auto& [place, sector] : expected) {
-      for (const std::uint32_t frame : sector.m_frames) {
-        wanted_frames[place].push_back(sector.m_all[frame]);
-      }
-      const auto commands = expected_commands(cram, four_cnoc, row_frames, sector.m_frames);
-      wanted_commands.insert(wanted_commands.end(), commands.begin(), commands.end());
-    }
-    EXPECT_EQ(sent_frames, wanted_frames);
-    EXPECT_EQ(sent_commands, wanted_commands);
+    MEMORY_CHECK check{
+        .m_cram = cram,
+        .m_four_cnoc = four_cnoc,
+        .m_sample = &sample,
+        .m_settings = &settings,
+        .m_prediction = &prediction,
+        .m_eram_frames =
+            static_cast<std::uint32_t>(ERAM_BLOCKS_ACROSS * (ERAM_ALL_BLOCK_ROWS - sample.m_eram_spare_rows.size()))};
+    ASSERT_NO_FATAL_FAILURE(check_memory(stream.m_groups[memory], check, std::move(expected)));
   }
   EXPECT_EQ(region_line, pmsf_of(name) + ": region blinky, " + counted(region_frames, "frame") +
                              " of CRAM and ERAM in " + counted(region_sectors.size(), "sector"));
@@ -1313,7 +1394,7 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
 TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
   sample_use_devices(sample_devices_directory());
   const std::tuple<const char*, const PR_SAMPLE*, std::size_t> cases[]{
-      {"blink", &OV7_PR, 1}, {"ram", &OV7_PR, 2}, {"brismark_ram", &BK6_PR, 2}};
+      {"blink", &OV7_PR, 1}, {"ram", &OV7_PR, 2}, {"two_sectors", &OV7_PR, 2}, {"brismark_ram", &BK6_PR, 2}};
   for (const PARTIAL_SETTINGS& settings : PARTIAL_SETTINGS_CASES) {
     SCOPED_TRACE(::testing::PrintToString(settings.m_options));
     for (const auto& [name, sample, memories] : cases) {

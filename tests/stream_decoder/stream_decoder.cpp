@@ -16,6 +16,15 @@ constexpr std::size_t HEADER_BYTES = 8;
 constexpr std::size_t PAGE_BYTES = 4096;
 constexpr std::uint32_t SECTOR_GROUP_ACTION = 0x17;
 constexpr std::size_t ACTION_HEADER_BYTES = 8;
+// Of a sector-group action: its words before the first thread's, and each thread's three words.
+constexpr std::size_t SECTOR_GROUP_WORDS_BYTES = 24;
+constexpr std::size_t THREAD_WORDS_BYTES = 12;
+constexpr std::size_t THREAD_PARAMS_BYTES = 40;
+constexpr std::size_t TEMPLATE_BYTES = 24;
+constexpr std::uint32_t TEMPLATE_KEY_MASK = 0x11F;
+constexpr std::uint32_t SECOND_BUS = 0x100;
+constexpr std::uint32_t CHANNELS_PER_SECTOR_THREAD = 4;
+constexpr std::uint32_t TARGETED_SLOT = 8;
 
 std::uint32_t word_at(std::span<const std::uint8_t> bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
@@ -196,6 +205,7 @@ std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw,
                                                                .m_channel = field(header, 16, 5),
                                                                .m_slot = field(header, 21, 3),
                                                                .m_ch_ext = field(header, 25, 4),
+                                                               .m_s4 = field(header, 24, 1) != 0,
                                                                .m_words = field(header, 0, 14)});
     at += HEADER_BYTES;
     if (record.m_type == STREAM_WAIT) {
@@ -217,4 +227,40 @@ std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw,
     at += padded;
   }
   return records;
+}
+
+std::array<TEMPLATE_ADDRESSES, 2> template_addresses(std::span<const std::uint8_t> descriptor) {
+  std::array<TEMPLATE_ADDRESSES, 2> addresses;
+  const std::optional<std::size_t> action = sector_group_action(descriptor);
+  if (!action) {
+    return {};
+  }
+  std::size_t at = *action + SECTOR_GROUP_WORDS_BYTES;
+  for (TEMPLATE_ADDRESSES& of_thread : addresses) {
+    if (at + THREAD_WORDS_BYTES > descriptor.size()) {
+      ADD_FAILURE() << "a descriptor cut short in the words of a thread";
+      return {};
+    }
+    const std::uint32_t counts = word_at(descriptor, at + 4);
+    const std::uint32_t templates = (counts & 0xFF) + (counts >> 8 & 0xFF);
+    at += THREAD_WORDS_BYTES + std::size_t{word_at(descriptor, at)} * THREAD_PARAMS_BYTES;
+    if (at + templates * TEMPLATE_BYTES > descriptor.size()) {
+      ADD_FAILURE() << "templates that run past the descriptor";
+      return {};
+    }
+    for (std::uint32_t k = 0; k < templates; ++k, at += TEMPLATE_BYTES) {
+      const std::uint32_t cnoc = word_at(descriptor, at + 4);
+      const bool added =
+          of_thread.emplace(word_at(descriptor, at) & TEMPLATE_KEY_MASK, CNOC_ADDRESS{cnoc >> 20 & 0x3F, cnoc >> 26})
+              .second;
+      EXPECT_TRUE(added) << "two templates of one thread with the key " << (word_at(descriptor, at) & TEMPLATE_KEY_MASK);
+    }
+  }
+  return addresses;
+}
+
+std::uint32_t template_key(const STREAM_RECORD& record, bool four_cnoc) {
+  const std::uint32_t bus = four_cnoc && (record.m_slot & 2) != 0 ? SECOND_BUS : 0;
+  const std::uint32_t thread = four_cnoc ? record.m_slot & 1 : record.m_slot;
+  return bus | (thread * CHANNELS_PER_SECTOR_THREAD + record.m_channel) | (record.m_s4 ? TARGETED_SLOT : 0);
 }

@@ -1,10 +1,11 @@
 // A decoder of what the device receives, written from the stream formats alone: it shares no code with ostrel, so
 // that a fault there cannot hide itself here. It knows hash blocks, the paging of group data, raw deflate, the
-// exported codebook, the page map of a descriptor and the thread stream's frame headers, and (predicted_frames.h) the
-// undoing of 2D prediction; not the rest of descriptors, nor templates.
+// exported codebook, the page map of a descriptor, the CNOC addresses of its templates and the thread stream's frame
+// headers, and (predicted_frames.h) the undoing of 2D prediction; not the rest of descriptors.
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -48,6 +49,7 @@ struct STREAM_RECORD {
   std::uint32_t m_channel = 0;
   std::uint32_t m_slot = 0;
   std::uint32_t m_ch_ext = 0;  // the column of an ERAM frame in the four-CNOC layout
+  bool m_s4 = false;           // a CRAM item of targeted prediction
   std::uint32_t m_words = 0;   // of a frame; the length of a wait
   BYTES m_bytes;               // the frame's words
 };
@@ -58,3 +60,16 @@ struct STREAM_RECORD {
 using PREDICTED_BYTES = std::function<std::optional<std::size_t>(const STREAM_RECORD& header, std::size_t earlier)>;
 std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw,
                                               const PREDICTED_BYTES& predicted_bytes = {});
+
+// A sector's place on the CNOC, as a template's CNOC header names it.
+using CNOC_ADDRESS = std::pair<std::uint32_t, std::uint32_t>;
+
+// The CNOC address that each template of a thread names, by the template's key: its slot (bits 0 to 4 of its command
+// word) and the second bus (bit 8). The samples' CNOC header holds x in bits 20 to 25 and y in bits 26 to 31.
+using TEMPLATE_ADDRESSES = std::map<std::uint32_t, CNOC_ADDRESS>;
+std::array<TEMPLATE_ADDRESSES, 2> template_addresses(std::span<const std::uint8_t> descriptor);
+
+// The key of the template that an item of a thread stream (not a wait) takes, as the device picks it: channel c of
+// sector thread t takes slot 4 t + c, with bit 3 set for an item of targeted prediction (S4); in the four-CNOC layout
+// the sector threads 2 and 3 are 0 and 1 of the second bus.
+std::uint32_t template_key(const STREAM_RECORD& record, bool four_cnoc);

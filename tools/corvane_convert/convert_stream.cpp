@@ -402,7 +402,7 @@ class CONVERTER {
     for (const SECTOR& sector : sectors) {
       if (is_sent_apart(memory, sector)) {
         groups.push_back({{sector}});
-      } else if (threads.empty() || !joins(threads.back(), sector)) {
+      } else if (threads.empty() || !joins(memory, threads.back(), sector)) {
         threads.push_back({sector});
       } else {
         threads.back().push_back(sector);
@@ -430,9 +430,12 @@ class CONVERTER {
            m_params.cram_bbm_mode == 0 && sector.m_cnoc_x == EXEMPT_CNOC_X && sector.m_cnoc_y == EXEMPT_CNOC_Y;
   }
 
-  bool joins(const THREAD_SECTORS& thread, const SECTOR& sector) const {
+  bool joins(const MEMORY& memory, const THREAD_SECTORS& thread, const SECTOR& sector) const {
     if (m_params.four_cnoc_mode != 1) {
-      return thread.size() < OV_MAX_BLOCKS_PER_THREAD;
+      // A partial ERAM write in the plain layout puts the column into the frame headers, where the sector would be,
+      // and gives all templates of the bus to its first sector: a thread reaches only one sector's ERAM.
+      const bool one_sector = m_region != nullptr && memory.m_block_type == NPCF_BLOCK_ERAM;
+      return !one_sector && thread.size() < OV_MAX_BLOCKS_PER_THREAD;
     }
     const SECTOR& last = thread.back();
     return thread.size() < MAX_SECTORS_PER_COLUMN && last.m_cnoc_x == sector.m_cnoc_x &&
