@@ -1,5 +1,6 @@
 // From the CRAM images of a large device to frames, and to the written bitstream.
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -7,6 +8,7 @@
 
 #include "bench_figures.h"
 #include "bench_large_device.h"
+#include "cvtl_bits.h"
 #include "fbgen_imblock_group.h"
 #include "fbgen_itop_bitstream.h"
 #include "msg_check.h"
@@ -20,7 +22,7 @@ constexpr std::uint32_t SIDE = 8;
 // A quarter of the device, where deflate makes the run long.
 constexpr std::uint32_t QUARTER_SIDE = 4;
 
-// A partial bitstream sends whole rows, a quarter of each sector's.
+// A partial bitstream's region holds the first quarter of each sector's CRAM rows.
 constexpr std::uint32_t PARTIAL_SHARE = 4;
 
 FBGEN_MGR_PARAM switches(bool level0, bool partial = false) {
@@ -44,11 +46,39 @@ const BENCH_LARGE_DEVICE& quarter_device() {
 
 void require(bool success, const char* call) { msg_require(success, "%s failed: %s", call, msg_last_error()); }
 
+// A region's CRAM mask, as a PMSF gives it for every sector: the bits of the first quarter of the SOF's frames.
+BYTES region_mask(const BENCH_LARGE_DEVICE& device) {
+  BYTES mask(cvtl_bytes_for_bits(device.sector_image_bits()));
+  std::fill_n(mask.begin(), mask.size() / PARTIAL_SHARE, 0xFF);
+  return mask;
+}
+
+// As corvane_convert marks a region: the frames that its CRAM frame manager says hold the mask's bits, run by run.
+void mark_region_frames(FBGEN_IMBLOCK_GROUP& group, FBGEN_IMBLOCK& sector, std::uint32_t thread, const BYTES& mask) {
+  const FBGEN_IBLOCK& cram = *sector.generator()->get_block("CRAM", false);
+  const std::uint32_t frames = cram.get_number_of_potential_frames();
+  BYTES marked(cvtl_bytes_for_bits(frames));
+  require(cram.get_frames_of_bits(mask.data(), static_cast<std::uint32_t>(mask.size() * 8), marked.data()),
+          "get_frames_of_bits");
+  for (std::uint32_t first = 0; first < frames; ++first) {
+    if (!cvtl_get_bit(marked.data(), first)) {
+      continue;
+    }
+    std::uint32_t last = first;
+    while (last + 1 < frames && cvtl_get_bit(marked.data(), last + 1)) {
+      ++last;
+    }
+    require(group.set_sector_frame_range(first, last, thread, group.group_num_blocks(thread) - 1, 0, "CRAM", false),
+            "set_sector_frame_range");
+    first = last;
+  }
+}
+
 // The groups of the host: four sectors a thread, two threads a group. In a partial bitstream each sector sends the
-// first of its rows.
+// frames of the region's mask.
 template <typename EACH_GROUP>
 void for_each_group(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const EACH_GROUP& each_group,
-                    bool partial = false) {
+                    const BYTES* region = nullptr) {
   for (std::uint32_t first = 0; first < device.sector_count(); first += 2 * OV_MAX_BLOCKS_PER_THREAD) {
     const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen.create_group());
     group->set_group_type("CRAM", "");
@@ -56,11 +86,8 @@ void for_each_group(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const EAC
     for (std::uint32_t k = first; k < std::min(first + 2 * OV_MAX_BLOCKS_PER_THREAD, device.sector_count()); ++k) {
       const std::uint32_t thread = (k - first) / OV_MAX_BLOCKS_PER_THREAD;
       require(group->add_mblock(device.sector(gen, k), thread), "add_mblock");
-      const std::uint32_t frames = device.sector(gen, k)->generator()->get_block("CRAM", false)->get_number_of_frames();
-      if (partial) {
-        require(group->set_sector_frame_range(0, frames / PARTIAL_SHARE - 1, thread,
-                                              group->group_num_blocks(thread) - 1, 0, "CRAM", false),
-                "set_sector_frame_range");
+      if (region != nullptr) {
+        mark_region_frames(*group, *device.sector(gen, k), thread, *region);
       }
     }
     require(group->collect_data(false), "collect_data");
@@ -69,7 +96,7 @@ void for_each_group(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const EAC
 }
 
 // The host's road from images in memory to the written file, CRAM alone.
-void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, bool partial = false) {
+void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const BYTES* region = nullptr) {
   require(gen.do_all_blocks(), "do_all_blocks");
   const std::unique_ptr<FBGEN_ITOP_BITSTREAM> top(gen.create_top_bitstream());
   std::deque<BYTES> pieces;
@@ -90,7 +117,7 @@ void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, bool partial = f
         add(std::move(descriptor), FBGEN_OV_ROUTE_ACTION);
         add(std::move(data), FBGEN_OV_ROUTE_DATA);
       },
-      partial);
+      region);
   require(!top->merge_by_routing(BLOCK_BYTES, 0, top->get_bitfield_count() - 1, true, FBGEN_SHA_256).empty(),
           "merge_by_routing");
   require(top->write_to_file(bench_folder() + "/convert.rbf", FBGEN_OUTPUT_RBF, 0, top->get_bitfield_count() - 1,
@@ -98,13 +125,15 @@ void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, bool partial = f
           "write_to_file");
 }
 
+// The region's mask is read before the timing starts, as the SOF's images are.
 void time_conversion(benchmark::State& state, const BENCH_LARGE_DEVICE& device, bool level0, bool partial = false) {
+  const BYTES region = partial ? region_mask(device) : BYTES{};
   std::unique_ptr<FBGEN_IGEN> gen;
   for (auto _ : state) {
     state.PauseTiming();
     gen = device.make_generator(switches(level0, partial));
     state.ResumeTiming();
-    convert(*gen, device, partial);
+    convert(*gen, device, partial ? &region : nullptr);
     state.PauseTiming();
     gen.reset();
     state.ResumeTiming();
@@ -182,9 +211,9 @@ BENCH_TIME s_convert_stored_quarter("convert_stored_quarter",
                                     [](benchmark::State& state) { time_conversion(state, quarter_device(), true); });
 
 // A region of a quarter of the CRAM rows against the whole, on the same settings, taking turns.
-BENCH_TIME s_full("full_bitstream", [](benchmark::State& state) { time_conversion(state, quarter_device(), false); });
+BENCH_TIME s_full("full_bitstream", [](benchmark::State& state) { time_conversion(state, whole_device(), false); });
 BENCH_TIME s_partial("partial_bitstream",
-                     [](benchmark::State& state) { time_conversion(state, quarter_device(), false, true); });
+                     [](benchmark::State& state) { time_conversion(state, whole_device(), false, true); });
 BENCH_TURNS s_partial_turns{&s_full, &s_partial};
 
 BENCH_IN_CHILD s_memory("convert_peak_growth", [] {

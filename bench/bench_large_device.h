@@ -21,6 +21,8 @@ class BENCH_LARGE_DEVICE {
   // Of the frames that are sent, and of the images.
   std::size_t bits_sent() const;
   std::size_t image_bytes() const;
+  // Of one sector's CRAM image.
+  std::uint32_t sector_image_bits() const { return m_cram.image_bits(); }
 
   // Loaded, with the switches in every sector, and with an image in every sector.
   std::unique_ptr<FBGEN_IGEN> make_generator(const FBGEN_MGR_PARAM& switches) const;
