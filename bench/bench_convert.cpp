@@ -58,8 +58,7 @@ void mark_region_frames(FBGEN_IMBLOCK_GROUP& group, FBGEN_IMBLOCK& sector, std::
   const FBGEN_IBLOCK& cram = *sector.generator()->get_block("CRAM", false);
   const std::uint32_t frames = cram.get_number_of_potential_frames();
   BYTES marked(cvtl_bytes_for_bits(frames));
-  require(cram.get_frames_of_bits(mask.data(), static_cast<std::uint32_t>(mask.size() * 8), marked.data()),
-          "get_frames_of_bits");
+  require(cram.get_frames_of_bits(mask.data(), mask.size() * 8, marked.data()), "get_frames_of_bits");
   for (std::uint32_t first = 0; first < frames; ++first) {
     if (!cvtl_get_bit(marked.data(), first)) {
       continue;

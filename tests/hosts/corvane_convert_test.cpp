@@ -884,13 +884,15 @@ class PartialBitstream : public CorvaneConvert {
     with_ram.replace(with_ram.find(blinky), blinky.size(), blinky + " block: \"x1y0_ram0\"");
     // Two sectors' ERAM, and CRAM in both.
     std::string two_sectors = with_ram;
-    two_sectors.replace(two_sectors.find(blinky), blinky.size(),
-                        blinky + " block: \"x0y0_ram0\" block: \"x1y0_lab0\"");
+    two_sectors.replace(two_sectors.find(blinky), blinky.size(), blinky + " block: \"x0y0_ram0\" block: \"x1y0_lab0\"");
     const std::string ram_instance = "  instance {\n    uid: \"x1y0_ram0\"";
-    two_sectors.insert(two_sectors.find(ram_instance), R"(  instance { uid: "x1y0_lab0" type: "logic" attribute { name: "lut_mask" bits: "0110100110010110" } }
+    two_sectors.insert(
+        two_sectors.find(ram_instance),
+        R"(  instance { uid: "x1y0_lab0" type: "logic" attribute { name: "lut_mask" bits: "0110100110010110" } }
 )");
     const std::string router = "  instance {\n    uid: \"x0y0_router0\"";
-    two_sectors.insert(two_sectors.find(router), R"(  instance { uid: "x0y0_ram0" type: "ram" attribute { name: "width" value: "X40" } }
+    two_sectors.insert(two_sectors.find(router),
+                       R"(  instance { uid: "x0y0_ram0" type: "ram" attribute { name: "width" value: "X40" } }
 )");
     std::string brismark = with_ram;
     brismark.replace(brismark.find("OV7A1"), 5, "BK6A1");
@@ -900,9 +902,11 @@ class PartialBitstream : public CorvaneConvert {
     brismark.erase(brismark.find("hpio_sector"),
                    brismark.find('\n', brismark.find("hpio_sector")) - brismark.find("hpio_sector"));
     // The persona is verified against the base revision, which must come first.
-    for (const auto& [name, design] :
-         {std::pair{"base", base}, {"blink", blink}, {"ram", with_ram}, {"two_sectors", two_sectors},
-          {"brismark_ram", brismark}}) {
+    for (const auto& [name, design] : {std::pair{"base", base},
+                                       {"blink", blink},
+                                       {"ram", with_ram},
+                                       {"two_sectors", two_sectors},
+                                       {"brismark_ram", brismark}}) {
       FIO_FILE_SYSTEM::mkdir(s_folder->path(name));
       const PROGRAM_RESULT result = run("corvane_asm", {s_folder->write(std::string(name) + ".design", design), "-o",
                                                         s_folder->path(std::string(name) + "/top.sof")});
@@ -956,7 +960,8 @@ SECTOR_PLACE place_of(const CNOC_ADDRESS& address) {
 
 // The sectors of each thread of a group, in the order of its blocks: those that the thread's frame templates name,
 // each once, in the order of the templates' keys (the first bus first).
-std::array<std::vector<SECTOR_PLACE>, THREADS> thread_sectors(const std::array<TEMPLATE_ADDRESSES, THREADS>& templates) {
+std::array<std::vector<SECTOR_PLACE>, THREADS> thread_sectors(
+    const std::array<TEMPLATE_ADDRESSES, THREADS>& templates) {
   std::array<std::vector<SECTOR_PLACE>, THREADS> sectors;
   for (std::size_t thread = 0; thread < THREADS; ++thread) {
     for (const auto& [key, address] : templates[thread]) {
@@ -1206,10 +1211,10 @@ void expect_cnt_packets(const BYTES& descriptor, const std::array<std::vector<SE
       ASSERT_EQ(words_of(descriptor, at, 1), std::vector<std::uint32_t>{CNOC_SEND_ACTION});
       const std::uint32_t cnoc = word_at(words, at + PACKET_CNOC_BYTE);
       EXPECT_EQ(place_of({cnoc >> 20 & 0x3F, cnoc >> 26}), place);
-      EXPECT_EQ(words_of(descriptor, at + PACKET_PAYLOAD_BYTE, 3),
-                (std::vector<std::uint32_t>{
-                    CRAM_PR_WRITE, (frames.front() / row_frames + 1) | static_cast<std::uint32_t>(frames.size()) << 16,
-                    0}));
+      EXPECT_EQ(
+          words_of(descriptor, at + PACKET_PAYLOAD_BYTE, 3),
+          (std::vector<std::uint32_t>{
+              CRAM_PR_WRITE, (frames.front() / row_frames + 1) | static_cast<std::uint32_t>(frames.size()) << 16, 0}));
       at += word_at(words, at + 4);
     }
   }
@@ -1298,10 +1303,9 @@ RECEIVED_SECTORS received_sectors(const RECEIVED_GROUP& group, const MEMORY_CHEC
         check.m_cram ? cram_block_records_bytes(check.m_sample->m_cram.ip_types.size(), check.m_sample->m_cram.rows)
                      : eram_block_records_bytes(check.m_eram_frames);
     // Whole pages.
-    EXPECT_EQ(group.m_records[thread].size(),
-              check.m_settings->m_predicted
-                  ? cvtl_round_up(check.m_sectors[thread].size() * block_records, BLOCK_BYTES)
-                  : 0);
+    EXPECT_EQ(
+        group.m_records[thread].size(),
+        check.m_settings->m_predicted ? cvtl_round_up(check.m_sectors[thread].size() * block_records, BLOCK_BYTES) : 0);
     SENT sent = sent_by(threads[thread], key);
     // Items without a sector have failed the test already.
     for (auto& [block, frames] : sent.m_frames) {
@@ -1324,8 +1328,8 @@ void check_memory(const RECEIVED_GROUP& group, MEMORY_CHECK& check, std::map<SEC
   check.m_sectors = thread_sectors(check.m_templates);
   for (const std::vector<SECTOR_PLACE>& thread : check.m_sectors) {
     for (const SECTOR_PLACE& place : thread) {
-      ASSERT_TRUE(expected.contains(place)) << "a sector without bits of the region: "
-                                            << ::testing::PrintToString(place);
+      ASSERT_TRUE(expected.contains(place))
+          << "a sector without bits of the region: " << ::testing::PrintToString(place);
     }
   }
   const std::uint32_t row_frames = check.m_cram ? check.m_sample->m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
@@ -1377,14 +1381,13 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
       region_sectors.insert(place);
       region_frames += sector.m_frames.size();
     }
-    MEMORY_CHECK check{
-        .m_cram = cram,
-        .m_four_cnoc = four_cnoc,
-        .m_sample = &sample,
-        .m_settings = &settings,
-        .m_prediction = &prediction,
-        .m_eram_frames =
-            static_cast<std::uint32_t>(ERAM_BLOCKS_ACROSS * (ERAM_ALL_BLOCK_ROWS - sample.m_eram_spare_rows.size()))};
+    MEMORY_CHECK check{.m_cram = cram,
+                       .m_four_cnoc = four_cnoc,
+                       .m_sample = &sample,
+                       .m_settings = &settings,
+                       .m_prediction = &prediction,
+                       .m_eram_frames = static_cast<std::uint32_t>(
+                           ERAM_BLOCKS_ACROSS * (ERAM_ALL_BLOCK_ROWS - sample.m_eram_spare_rows.size()))};
     ASSERT_NO_FATAL_FAILURE(check_memory(stream.m_groups[memory], check, std::move(expected)));
   }
   EXPECT_EQ(region_line, pmsf_of(name) + ": region blinky, " + counted(region_frames, "frame") +
@@ -1419,6 +1422,8 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       0);
   const std::string maudric = m_folder.path("maudric.sof");
   ASSERT_EQ(run("corvane_asm", {m_folder.write("maudric.design", "part: 'MD2A1'"), "-o", maudric}).status, 0);
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("asd"));
+  ASSERT_EQ(run("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status, 0);
 
   struct CASE {
     std::string sof;
@@ -1431,16 +1436,28 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       {sof_of("blink"), m_folder.write("flipped.pmsf", flipped), "flipped.pmsf"},
       {sof_of("blink"), sof_of("blink"), "is a SOF, not the PMSF of a region"},
       {sof_of("blink"), s_folder->path("blink/top.static.msf"), "is an MSF, not the PMSF of a region"},
+      {sof_of("blink"), m_folder.path("asd/top.smh"), "is an SMH, not the PMSF of a region"},
       {brismark_sof(), pmsf_of("blink"), "is of the part OV7A1, but the SOF is of BK6A1"},
       {m_folder.path("empty/top.sof"), m_folder.path("empty/blinky.pmsf"), "has no bit of CRAM or ERAM"},
       {maudric, pmsf_of("blink"), "Partial bitstreams need a sectored device"},
   };
-  for (const CASE& refused : cases) {
-    const PROGRAM_RESULT result = convert(refused.sof, {"--region", refused.region});
-    EXPECT_EQ(result.status, 1) << refused.error;
-    EXPECT_EQ(result.out, "") << refused.error;
-    EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
-    EXPECT_FALSE(std::filesystem::exists(m_output)) << refused.error;
+  // Without a file at the output, and over an earlier one, which must stay as it was.
+  const std::string earlier = "an earlier bitstream";
+  for (const bool over_earlier : {false, true}) {
+    for (const CASE& refused : cases) {
+      if (over_earlier) {
+        m_folder.write("example.rbf", earlier);
+      }
+      const PROGRAM_RESULT result = convert(refused.sof, {"--region", refused.region});
+      EXPECT_EQ(result.status, 1) << refused.error;
+      EXPECT_EQ(result.out, "") << refused.error;
+      EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
+      if (over_earlier) {
+        EXPECT_EQ(read_file(m_output), earlier) << refused.error;
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(m_output)) << refused.error;
+      }
+    }
   }
 }
 

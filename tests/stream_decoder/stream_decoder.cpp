@@ -253,7 +253,8 @@ std::array<TEMPLATE_ADDRESSES, 2> template_addresses(std::span<const std::uint8_
       const bool added =
           of_thread.emplace(word_at(descriptor, at) & TEMPLATE_KEY_MASK, CNOC_ADDRESS{cnoc >> 20 & 0x3F, cnoc >> 26})
               .second;
-      EXPECT_TRUE(added) << "two templates of one thread with the key " << (word_at(descriptor, at) & TEMPLATE_KEY_MASK);
+      EXPECT_TRUE(added) << "two templates of one thread with the key "
+                         << (word_at(descriptor, at) & TEMPLATE_KEY_MASK);
     }
   }
   return addresses;

@@ -4,8 +4,8 @@
 // headers, and (predicted_frames.h) the undoing of 2D prediction; not the rest of descriptors.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>

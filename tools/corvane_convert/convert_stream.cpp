@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -184,22 +185,18 @@ using THREAD_SECTORS = std::vector<SECTOR>;
 
 class CONVERTER {
  public:
-  // A partial bitstream when `region_path` is not empty.
-  CONVERTER(const CONVERT_SOF& sof, std::string region_path, const CONVERT_SETTINGS& settings)
-      : m_sof(sof),
-        m_region_path(std::move(region_path)),
-        m_settings(settings),
-        m_gen(m_ostrel.factory().create_generator()) {}
+  CONVERTER(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings)
+      : m_sof(sof), m_settings(settings), m_gen(m_ostrel.factory().create_generator()) {}
 
-  CONVERT_SUMMARY run(const std::string& output_path) {
-    load();
+  // A partial bitstream when `region_path` is not empty.
+  CONVERT_SUMMARY run(const std::string& output_path, const std::string& region_path) {
+    load(!region_path.empty());
     const bool sectored = m_gen->get_block("SECTOR_ARRAY", false) != nullptr;
-    if (!m_region_path.empty()) {
+    if (!region_path.empty()) {
       msg_require(sectored,
                   "Partial bitstreams need a sectored device, and the parameter files of %s have no sector array",
                   m_sof.m_device);
-      m_region_file = convert_read_region(m_region_path, m_sof);
-      m_region = &*m_region_file;
+      m_region = convert_read_region(region_path, m_sof);
       m_summary.m_region = m_region->m_name;
     }
     if (!sectored) {
@@ -215,13 +212,16 @@ class CONVERTER {
     for (const MEMORY& memory : MEMORIES) {
       add_memory(stream, memory);
     }
+    msg_require(!m_region || m_summary.m_sectors > 0,
+                "The region %s of %s has bits of CRAM and ERAM only in spare rows, which send no frame",
+                m_summary.m_region, region_path);
     finish(*top, output_path);
     m_summary.m_stream_bytes = std::filesystem::file_size(output_path);
     return m_summary;
   }
 
  private:
-  void load() {
+  void load(bool partial) {
     m_gen->set_family_pcf(m_sof.get_device_file(m_sof.m_family + "_family_npcf"));
     m_gen->set_device_pcf(m_sof.get_device_file(m_sof.m_device));
     m_gen->set_device_name(m_sof.m_device);
@@ -232,9 +232,7 @@ class CONVERTER {
     params.cram_dr_mode = 0;
     params.four_cnoc_mode = std::ranges::count(FOUR_CNOC_FAMILIES, m_sof.m_family) != 0 ? 1 : 0;
     // The four-CNOC layout sends single frames, each range behind its command; the plain one whole rows.
-    params.pr_mode = m_region_path.empty()        ? FBGEN_OV_PR_NONE
-                     : params.four_cnoc_mode == 1 ? FBGEN_OV_PR_SPARSE
-                                                  : FBGEN_OV_PR_ROWS;
+    params.pr_mode = !partial ? FBGEN_OV_PR_NONE : params.four_cnoc_mode == 1 ? FBGEN_OV_PR_SPARSE : FBGEN_OV_PR_ROWS;
     params.codebook_enable = m_settings.m_codebook ? 1 : 0;
     params.two_d_enables = m_settings.m_prediction == CONVERT_PREDICTION::NONE ? 0
                            : m_settings.m_prediction == CONVERT_PREDICTION::TARGETED
@@ -300,7 +298,7 @@ class CONVERTER {
       const POF_ISECTION* section = memory.m_array == array.m_name ? sections->get_section(memory.m_section) : nullptr;
       FBGEN_IBLOCK* block = section != nullptr ? sector_gen.get_block(memory.m_block, false) : nullptr;
       sector.m_region_mask = region_mask(memory, x, y);
-      if (block == nullptr || (m_region != nullptr && sector.m_region_mask == nullptr)) {
+      if (block == nullptr || (m_region && sector.m_region_mask == nullptr)) {
         continue;
       }
       const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
@@ -312,12 +310,13 @@ class CONVERTER {
         has_image = true;
       }
     }
-    m_summary.m_sectors += has_image ? 1 : 0;
+    // A partial bitstream counts its sectors once it knows which send frames.
+    m_summary.m_sectors += has_image && !m_region ? 1 : 0;
   }
 
   // Null for a full bitstream, and for a memory of which the region holds no bit.
   const POF_ISECTION* region_mask(const MEMORY& memory, std::uint32_t x, std::uint32_t y) const {
-    if (m_region == nullptr || !memory.m_region_mask || memory.m_array != "SECTOR_ARRAY") {
+    if (!m_region || !memory.m_region_mask) {
       return nullptr;
     }
     return m_region->get_mask(x, y, *memory.m_region_mask);
@@ -350,6 +349,10 @@ class CONVERTER {
 
   void add_memory(STREAM& stream, const MEMORY& memory) {
     THREAD_SECTORS& sectors = m_sectors[memory.m_block_type];
+    std::ranges::sort(sectors, {}, &SECTOR::cnoc_address);
+    if (m_region) {
+      mark_region_frames(memory, sectors);
+    }
     if (sectors.empty()) {
       return;
     }
@@ -362,10 +365,6 @@ class CONVERTER {
               "copy_morvik_codebook");
       stream.add(std::move(codebook), FBGEN_OV_ROUTE_DATA);
     }
-    std::ranges::sort(sectors, {}, &SECTOR::cnoc_address);
-    if (m_region != nullptr) {
-      mark_region_frames(memory, sectors);
-    }
     for (const std::vector<THREAD_SECTORS>& group : batches_of(memory, sectors)) {
       add_group(stream, memory, group);
     }
@@ -377,7 +376,7 @@ class CONVERTER {
     for (SECTOR& sector : sectors) {
       const FBGEN_IBLOCK& block = *sector.m_block->generator()->get_block(memory.m_block, false);
       std::vector<std::uint8_t> frames(cvtl_bytes_for_bits(block.get_number_of_potential_frames()));
-      const auto bits = static_cast<std::uint32_t>(sector.m_region_mask->get_type().get_num_bits());
+      const auto bits = static_cast<std::uint64_t>(sector.m_region_mask->get_type().get_num_bits());
       require(block.get_frames_of_bits(sector.m_region_mask->get_data(), bits, frames.data()), "get_frames_of_bits");
       for (std::uint32_t frame = 0; frame < block.get_number_of_potential_frames(); ++frame) {
         if (!cvtl_get_bit(frames.data(), frame)) {
@@ -393,6 +392,10 @@ class CONVERTER {
       }
     }
     std::erase_if(sectors, [](const SECTOR& sector) { return sector.m_region_ranges.empty(); });
+    for (const SECTOR& sector : sectors) {
+      m_sent_sectors.insert(sector.m_block);
+    }
+    m_summary.m_sectors = static_cast<std::uint32_t>(m_sent_sectors.size());
   }
 
   // The threads of each group, in the order of the CNOC addresses.
@@ -434,7 +437,7 @@ class CONVERTER {
     if (m_params.four_cnoc_mode != 1) {
       // A partial ERAM write in the plain layout puts the column into the frame headers, where the sector would be,
       // and gives all templates of the bus to its first sector: a thread reaches only one sector's ERAM.
-      const bool one_sector = m_region != nullptr && memory.m_block_type == NPCF_BLOCK_ERAM;
+      const bool one_sector = m_region && memory.m_block_type == NPCF_BLOCK_ERAM;
       return !one_sector && thread.size() < OV_MAX_BLOCKS_PER_THREAD;
     }
     const SECTOR& last = thread.back();
@@ -487,9 +490,8 @@ class CONVERTER {
   }
 
   const CONVERT_SOF& m_sof;
-  std::string m_region_path;
-  std::optional<CONVERT_REGION> m_region_file;
-  const CONVERT_REGION* m_region = nullptr;  // in a partial bitstream
+  std::optional<CONVERT_REGION> m_region;  // in a partial bitstream
+  std::set<const FBGEN_IMBLOCK*> m_sent_sectors;
   const CONVERT_SETTINGS& m_settings;
   OSTREL_LIBRARY m_ostrel;
   std::unique_ptr<FBGEN_IGEN> m_gen;
@@ -503,10 +505,10 @@ class CONVERTER {
 
 CONVERT_SUMMARY convert_to_bitstream(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
                                      const std::string& output_path) {
-  return CONVERTER(sof, "", settings).run(output_path);
+  return CONVERTER(sof, settings).run(output_path, "");
 }
 
 CONVERT_SUMMARY convert_to_partial_bitstream(const CONVERT_SOF& sof, const std::string& region_path,
                                              const CONVERT_SETTINGS& settings, const std::string& output_path) {
-  return CONVERTER(sof, region_path, settings).run(output_path);
+  return CONVERTER(sof, settings).run(output_path, region_path);
 }

@@ -72,8 +72,10 @@ int main(int argc, char** argv) {
   bool no_codebook = false;
   app.add_option("SOF", sof_path, "The SOF to convert")->required()->option_text(" ");
   app.add_option("-o,--output", output_path, "The bitstream to write")->required()->option_text("OUT");
-  app.add_option("--region", region_path,
-                 "Write the partial bitstream of the region of this PMSF: only the frames that hold its bits")
+  app.add_option(
+         "--region", region_path,
+         "Write the partial bitstream of the region of this PMSF: the rows of frames that hold its bits (in the "
+         "four-CNOC layout, those frames alone)")
       ->option_text("PMSF");
   app.add_option("--format", settings.m_format, "rbf: raw bytes (the default); dat: hexadecimal text, two bytes a line")
       ->transform(CLI::CheckedTransformer(FORMATS))

@@ -125,7 +125,7 @@ std::uint32_t FBGEN_DBLOCK::get_user_data_lfsr(std::uint32_t first_frame, std::u
   return m_frame_mgr == nullptr ? 0 : m_frame_mgr->get_lfsr(*this, first_frame, last_frame, seed, width);
 }
 
-bool FBGEN_DBLOCK::get_frames_of_bits(const std::uint8_t* mask, std::uint32_t bits, std::uint8_t* frames) const {
+bool FBGEN_DBLOCK::get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames) const {
   return msg_guard([&] {
     FBGEN_ASSERT(mask != nullptr && frames != nullptr, "mask != nullptr && frames != nullptr");
     msg_require(m_frame_mgr != nullptr, "The block %s has not been processed", type_name());
