@@ -93,9 +93,8 @@ TEST_F(Design, FlattenedInstanceIsACopy) {
 
 TEST_F(Design, KeepsTheFileOrderWhateverWasInternedBefore) {
   // The device's lenders and RPI keys have interned these uids, in another order.
-  const DBCM_DESIGN design =
-      load(core_design_text(instance_text("twin", "lut") + instance_text("lut1", "lut") + instance_text("lut0", "lut") +
-                            instance_text("pin0", "pin", {"anything=GOES"})));
+  const DBCM_DESIGN design = load(core_design_text(instance_text("twin", "lut") + instance_text("lut1", "lut") +
+                                                   instance_text("lut0", "lut") + instance_text("pin0", "pin")));
   std::string uids;
   for (const DBCM_SYMBOL uid : design.get_device().get_sector(0).uids) {
     uids += std::string(uid.name()) + ' ';
@@ -105,7 +104,7 @@ TEST_F(Design, KeepsTheFileOrderWhateverWasInternedBefore) {
   const DBCM_TREE& tree = design.get_device().get_tree();
   EXPECT_THAT(tree.get_children(), ElementsAre(0, 1, 2, 3));
   EXPECT_EQ(CVSYM_PATH::to_string(tree.get_path(3, false), "", true), "pin0");
-  EXPECT_EQ(tree.name(3).name(), "pin");  // which has no intent, so that its settings are not read
+  EXPECT_EQ(tree.name(3).name(), "pin");  // which has no intent, and is kept all the same
   EXPECT_FALSE(design.get_chip().get_instance(DBCM_SYMBOL("css0")).is_valid());
 }
 
@@ -197,11 +196,16 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
       {design_text(sector_text("lut0", "")), "sector lut0: part tiny_part has no such sector"},
       {core_design_text(instance_text("lut2", "lut")),
        "instance lut2: its uid is no block of the sector, the nearest are lut0, lut1, css0, pin0, twin"},
-      {core_design_text(instance_text("core_0_1_lut0", "lut")), "instance core_0_1_lut0: its uid is no block of"},
+      {core_design_text(instance_text("core_0_1_lut0", "lut")),
+       "instance core_0_1_lut0: its uid is no block of the sector, the nearest are "},
+      {design_text(sector_text("CORE_0_1", instance_text("lut0", "lut"))),
+       "sector CORE_0_1: instance lut0: its uid is no block of the sector; in this sector it is core_0_1_lut0"},
       {core_design_text(instance_text("lut0", "lutt")),
        "instance lut0: its type lutt is no block type of part tiny_part, only lut, blank, pin, cs_css"},
       {core_design_text(instance_text("lut0", "pin")), "instance lut0: its uid is a block of type lut, not pin"},
       {lut0("attribute { name: 'hue' value: 'RED' }"), "instance lut0: block type lut has no attribute \"hue\""},
+      {core_design_text(instance_text("pin0", "pin", {"drive=01"})),
+       "instance pin0: its type pin has no attributes that a design can set"},
       {lut0("attribute { name: 'keep' value: 'OFF' }"),
        "lut0: attribute keep: it has no value \"OFF\", only LOW, HIGH"},
       {lut0("attribute { name: 'keep' bits: '1' }"), "attribute keep: it is no bit vector"},

@@ -20,6 +20,7 @@ namespace {
 
 using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
@@ -41,6 +42,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 std::ptrdiff_t count_lines(const std::string& text, std::string_view part) {
   return std::ranges::count_if(lines_of(text), [&](const std::string& line) { return line.find(part) != line.npos; });
+}
+
+// A design of one instance for the Orvik sample part.
+std::string orvik_block(const char* sector, const char* uid, const char* type) {
+  return "part: 'OV7A1'\n" + sector_text(sector, instance_text(uid, type));
 }
 
 class CorvaneAsm : public ::testing::Test {
@@ -142,9 +148,6 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   const auto lab = [](const char* setting) {
     return "part: 'OV7A1' " + sector_text("CORE_0_0", instance_text("x0y0_lab0", "logic", {setting}));
   };
-  const auto block = [](const char* sector, const char* uid, const char* type) {
-    return "part: 'OV7A1'\n" + sector_text(sector, instance_text(uid, type));
-  };
   struct CASE {
     std::string design;
     ARGUMENTS options;
@@ -154,24 +157,34 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:"},
       {"part: 'OV9'", {}, "unknown part \"OV9\""},
       {"part: 'kg1a1'", {}, "top.design: part KG1A1 is not supported"},
-      {block("CORE_7_7", "x0y0_lab0", "logic"),
+      {orvik_block("CORE_7_7", "x0y0_lab0", "logic"),
        {},
        "top.design:2:1: sector CORE_7_7: part OV7A1 has no such sector, the nearest are CORE_0_0, CORE_0_1, "
        "CORE_1_0, "},
-      {block("HSSI_0_0", "hssi0a_lane", "serdes"),
+      {orvik_block("HSSI_0_0", "hssi0a_lane", "serdes"),
        {},
-       "sector HSSI_0_0: part OV7A1 has no such sector, the nearest are HSSI_0_0_serdes_a, HSSI_0_0_serdes_b, "
-       "HSSI_0_1_serdes_a, "},
-      {block("CORE_0_0", "x9y9_lab1", "logic"),
+       "sector HSSI_0_0: part OV7A1 has no such sector, the nearest are HSSI_0_0_serdes_a, HSSI_0_0_serdes_b, "},
+      {orvik_block("CORE_0_0", "x9y9_lab1", "logic"),
        {},
        "top.design:3:1: sector CORE_0_0: instance x9y9_lab1: its uid is no block of the sector, the nearest are "
        "x0y0_lab1, x0y0_lab0, x0y0_lab2, x0y0_lab3, "},
-      {block("CORE_0_0", "x0y0_lab0", "logicx"),
+      {orvik_block("CORE_0_0", "lab0", "logic"),
+       {},
+       "instance lab0: its uid is no block of the sector; in this sector it is x0y0_lab0"},
+      {orvik_block("CORE_0_1", "twin", "logic"),
+       {},
+       "sector CORE_0_1: instance twin: its uid is no block of the sector; in this sector it is x0y1_twin"},
+      {orvik_block("CORE_0_0", "x0y0_lab0", "logicx"),
        {},
        "instance x0y0_lab0: its type logicx is no block type of part OV7A1, the nearest are logic, "},
-      {block("CORE_0_0", "x0y0_lab0", "ram"), {}, "instance x0y0_lab0: its uid is a block of type logic, not ram"},
+      {orvik_block("CORE_0_0", "x0y0_lab0", "ram"),
+       {},
+       "instance x0y0_lab0: its uid is a block of type logic, not ram"},
       {lab("mode=FAST"), {}, "instance x0y0_lab0: attribute mode: it has no value \"FAST\""},
       {lab("lut_mask=0110"), {}, "instance x0y0_lab0: attribute lut_mask: it is 16 bits wide"},
+      {"part: 'OV7A1' " + sector_text("CORE_0_0", instance_text("x0y0_probe0", "probe", {"anything=GOES"})),
+       {},
+       "instance x0y0_probe0: its type probe has no attributes that a design can set"},
       {lab("mode=NORMAL"), {"--set", "asm_max_threads=many"}, "asm_max_threads"},
       {lab("mode=NORMAL"), {"--ini", m_folder.path("no.ini")}, "no.ini"},
       {lab("mode=NORMAL"), {"--devices", m_folder.path("nowhere")}, "nowhere/parts.catalogue"},
@@ -191,6 +204,24 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   }
 }
 
+// A name comes before the others when it begins or ends with the wrong one, as one cut short or without its place
+// prefix; the others follow by the letters to change in the wrong one, and those as far in name order.
+TEST_F(CorvaneAsm, NamesTheNearestNamesFirst) {
+  const std::pair<std::string, const char*> cases[]{
+      {orvik_block("CORE_0_0", "y0_twin", "logic"), "x0y0_twin, x0y0_spine, x0y0_tap0, x0y0_tap1, x0y0_lab0"},
+      {orvik_block("CORE_0_0", "x0y0_lab", "logic"), "x0y0_lab0, x0y0_lab1, x0y0_lab2, x0y0_lab3, x0y0_ram0"},
+      {orvik_block("CORE_0_0", "x9y9_lab1", "logic"), "x0y0_lab1, x0y0_lab0, x0y0_lab2, x0y0_lab3, x0y0_ram1"},
+      {orvik_block("HSSI_0_0", "hssi0a_lane", "serdes"),
+       "HSSI_0_0_serdes_a, HSSI_0_0_serdes_b, HNOC_0_0, AIB_0_0, CORE_0_0"},
+      {orvik_block("CORE_7_7", "x0y0_lab0", "logic"), "CORE_0_0, CORE_0_1, CORE_1_0, IO_0_0, AIB_0_0"},
+      {orvik_block("CORE", "x0y0_lab0", "logic"), "CORE_0_0, CORE_0_1, CORE_1_0, IO_0_0, PIO_0_1"},
+      {orvik_block("CORE_0_0", "x0y0_lab0", "logicx"), "logic, io_pad, router, bead, bridge"},
+  };
+  for (const auto& [design, nearest] : cases) {
+    EXPECT_THAT(lines_of(assemble(design).err), ElementsAre(EndsWith(std::string(", the nearest are ") + nearest)));
+  }
+}
+
 TEST_F(CorvaneAsm, TheOrvikExampleForTheMaudricPartNamesItsFirstUid) {
   std::string design = read_file(source_path("examples/orvik.design"));
   design.replace(design.find("OV7A1"), 5, "MD2A1");
@@ -200,9 +231,9 @@ TEST_F(CorvaneAsm, TheOrvikExampleForTheMaudricPartNamesItsFirstUid) {
 
   const PROGRAM_RESULT result = assemble(design);
   EXPECT_EQ(result.status, 1);
-  // The one core sector of that part has uids without a place in them.
+  // The one core sector of that part has uids without the x0y0_ place prefix.
   EXPECT_THAT(result.err, HasSubstr(msg_text("top.design:%d:%d: sector CORE_0_0: instance x0y0_lab0: its uid is no "
-                                             "block of the sector, the nearest are lab0, ",
+                                             "block of the sector, the nearest are lab0, lab1, lab2, lab3, spare_lab\n",
                                              line, column)));
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design"));
 }

@@ -137,6 +137,9 @@ class POPULATION {
     DBCM_SETTINGS& settings = m_settings.emplace_back();
     if (const DBCM_FLAT_INTENT* intent = m_asm_data.get_flat_intent(type)) {
       settings.values = load_values(stored, *intent);
+    } else {
+      // The assembly leaves such a block out, so its settings would be lost without a word.
+      msg_require(stored.attribute().empty(), "its type %s has no attributes that a design can set", stored.type());
     }
     settings.rpi = load_rpi(stored, m_asm_data);
   }

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstddef>
 #include <numeric>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,10 +17,9 @@ constexpr DEV_FAMILY_ENUM FAMILY_WITH_CB_SECTOR{44};
 
 constexpr std::size_t MAX_SUGGESTIONS = 5;
 
-// How far a name lies from a candidate: the letters to insert, delete or replace to turn the one into the other, or
-// one more than to turn the name into a beginning of the candidate, so that a name that was cut short is near.
-std::size_t distance(std::string_view name, std::string_view candidate) {
-  // Once all of the name is taken, entry j is the distance to the candidate's first j letters.
+// The letters to insert, delete or replace to turn the one name into the other.
+std::size_t edit_distance(std::string_view name, std::string_view candidate) {
+  // Once the first i letters of the name are taken, entry j is the distance to the candidate's first j letters.
   std::vector<std::size_t> row(candidate.size() + 1);
   std::iota(row.begin(), row.end(), 0);
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -30,11 +31,20 @@ std::size_t distance(std::string_view name, std::string_view candidate) {
       diagonal = above;
     }
   }
-  std::size_t nearest = row.back();
-  for (std::size_t j = 0; j + 1 < row.size(); ++j) {
-    nearest = std::min(nearest, row[j] + 1);
+  return row.back();
+}
+
+// How far a name lies from a candidate: 0 for the name itself, 1 for a candidate that the name begins or ends (a name
+// cut short, or one without its place prefix, as "lab0" for "x0y0_lab0"), and else one more than the edit distance,
+// so that those come first.
+std::size_t distance(std::string_view name, std::string_view candidate) {
+  if (candidate == name) {
+    return 0;
   }
-  return nearest;
+  if (candidate.starts_with(name) || candidate.ends_with(name)) {
+    return 1;
+  }
+  return 1 + edit_distance(name, candidate);
 }
 
 // ", only A, B" when there are no more names than are shown, or else ", the nearest are A, B, C, D, E": the nearest
@@ -84,6 +94,20 @@ std::vector<std::string_view> uids_of(const ASMMDB_TYPE_SECTOR_INSTANCE& sector)
   return uids;
 }
 
+// Refuses a uid. A design names a block by its uid in the sector, not by the name that the sector's type places it
+// under, so for that name the error gives the uid. `indexes` are the blocks that the uid names in the sector's type.
+[[noreturn]] void fail_on_uid(const ASMMDB_TYPE_SECTOR_INSTANCE& sector, const std::string& uid,
+                              ASMMDB_SYMBOL uid_symbol, std::span<const int> indexes) {
+  const ASMMDB_ITYPE_PBLOCKS& pblocks = sector.get_sector_type()->get_pblocks();
+  if (uid_symbol.is_not_null() && !indexes.empty() && indexes.front() >= 0 &&
+      pblocks.get(indexes.front()).get_uid() == uid_symbol) {
+    if (const ASMMDB_SYMBOL own = sector.get_instance_uid(indexes.front()); own.is_not_null()) {
+      msg_fail("its uid is no block of the sector; in this sector it is %s", own.str());
+    }
+  }
+  msg_fail("its uid is no block of the sector%s", suggest(uid, uids_of(sector)));
+}
+
 std::vector<std::string_view> block_types_of(const ASMMDB_ITYPE_FACTORY& factory) {
   std::vector<std::string_view> types;
   for (const ASMMDB_ITYPE_BLOCK& block : factory.get_blocks()) {
@@ -131,7 +155,7 @@ void DBCM_DESIGN_NAMES::check_instance(const ASMMDB_TYPE_SECTOR_INSTANCE& sector
   const bool is_own = uid_symbol.is_not_null() &&
                       m_device->get_sectors().get_sector_id(uid_symbol).get_instance() == sector.get_instance();
   if (!is_own || indexes.empty() || indexes.front() < 0) {
-    msg_fail("its uid is no block of the sector%s", suggest(uid, uids_of(sector)));
+    fail_on_uid(sector, uid, uid_symbol, indexes);
   }
   const ASMMDB_SYMBOL placed_type = pblocks.get(indexes.front()).get_type();
   msg_require(placed_type == type_symbol, "its uid is a block of type %s, not %s", placed_type.str(), type);
