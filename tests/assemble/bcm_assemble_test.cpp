@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -269,20 +270,27 @@ TEST(DeprecatedBcmAssemble, PlacesEverythingInTheFirstSector) {
                                            "Missing block: mask"}));
 }
 
-// The count is per process, and CTest runs each test in a process of its own.
+// The allowance is per process, and the tests before this one may have used some of it, so the lines are counted in
+// a fresh process, whose exit code is the count.
 TEST(DeprecatedBcmAssemble, NamesTenUnknownUidsAtMost) {
-  const SCOPED_DEVICES devices({tiny_device()});
-  std::string strangers;
-  for (int uid = 0; uid < 12; ++uid) {
-    strangers += instance_text("stranger" + std::to_string(uid), "lut");
-  }
-  TEST_ASSEMBLY assembly(core_design_text(strangers), AS_GIVEN);
-  const DEBUG_CAPTURE debug;
-  run_step(assembly, TYPE::DEPRECATED);
-  run_step(assembly, TYPE::DEPRECATED);
-  EXPECT_EQ(std::ranges::count_if(
-                debug.lines(), [](std::string_view line) { return line.starts_with("<BLOCK OK>:<UID Unknown> lut:"); }),
-            10);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto exit_with_the_count = [] {
+    const auto count = [] {
+      const SCOPED_DEVICES devices({tiny_device()});
+      std::string strangers;
+      for (int uid = 0; uid < 12; ++uid) {
+        strangers += instance_text("stranger" + std::to_string(uid), "lut");
+      }
+      TEST_ASSEMBLY assembly(core_design_text(strangers), AS_GIVEN);
+      const DEBUG_CAPTURE debug;
+      run_step(assembly, TYPE::DEPRECATED);
+      run_step(assembly, TYPE::DEPRECATED);
+      return std::ranges::count_if(
+          debug.lines(), [](std::string_view line) { return line.starts_with("<BLOCK OK>:<UID Unknown> lut:"); });
+    }();
+    std::_Exit(static_cast<int>(count));
+  };
+  EXPECT_EXIT(exit_with_the_count(), ::testing::ExitedWithCode(10), "");
 }
 
 TEST(DeprecatedBcmAssemble, RefusesWhatItCannotConvertOrPlace) {
