@@ -37,7 +37,8 @@ class PB_TEXT_PLACES {
   PB_TEXT_PLACES& operator=(const PB_TEXT_PLACES&) = delete;
 
   // "name:line:column" of the value that the steps lead to from the top message, both counted from 1; `name` alone
-  // where the text gave none. A field that the message type lacks is an internal error.
+  // where the text gave none. A field that the message type lacks, and a step below a field that holds no message, are
+  // internal errors.
   std::string locate(const std::string& name, std::initializer_list<STEP> steps) const;
 
  private:

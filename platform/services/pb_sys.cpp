@@ -113,10 +113,11 @@ std::string PB_TEXT_PLACES::locate(const std::string& name, std::initializer_lis
   const protobuf::Descriptor* type = m_tree->type;
   protobuf::TextFormat::ParseLocation place;
   for (const STEP& step : steps) {
+    // Only a message has fields, whether the text gave it or not.
+    MSG_ASSERT(MODULE, type != nullptr, "%s: a step follows one to a field that holds no message", name);
     if (tree == nullptr) {
       return name;
     }
-    MSG_ASSERT(MODULE, type != nullptr, "%s has no fields", name);
     const protobuf::FieldDescriptor* field = type->FindFieldByName(std::string(step.field));
     MSG_ASSERT(MODULE, field != nullptr, "%s has no field %s", type->full_name(), step.field);
     const int index = field->is_repeated() ? step.index : -1;

@@ -192,4 +192,24 @@ TEST(Protobuf, NamesThePlaceOfAnError) {
   EXPECT_INPUT_ERROR(pb_read_file(folder.path("missing"), message), "missing: cannot open");
 }
 
+TEST(Protobuf, PlacesAValueWhereItsFieldBeganInTheText) {
+  const TEMP_FOLDER folder;
+  const std::string path = folder.write("e", "name: 'a'\nenumvalue { name: 'X' number: 1 }\nenumvalue { name: 'Y' }\n");
+  google::protobuf::Enum message;
+  PB_TEXT_PLACES places;
+  pb_read_file(path, message, places);
+  EXPECT_EQ(places.locate("e", {{"name"}}), "e:1:1");
+  EXPECT_EQ(places.locate("e", {{"enumvalue", 1}}), "e:3:1");
+  EXPECT_EQ(places.locate("e", {{"enumvalue", 1}, {"name"}}), "e:3:13");
+  // Left out of the text: a field, a value of a repeated field, and a message.
+  EXPECT_EQ(places.locate("e", {{"enumvalue", 1}, {"number"}}), "e");
+  EXPECT_EQ(places.locate("e", {{"enumvalue", 2}, {"name"}}), "e");
+  EXPECT_EQ(places.locate("e", {{"source_context"}, {"file_name"}}), "e");
+  EXPECT_INTERNAL_ERROR(places.locate("e", {{"nonesuch"}}), "google.protobuf.Enum has no field nonesuch");
+  EXPECT_INTERNAL_ERROR(places.locate("e", {{"name"}, {"name"}}), "e: a step follows one to a field that holds no");
+
+  pb_read_file(folder.write("binary", pb_serialize(message)), message, places);
+  EXPECT_EQ(places.locate("binary", {{"enumvalue", 1}, {"name"}}), "binary");
+}
+
 }  // namespace
