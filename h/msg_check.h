@@ -46,19 +46,25 @@ void msg_require(const CONDITION& condition, const char* text, const ARGS&... ar
   }
 }
 
-// Runs `body` and gives its result. An input error that it throws is thrown again with `context` (formatted as by
-// `msg_text`) in front of its text; `context` ends in its own separator, as in
+// Runs `body` and gives its result. An input error that it throws is thrown again with the text that `context()`
+// gives in front of its text. `context` is called only then, so that it may cost a look-up.
+template <class BODY, class CONTEXT>
+decltype(auto) msg_with_context_from(BODY&& body, CONTEXT&& context) {
+  try {
+    return body();
+  } catch (const MSG_USER_ERROR& error) {
+    msg_fail("%s%s", context(), error.what());
+  }
+}
+
+// The same with `context` formatted as by `msg_text`. It ends in its own separator, as in
 //
 //   msg_with_context([&] { load(record); }, "Bad part catalogue %s: ", path);
 //
 // Like those of `msg_require`, the arguments are always evaluated.
 template <class BODY, class... ARGS>
 decltype(auto) msg_with_context(BODY&& body, const char* context, const ARGS&... args) {
-  try {
-    return body();
-  } catch (const MSG_USER_ERROR& error) {
-    msg_fail("%s%s", msg_text(context, args...), error.what());
-  }
+  return msg_with_context_from(body, [&] { return msg_text(context, args...); });
 }
 
 // The text of the failure that this thread's last guarded call ended in; empty when it succeeded.

@@ -106,20 +106,27 @@ class POPULATION {
   std::vector<DBCM_SETTINGS> m_settings;
 
  private:
+  // Runs `body`. An input error that it throws gets the place that the steps lead to and the sector's name in front;
+  // the place is looked up only then.
+  template <typename BODY>
+  auto within(const PB::DESIGN::SECTOR& stored, std::initializer_list<PB_TEXT_PLACES::STEP> steps, BODY&& body) const {
+    return msg_with_context_from(body,
+                                 [&] { return m_places.locate(m_path, steps) + ": sector " + stored.name() + ": "; });
+  }
+
   void add_sector(const PB::DESIGN::SECTOR& stored, int index) {
-    const std::string place = m_places.locate(m_path, {{"sector", index}});
-    msg_require(!stored.name().empty(), "%s: a sector has no name", place);
+    if (stored.name().empty()) {
+      msg_fail("%s: a sector has no name", m_places.locate(m_path, {{"sector", index}}));
+    }
     const ASMMDB_TYPE_SECTOR_INSTANCE* known =
-        m_names == nullptr
-            ? nullptr
-            : dbcm_within(place + ": sector " + stored.name(), [&] { return &m_names->check_sector(stored.name()); });
+        m_names == nullptr ? nullptr
+                           : within(stored, {{"sector", index}}, [&] { return &m_names->check_sector(stored.name()); });
     m_sectors.push_back({DBCM_SYMBOL(stored.name()), DBCM_SYMBOL(stored.second_name()), {}});
     for (int position = 0; position < stored.instance_size(); ++position) {
       const PB::DESIGN::INSTANCE& instance = stored.instance(position);
-      const std::string within = m_places.locate(m_path, {{"sector", index}, {"instance", position}});
-      dbcm_within(within + ": sector " + stored.name(), [&] {
+      within(stored, {{"sector", index}, {"instance", position}}, [&] {
         msg_require(!instance.uid().empty(), "an instance has no uid");
-        dbcm_within("instance " + instance.uid(), [&] { add_instance(instance, known); });
+        msg_with_context([&] { add_instance(instance, known); }, "instance %s: ", instance.uid());
       });
     }
   }
