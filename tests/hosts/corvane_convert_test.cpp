@@ -1407,6 +1407,43 @@ TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
   }
 }
 
+// The example's three CRAM sectors, each credited with the items of the template that it takes, receive every frame
+// of their SOF's CRAM, under each prediction: targeted prediction flags its templates with a bit of the slot.
+TEST_F(CorvaneConvert, EachCramSectorOfTheStreamReceivesAllItsFrames) {
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sof = read_container(example_sof(), OV7_PR.m_part, POF_FILE_KIND::SOF, format);
+  for (const PARTIAL_SETTINGS& settings : PARTIAL_SETTINGS_CASES) {
+    SCOPED_TRACE(::testing::PrintToString(settings.m_options));
+    const PROGRAM_RESULT result = convert(example_sof(), settings.m_options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string file = read_file(m_output);
+    const RECEIVED_STREAM stream = received_stream(
+        m_output, ZIZ_COMMON::get_block_sha(reinterpret_cast<const std::uint8_t*>(file.data()), BLOCK_BYTES, 32));
+    ASSERT_FALSE(stream.m_groups.empty());
+    const PREDICTION_KEY prediction = prediction_key(stream, OV7_PR, false, settings.m_targeted);
+    std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected;
+    RECEIVED_SECTORS wanted;
+    for (const SECTOR_PLACE& place : {SECTOR_PLACE{0, 0}, {0, 1}, {1, 0}}) {
+      const auto [x, y] = place;
+      const BYTES image = section_bytes(*sof, POF_SECTOR_TYPE::CORE, static_cast<int>(x), static_cast<int>(y),
+                                        POF_SECTION_TYPE::CRAM);
+      const BYTES whole(image.size(), 0xFF);
+      const EXPECTED_SECTOR& sector =
+          expected.emplace(place, expected_cram(OV7_PR.m_cram, whole, image, settings.m_targeted)).first->second;
+      ASSERT_EQ(sector.m_frames.size(), sector.m_all.size());
+      wanted.m_frames[place] = sector.m_all;
+    }
+    MEMORY_CHECK check{.m_sample = &OV7_PR, .m_settings = &settings, .m_prediction = &prediction};
+    const RECEIVED_GROUP& group = stream.m_groups.front();
+    check.m_templates = template_addresses(group.m_descriptor);
+    check.m_sectors = thread_sectors(check.m_templates);
+    const RECEIVED_SECTORS received = received_sectors(group, check, expected);
+    EXPECT_EQ(received.m_frames, wanted.m_frames);
+    EXPECT_TRUE(received.m_commands.empty());
+  }
+}
+
 // Each refused mask file is one error that names it, and no output.
 TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   const std::string pmsf = read_file(pmsf_of("blink"));

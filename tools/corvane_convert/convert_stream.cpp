@@ -29,6 +29,9 @@ constexpr std::uint32_t PIECE_BYTES = 4096;
 constexpr std::uint32_t RECORD_BYTES = 24;
 constexpr std::uint32_t IP_AREAS = 5;
 constexpr std::uint32_t MAX_SECTORS_PER_COLUMN = 2;
+// Sector thread t of a bus takes the slots 4 t to 4 t + 3, and a CRAM template of targeted prediction sets slot bit 3
+// as its flag: the templates of sector threads 0 and 2, or 1 and 3, would share their slots and so their sector.
+constexpr std::uint32_t MAX_TARGETED_CRAM_SECTORS_PER_THREAD = 2;
 // Unless library rows are padded, the CRAM of the sector at this CNOC address is sent apart.
 constexpr std::uint32_t EXEMPT_CNOC_X = 5;
 constexpr std::uint32_t EXEMPT_CNOC_Y = 2;
@@ -433,12 +436,19 @@ class CONVERTER {
            m_params.cram_bbm_mode == 0 && sector.m_cnoc_x == EXEMPT_CNOC_X && sector.m_cnoc_y == EXEMPT_CNOC_Y;
   }
 
+  bool has_targeted_templates(const MEMORY& memory) const {
+    return memory.m_block_type == NPCF_BLOCK_CRAM && (m_params.two_d_enables & FBGEN_2D_TARGETED) != 0 &&
+           m_params.cram_dr_mode == 0 && m_params.cram_bbm_mode != 0;
+  }
+
   bool joins(const MEMORY& memory, const THREAD_SECTORS& thread, const SECTOR& sector) const {
     if (m_params.four_cnoc_mode != 1) {
       // A partial ERAM write in the plain layout puts the column into the frame headers, where the sector would be,
       // and gives all templates of the bus to its first sector: a thread reaches only one sector's ERAM.
       const bool one_sector = m_region && memory.m_block_type == NPCF_BLOCK_ERAM;
-      return !one_sector && thread.size() < OV_MAX_BLOCKS_PER_THREAD;
+      const std::size_t most =
+          has_targeted_templates(memory) ? MAX_TARGETED_CRAM_SECTORS_PER_THREAD : OV_MAX_BLOCKS_PER_THREAD;
+      return !one_sector && thread.size() < most;
     }
     const SECTOR& last = thread.back();
     return thread.size() < MAX_SECTORS_PER_COLUMN && last.m_cnoc_x == sector.m_cnoc_x &&
