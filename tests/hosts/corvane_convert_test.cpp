@@ -873,6 +873,16 @@ const PARTIAL_SETTINGS PARTIAL_SETTINGS_CASES[]{{{}, true, false, true},
                                                 {{"--prediction", "targeted"}, true, true, true},
                                                 {{"--prediction", "off", "--no-codebook"}, false, false, false}};
 
+// An Orvik design on Brismark, which has neither the transceiver variant of the options nor the HPIO tile.
+std::string on_brismark(std::string design) {
+  design.replace(design.find("OV7A1"), 5, "BK6A1");
+  for (const std::string_view line : {"vsection {", "hpio_sector"}) {
+    const std::size_t at = design.find(line);
+    design.erase(at, design.find('\n', at) - at);
+  }
+  return design;
+}
+
 class PartialBitstream : public CorvaneConvert {
  protected:
   static void SetUpTestSuite() {
@@ -894,19 +904,13 @@ class PartialBitstream : public CorvaneConvert {
     two_sectors.insert(two_sectors.find(router),
                        R"(  instance { uid: "x0y0_ram0" type: "ram" attribute { name: "width" value: "X40" } }
 )");
-    std::string brismark = with_ram;
-    brismark.replace(brismark.find("OV7A1"), 5, "BK6A1");
-    // Brismark has neither the transceiver variant of the options nor the HPIO tile.
-    brismark.erase(brismark.find("vsection {"),
-                   brismark.find('\n', brismark.find("vsection {")) - brismark.find("vsection {"));
-    brismark.erase(brismark.find("hpio_sector"),
-                   brismark.find('\n', brismark.find("hpio_sector")) - brismark.find("hpio_sector"));
     // The persona is verified against the base revision, which must come first.
     for (const auto& [name, design] : {std::pair{"base", base},
                                        {"blink", blink},
                                        {"ram", with_ram},
                                        {"two_sectors", two_sectors},
-                                       {"brismark_ram", brismark}}) {
+                                       {"brismark_ram", on_brismark(with_ram)},
+                                       {"brismark_two_sectors", on_brismark(two_sectors)}}) {
       FIO_FILE_SYSTEM::mkdir(s_folder->path(name));
       const PROGRAM_RESULT result = run("corvane_asm", {s_folder->write(std::string(name) + ".design", design), "-o",
                                                         s_folder->path(std::string(name) + "/top.sof")});
@@ -990,11 +994,23 @@ struct THREAD_KEY {
   std::vector<std::vector<std::uint32_t>> m_frames_of_block;
 };
 
+// A command's words, and how many of its sector's frames come before it: it comes in front of those that it
+// announces.
+struct SENT_COMMAND {
+  std::vector<std::uint32_t> words;
+  std::size_t frames_before = 0;
+  bool operator==(const SENT_COMMAND&) const = default;
+};
+
+void PrintTo(const SENT_COMMAND& command, std::ostream* out) {
+  *out << ::testing::PrintToString(command.words) << " before frame " << command.frames_before;
+}
+
 // The frames that the thread sends to each of its blocks' sectors, as they were before prediction; and the commands,
 // in order.
 struct SENT {
   std::map<std::uint32_t, std::vector<BYTES>> m_frames;
-  std::map<std::uint32_t, std::vector<std::vector<std::uint32_t>>> m_commands;
+  std::map<std::uint32_t, std::vector<SENT_COMMAND>> m_commands;
 };
 
 // The block of the thread whose sector the item's template names; past the last when it names none of them.
@@ -1008,6 +1024,88 @@ std::uint32_t block_of(const STREAM_RECORD& record, const THREAD_KEY& key) {
   const auto place = std::ranges::find(*key.m_sectors, place_of(found->second));
   EXPECT_NE(place, key.m_sectors->end()) << "a template for a sector without frame templates";
   return static_cast<std::uint32_t>(place - key.m_sectors->begin());
+}
+
+constexpr std::uint32_t COMMAND_WORDS = 3;
+constexpr std::uint32_t CRAM_COMMAND_CHANNEL = 2;
+constexpr std::uint32_t ERAM_COMMAND_CHANNEL = 3;
+constexpr std::uint32_t PLAIN_ERAM_COMMAND_THREAD = 1;
+constexpr std::uint32_t FLUSH_CHANNEL = 1;
+constexpr std::uint32_t FLUSH_WORDS = 128 / 32;  // bk6's second data register
+constexpr std::uint32_t CRAM_COMMAND_WAIT = 500;
+constexpr std::uint32_t ERAM_COMMAND_WAIT = 0x100;
+constexpr std::uint32_t LATER_SECTOR_WAIT = 100;
+constexpr std::uint32_t SECOND_BUS_THREADS = 2;
+
+bool is_command(const STREAM_RECORD& record) {
+  const std::vector<std::uint32_t> words = words_of(record.m_bytes, 0, 1);
+  return record.m_type != WAIT && record.m_words == COMMAND_WORDS && !words.empty() &&
+         (words[0] == CRAM_PR_WRITE || words[0] == ERAM_PR_WRITE);
+}
+
+// The header of each command of a thread and the waits around it. A CRAM command is on channel 2 of its sector's
+// thread, led after the sector's first by the flush of the data register and its wait, and followed by a wait of 500
+// cycles on channel 0. An ERAM command is on channel 3 of sector thread 1 in the plain layout and of its sector's in
+// the four-CNOC layout, led (but the first of the thread) by a wait of 0x100 cycles on channel 1 of sector thread 0,
+// the first of a later sector also by one of 100 on channel 0 of sector thread 1, and followed by a wait of 0x100 on
+// channel 1 of its bus's first sector thread.
+void expect_command_items(const std::vector<STREAM_RECORD>& records, const THREAD_KEY& key) {
+  // Each block's sector thread, as its frames carry it; the ERAM frames of the plain layout carry their column.
+  std::map<std::uint32_t, std::uint32_t> thread_of;
+  for (const STREAM_RECORD& record : records) {
+    if (record.m_type != WAIT && record.m_words * std::size_t{4} >= key.m_frame_bytes) {
+      thread_of.emplace(block_of(record, key), record.m_slot);
+    }
+  }
+  const auto record_at = [&](std::size_t at, std::ptrdiff_t offset) -> const STREAM_RECORD* {
+    const std::ptrdiff_t place = static_cast<std::ptrdiff_t>(at) + offset;
+    return place >= 0 && place < std::ssize(records) ? &records[static_cast<std::size_t>(place)] : nullptr;
+  };
+  const auto wait_at = [&](std::size_t at, std::ptrdiff_t offset) -> std::optional<WAIT_RECORD> {
+    const STREAM_RECORD* record = record_at(at, offset);
+    if (record == nullptr || record->m_type != WAIT) {
+      return std::nullopt;
+    }
+    return WAIT_RECORD{record->m_channel, record->m_slot, record->m_words};
+  };
+  std::map<std::uint32_t, std::size_t> seen;
+  for (std::size_t at = 0; at < records.size(); ++at) {
+    const STREAM_RECORD& command = records[at];
+    if (!is_command(command)) {
+      continue;
+    }
+    const std::uint32_t block = block_of(command, key);
+    const bool first = seen[block]++ == 0;
+    const std::uint32_t thread = thread_of[block];
+    EXPECT_EQ(command.m_type, 0U);
+    if (words_of(command.m_bytes, 0, 1)[0] == CRAM_PR_WRITE) {
+      EXPECT_EQ(std::pair(command.m_channel, command.m_slot), std::pair(CRAM_COMMAND_CHANNEL, thread));
+      EXPECT_EQ(wait_at(at, 1), (WAIT_RECORD{0, thread, CRAM_COMMAND_WAIT})) << "after a CRAM command";
+      if (first) {
+        continue;
+      }
+      const STREAM_RECORD* flush = record_at(at, -2);
+      ASSERT_NE(flush, nullptr) << "a later CRAM command without the flush";
+      EXPECT_EQ(std::tuple(flush->m_type, flush->m_channel, flush->m_slot, flush->m_words),
+                std::tuple(0U, FLUSH_CHANNEL, thread, FLUSH_WORDS));
+      EXPECT_EQ(std::ranges::count(flush->m_bytes, 0), std::ssize(flush->m_bytes)) << "the flush is zeros";
+      EXPECT_EQ(wait_at(at, -1), (WAIT_RECORD{0, thread, CRAM_COMMAND_WAIT})) << "after the flush";
+      continue;
+    }
+    const std::uint32_t eram_thread = key.m_four_cnoc ? thread : PLAIN_ERAM_COMMAND_THREAD;
+    EXPECT_EQ(std::pair(command.m_channel, command.m_slot), std::pair(ERAM_COMMAND_CHANNEL, eram_thread));
+    const std::uint32_t bus_thread = key.m_four_cnoc ? thread / SECOND_BUS_THREADS * SECOND_BUS_THREADS : 0;
+    EXPECT_EQ(wait_at(at, 1), (WAIT_RECORD{1, bus_thread, ERAM_COMMAND_WAIT})) << "after an ERAM command";
+    const WAIT_RECORD lead{1, 0, ERAM_COMMAND_WAIT};
+    if (!first) {
+      EXPECT_EQ(wait_at(at, -1), lead) << "before a later ERAM command";
+    } else if (block > 0) {
+      EXPECT_EQ(wait_at(at, -2), lead) << "before a later sector's first ERAM command";
+      EXPECT_EQ(wait_at(at, -1), (WAIT_RECORD{0, 1, LATER_SECTOR_WAIT})) << "before a later sector's first";
+    } else {
+      EXPECT_NE(wait_at(at, -1), lead) << "before the thread's first ERAM command";
+    }
+  }
 }
 
 SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
@@ -1049,13 +1147,15 @@ SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
   }
   SENT sent;
   std::map<std::uint32_t, std::map<std::uint32_t, BYTES>> undone;
-  for (const STREAM_RECORD& record : read_thread_stream(raw, predicted)) {
-    const std::vector<std::uint32_t> words = words_of(record.m_bytes, 0, 3);
+  const std::vector<STREAM_RECORD> records = read_thread_stream(raw, predicted);
+  expect_command_items(records, key);
+  for (const STREAM_RECORD& record : records) {
     if (record.m_type == WAIT) {
       continue;
     }
-    if (record.m_words == 3 && (words[0] == CRAM_PR_WRITE || words[0] == ERAM_PR_WRITE)) {
-      sent.m_commands[block_of(record, key)].push_back(words);
+    if (is_command(record)) {
+      const std::uint32_t block = block_of(record, key);
+      sent.m_commands[block].push_back({words_of(record.m_bytes, 0, COMMAND_WORDS), sent.m_frames[block].size()});
     } else if (record.m_words * std::size_t{4} >= key.m_frame_bytes) {
       // The register flush before a later CRAM command is shorter than a frame.
       const std::uint32_t block = block_of(record, key);
@@ -1094,30 +1194,78 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_of(const std::vector
   return ranges;
 }
 
+// A rectangle of the four-CNOC layout's CRAM ranges: the same column and length in consecutive rows.
+struct RECTANGLE {
+  std::uint32_t start;
+  std::uint32_t length;
+  std::uint32_t rows;
+};
+
+// The rectangles of a sector's frames, in the order in which they are sent: by column, then by length, then by their
+// first frame.
+std::vector<RECTANGLE> rectangles_of(const std::vector<std::uint32_t>& frames, std::uint32_t row_frames) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<RECTANGLE>> of_shape;
+  for (const auto& [first, last] : ranges_of(frames)) {
+    std::vector<RECTANGLE>& same = of_shape[{first % row_frames, last - first + 1}];
+    if (!same.empty() && same.back().start + same.back().rows * row_frames == first) {
+      ++same.back().rows;
+    } else {
+      same.push_back({first, last - first + 1, 1});
+    }
+  }
+  std::vector<RECTANGLE> rectangles;
+  for (const auto& [shape, same] : of_shape) {
+    rectangles.insert(rectangles.end(), same.begin(), same.end());
+  }
+  return rectangles;
+}
+
+// A sector's frames in the order of the stream: in the four-CNOC layout a CRAM's rectangle by rectangle, else in
+// their own order.
+std::vector<std::uint32_t> sent_order(bool cram, bool four_cnoc, std::uint32_t row_frames,
+                                      const std::vector<std::uint32_t>& frames) {
+  if (!cram || !four_cnoc) {
+    return frames;
+  }
+  std::vector<std::uint32_t> order;
+  for (const RECTANGLE& rectangle : rectangles_of(frames, row_frames)) {
+    for (std::uint32_t row = 0; row < rectangle.rows; ++row) {
+      for (std::uint32_t k = 0; k < rectangle.length; ++k) {
+        order.push_back(rectangle.start + row * row_frames + k);
+      }
+    }
+  }
+  return order;
+}
+
 // In the plain layout a CRAM range is whole rows, announced ahead of the group by a packet to the sector's CNT;
-// in the four-CNOC layout each rectangle of ranges (the same column and length in consecutive rows) comes behind its
-// command. An ERAM command names the rows of a chain of ranges, each starting in the row of the one before or the
-// next.
-std::vector<std::vector<std::uint32_t>> expected_commands(bool cram, bool four_cnoc, std::uint32_t row_frames,
-                                                          const std::vector<std::uint32_t>& frames) {
-  std::vector<std::vector<std::uint32_t>> commands;
-  const auto ranges = ranges_of(frames);
+// in the four-CNOC layout each rectangle of ranges comes behind its command. An ERAM command names the rows of a
+// chain of ranges, each starting in the row of the one before or the next.
+std::vector<SENT_COMMAND> expected_commands(bool cram, bool four_cnoc, std::uint32_t row_frames,
+                                            const std::vector<std::uint32_t>& frames) {
+  std::vector<SENT_COMMAND> commands;
   if (!cram) {
     constexpr std::uint32_t ERAM_ROW_FRAMES = ERAM_BLOCKS_ACROSS;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> chain;
+    std::size_t before = 0;
+    std::size_t in_chain = 0;
     const auto close = [&] {
       const std::uint32_t first_row = chain->first / ERAM_ROW_FRAMES;
-      commands.push_back({ERAM_PR_WRITE, (chain->second / ERAM_ROW_FRAMES - first_row + 1) << 16 | (first_row + 1), 0});
+      commands.push_back(
+          {{ERAM_PR_WRITE, (chain->second / ERAM_ROW_FRAMES - first_row + 1) << 16 | (first_row + 1), 0}, before});
+      before += in_chain;
     };
-    for (const auto& range : ranges) {
+    for (const auto& range : ranges_of(frames)) {
       if (chain && range.first / ERAM_ROW_FRAMES <= chain->second / ERAM_ROW_FRAMES + 1) {
         chain->second = range.second;
+        in_chain += range.second - range.first + 1;
         continue;
       }
       if (chain) {
         close();
       }
       chain = range;
+      in_chain = range.second - range.first + 1;
     }
     close();
     return commands;
@@ -1125,21 +1273,12 @@ std::vector<std::vector<std::uint32_t>> expected_commands(bool cram, bool four_c
   if (!four_cnoc) {
     return {};
   }
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> rectangles;
-  for (const auto& [first, last] : ranges) {
-    auto& of_shape = rectangles[{first % row_frames, last - first + 1}];
-    if (!of_shape.empty() && of_shape.back().first + of_shape.back().second * row_frames == first) {
-      ++of_shape.back().second;
-    } else {
-      of_shape.emplace_back(first, 1);
-    }
-  }
-  for (const auto& [shape, starts] : rectangles) {
-    for (const auto& [start, rows] : starts) {
-      const std::uint32_t length = shape.second;
-      commands.push_back({CRAM_PR_WRITE, (start / row_frames + 1) | (start % row_frames) << 8 | (length * rows) << 16,
-                          rows << 8 | length << 16 | PR_RECTANGLE});
-    }
+  std::size_t before = 0;
+  for (const auto& [start, length, rows] : rectangles_of(frames, row_frames)) {
+    commands.push_back({{CRAM_PR_WRITE, (start / row_frames + 1) | (start % row_frames) << 8 | (length * rows) << 16,
+                         rows << 8 | length << 16 | PR_RECTANGLE},
+                        before});
+    before += std::size_t{length} * rows;
   }
   return commands;
 }
@@ -1274,7 +1413,7 @@ struct MEMORY_CHECK {
 // What the device received for each sector, each item credited to the sector that its template names.
 struct RECEIVED_SECTORS {
   std::map<SECTOR_PLACE, std::vector<BYTES>> m_frames;
-  std::map<SECTOR_PLACE, std::vector<std::vector<std::uint32_t>>> m_commands;
+  std::map<SECTOR_PLACE, std::vector<SENT_COMMAND>> m_commands;
 };
 
 RECEIVED_SECTORS received_sectors(const RECEIVED_GROUP& group, const MEMORY_CHECK& check,
@@ -1341,17 +1480,18 @@ void check_memory(const RECEIVED_GROUP& group, MEMORY_CHECK& check, std::map<SEC
   if (check.m_cram && !check.m_four_cnoc) {
     expect_cnt_packets(group.m_descriptor, check.m_sectors, expected, row_frames);
   }
-  const RECEIVED_SECTORS received = received_sectors(group, check, expected);
   RECEIVED_SECTORS wanted;
-  for (const auto& [place, sector] : expected) {
-    for (const std::uint32_t frame : sector.m_frames) {
-      wanted.m_frames[place].push_back(sector.m_all[frame]);
-    }
+  for (auto& [place, sector] : expected) {
     auto commands = expected_commands(check.m_cram, check.m_four_cnoc, row_frames, sector.m_frames);
     if (!commands.empty()) {
       wanted.m_commands[place] = std::move(commands);
     }
+    sector.m_frames = sent_order(check.m_cram, check.m_four_cnoc, row_frames, sector.m_frames);
+    for (const std::uint32_t frame : sector.m_frames) {
+      wanted.m_frames[place].push_back(sector.m_all[frame]);
+    }
   }
+  const RECEIVED_SECTORS received = received_sectors(group, check, expected);
   EXPECT_EQ(received.m_frames, wanted.m_frames);
   EXPECT_EQ(received.m_commands, wanted.m_commands);
 }
@@ -1396,8 +1536,11 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
 
 TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
   sample_use_devices(sample_devices_directory());
-  const std::tuple<const char*, const PR_SAMPLE*, std::size_t> cases[]{
-      {"blink", &OV7_PR, 1}, {"ram", &OV7_PR, 2}, {"two_sectors", &OV7_PR, 2}, {"brismark_ram", &BK6_PR, 2}};
+  const std::tuple<const char*, const PR_SAMPLE*, std::size_t> cases[]{{"blink", &OV7_PR, 1},
+                                                                       {"ram", &OV7_PR, 2},
+                                                                       {"two_sectors", &OV7_PR, 2},
+                                                                       {"brismark_ram", &BK6_PR, 2},
+                                                                       {"brismark_two_sectors", &BK6_PR, 2}};
   for (const PARTIAL_SETTINGS& settings : PARTIAL_SETTINGS_CASES) {
     SCOPED_TRACE(::testing::PrintToString(settings.m_options));
     for (const auto& [name, sample, memories] : cases) {
@@ -1426,8 +1569,8 @@ TEST_F(CorvaneConvert, EachCramSectorOfTheStreamReceivesAllItsFrames) {
     RECEIVED_SECTORS wanted;
     for (const SECTOR_PLACE& place : {SECTOR_PLACE{0, 0}, {0, 1}, {1, 0}}) {
       const auto [x, y] = place;
-      const BYTES image = section_bytes(*sof, POF_SECTOR_TYPE::CORE, static_cast<int>(x), static_cast<int>(y),
-                                        POF_SECTION_TYPE::CRAM);
+      const BYTES image =
+          section_bytes(*sof, POF_SECTOR_TYPE::CORE, static_cast<int>(x), static_cast<int>(y), POF_SECTION_TYPE::CRAM);
       const BYTES whole(image.size(), 0xFF);
       const EXPECTED_SECTOR& sector =
           expected.emplace(place, expected_cram(OV7_PR.m_cram, whole, image, settings.m_targeted)).first->second;
