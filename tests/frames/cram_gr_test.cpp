@@ -26,7 +26,7 @@ SAMPLE_PCF_SET gr_device(std::uint32_t flash_segments = 4) {
   pcfs.family().data_block(NPCF_BLOCK_CRAM, {.frame_type = NPCF_FRAME_GR_CRAM, .header_words = 2});
   std::vector<std::uint8_t> phantomless;
   for (const GR_ENTRY& e : ENTRIES) {
-    BYTES row = le_words({e.info, static_cast<std::uint32_t>(e.real.size()), 0, 0});
+    BYTES row = little_endian_words({e.info, static_cast<std::uint32_t>(e.real.size()), 0, 0});
     row.resize(16 + 3);
     for (const std::uint32_t j : e.real) {
       cvtl_set_bit(row.data() + 16, j);
@@ -97,8 +97,8 @@ BYTES slow_core(const BYTES& image, std::uint32_t s, std::uint32_t segments, std
 
 BYTES gr_frame(const BYTES& image, std::uint32_t s, std::uint32_t segments, std::uint32_t min_words, bool pad) {
   const BYTES core = slow_core(image, s, segments, min_words);
-  const BYTES header =
-      le_words({(static_cast<std::uint32_t>(core.size() / 4) + 1) << 24 | (ENTRIES[s].info & 0x7F) << 16, 0});
+  const BYTES header = little_endian_words(
+      {(static_cast<std::uint32_t>(core.size() / 4) + 1) << 24 | (ENTRIES[s].info & 0x7F) << 16, 0});
   return joined({header, core, trailer_of(0, {header, core}), pad ? BYTES(64, 0xFF) : BYTES()});
 }
 

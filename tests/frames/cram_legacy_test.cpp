@@ -111,8 +111,8 @@ std::uint32_t slow_edcrc(const BYTES& row) {
 }
 
 BYTES legacy_frame(std::uint32_t instruction, const BYTES& core, const BYTES& edcrc) {
-  const BYTES header = le_words({instruction, 0});
-  return joined({header, core, edcrc, trailer_of(0, {le_words({instruction}), core, edcrc})});
+  const BYTES header = little_endian_words({instruction, 0});
+  return joined({header, core, edcrc, trailer_of(0, {little_endian_words({instruction}), core, edcrc})});
 }
 
 BYTES normal_core(const BYTES& row) {
@@ -176,15 +176,17 @@ TEST(LegacyCramFrames, CarryEachFrameWithItsEdcrcOrItsS4Codes) {
   const std::vector<BYTES> rows = rows_of(image);
 
   EXPECT_EQ(frames_of(block),
-            (FRAMES{legacy_frame(FIRST_WORD, normal_core(rows[0]), le_words({slow_edcrc(lutram_cleared(rows[0]))})),
-                    legacy_frame(DEFAULT_WORD, normal_core(rows[1]), le_words({slow_edcrc(rows[1])})),
+            (FRAMES{legacy_frame(FIRST_WORD, normal_core(rows[0]),
+                                 little_endian_words({slow_edcrc(lutram_cleared(rows[0]))})),
+                    legacy_frame(DEFAULT_WORD, normal_core(rows[1]), little_endian_words({slow_edcrc(rows[1])})),
                     legacy_frame(DEFAULT_WORD, normal_core(rows[2]), BYTES(4)),
                     legacy_frame(LAST_S4_WORD, s4_core(rows), BYTES(4))}));
 
   // One frame alone is the first.
   block.clear_frames();
   ASSERT_TRUE(gen->do_partial_block("CRAM", 1, 1));
-  EXPECT_EQ(frames_of(block), FRAMES{legacy_frame(FIRST_WORD, normal_core(rows[1]), le_words({slow_edcrc(rows[1])}))});
+  EXPECT_EQ(frames_of(block),
+            FRAMES{legacy_frame(FIRST_WORD, normal_core(rows[1]), little_endian_words({slow_edcrc(rows[1])}))});
   EXPECT_FALSE(gen->do_partial_block("CRAM", 1, 4));
   EXPECT_EQ(msg_last_error(), "start_frame <= end_frame && end_frame < m_member.bs_frame_count");
 }

@@ -161,7 +161,7 @@ struct VS_FIXTURE {
 
   BYTES frame(std::uint32_t index, std::uint32_t instruction, const BYTES& core,
               std::uint32_t dra_word = 2 << 18 | 2 << 4, std::uint16_t filler = 0) const {
-    const BYTES header = le_words({instruction, 0xFFFFFFFC, dra_word});
+    const BYTES header = little_endian_words({instruction, 0xFFFFFFFC, dra_word});
     static_cast<void>(index);
     return joined({header, core, trailer_of(filler, {header, core})});
   }
@@ -204,7 +204,7 @@ TEST(VsCramFrames, GiveUnmappedBitsOnesWhenAsked) {
 
 // The instruction frames: a word, a length when there is a core, a core of zeros, and a trailer.
 BYTES instruction_frame(std::uint32_t word, std::uint32_t core_words = 0) {
-  const BYTES header = core_words == 0 ? le_words({word}) : le_words({word, core_words});
+  const BYTES header = core_words == 0 ? little_endian_words({word}) : little_endian_words({word, core_words});
   const BYTES core(4 * core_words);
   return joined({header, core, trailer_of(0, {header, core})});
 }

@@ -83,9 +83,9 @@ TEST_F(Csr, NumberedFramesCarryACommandHeaderAndEndWithTheirCount) {
   load(1, 16, {40, 20}, {}, {.skip_sector_headers = 1});
   const BYTES image = test_csr_image(m_data, {40, 20});
   const auto numbered = [&](std::uint32_t n, std::uint32_t bytes) {
-    return words({(12 + bytes) / 4 << 8 | (n + 1), 0, 6 | 6 << 16, 0}) + slice(image, 64 * n, bytes);
+    return little_endian_words({(12 + bytes) / 4 << 8 | (n + 1), 0, 6 | 6 << 16, 0}) + slice(image, 64 * n, bytes);
   };
-  EXPECT_THAT(run(0, 8), ElementsAreArray({numbered(0, 64), numbered(1, 16), words({3, 0, 0, 0})}));
+  EXPECT_THAT(run(0, 8), ElementsAreArray({numbered(0, 64), numbered(1, 16), little_endian_words({3, 0, 0, 0})}));
 }
 
 TEST_F(Csr, IossmPagesRepeatTheHeaderAndKeepAShortLastWord) {
@@ -103,7 +103,7 @@ TEST_F(Csr, IossmPagesRepeatTheHeaderAndKeepAShortLastWord) {
 TEST_F(Csr, OfTheAuxiliaryMasterCarryItsChainInARecordOfItsOwn) {
   // Sector 0 is the master; sector 1 drops the last chain.
   load(0, 64, {40, 20, 33}, {1, 0});
-  const BYTES aux = words({56, 0x20, 0, 1, 0, 0, 0, 0, 24, 0x20, 0, 0}) + test_csr_slot(m_data, 8, 33, 8);
+  const BYTES aux = little_endian_words({56, 0x20, 0, 1, 0, 0, 0, 0, 24, 0x20, 0, 0}) + test_csr_slot(m_data, 8, 33, 8);
   const BYTES image = test_csr_image(m_data, {40, 20});
   EXPECT_THAT(run(0, 13), ElementsAreArray({headers(0, 12 + 136) + image + aux}));
   EXPECT_THAT(run(1, 8), ElementsAreArray({headers(1, 12 + 80) + image}));

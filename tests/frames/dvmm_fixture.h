@@ -16,9 +16,9 @@ struct RECORD {
 inline BYTES packet(const BYTES& data, std::initializer_list<RECORD> records) {
   BYTES body;
   for (const auto [address, start, length] : records) {
-    body = body + words({address, length}) + slice(data, start, length);
+    body = body + little_endian_words({address, length}) + slice(data, start, length);
   }
-  return words({1, static_cast<std::uint32_t>(8 + body.size())}) + body;
+  return little_endian_words({1, static_cast<std::uint32_t>(8 + body.size())}) + body;
 }
 
 inline std::uint32_t word_at(const BYTES& bytes, std::size_t at) {

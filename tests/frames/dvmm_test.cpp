@@ -73,8 +73,8 @@ TEST_F(Dvmm2Packets, OfHardIpCarryAControlWordAndHeadersAndMayWaitAfterEach) {
   ASSERT_EQ(frames.size(), 2 * 257U);
 
   // Of the headers, only CNT's operation (6) and register (4) are set.
-  EXPECT_EQ(frames[0], words({7 << 8 | 1, 0, 6 | 4 << 16, 0}) + packet(m_data, {{10, 10, 1}}));
-  EXPECT_EQ(frames[1], words({0x202B, 0, 0}));
+  EXPECT_EQ(frames[0], little_endian_words({7 << 8 | 1, 0, 6 | 4 << 16, 0}) + packet(m_data, {{10, 10, 1}}));
+  EXPECT_EQ(frames[1], little_endian_words({0x202B, 0, 0}));
   // The sequence byte runs from 1 and wraps at 256.
   EXPECT_EQ(frames[2 * 254][0], 255);
   EXPECT_EQ(frames[2 * 255][0], 0);
@@ -105,7 +105,7 @@ TEST_F(Dvmm2Packets, NeedRoomForARecordAndRangesInTheData) {
 
 TEST_F(Dvmm2Packets, HaveFirmwareMessagesBetweenThem) {
   const FBGEN_FRAME command = FBGEN_DVMM2_PACKER::hard_ip_command(m_headers, 0x3035);
-  BYTES expected = words({0x2020, 0, 0, 0, 0x3035, 1});
+  BYTES expected = little_endian_words({0x2020, 0, 0, 0, 0x3035, 1});
   put_bits(expected, 32 + 32, 4, 6);
   put_bits(expected, 32 + 48, 4, 1);
   EXPECT_THAT(command.segment_bytes(FBGEN_FRAME_SEGMENT_CORE), ElementsAreArray(expected));
@@ -113,7 +113,7 @@ TEST_F(Dvmm2Packets, HaveFirmwareMessagesBetweenThem) {
   const FBGEN_FRAME wait = FBGEN_DVMM2_PACKER::hard_ip_wait();
   EXPECT_TRUE(wait.is_cmd_msg() && wait.is_intr_wait());
   const FBGEN_FRAME transceiver = FBGEN_DVMM2_PACKER::transceiver_command(0x300E);
-  EXPECT_THAT(transceiver.segment_bytes(FBGEN_FRAME_SEGMENT_CORE), ElementsAreArray(words({0x300E, 1})));
+  EXPECT_THAT(transceiver.segment_bytes(FBGEN_FRAME_SEGMENT_CORE), ElementsAreArray(little_endian_words({0x300E, 1})));
   EXPECT_TRUE(transceiver.is_cmd_msg() && transceiver.is_intr_wait());
 
   EXPECT_EQ(fbgen_dvmm_segment(0, 100, 0, 52, m_headers).frame_count, 5U);  // 20 bytes a record

@@ -33,7 +33,7 @@ struct ERAM_FIXTURE {
 
   // A frame as the rule has it: the header, the row bit by bit in three words, and the trailer.
   BYTES expected_frame(std::uint32_t frame, std::uint32_t instruction, std::uint16_t filler = 0) const {
-    const BYTES header = le_words({instruction, 3});
+    const BYTES header = little_endian_words({instruction, 3});
     BYTES core(12);
     for (std::uint32_t col = 0; col < COLS; ++col) {
       cvtl_set_bit(core.data(), col, cvtl_get_bit(image.data(), SOF_ROW[frame] * COLS + col));
@@ -76,8 +76,8 @@ TEST(EramFrames, EndTheRunWithTheClosingFramesWhenWriteLastIsOn) {
   EXPECT_EQ(frames_of(f.block)[0], f.expected_frame(0, 0x2C907));
 
   BYTES closed = f.expected_frame(1, 0x368C1);
-  const BYTES write_last = le_words({0x18A8B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  const BYTES done_header = le_words({CONFIG_DONE_WORD});
+  const BYTES write_last = little_endian_words({0x18A8B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const BYTES done_header = little_endian_words({CONFIG_DONE_WORD});
   const BYTES done_core(4, 0xFF);
   closed.insert(closed.end(), write_last.begin(), write_last.end());
   closed.insert(closed.end(), done_header.begin(), done_header.end());

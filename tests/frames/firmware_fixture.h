@@ -39,16 +39,6 @@ inline std::string khex_file(const std::vector<std::pair<std::uint32_t, BYTES>>&
   return text + khex_record(1, 0, {});
 }
 
-inline BYTES words(std::initializer_list<std::uint32_t> values) {
-  BYTES bytes;
-  for (const std::uint32_t value : values) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-  }
-  return bytes;
-}
-
 inline BYTES operator+(BYTES a, const BYTES& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;

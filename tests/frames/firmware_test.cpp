@@ -41,13 +41,13 @@ TEST_F(Firmware, WithoutAFenraTypeIsPreparedSentInChunksUpToItsImageAndStarted) 
   const BYTES image = random_bytes(3000);
   add_file("fw.hex", khex_file({{0, image}}));
   const FRAMES expected{
-      words({7, 0}),
+      little_endian_words({7, 0}),
       BYTES(12),
-      words({0x4000148, 3, 0}),
-      words({0}) + slice(image, 0, 2052),
-      words({2052}) + slice(image, 2052, 2052),  // 948 bytes of the image
-      words({4104}) + BYTES(896),
-      words({0x40000E8, 0, 2}),
+      little_endian_words({0x4000148, 3, 0}),
+      little_endian_words({0}) + slice(image, 0, 2052),
+      little_endian_words({2052}) + slice(image, 2052, 2052),  // 948 bytes of the image
+      little_endian_words({4104}) + BYTES(896),
+      little_endian_words({0x40000E8, 0, 2}),
   };
   for (int run_number = 0; run_number < 2; ++run_number) {
     EXPECT_THAT(run(), ElementsAreArray(expected));
@@ -66,8 +66,8 @@ TEST_F(Firmware, OnFourBusesEnablesThemFirst) {
   add_file("fw.hex", khex_file({{0, {1, 2, 3, 4}}}));
   const FRAMES frames = run();
   ASSERT_EQ(frames.size(), 6U);
-  EXPECT_EQ(frames[2], words({0x4000168, 1, 0}));
-  EXPECT_EQ(frames[3], words({0x4000148, 7, 0}));
+  EXPECT_EQ(frames[2], little_endian_words({0x4000168, 1, 0}));
+  EXPECT_EQ(frames[3], little_endian_words({0x4000148, 7, 0}));
 }
 
 TEST_F(Firmware, OfFenraTypeOneHasCommandHeadersOnItsRegisterWrites) {
@@ -75,9 +75,9 @@ TEST_F(Firmware, OfFenraTypeOneHasCommandHeadersOnItsRegisterWrites) {
   const BYTES image = random_bytes(6);
   add_file("fw.hex", khex_file({{0, image}}));
   const FRAMES expected{
-      words({0x2020, 0, 0x10006, 0, 7, 0}),         words({0x2020, 0, 0, 0, 0, 0}),
-      words({(18 >> 2) << 8 | 1, 0, 4, 0}) + image, words({2, 0, 0}),
-      words({0x2020, 0, 4, 0x40000E8, 0, 2}),       words({0x2026, 0, 0}),
+      little_endian_words({0x2020, 0, 0x10006, 0, 7, 0}),         little_endian_words({0x2020, 0, 0, 0, 0, 0}),
+      little_endian_words({(18 >> 2) << 8 | 1, 0, 4, 0}) + image, little_endian_words({2, 0, 0}),
+      little_endian_words({0x2020, 0, 4, 0x40000E8, 0, 2}),       little_endian_words({0x2026, 0, 0}),
   };
   EXPECT_THAT(run(), ElementsAreArray(expected));
   EXPECT_EQ(block().get_number_of_potential_frames(), 6U);
@@ -90,12 +90,12 @@ TEST_F(Firmware, OfFenraTypeThreeWaitsAfterEveryChunk) {
     add_file("fw.hex", khex_file({{0, image}}));
     const std::uint32_t last = mode == 7 ? 0x1000000 : 0;
     const FRAMES expected{
-        words({(2020 >> 2) << 8 | 1, 0, 0x20006, 0, 1000 << 8 | 1, last}) + slice(image, 0, 2000),
-        words({0x202B, 0, 0}),
-        words({(1020 >> 2) << 8 | 2, 0, 0x20006, 0, 500 << 8 | 2, last}) + slice(image, 2000, 1000),
-        words({0x202B, 0, 0}),
-        words({(20 >> 2) << 8 | 3, 0, 0x20006, 0, 3, last}),
-        words({4, 0, 0}),
+        little_endian_words({(2020 >> 2) << 8 | 1, 0, 0x20006, 0, 1000 << 8 | 1, last}) + slice(image, 0, 2000),
+        little_endian_words({0x202B, 0, 0}),
+        little_endian_words({(1020 >> 2) << 8 | 2, 0, 0x20006, 0, 500 << 8 | 2, last}) + slice(image, 2000, 1000),
+        little_endian_words({0x202B, 0, 0}),
+        little_endian_words({(20 >> 2) << 8 | 3, 0, 0x20006, 0, 3, last}),
+        little_endian_words({4, 0, 0}),
     };
     EXPECT_THAT(run(), ElementsAreArray(expected)) << mode;
   }
@@ -116,11 +116,11 @@ TEST_F(Firmware, OfFenraTypeTwoHasAFlaggedWaitBetweenItsFiles) {
   add_file("b.hex", khex_file({{0, images[1]}}));
   FRAMES expected;
   for (const BYTES& image : images) {
-    expected.push_back(words({(112 >> 2) << 8 | 1, 0, 0x40004, 0}) + image);
-    expected.push_back(words({2, 0, 0}));
-    expected.push_back(words({0x2020, 0, 0x10006, 0, 0x3019, 0, 0}));
+    expected.push_back(little_endian_words({(112 >> 2) << 8 | 1, 0, 0x40004, 0}) + image);
+    expected.push_back(little_endian_words({2, 0, 0}));
+    expected.push_back(little_endian_words({0x2020, 0, 0x10006, 0, 0x3019, 0, 0}));
     if (&image == &images[0]) {
-      expected.push_back(words({0x202B, 0, 0}));
+      expected.push_back(little_endian_words({0x202B, 0, 0}));
     }
   }
   EXPECT_THAT(run(), ElementsAreArray(expected));
@@ -137,12 +137,12 @@ TEST_F(Firmware, InTheBootFlowSendsTheBootImageAndThenTheFirmwareAboveIt) {
   const BYTES firmware = random_bytes(16, 2);
   add_file("fw.hex", khex_file({{0, boot}, {0x1000000, firmware}}));
   const FRAMES expected{
-      words({7, 0}),
+      little_endian_words({7, 0}),
       BYTES(12),
-      words({0x4000148, 3, 0}),
+      little_endian_words({0x4000148, 3, 0}),
       BYTES(4) + boot,
-      words({0x1000000}) + firmware + BYTES(16),
-      words({0x40000E8, 0, 2}),
+      little_endian_words({0x1000000}) + firmware + BYTES(16),
+      little_endian_words({0x40000E8, 0, 2}),
   };
   EXPECT_THAT(run(), ElementsAreArray(expected));
 }
@@ -186,7 +186,7 @@ TEST_F(Firmware, ThatIsMissingMalformedOrTooLargeFailsTheRunAndAddsNoFrames) {
 BYTES phy_frame(const BYTES& image, std::uint32_t base, std::uint32_t offset) {
   const std::uint32_t length = std::min<std::uint32_t>(2020, image.size() - offset);
   const std::uint32_t padded = (length + 3) / 4 * 4;
-  return words({0x40006, 0, 1, padded + 16, base + offset, padded}) + slice(image, offset, length) +
+  return little_endian_words({0x40006, 0, 1, padded + 16, base + offset, padded}) + slice(image, offset, length) +
          BYTES(padded - length);
 }
 

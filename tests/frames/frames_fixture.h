@@ -62,16 +62,6 @@ inline std::uint16_t slow_crc16(std::initializer_list<BYTES> pieces) {
   return crc;
 }
 
-inline BYTES le_words(std::initializer_list<std::uint32_t> words, std::uint32_t word_bytes = 4) {
-  BYTES bytes;
-  for (const std::uint32_t word : words) {
-    for (std::uint32_t i = 0; i < word_bytes; ++i) {
-      bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
-    }
-  }
-  return bytes;
-}
-
 inline BYTES joined(std::initializer_list<BYTES> pieces) {
   BYTES bytes;
   for (const BYTES& piece : pieces) {
@@ -82,8 +72,9 @@ inline BYTES joined(std::initializer_list<BYTES> pieces) {
 
 // A trailer of one 32-bit word: the filler, then the CRC of what it covers and of the filler.
 inline BYTES trailer_of(std::uint16_t filler, std::initializer_list<BYTES> covered) {
-  const std::uint16_t crc = slow_crc16({joined(covered), le_words({filler}, 2)});
-  return le_words({filler | std::uint32_t{crc} << 16});
+  const BYTES filler_bytes{static_cast<std::uint8_t>(filler), static_cast<std::uint8_t>(filler >> 8)};
+  const std::uint16_t crc = slow_crc16({joined(covered), filler_bytes});
+  return little_endian_words({filler | std::uint32_t{crc} << 16});
 }
 
 // Random bytes in which each bit is set with the given chance.

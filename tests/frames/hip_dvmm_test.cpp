@@ -22,10 +22,11 @@ SAMPLE_PCF_SET hip_device(std::uint32_t frame_words, std::uint32_t fenra,
 // The control word, CNOC header and CNT header (write, register 4) in front of a hard IP's packet.
 BYTES hip_packet(const BYTES& data, std::uint32_t sequence, std::initializer_list<RECORD> records) {
   const BYTES bare = packet(data, records);
-  return words({static_cast<std::uint32_t>((bare.size() + 12) / 4 << 8 | sequence), 0, 6 | 4 << 16, 0}) + bare;
+  return little_endian_words({static_cast<std::uint32_t>((bare.size() + 12) / 4 << 8 | sequence), 0, 6 | 4 << 16, 0}) +
+         bare;
 }
 
-BYTES end_frame(std::uint32_t count) { return words({count, 0, 0, 0}); }
+BYTES end_frame(std::uint32_t count) { return little_endian_words({count, 0, 0, 0}); }
 
 class HardIp : public testing::Test {
  protected:
@@ -79,7 +80,7 @@ TEST_F(HardIp, OfJvlNeedsItsSequenceAndWaitsAfterEachPacket) {
   set_sequence(R"(
     blocks { name: "t4477a" sections { type: "DVMM" offsets { first: 0 second: 1 } } }
     blocks { name: "t4478a" sections { type: "DVMM" offsets { first: 2 second: 9 } offsets { first: 20 second: 1 } } })");
-  const BYTES wait = words({0x202B, 0, 0});
+  const BYTES wait = little_endian_words({0x202B, 0, 0});
   // 64 bytes a frame leave 32 for the first record.
   EXPECT_THAT(run("15780", m_data),
               ElementsAreArray({hip_packet(m_data, 1, {{8, 8, 32}}), wait,
@@ -96,8 +97,10 @@ TEST_F(HardIp, OfJvlNeedsItsSequenceAndWaitsAfterEachPacket) {
 TEST_F(HardIp, OfPxnCommandsTheFirmwareAtTheMarkersOfItsSequence) {
   load(64, 0, {0, 0, 0, 0});
   const std::string marker = "offsets { first: 0xFFFFFFFF second: 0xFFFFFFFF marker: ";
-  const BYTES wait = words({0x202B, 0, 0});
-  const auto command = [](std::uint32_t argument) { return words({0x2020, 0, 6 | 1 << 16, 0, argument, 1}); };
+  const BYTES wait = little_endian_words({0x202B, 0, 0});
+  const auto command = [](std::uint32_t argument) {
+    return little_endian_words({0x2020, 0, 6 | 1 << 16, 0, argument, 1});
+  };
   set_sequence("blocks { name: 't4477a' sections { type: 'DVMM' offsets { first: 0 second: 1 } " + marker +
                "-100 } offsets { first: 1 second: 1 } " + marker + "-50 } offsets { first: 2 second: 1 } } }");
   EXPECT_THAT(run("15770", m_data), ElementsAreArray({hip_packet(m_data, 1, {{0, 0, 4}}), wait, command(0x3035),
@@ -180,12 +183,12 @@ TEST_F(HardIp, OfOldTilesSendsAListOfAddressesAndValues) {
   // Registers 0x10 to 0x13, the first at word 0x40: 48 bytes of list in frames of 32.
   load(8, 0, {0x10, 0x13, 0x40, 0});
   const BYTES data = random_bytes(16);
-  const BYTES list = words({4, 0, 0, 0, 0x100, word_at(data, 0), 0x104, word_at(data, 4), 0x108, word_at(data, 8),
-                            0x10C, word_at(data, 12)});
+  const BYTES list = little_endian_words({4, 0, 0, 0, 0x100, word_at(data, 0), 0x104, word_at(data, 4), 0x108,
+                                          word_at(data, 8), 0x10C, word_at(data, 12)});
   const auto frame = [&](std::uint32_t n, std::uint32_t bytes, std::uint32_t op) {
     BYTES result(12);
     put_packet_headers(result, 12 + 12 + bytes + 4, 1, 3, 3, 8, 0, 0);
-    return result + words({(12 + bytes) / 4 << 8 | (n + 1), 0, op | bytes << 4 | 5 << 16, 32 * n}) +
+    return result + little_endian_words({(12 + bytes) / 4 << 8 | (n + 1), 0, op | bytes << 4 | 5 << 16, 32 * n}) +
            slice(list, 32 * n, bytes);
   };
   for (const std::string tile : {"15000", "15021"}) {
@@ -196,7 +199,7 @@ TEST_F(HardIp, OfOldTilesSendsAListOfAddressesAndValues) {
   load(12, 0, {0x10, 0x13, 0x40, 0}, {.skip_sector_headers = 1});
   const FRAMES frames = run("15000", data);
   ASSERT_EQ(frames.size(), 2U);
-  EXPECT_EQ(frames[0], words({(12 + 48) / 4 << 8 | 1, 0, 4 | 48 << 4 | 5 << 16, 0}) + list);
+  EXPECT_EQ(frames[0], little_endian_words({(12 + 48) / 4 << 8 | 1, 0, 4 | 48 << 4 | 5 << 16, 0}) + list);
 
   EXPECT_EQ(failure("15000", random_bytes(12)), "config_regs_cnt <= user_data_wrds");
 }
@@ -208,8 +211,8 @@ TEST_F(HardIp, OfFenraTilesFramesWithChannelHeadersOrCommands) {
   ASSERT_EQ(frames.size(), 3U);  // the last 4 bytes are not a whole 0x800
   for (std::uint32_t n = 0; n < 2; ++n) {
     const std::uint32_t size = 12 + 0x800 + 52;
-    EXPECT_EQ(frames[n], words({(12 + 0x800) / 4 << 8 | (n + 1), 0, 6 | 0x800 << 4 | 4 << 16, 0, 1, size, 1, 0, 0, 0, 0,
-                                0, 1, 1U << n, 0x800, 0}) +
+    EXPECT_EQ(frames[n], little_endian_words({(12 + 0x800) / 4 << 8 | (n + 1), 0, 6 | 0x800 << 4 | 4 << 16, 0, 1, size,
+                                              1, 0, 0, 0, 0, 0, 1, 1U << n, 0x800, 0}) +
                              slice(data, 0x800 * n, 0x800));
   }
   EXPECT_EQ(frames[2], end_frame(3));
@@ -220,7 +223,7 @@ TEST_F(HardIp, OfFenraTilesFramesWithChannelHeadersOrCommands) {
   const BYTES small = random_bytes(0x50);
   const FRAMES commands = run("15000", small);
   ASSERT_EQ(commands.size(), 2U);  // and no end frame
-  EXPECT_EQ(commands[1], words({0x2020, 0, 6 | 1 << 16, 0x40, 0x3300}) + slice(small, 0x40, 0x10));
+  EXPECT_EQ(commands[1], little_endian_words({0x2020, 0, 6 | 1 << 16, 0x40, 0x3300}) + slice(small, 0x40, 0x10));
 }
 
 TEST_F(HardIp, WithoutDataMakesNoFramesAtAll) {

@@ -25,7 +25,7 @@ BYTES turned(const BYTES& data, std::size_t bytes) {
 }
 
 BYTES payload_header(std::uint32_t padded) {
-  return words({padded + 48, 0x20, 0, 1, 0, 0, 0, 0, padded + 16, 0, 0, 0});
+  return little_endian_words({padded + 48, 0x20, 0, 1, 0, 0, 0, 0, padded + 16, 0, 0, 0});
 }
 
 class HvioBeadBus : public testing::Test {

@@ -152,8 +152,8 @@ TEST(IocsrFrames, CarryTheChainsSideBySideBehindTheirLeadPadding) {
   f.give_data(16, 0);
   ASSERT_TRUE(f.gen->do_block("IOCSR"));
   const BYTES core{0xFF, 0xFF, 0x63, 0x6C};
-  const BYTES header_0 = le_words({0, 1});
-  const BYTES header_1 = le_words({WRITE_LAST_WORD, 1});
+  const BYTES header_0 = little_endian_words({0, 1});
+  const BYTES header_1 = little_endian_words({WRITE_LAST_WORD, 1});
   EXPECT_EQ(frames_of(f.block), (FRAMES{joined({header_0, core, trailer_of(0, {core})}),
                                         joined({header_1, BYTES(4), trailer_of(0, {BYTES(4)})})}));
 }

@@ -18,7 +18,7 @@ SAMPLE_PCF_SET mrc_eram_device(std::uint32_t rows) {
 }
 
 BYTES mrc_eram_frame(const BYTES& image, std::uint32_t group, std::uint32_t column, std::uint32_t code) {
-  const BYTES header = le_words({(group + 1) << 18 | code | 0x20010, 0});
+  const BYTES header = little_endian_words({(group + 1) << 18 | code | 0x20010, 0});
   BYTES core(2560);
   for (std::uint32_t k = 0; k < 512; ++k) {
     for (std::uint32_t bit = 0; bit < 40; ++bit) {
@@ -98,7 +98,7 @@ SAMPLE_PCF_SET mrc_cram_device() {
 }
 
 BYTES mrc_cram_frame(const BYTES& image, std::uint32_t row, std::uint32_t frame) {
-  const BYTES header = le_words({(row + 1) << 12 | 1 << 9 | frame});
+  const BYTES header = little_endian_words({(row + 1) << 12 | 1 << 9 | frame});
   const std::size_t n = 2 * row + frame;
   BYTES core;
   for (std::size_t word = 3; word-- > 0;) {

@@ -101,12 +101,12 @@ TEST_F(Periphery, UibRegistersAreEightPages) {
 }
 
 TEST_F(Periphery, IoDvmmRegistersAreThreeRangesOfAddressedPieces) {
-  FRAMES expected{words({0}) + slice(m_data, 0, 0x400)};
+  FRAMES expected{little_endian_words({0}) + slice(m_data, 0, 0x400)};
   for (std::uint32_t j = 0; j < 246; ++j) {
-    expected.push_back(words({0x400000 + j * 0x800}) + slice(m_data, 0x400 + j * 0x800, 0x800));
+    expected.push_back(little_endian_words({0x400000 + j * 0x800}) + slice(m_data, 0x400 + j * 0x800, 0x800));
   }
   for (std::uint32_t j = 0; j < 2; ++j) {
-    expected.push_back(words({0x47F000 + j * 0x800}) + slice(m_data, 0x80400 + j * 0x800, 0x800));
+    expected.push_back(little_endian_words({0x47F000 + j * 0x800}) + slice(m_data, 0x80400 + j * 0x800, 0x800));
   }
   EXPECT_THAT(run(NPCF_BLOCK_IO_VDMM, FBGEN_BLOCK_DATA_IOVDMM, 0x81400), ElementsAreArray(expected));
 
@@ -123,7 +123,7 @@ TEST_F(Periphery, IoDvmmRegistersAreThreeRangesOfAddressedPieces) {
 TEST_F(Periphery, IoAhbRegistersArePiecesOfTheirDataAndDropAShortTail) {
   FRAMES expected;
   for (std::uint32_t k = 0; k < 6; ++k) {
-    expected.push_back(words({0x47B000 + k * 0x800}) + slice(m_data, k * 0x800, 0x800));
+    expected.push_back(little_endian_words({0x47B000 + k * 0x800}) + slice(m_data, k * 0x800, 0x800));
   }
   EXPECT_THAT(run(NPCF_BLOCK_IO_AHB, FBGEN_BLOCK_DATA_IOAHB, 6 * 0x800 + 0x7FC), ElementsAreArray(expected));
   EXPECT_EQ(block(NPCF_BLOCK_IO_AHB).get_number_of_potential_frames(), 6U);

@@ -75,7 +75,8 @@ TEST_F(RegisterScanWithWordFlags, SendsTheImageAsOneFrameOfFlaggedWords) {
   for (std::size_t word = 0; word < 2952; ++word) {
     flagged[4 * word + 3] |= 0x80;
   }
-  EXPECT_THAT(run(11808), ElementsAreArray({headers(12 + 11816, 5, 4, 0) + flagged + words({0x80000000, 0})}));
+  EXPECT_THAT(run(11808),
+              ElementsAreArray({headers(12 + 11816, 5, 4, 0) + flagged + little_endian_words({0x80000000, 0})}));
   EXPECT_EQ(block().custom_frame_sizes(), std::vector<std::uint32_t>{11808});
 
   block().set_data(FBGEN_BLOCK_DATA_REGSCAN, m_data.data(), 8 * 11804, nullptr);

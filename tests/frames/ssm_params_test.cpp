@@ -46,10 +46,10 @@ BYTES lsm_block(std::uint32_t i, std::uint32_t delay, bool regscan = true) {
   const std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> deltas{
       {0, {5, 6}}, {1000, {5, 6}}, {7519, {4, 4}}, {15000, {3, 3}}};
   const auto [low, high] = deltas.at(delay);
-  BYTES common = words({low | high << 8 | 1 << 16 | i << 24, 2 | 3 << 16, 2 | 1 << 16, (7 + i) | (9 + i) << 16,
-                        404 | 2 << 16, 0 | 40 << 16}) +
+  BYTES common = little_endian_words({low | high << 8 | 1 << 16 | i << 24, 2 | 3 << 16, 2 | 1 << 16,
+                                      (7 + i) | (9 + i) << 16, 404 | 2 << 16, 0 | 40 << 16}) +
                  BYTES(36) + BYTES{0xE9, 0xCC, 0xA2, 0x40, 40} + BYTES(27);
-  return regscan ? words({5, 6, 7}) + common : common;
+  return regscan ? little_endian_words({5, 6, 7}) + common : common;
 }
 
 TEST(SectorManagerParameters, OfTheLocalManagersTakeTheLowerColumnsFirst) {

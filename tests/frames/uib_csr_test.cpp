@@ -32,13 +32,14 @@ BYTES reversed_words(const BYTES& data, std::size_t byte, std::uint32_t bits) {
 BYTES uib_frame(const std::vector<BYTES>& slots) {
   BYTES records;
   for (std::uint32_t position = 0; position < slots.size(); ++position) {
-    records =
-        records + words({static_cast<std::uint32_t>(slots[position].size() + 16), position, 0, 0}) + slots[position];
+    records = records + little_endian_words({static_cast<std::uint32_t>(slots[position].size() + 16), position, 0, 0}) +
+              slots[position];
   }
   const auto payload = static_cast<std::uint32_t>(32 + records.size());
   BYTES headers(12);
   put_packet_headers(headers, 12 + payload, 1, 3, 6, (12 + payload) / 4, 6, 0);
-  return headers + words({payload, 0x20, 0, static_cast<std::uint32_t>(slots.size()), 0, 0, 0, 0}) + records;
+  return headers + little_endian_words({payload, 0x20, 0, static_cast<std::uint32_t>(slots.size()), 0, 0, 0, 0}) +
+         records;
 }
 
 class UibCsr : public testing::Test {

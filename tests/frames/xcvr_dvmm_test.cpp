@@ -94,7 +94,7 @@ TEST_F(TransceiverQuadsInSequence, PackUpToEachMarkerAcrossQuadsAndWaitForItsCom
       offsets { first: 0 second: 2 } offsets { first: 0xFFFFFFFF second: 0xFFFFFFFF marker: -100 }
       offsets { first: 4 second: 1 } } }
     blocks { name: "b" sections { type: "DVMM" offsets { first: 8 second: 2 } } })");
-  const BYTES command = words({0x300E, 1});
+  const BYTES command = little_endian_words({0x300E, 1});
   EXPECT_THAT(run(1, 128), ElementsAreArray({
                                packet(m_data, {{0, 0, 8}}),
                                command,

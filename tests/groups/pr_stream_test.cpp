@@ -46,12 +46,6 @@ RECORD wait(std::uint32_t slot, std::uint32_t cycles, std::uint32_t channel = 0)
   return {STREAM_WAIT, channel, slot, cycles, {}};
 }
 
-BYTES le_words(std::initializer_list<std::uint32_t> words) {
-  BYTES bytes(4 * words.size());
-  std::memcpy(bytes.data(), words.begin(), bytes.size());
-  return bytes;
-}
-
 class PrStream : public testing::Test {
  protected:
   explicit PrStream(bool four_cnoc, std::uint32_t pr_mode = FBGEN_OV_PR_SPARSE)
@@ -101,10 +95,7 @@ class PrStream : public testing::Test {
   }
 
   static RECORD command(std::uint32_t slot, std::uint32_t window, std::uint32_t operation) {
-    BYTES bytes(12);
-    const std::uint32_t words[] = {CRAM_PR_WRITE, window, operation};
-    std::memcpy(bytes.data(), words, sizeof words);
-    return {DATA, 2, slot, 3, bytes};
+    return {DATA, 2, slot, 3, little_endian_words({CRAM_PR_WRITE, window, operation})};
   }
 
   // DR1 of zeros, in whole words of 64 bits.
@@ -188,7 +179,7 @@ TEST_F(PlainPrStream, ChainsEramRangesOfNeighbouringRowsUnderOneCommand) {
   const auto eram_frame = [&](std::uint32_t f, std::uint32_t code) { return frame(0, code / 4, f, "ERAM", code % 4); };
   const std::vector<RECORD> expected{
       // Rows 1 to 3: [3, 4] and [5, 6].
-      {DATA, COMMAND_CHANNEL, COMMAND_THREAD, 3, le_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
+      {DATA, COMMAND_CHANNEL, COMMAND_THREAD, 3, little_endian_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
       wait(0, CYCLES, PLAIN_WAIT),
       eram_frame(3, 1 + 3),  // column 1, the last of row 1
       eram_frame(4, 0),      // column 0, and row 2 goes on
@@ -196,7 +187,7 @@ TEST_F(PlainPrStream, ChainsEramRangesOfNeighbouringRowsUnderOneCommand) {
       eram_frame(6, 0 + 3),  // column 0, but the last of row 3 that is sent
       // Row 5 alone, after a wait.
       wait(0, CYCLES, PLAIN_WAIT),
-      {DATA, COMMAND_CHANNEL, COMMAND_THREAD, 3, le_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
+      {DATA, COMMAND_CHANNEL, COMMAND_THREAD, 3, little_endian_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
       wait(0, CYCLES, PLAIN_WAIT),
       eram_frame(10, 0),
       eram_frame(11, 1 + 3),
@@ -220,14 +211,14 @@ TEST_F(FourCnocPrStream, SendsTheEramCommandOnTheBlocksOwnThread) {
   constexpr std::uint32_t PLAIN_WAIT = 1;
   constexpr std::uint32_t CYCLES = 0x100;
   const std::vector<RECORD> expected{
-      {DATA, COMMAND_CHANNEL, 0, 3, le_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
+      {DATA, COMMAND_CHANNEL, 0, 3, little_endian_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
       wait(0, CYCLES, PLAIN_WAIT),
       eram_frame(3, true),
       eram_frame(4, false),
       eram_frame(5, true),
       eram_frame(6, true),
       wait(0, CYCLES, PLAIN_WAIT),
-      {DATA, COMMAND_CHANNEL, 0, 3, le_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
+      {DATA, COMMAND_CHANNEL, 0, 3, little_endian_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
       wait(0, CYCLES, PLAIN_WAIT),
       eram_frame(10, false),
       eram_frame(11, true),

@@ -1,7 +1,5 @@
 // The stream of a thread that carries one block memory of a transceiver tile: commands that announce the chunks, the
 // frames of each chunk behind the addresses of the tile's two buffers, and the waits while a buffer empties.
-#include <cstring>
-
 #include "blocks/fbgen_dblock.h"
 #include "fbgen_imblock_group.h"
 #include "stream_decoder.h"
@@ -22,12 +20,6 @@ SAMPLE_PCF_SET se_device() {
       .argument(NPCF_BLOCK_SECTOR_ARRAY, NPCF_ARGUMENT_BROW_SIZE, 1, {4})
       .argument(NPCF_BLOCK_SECTOR_ARRAY, NPCF_ARGUMENT_BROW_FRAME_SIZE, 1, {4});
   return pcfs;
-}
-
-BYTES words(std::initializer_list<std::uint32_t> values) {
-  BYTES bytes(4 * values.size());
-  std::memcpy(bytes.data(), values.begin(), bytes.size());
-  return bytes;
 }
 
 BYTES operator+(BYTES a, const BYTES& b) {
@@ -93,10 +85,11 @@ class SeStream : public testing::Test {
   std::vector<RECORD> chunk_frames(const std::vector<RECORD>& chunk_waits) const {
     std::vector<RECORD> records;
     for (std::uint32_t i = 0; i < 3; ++i) {
-      records.push_back({0, i == 2 ? 3U : 2U, 0x201, words({i * 0x800}) + slice(m_data, i * 0x800, 0x800)});
+      records.push_back(
+          {0, i == 2 ? 3U : 2U, 0x201, little_endian_words({i * 0x800}) + slice(m_data, i * 0x800, 0x800)});
     }
     records.insert(records.end(), chunk_waits.begin(), chunk_waits.end());
-    records.push_back({0, 3, 0x101, words({0x3800}) + slice(m_data, 0x1800, 0x400)});
+    records.push_back({0, 3, 0x101, little_endian_words({0x3800}) + slice(m_data, 0x1800, 0x400)});
     records.push_back(wait(0, 2));
     return records;
   }
@@ -108,7 +101,8 @@ class SeStream : public testing::Test {
 TEST_F(SeStream, AnnouncesTheChunksAndWaitsForEachBufferToEmpty) {
   give_chunks(NPCF_BLOCK_BRAM, {0x600, 0xE00}, 0x1C00);
   std::vector<RECORD> expected{
-      {0, 0, 1, words({0xA014})}, wait(1, 200), wait(0, 2), {0, 0, 2, words({0xA012, 2})}, wait(1, 4096),
+      {0, 0, 1, little_endian_words({0xA014})},    wait(1, 200),  wait(0, 2),
+      {0, 0, 2, little_endian_words({0xA012, 2})}, wait(1, 4096),
   };
   const std::vector<RECORD> frames = chunk_frames({wait(1, 10000)});
   expected.insert(expected.end(), frames.begin(), frames.end());
@@ -139,11 +133,11 @@ TEST_F(SeStream, SplitsALongChunkDelayIntoWaitsThatFitTheirField) {
 TEST_F(SeStream, OfAMemoryWithoutAChunkDelayTakesOneChunkOnly) {
   give_chunks(NPCF_BLOCK_XCVR56, {0x600}, 0x1800);
   EXPECT_EQ(stream_of(NPCF_BLOCK_XCVR56),
-            (std::vector<RECORD>{{0, 0, 2, words({0xA01E, 1})},
+            (std::vector<RECORD>{{0, 0, 2, little_endian_words({0xA01E, 1})},
                                  wait(1, 4096),
-                                 {0, 2, 0x201, words({0}) + slice(m_data, 0, 0x800)},
-                                 {0, 2, 0x201, words({0x800}) + slice(m_data, 0x800, 0x800)},
-                                 {0, 3, 0x201, words({0x1000}) + slice(m_data, 0x1000, 0x800)},
+                                 {0, 2, 0x201, little_endian_words({0}) + slice(m_data, 0, 0x800)},
+                                 {0, 2, 0x201, little_endian_words({0x800}) + slice(m_data, 0x800, 0x800)},
+                                 {0, 3, 0x201, little_endian_words({0x1000}) + slice(m_data, 0x1000, 0x800)},
                                  wait(0, 2)}));
 
   give_chunks(NPCF_BLOCK_XCVR56, {0x600, 0xE00}, 0x1C00);

@@ -6,18 +6,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "cvtl_bits.h"
-
-inline void test_csr_append_words(std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint32_t> words) {
-  for (const std::uint32_t word : words) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      bytes.push_back(static_cast<std::uint8_t>(word >> shift));
-    }
-  }
-}
+#include "test_support.h"
 
 // A chain of `bits` bits of `data` from byte `byte` on, right-aligned in a slot of `slot_bytes` with its words last
 // first.
@@ -32,16 +24,13 @@ inline std::vector<std::uint8_t> test_csr_slot(const std::vector<std::uint8_t>& 
 }
 
 inline std::vector<std::uint8_t> test_csr_record(std::uint32_t index, const std::vector<std::uint8_t>& slot) {
-  std::vector<std::uint8_t> record;
-  test_csr_append_words(record, {static_cast<std::uint32_t>(slot.size() + 16), index, 0, 0});
+  std::vector<std::uint8_t> record = little_endian_words({static_cast<std::uint32_t>(slot.size() + 16), index, 0, 0});
   record.insert(record.end(), slot.begin(), slot.end());
   return record;
 }
 
 inline std::vector<std::uint8_t> test_csr_header(std::uint32_t bytes, std::uint32_t records) {
-  std::vector<std::uint8_t> header;
-  test_csr_append_words(header, {bytes, 0x20, 0, records, 0, 0, 0, 0});
-  return header;
+  return little_endian_words({bytes, 0x20, 0, records, 0, 0, 0, 0});
 }
 
 // What chains of these lengths take of a section, each from a whole byte on.

@@ -73,6 +73,16 @@ std::vector<std::uint8_t> random_bytes(std::size_t count, unsigned seed, double 
   return bytes;
 }
 
+std::vector<std::uint8_t> little_endian_words(std::initializer_list<std::uint32_t> words) {
+  std::vector<std::uint8_t> bytes(sizeof(std::uint32_t) * words.size());
+  std::uint8_t* at = bytes.data();
+  for (const std::uint32_t word : words) {
+    cvtl_store<std::uint32_t>(at, word);
+    at += sizeof word;
+  }
+  return bytes;
+}
+
 PROGRAM_RESULT run_program(const std::vector<std::string>& arguments) {
   constexpr int KILLED_BY_SIGNAL = 128;
   const TEMP_FOLDER folder;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ std::string read_file(const std::string& path);
 
 // The same seed gives the same bytes. Each bit is 1 with the chance `density`.
 std::vector<std::uint8_t> random_bytes(std::size_t count, unsigned seed = 1, double density = 0.5);
+
+// Each word's four bytes, the lowest first.
+std::vector<std::uint8_t> little_endian_words(std::initializer_list<std::uint32_t> words);
 
 struct PROGRAM_RESULT {
   int status;  // 128 + the signal for a program that was killed
