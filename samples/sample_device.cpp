@@ -66,7 +66,7 @@ SAMPLE_SECTION SAMPLE_SECTION::of_chains(SAMPLE_KIND kind, const std::vector<std
   SAMPLE_SECTION section{kind};
   for (const std::uint32_t length : lengths) {
     section.m_chains.push_back({section.m_data_width, length});
-    section.m_data_width += (length + 7) / 8 * 8;
+    section.m_data_width += 8 * cvtl_bytes_for_bits(length);
   }
   return section;
 }

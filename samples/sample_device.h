@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "asmmdb_values.h"
+#include "cvtl_bits.h"
 
 // `using enum` needs the full name: clang 14 does not take an alias there.
 using SAMPLE_KIND = IASMMDB_PARSE_SECTION_TYPE;
@@ -55,7 +56,7 @@ struct SAMPLE_SECTION {
 
   int get_dimension() const { return ASMMDB_TYPE_NSPACE(m_kind).get_size(); }
   std::uint32_t get_num_bits() const { return m_data_width * m_address_width; }
-  std::uint32_t get_num_bytes() const { return (get_num_bits() + 7) / 8; }
+  std::uint32_t get_num_bytes() const { return cvtl_bytes_for_bits(get_num_bits()); }
 };
 
 // A setting of an enumeration.

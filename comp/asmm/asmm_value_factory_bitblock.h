@@ -103,7 +103,7 @@ struct ASMM_SECTION_WRITER {
   bool offer_stretch(unsigned offset, unsigned length, std::uint64_t ones, std::uint64_t defines) const {
     const unsigned byte = offset / 8;
     const unsigned shift = offset % 8;
-    const unsigned num_bytes = (shift + length + 7) / 8;
+    const unsigned num_bytes = cvtl_bytes_for_bits(shift + length);
     const std::uint64_t defined = load(m_defined + byte, num_bytes);
     if ((defined & (((std::uint64_t{1} << length) - 1) << shift)) != 0) {
       return false;

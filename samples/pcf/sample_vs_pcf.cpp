@@ -2,12 +2,19 @@
 
 #include <numeric>
 
+#include "cvtl_bits.h"
+
 namespace {
 
 constexpr std::uint32_t WORD_BITS = 32;
 constexpr std::uint32_t DRAS = 2;
 // The bitstream frame ends in the EDCRC word, which no SOF bit feeds.
 constexpr std::uint32_t EDCRC_BITS = 32;
+
+// Two DRAs of whole words hold the frame and its EDCRC word.
+std::uint32_t dra_words_of(const SAMPLE_VS_GEOMETRY& g) {
+  return cvtl_ceil_div(g.cram_frame_bits + EDCRC_BITS, DRAS * WORD_BITS);
+}
 
 std::vector<std::uint32_t> identity(std::uint32_t count) {
   std::vector<std::uint32_t> values(count);
@@ -46,8 +53,7 @@ std::vector<NPCF_INSTRUCTION> cram_instructions() {
 
 void add_cram(SAMPLE_DEVICE_PCF& pcf, const SAMPLE_VS_GEOMETRY& g) {
   const NPCF_BLOCK_TYPE cram = NPCF_BLOCK_CRAM;
-  // Two DRAs of whole words hold the frame and its EDCRC word.
-  const std::uint32_t dra_words = (g.cram_frame_bits + EDCRC_BITS + DRAS * WORD_BITS - 1) / (DRAS * WORD_BITS);
+  const std::uint32_t dra_words = dra_words_of(g);
   const std::uint32_t bs_bits = DRAS * dra_words * WORD_BITS;
   std::vector<std::uint32_t> rbf_to_sof(bs_bits, 0xFFFFFFFF);
   for (std::uint32_t bit = 0; bit < g.cram_frame_bits; ++bit) {
@@ -103,7 +109,7 @@ void add_eram(SAMPLE_DEVICE_PCF& pcf, const SAMPLE_VS_GEOMETRY& g) {
 
 SAMPLE_PCF_SET sample_vs_pcfs(NPCF_DEVICE_TYPE device, const SAMPLE_VS_GEOMETRY& g) {
   SAMPLE_PCF_SET pcfs(NPCF_FAMILY_VELSHAR, device);
-  const std::uint32_t dra_words = (g.cram_frame_bits + EDCRC_BITS + DRAS * WORD_BITS - 1) / (DRAS * WORD_BITS);
+  const std::uint32_t dra_words = dra_words_of(g);
   pcfs.family()
       .static_block(NPCF_BLOCK_OPTION_BITS, g.option_bits / WORD_BITS,
                     {sample_dyn_data(NPCF_DYN_DATA_OPTION_BITS, g.option_bits, frame_options(g.option_bits))})

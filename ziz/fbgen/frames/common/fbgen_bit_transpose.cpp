@@ -10,7 +10,7 @@ std::uint64_t fbgen_load_bits(const std::uint8_t* data, std::uint64_t total, std
     return 0;
   }
   const std::uint64_t first = at / 8;
-  const std::uint64_t last = (at + count + 7) / 8;  // one past the last byte needed
+  const std::uint64_t last = cvtl_bytes_for_bits(at + count);  // one past the last byte needed
   unsigned __int128 window = 0;
   for (std::uint64_t byte = first; byte < last; ++byte) {
     window |= static_cast<unsigned __int128>(data[byte]) << (8 * (byte - first));
