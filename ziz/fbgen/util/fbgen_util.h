@@ -20,6 +20,10 @@ enum FBGEN_MSG_TYPE : std::uint32_t { FBGEN_MSG_ERROR, FBGEN_MSG_WARNING, FBGEN_
 // 1 (least talkative) to 5.
 using FBGEN_MSG_LEVEL = int;
 
+// The 32-bit word that write_dword_safely writes, and in which the packet headers and most frames count.
+inline constexpr std::uint32_t FBGEN_DWORD_BYTES = 4;
+inline constexpr std::uint32_t FBGEN_DWORD_BITS = 32;
+
 inline constexpr std::uint16_t FBGEN_CRC16_START = 0xFFFF;
 // The error-detection polynomial x^32 + x^15 + x^4 + 1, as the MSB and the LSB form of the CRC take it.
 inline constexpr std::uint32_t FBGEN_EDCRC_POLY_MSB = 0x00008011;

@@ -14,7 +14,6 @@ FBGEN_MODULE("fbgen_ov_hipdvmm_frame_mgr");
 
 namespace {
 
-constexpr std::uint32_t WORD_BYTES = 4;
 constexpr std::uint32_t MARKER = 0xFFFFFFFF;
 
 // The tile kinds, as the host names them by their tile type, and their names in the programming sequence.
@@ -127,7 +126,7 @@ FBGEN_DVMM_RANGES fbgen_skip_addr_ranges(const FBGEN_DVMM_RANGES& ranges, const 
 
 bool FBGEN_OV_HIPDVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
   m_headers = fbgen_array_headers(block);
-  m_frame_size = WORD_BYTES * block.frame_info().frame_words;
+  m_frame_size = FBGEN_DWORD_BYTES * block.frame_info().frame_words;
   return true;
 }
 
@@ -149,9 +148,10 @@ std::vector<FBGEN_OV_HIPDVMM_FRAME_MGR::SOF_SEGMENT> FBGEN_OV_HIPDVMM_FRAME_MGR:
   std::vector<SOF_SEGMENT> segments;
   for (std::size_t row = 0; row < rows.size(); ++row) {
     const std::span<const std::uint32_t> values = rows[row];
-    const std::uint64_t start = std::uint64_t{WORD_BYTES} * values[SOF_DATA_WORD];
+    const std::uint64_t start = std::uint64_t{FBGEN_DWORD_BYTES} * values[SOF_DATA_WORD];
     const std::int64_t words = std::int64_t{values[SOF_LAST]} - values[SOF_FIRST];
-    segments.push_back({start, start + WORD_BYTES * static_cast<std::uint64_t>(std::max<std::int64_t>(words, 0))});
+    segments.push_back(
+        {start, start + FBGEN_DWORD_BYTES * static_cast<std::uint64_t>(std::max<std::int64_t>(words, 0))});
   }
   return segments;
 }
@@ -194,8 +194,8 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_dvmm2_frames_frm_progseq(
             m_headers, entry.marker() == CONFIGURE_MARKER ? CONFIGURE_COMMAND : START_COMMAND));
         continue;
       }
-      const std::uint64_t start = std::uint64_t{WORD_BYTES} * entry.first();
-      const std::uint64_t end = start + std::uint64_t{WORD_BYTES} * entry.second();
+      const std::uint64_t start = std::uint64_t{FBGEN_DWORD_BYTES} * entry.first();
+      const std::uint64_t end = start + std::uint64_t{FBGEN_DWORD_BYTES} * entry.second();
       msg_require(end <= data.size(), "(seg_size + start_offset) <= user_data_size");
       segments.push_back(fbgen_dvmm_segment(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
                                             static_cast<std::uint32_t>(start), m_frame_size, m_headers));
@@ -298,7 +298,7 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frames(std::span<const st
   const FBGEN_DBLOCK& block = *parent();
   const std::int64_t registers = std::int64_t{block.get_arg_value(NPCF_ARGUMENT_SOF_OFFSETS, 0, SOF_LAST)} -
                                  block.get_arg_value(NPCF_ARGUMENT_SOF_OFFSETS, 0, SOF_FIRST) + 1;
-  msg_require(registers >= 0 && static_cast<std::uint64_t>(registers) <= data.size() / WORD_BYTES,
+  msg_require(registers >= 0 && static_cast<std::uint64_t>(registers) <= data.size() / FBGEN_DWORD_BYTES,
               "config_regs_cnt <= user_data_wrds");
 
   const std::uint32_t fenra = block.frame_info().variant;
@@ -309,11 +309,12 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frames(std::span<const st
   } else if (fenra != FENRA_COMMAND) {
     addr_data.resize(2 * data.size() + ADDR_DATA_HEADER_BYTES);
     FBGEN_UTIL::write_dword_safely(static_cast<std::uint32_t>(registers), addr_data.data());
-    const std::uint32_t first_address = WORD_BYTES * block.get_arg_value(NPCF_ARGUMENT_SOF_OFFSETS, 0, SOF_DATA_WORD);
+    const std::uint32_t first_address =
+        FBGEN_DWORD_BYTES * block.get_arg_value(NPCF_ARGUMENT_SOF_OFFSETS, 0, SOF_DATA_WORD);
     std::uint8_t* at = addr_data.data() + ADDR_DATA_HEADER_BYTES;
     for (std::int64_t r = 0; r < registers; ++r) {
-      at = FBGEN_UTIL::write_dword_safely(first_address + WORD_BYTES * static_cast<std::uint32_t>(r), at);
-      at = std::copy_n(data.begin() + WORD_BYTES * r, WORD_BYTES, at);
+      at = FBGEN_UTIL::write_dword_safely(first_address + FBGEN_DWORD_BYTES * static_cast<std::uint32_t>(r), at);
+      at = std::copy_n(data.begin() + FBGEN_DWORD_BYTES * r, FBGEN_DWORD_BYTES, at);
     }
     sent = addr_data;
   }
@@ -340,10 +341,11 @@ FBGEN_FRAME FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frame(std::span<const std::
   const auto core = result.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, frame_bytes});
   std::uint8_t* at = core.data();
   if (outer) {
-    m_headers.write(
-        fbgen_sector_of(*parent()),
-        {.cnoc_length = frame_bytes, .operation = CNT_READ_BACK, .cnt_length = cvtl_ceil_div(m_frame_size, WORD_BYTES)},
-        at);
+    m_headers.write(fbgen_sector_of(*parent()),
+                    {.cnoc_length = frame_bytes,
+                     .operation = CNT_READ_BACK,
+                     .cnt_length = cvtl_ceil_div(m_frame_size, FBGEN_DWORD_BYTES)},
+                    at);
     at += outer_bytes;
   }
   const auto inner_headers = [&](std::uint32_t operation, std::uint32_t length, std::uint32_t areg,

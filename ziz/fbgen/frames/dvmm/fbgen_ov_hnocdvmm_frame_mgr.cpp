@@ -7,6 +7,7 @@
 #include "frames/common/fbgen_user_data.h"
 #include "programming_sequence.pb.h"
 #include "util/fbgen_module.h"
+#include "util/fbgen_util.h"
 
 FBGEN_MODULE("fbgen_ov_hnocdvmm_frame_mgr");
 
@@ -70,13 +71,11 @@ std::span<const NOC_SECTION> noc_sections(bool bottom, NPCF_FRAME_TYPE type) {
 // The sector at the bottom edge has the CNOC row 1.
 constexpr std::uint32_t BOTTOM_ROW = 1;
 
-constexpr std::uint32_t WORD_BYTES = 4;
-
 }  // namespace
 
 bool FBGEN_OV_HNOCDVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
   m_headers = fbgen_array_headers(block);
-  m_frame_size = WORD_BYTES * block.frame_info().frame_words;
+  m_frame_size = FBGEN_DWORD_BYTES * block.frame_info().frame_words;
   return true;
 }
 
@@ -116,11 +115,11 @@ std::vector<FBGEN_DVMM_SEG_INFO> FBGEN_OV_HNOCDVMM_FRAME_MGR::segments(std::uint
     std::uint32_t base = 0;
     const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS& section = get_pro_seq_info(std::string(name), bottom, base);
     for (const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_OFFSET& range : section.offsets()) {
-      const std::uint64_t start = WORD_BYTES * (std::uint64_t{base} + range.first());
-      const std::uint64_t end = start + WORD_BYTES * std::uint64_t{range.second()};
+      const std::uint64_t start = FBGEN_DWORD_BYTES * (std::uint64_t{base} + range.first());
+      const std::uint64_t end = start + FBGEN_DWORD_BYTES * std::uint64_t{range.second()};
       msg_require(end <= data_bytes, "(seg_size + start_offset) <= user_data_size");
       segments.push_back(fbgen_dvmm_segment(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
-                                            dvmm_base + WORD_BYTES * range.first(), m_frame_size, m_headers));
+                                            dvmm_base + FBGEN_DWORD_BYTES * range.first(), m_frame_size, m_headers));
     }
   }
   return segments;

@@ -5,12 +5,12 @@
 #include "frames/common/fbgen_user_data.h"
 #include "programming_sequence.pb.h"
 #include "util/fbgen_module.h"
+#include "util/fbgen_util.h"
 
 FBGEN_MODULE("fbgen_ov_xcvr_dvmm_frame_mgr");
 
 namespace {
 
-constexpr std::uint32_t WORD_BYTES = 4;
 constexpr std::uint32_t MARKER = 0xFFFFFFFF;
 // The command at a marker of the sequence.
 constexpr std::uint32_t QUAD_STEP_COMMAND = 0x300E;
@@ -37,7 +37,7 @@ constexpr std::array<RANGE, 7> DEFAULT_QUAD_RANGES{{
 bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
   m_headers = fbgen_array_headers(block);
   const FBGEN_EBLOCK& array = fbgen_array_of(block);
-  m_frame_size = WORD_BYTES * block.frame_info().frame_words;
+  m_frame_size = FBGEN_DWORD_BYTES * block.frame_info().frame_words;
   const FBGEN_MBLOCK& sector = fbgen_sector_of(block);
   const bool first_sector = sector.x() == 0 && sector.y() == 0;
   m_quad_count = array.config().get_param_value(NPCF_PARAMETER_QUAD_COUNT, first_sector ? 0 : 1);
@@ -87,8 +87,8 @@ std::vector<FBGEN_FRAME> FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_cssm_dvmm_frames(s
           segments.clear();
           frames.push_back(FBGEN_DVMM2_PACKER::transceiver_command(QUAD_STEP_COMMAND));
         } else {
-          const std::uint64_t start = slice + std::uint64_t{WORD_BYTES} * range.first();
-          add(start, start + std::uint64_t{WORD_BYTES} * range.second());
+          const std::uint64_t start = slice + std::uint64_t{FBGEN_DWORD_BYTES} * range.first();
+          add(start, start + std::uint64_t{FBGEN_DWORD_BYTES} * range.second());
         }
       }
     }

@@ -22,7 +22,7 @@ constexpr std::uint64_t frames_bytes(std::uint64_t image_bytes) {
   const std::uint64_t chunks = cvtl_ceil_div(image_bytes, CHUNK_BYTES);
   const std::uint64_t full = image_bytes / CHUNK_BYTES;
   return chunks * (FRAME_HEADER_BYTES + CHUNK_HEADER_BYTES) + full * CHUNK_BYTES +
-         cvtl_round_up(image_bytes % CHUNK_BYTES, 4);
+         cvtl_round_up(image_bytes % CHUNK_BYTES, FBGEN_DWORD_BYTES);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ std::uint32_t FBGEN_OV_FW_XCVR_PHY_FRAME_MGR::chunk_count() const {
 FBGEN_FRAME FBGEN_OV_FW_XCVR_PHY_FRAME_MGR::create_frame(std::uint32_t chunk) const {
   const std::uint64_t offset = std::uint64_t{chunk} * CHUNK_BYTES;
   const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(CHUNK_BYTES, m_fw_image.size() - offset));
-  const auto padded_bytes = cvtl_round_up(bytes, 4);
+  const auto padded_bytes = cvtl_round_up(bytes, FBGEN_DWORD_BYTES);
 
   FBGEN_FRAME frame;
   frame.add_frame_segment({FBGEN_FRAME_SEGMENT_HEADER, FRAME_HEADER_BYTES});

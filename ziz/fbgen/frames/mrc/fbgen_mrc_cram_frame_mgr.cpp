@@ -11,7 +11,6 @@ FBGEN_MODULE("fbgen_mrc_cram_frame_mgr");
 namespace {
 
 constexpr std::uint32_t WIDTH = 32;
-constexpr std::uint32_t WORD_BYTES = 4;
 constexpr std::uint32_t FRAME_COUNT_KIND = 3;
 // Each MLAB location forces this many bits, in every frame of its row.
 constexpr std::uint32_t MLAB_BITS = 4;
@@ -27,7 +26,7 @@ bool FBGEN_MRC_CRAM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK
   m.config_data_width = block.get_config_data_width();
   FBGEN_ASSERT(m.config_data_width == WIDTH, "Invalid configuration data width(%d bit), expected 32 bit",
                m.config_data_width);
-  m.config_data_bytes = WORD_BYTES;
+  m.config_data_bytes = FBGEN_DWORD_BYTES;
   m.algo = config.get_param_value(NPCF_PARAMETER_CRAM_ALGO);
   FBGEN_ASSERT(m.algo == FBGEN_CRAM_MRC_FLOW, "The FBGEN CRAM flow set in NPCF is not supported by MRC flow.");
   m.bs_frame_count = config.get_param_value(NPCF_PARAMETER_CRAM_FRAME_COUNT);
@@ -99,14 +98,15 @@ FBGEN_FRAME FBGEN_MRC_CRAM_FRAME_MGR::create_frame(std::uint32_t frame) const {
   const FBGEN_CRAM_MEMBER& m = m_member;
   const FBGEN_BLOCK_FRAME_INFO& info = parent()->frame_info();
   FBGEN_FRAME result;
-  fbgen_add_word_header(result, info.header_words, WORD_BYTES, {instruction_of(m_current_row, frame)});
+  fbgen_add_word_header(result, info.header_words, FBGEN_DWORD_BYTES, {instruction_of(m_current_row, frame)});
   const std::uint32_t frame_bytes = m.frame_bits / 8;
   const auto core = result.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, frame_bytes});
   const std::uint8_t* source = m.image_data + (std::size_t{m_current_row} * m.frames_per_row + frame) * frame_bytes;
-  for (std::uint32_t k = 0; k < frame_bytes / WORD_BYTES; ++k) {
-    std::copy_n(source + frame_bytes - WORD_BYTES * (k + 1), WORD_BYTES, core.data() + WORD_BYTES * k);
+  for (std::uint32_t k = 0; k < frame_bytes / FBGEN_DWORD_BYTES; ++k) {
+    std::copy_n(source + frame_bytes - FBGEN_DWORD_BYTES * (k + 1), FBGEN_DWORD_BYTES,
+                core.data() + FBGEN_DWORD_BYTES * k);
   }
-  fbgen_close_frame(result, WORD_BYTES, 0,
+  fbgen_close_frame(result, FBGEN_DWORD_BYTES, 0,
                     info.crc_covers_header ? result.get_segment_size(FBGEN_FRAME_SEGMENT_HEADER) : 0);
   return result;
 }

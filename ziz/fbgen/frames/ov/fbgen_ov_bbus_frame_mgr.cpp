@@ -178,12 +178,12 @@ FBGEN_FRAME FBGEN_OV_BBUS_FRAME_MGR::create_frame(const std::uint8_t* chains, st
   const std::size_t bbus_hdr_size = m_bbus_hdr_blk->get_block_size();
 
   FBGEN_FRAME frame;
-  const auto core =
-      frame.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, cvtl_round_up(hdr_size + bbus_hdr_size + chain_bytes, 4)});
+  const auto core = frame.add_frame_segment(
+      {FBGEN_FRAME_SEGMENT_CORE, cvtl_round_up(hdr_size + bbus_hdr_size + chain_bytes, FBGEN_DWORD_BYTES)});
   if (headers) {
     const FBGEN_CNT_WRITE packet{.cnoc_length = static_cast<std::uint32_t>(core.size()),
                                  .operation = WRITE_CHAIN,
-                                 .cnt_length = cvtl_ceil_div(bits, 32),
+                                 .cnt_length = cvtl_ceil_div(bits, FBGEN_DWORD_BITS),
                                  .areg = CHAIN_AREG};
     m_headers.write(fbgen_sector_of(*parent()), packet, core.data());
   }

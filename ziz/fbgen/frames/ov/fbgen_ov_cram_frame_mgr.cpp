@@ -7,6 +7,7 @@
 #include "prediction/fbgen_2d_engine_factory.h"
 #include "util/fbgen_bits.h"
 #include "util/fbgen_module.h"
+#include "util/fbgen_util.h"
 
 FBGEN_MODULE("fbgen_ov_cram_frame_mgr");
 
@@ -28,9 +29,6 @@ constexpr std::uint32_t RAW_VARIANT = 1;
 // The sector at this CNOC address can be predicted only with cram_bbm_mode.
 constexpr std::uint32_t EXEMPT_SECTOR_X = 5;
 constexpr std::uint32_t EXEMPT_SECTOR_Y = 2;
-
-constexpr std::uint32_t WORD_BITS = 32;
-constexpr std::uint32_t WORD_BYTES = 4;
 
 // The bits of a data register that stand for nothing, where ERAM columns cross it.
 std::uint32_t phantom_bits(const FBGEN_BLOCK_CONFIG& config, NPCF_ARGUMENT_TYPE type) {
@@ -62,8 +60,8 @@ bool FBGEN_OV_CRAM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_
   FBGEN_ASSERT(dras.size() == 2 || dras.size() == 4, "dras_count == 2 || dras_count == 4");
   const std::uint32_t dr0_data = dras[0] - phantom_bits(config, NPCF_ARGUMENT_OV_DR0_ERAM_PHTOM);
   const std::uint32_t dr1_data = dras[1] - phantom_bits(config, NPCF_ARGUMENT_OV_DR1_ERAM_PHTOM);
-  FBGEN_ASSERT(dr0_data % WORD_BITS == 0, "m_dr0_data % 32 == 0");
-  FBGEN_ASSERT(dr1_data % WORD_BITS == 0, "m_dr1_data % 32 == 0");
+  FBGEN_ASSERT(dr0_data % FBGEN_DWORD_BITS == 0, "m_dr0_data % 32 == 0");
+  FBGEN_ASSERT(dr1_data % FBGEN_DWORD_BITS == 0, "m_dr1_data % 32 == 0");
 
   m_swap_table = read_swap_table(block);
   return true;
@@ -116,9 +114,9 @@ void FBGEN_OV_CRAM_FRAME_MGR::init_frame_sizes(FBGEN_OV_CRAM_FORM& form) const {
   if (with_headers()) {
     form.before_dr0 = form.before_dr1 = m_headers.size();
   } else {
-    FBGEN_ASSERT(data_size % WORD_BYTES == 0, "(m_core_size % 4) == 0");
-    const bool odd_words = m_member.dras[0] / WORD_BITS % 2 != 0;
-    form.before_dr1 = odd_words ? WORD_BYTES : 0;
+    FBGEN_ASSERT(data_size % FBGEN_DWORD_BYTES == 0, "(m_core_size % 4) == 0");
+    const bool odd_words = m_member.dras[0] / FBGEN_DWORD_BITS % 2 != 0;
+    form.before_dr1 = odd_words ? FBGEN_DWORD_BYTES : 0;
   }
   form.core_size = form.before_dr0 + form.before_dr1 + data_size;
 }
@@ -133,14 +131,14 @@ std::vector<FBGEN_OV_CRAM_FRAME_MGR::HEADER> FBGEN_OV_CRAM_FRAME_MGR::make_heade
   std::size_t offset = 0;
   for (std::size_t dr = 0; dr < std::size(DATA_REGISTERS); ++dr) {
     FBGEN_ASSERT(offset + size <= form.core_size, "header_end <= m_core_size");
-    const std::uint32_t words = cvtl_ceil_div(m_member.dras[dr], WORD_BITS);
-    const FBGEN_CNT_WRITE packet{.cnoc_length = size / WORD_BYTES + words,
+    const std::uint32_t words = cvtl_ceil_div(m_member.dras[dr], FBGEN_DWORD_BITS);
+    const FBGEN_CNT_WRITE packet{.cnoc_length = size / FBGEN_DWORD_BYTES + words,
                                  .operation = DATA_REGISTERS[dr].operation,
                                  .cnt_length = words,
                                  .offset = DATA_REGISTERS[dr].offset};
     headers.push_back({offset, std::vector<std::uint8_t>(size)});
     m_headers.write(fbgen_sector_of(*parent()), packet, headers.back().bytes.data());
-    offset += size + std::size_t{WORD_BYTES} * words;
+    offset += size + std::size_t{FBGEN_DWORD_BYTES} * words;
   }
   return headers;
 }

@@ -45,7 +45,8 @@ bool FBGEN_OV_CSR_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_C
   if (m_chain_sizes.empty()) {
     m_chain_sizes = config.get_param_values(NPCF_PARAMETER_CSR_OFFSETS);
     const std::uint32_t longest = *std::ranges::max_element(m_chain_sizes);
-    m_max_frame_size = static_cast<std::uint32_t>(cvtl_round_up(cvtl_bytes_for_bits(std::uint64_t{longest}), 4));
+    m_max_frame_size =
+        static_cast<std::uint32_t>(cvtl_round_up(cvtl_bytes_for_bits(std::uint64_t{longest}), FBGEN_DWORD_BYTES));
   }
   m_headers = fbgen_array_headers(block);
   const FBGEN_EBLOCK& array = fbgen_array_of(block);
@@ -59,7 +60,7 @@ bool FBGEN_OV_CSR_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_C
     const bool master = array.config().get_param_value(NPCF_PARAMETER_IOSSM_AUX_MASTER, index) == AUX_MASTER;
     m_aux_mode = master ? AUX_CARRIED : AUX_DROPPED;
   }
-  m_io_aux_size = m_aux_mode == AUX_CARRIED ? cvtl_ceil_div(aux_bits(), 32) * 4 : 0;
+  m_io_aux_size = m_aux_mode == AUX_CARRIED ? cvtl_ceil_div(aux_bits(), FBGEN_DWORD_BITS) * FBGEN_DWORD_BYTES : 0;
   m_chain_count = static_cast<std::uint32_t>(m_chain_sizes.size()) - (m_aux_mode == AUX_NONE ? 0 : 1);
   FBGEN_ASSERT(m_chain_count > 0, "The auxiliary chain leaves no regular chain");
   if (m_chain_offsets.empty()) {
@@ -87,7 +88,7 @@ const std::uint8_t* FBGEN_OV_CSR_FRAME_MGR::verify_user_data() const {
 void FBGEN_OV_CSR_FRAME_MGR::fill_slot(const std::uint8_t* chains, std::uint64_t offset, std::uint32_t bits,
                                        std::span<std::uint8_t> slot) const {
   FBGEN_ASSERT(slot.size() % 4 == 0, "(m_max_frame_size % 4 == 0)");
-  FBGEN_ASSERT(slot.size() / 4 >= cvtl_ceil_div(bits, 32), "m_max_frame_size / 4 >= chain_num_words");
+  FBGEN_ASSERT(slot.size() / 4 >= cvtl_ceil_div(bits, FBGEN_DWORD_BITS), "m_max_frame_size / 4 >= chain_num_words");
   for (std::uint32_t word = 0; 32 * word < bits; ++word) {
     FBGEN_UTIL::bit_copy(chains + offset, 32 * std::size_t{word}, slot.data() + slot.size() - 4 - 4 * word, 0,
                          std::min(32U, bits - 32 * word));

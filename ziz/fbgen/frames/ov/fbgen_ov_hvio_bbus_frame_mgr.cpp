@@ -49,7 +49,7 @@ const std::uint8_t* FBGEN_OV_HVIO_BBUS_FRAME_MGR::verify_user_data() const {
 // payload, the last the rest.
 std::vector<FBGEN_FRAME> FBGEN_OV_HVIO_BBUS_FRAME_MGR::cut_chain(const std::uint8_t* chain) const {
   const std::uint64_t bytes = cvtl_bytes_for_bits(std::uint64_t{m_chain_bits});
-  const std::uint64_t padded = cvtl_round_up(bytes, 4);
+  const std::uint64_t padded = cvtl_round_up(bytes, FBGEN_DWORD_BYTES);
   std::vector<std::uint8_t> turned(padded);
   FBGEN_UTIL::reverse_bit_copy(chain, 0, turned.data(), 0, 8 * bytes);
 
@@ -64,8 +64,8 @@ std::vector<FBGEN_FRAME> FBGEN_OV_HVIO_BBUS_FRAME_MGR::cut_chain(const std::uint
     const std::uint64_t carried = last ? padded - from : k == 0 ? payload - PAYLOAD_HEADER_BYTES : payload;
     const std::uint64_t header = k == 0 ? PAYLOAD_HEADER_BYTES : 0;
     FBGEN_FRAME& frame = frames.emplace_back();
-    const auto core =
-        frame.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, header + (last ? carried : cvtl_round_up(carried, 4))});
+    const auto core = frame.add_frame_segment(
+        {FBGEN_FRAME_SEGMENT_CORE, header + (last ? carried : cvtl_round_up(carried, FBGEN_DWORD_BYTES))});
     if (k == 0) {
       FBGEN_UTIL::write_dword_safely(static_cast<std::uint32_t>(padded + PAYLOAD_HEADER_BYTES), core.data());
       FBGEN_UTIL::write_dword_safely(HEADER_MARK, core.data() + 4);

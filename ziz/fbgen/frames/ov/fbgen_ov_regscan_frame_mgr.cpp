@@ -43,7 +43,7 @@ FBGEN_FRAME FBGEN_OV_REGSCAN_FRAME_MGR::create_frame(const FBGEN_USER_DATA& data
   const bool headers = mgr_param().skip_sector_headers == 0;
   const std::uint64_t hdr = headers ? m_headers.size() : 0;
   const std::uint64_t user_bytes = cvtl_bytes_for_bits(data.bits);
-  const std::uint64_t words = cvtl_ceil_div(piece.bits, 32);
+  const std::uint64_t words = cvtl_ceil_div(piece.bits, FBGEN_DWORD_BITS);
   const std::uint64_t copied = word_flags() ? 4 * words : cvtl_bytes_for_bits(piece.bits);
   msg_require(piece.offset + copied <= user_bytes && hdr + copied <= piece.length,
               "A register-scan frame of block %s takes bytes %d to %d of %d", parent()->type_name(), piece.offset,
@@ -97,7 +97,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_REGSCAN_FRAME_MGR::make_frames(const FBGEN_USE
     const std::uint64_t rest = user_bytes % m_core_frame_size;
     if (final_frame && custom.empty() && rest != 0) {
       piece.bits = data.bits - 8 * offset;
-      piece.length = cvtl_round_up(hdr + rest, 4);
+      piece.length = cvtl_round_up(hdr + rest, FBGEN_DWORD_BYTES);
     }
     piece.length += final_frame ? end_bytes : 0;
     if (index >= first) {

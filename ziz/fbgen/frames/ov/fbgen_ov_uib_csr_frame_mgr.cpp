@@ -24,7 +24,7 @@ bool FBGEN_OV_UIB_CSR_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLO
   m_slot_sizes.clear();
   for (const std::uint32_t bits : m_chain_sizes) {
     m_chain_offsets.push_back(m_chain_offsets.back() + cvtl_bytes_for_bits(std::uint64_t{bits}));
-    m_slot_sizes.push_back(cvtl_ceil_div(bits, 32) * 4);
+    m_slot_sizes.push_back(cvtl_ceil_div(bits, FBGEN_DWORD_BITS) * FBGEN_DWORD_BYTES);
   }
   read_channel_map(config);
   FBGEN_ASSERT(!m_frame_chains.empty(), "m_num_frames > 0");
