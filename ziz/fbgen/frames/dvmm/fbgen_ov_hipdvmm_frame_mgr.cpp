@@ -124,21 +124,15 @@ FBGEN_DVMM_RANGES fbgen_skip_addr_ranges(const FBGEN_DVMM_RANGES& ranges, const 
   return work;
 }
 
-bool FBGEN_OV_HIPDVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  m_headers = fbgen_array_headers(block);
-  m_frame_size = FBGEN_DWORD_BYTES * block.frame_info().frame_words;
-  return true;
-}
-
 std::span<const std::uint8_t> FBGEN_OV_HIPDVMM_FRAME_MGR::verify_user_data() const {
   return fbgen_word_user_data(*parent(), FBGEN_BLOCK_DATA_DVMM, "Mismatch in user data size");
 }
 
 // A tile's setting may choose its own frame size; only then is a size without room the host's fault.
 FBGEN_DVMM2_PACKER FBGEN_OV_HIPDVMM_FRAME_MGR::packer(const char* frame_size_key) const {
-  const std::int64_t size = cfg_get_int_value(frame_size_key, static_cast<int>(m_frame_size));
-  return {FBGEN_DVMM2_LAYOUT::HARD_IP, m_headers, size,
-          size != m_frame_size ? parent()->type_name() : std::string_view{}};
+  const std::int64_t size = cfg_get_int_value(frame_size_key, static_cast<int>(frame_size()));
+  return {FBGEN_DVMM2_LAYOUT::HARD_IP, headers(), size,
+          size != frame_size() ? parent()->type_name() : std::string_view{}};
 }
 
 std::vector<FBGEN_OV_HIPDVMM_FRAME_MGR::SOF_SEGMENT> FBGEN_OV_HIPDVMM_FRAME_MGR::sof_segments() const {
@@ -164,7 +158,7 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_dvmm2_frames(std::span<const st
     msg_require(segment.end <= data.size(), "(seg_size + start_offset) <= user_data_size");
     segments.push_back(fbgen_dvmm_segment(static_cast<std::uint32_t>(segment.start),
                                           static_cast<std::uint32_t>(segment.end),
-                                          static_cast<std::uint32_t>(segment.start), m_frame_size, m_headers));
+                                          static_cast<std::uint32_t>(segment.start), frame_size(), headers()));
   }
   packer.pack(data, segments, frames);
   return packer.packets();
@@ -191,19 +185,19 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_dvmm2_frames_frm_progseq(
         msg_require(entry.marker() == CONFIGURE_MARKER || entry.marker() == START_MARKER, "Mismatch in user data size");
         started = started || entry.marker() == START_MARKER;
         frames.push_back(FBGEN_DVMM2_PACKER::hard_ip_command(
-            m_headers, entry.marker() == CONFIGURE_MARKER ? CONFIGURE_COMMAND : START_COMMAND));
+            headers(), entry.marker() == CONFIGURE_MARKER ? CONFIGURE_COMMAND : START_COMMAND));
         continue;
       }
       const std::uint64_t start = std::uint64_t{FBGEN_DWORD_BYTES} * entry.first();
       const std::uint64_t end = start + std::uint64_t{FBGEN_DWORD_BYTES} * entry.second();
       msg_require(end <= data.size(), "(seg_size + start_offset) <= user_data_size");
       segments.push_back(fbgen_dvmm_segment(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
-                                            static_cast<std::uint32_t>(start), m_frame_size, m_headers));
+                                            static_cast<std::uint32_t>(start), frame_size(), headers()));
     }
   }
   packer.pack(data, segments, frames);
   if (pxn && !started) {
-    frames.push_back(FBGEN_DVMM2_PACKER::hard_ip_command(m_headers, START_COMMAND));
+    frames.push_back(FBGEN_DVMM2_PACKER::hard_ip_command(headers(), START_COMMAND));
   }
   return packer.packets();
 }
@@ -253,7 +247,7 @@ void FBGEN_OV_HIPDVMM_FRAME_MGR::generate_dvmm2_frames_from_addr_range(const FBG
       const std::uint64_t chunk_end = std::min(seg_end, end);
       chunks.push_back(fbgen_dvmm_segment(static_cast<std::uint32_t>(chunk_start),
                                           static_cast<std::uint32_t>(chunk_end),
-                                          static_cast<std::uint32_t>(chunk_start), m_frame_size, m_headers));
+                                          static_cast<std::uint32_t>(chunk_start), frame_size(), headers()));
       if (!continuing && chunk_end == end) {
         if (end != seg_end && i > 0) {
           --i;
@@ -278,7 +272,7 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_pxn_dvmm2_frames(std::span<cons
   send(PXN_QUADS);
   send(PXN_QUAD_WORDS);
   send(PXN_COMMON_WORD);
-  frames.push_back(FBGEN_DVMM2_PACKER::hard_ip_command(m_headers, CONFIGURE_COMMAND));
+  frames.push_back(FBGEN_DVMM2_PACKER::hard_ip_command(headers(), CONFIGURE_COMMAND));
 
   const bool revision_9 = parent()->get_arg_value(NPCF_ARGUMENT_SOF_OFFSETS, 0, SOF_REVISION) == PXN_REVISION_9;
   FBGEN_DVMM_RANGES skips = PXN_COMMON_WORD;
@@ -294,7 +288,7 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_pxn_dvmm2_frames(std::span<cons
 // Without Fenra framing the frames carry a list: the register count, then for each register its address and value.
 std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frames(std::span<const std::uint8_t> data,
                                                               std::vector<FBGEN_FRAME>& frames) const {
-  FBGEN_ASSERT(m_frame_size > 0, "m_frame_size > 0");
+  FBGEN_ASSERT(frame_size() > 0, "frame_size() > 0");
   const FBGEN_DBLOCK& block = *parent();
   const std::int64_t registers = std::int64_t{block.get_arg_value(NPCF_ARGUMENT_SOF_OFFSETS, 0, SOF_LAST)} -
                                  block.get_arg_value(NPCF_ARGUMENT_SOF_OFFSETS, 0, SOF_FIRST) + 1;
@@ -318,7 +312,7 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frames(std::span<const st
     }
     sent = addr_data;
   }
-  const std::uint64_t count = cvtl_ceil_div(sent.size(), m_frame_size);
+  const std::uint64_t count = cvtl_ceil_div(sent.size(), frame_size());
   for (std::uint64_t frame = 0; frame < count; ++frame) {
     frames.push_back(create_plain_frame(sent, static_cast<std::uint32_t>(frame), frame + 1 == count));
   }
@@ -328,35 +322,35 @@ std::uint32_t FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frames(std::span<const st
 FBGEN_FRAME FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frame(std::span<const std::uint8_t> data, std::uint32_t frame,
                                                            bool last) const {
   const std::uint32_t fenra = parent()->frame_info().variant;
-  const std::uint64_t offset = std::uint64_t{frame} * m_frame_size;
-  const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_frame_size, data.size() - offset));
+  const std::uint64_t offset = std::uint64_t{frame} * frame_size();
+  const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(frame_size(), data.size() - offset));
   const bool outer = mgr_param().skip_sector_headers == 0;
-  const std::uint32_t outer_bytes = outer ? m_headers.size() : 0;
+  const std::uint32_t outer_bytes = outer ? headers().size() : 0;
   const std::uint32_t framing = fenra == FENRA_CHANNELS  ? 4 + FENRA_CHANNEL_HEADER_BYTES
                                 : fenra == FENRA_COMMAND ? 8
                                                          : 4;
-  const std::uint32_t frame_bytes = outer_bytes + m_headers.size() + bytes + framing;
+  const std::uint32_t frame_bytes = outer_bytes + headers().size() + bytes + framing;
 
   FBGEN_FRAME result;
   const auto core = result.add_frame_segment({FBGEN_FRAME_SEGMENT_CORE, frame_bytes});
   std::uint8_t* at = core.data();
   if (outer) {
-    m_headers.write(fbgen_sector_of(*parent()),
+    headers().write(fbgen_sector_of(*parent()),
                     {.cnoc_length = frame_bytes,
                      .operation = CNT_READ_BACK,
-                     .cnt_length = cvtl_ceil_div(m_frame_size, FBGEN_DWORD_BYTES)},
+                     .cnt_length = cvtl_ceil_div(frame_size(), FBGEN_DWORD_BYTES)},
                     at);
     at += outer_bytes;
   }
   const auto inner_headers = [&](std::uint32_t operation, std::uint32_t length, std::uint32_t areg,
                                  std::uint32_t cnt_offset) {
-    FBGEN_UTIL::WriteCnocBlock(m_headers.cnoc_block(), 0, 0, 0, 0, 0, at);
-    FBGEN_UTIL::WriteCntBlock(m_headers.cnt_block(), operation, length, areg, cnt_offset, 0,
-                              at + m_headers.cnoc_size());
-    at += m_headers.size();
+    FBGEN_UTIL::WriteCnocBlock(headers().cnoc_block(), 0, 0, 0, 0, 0, at);
+    FBGEN_UTIL::WriteCntBlock(headers().cnt_block(), operation, length, areg, cnt_offset, 0,
+                              at + headers().cnoc_size());
+    at += headers().size();
   };
   // The sequence number is ORed in as it is.
-  const std::uint32_t control = (m_headers.size() + bytes) / 4 << 8 | (frame + 1);
+  const std::uint32_t control = (headers().size() + bytes) / 4 << 8 | (frame + 1);
   const auto cnt_offset = static_cast<std::uint32_t>(offset);
   if (fenra == FENRA_COMMAND) {
     at = FBGEN_UTIL::write_dword_safely(FIRMWARE_MESSAGE, at);
@@ -368,12 +362,12 @@ FBGEN_FRAME FBGEN_OV_HIPDVMM_FRAME_MGR::create_plain_frame(std::span<const std::
     inner_headers(CNT_WRITE_LAST, bytes, 4, 0);
     for (const std::uint32_t word :
          {1U, frame_bytes, 1U, 0U, 0U, 0U, 0U, 0U, 1U,
-          fenra3_channel_type(frame) << 24 | 1U << fenra3_channel_map(frame), m_frame_size, 0U}) {
+          fenra3_channel_type(frame) << 24 | 1U << fenra3_channel_map(frame), frame_size(), 0U}) {
       at = FBGEN_UTIL::write_dword_safely(word, at);
     }
   } else {
     at = FBGEN_UTIL::write_dword_safely(control, at);
-    inner_headers(last && bytes < m_frame_size ? CNT_WRITE_LAST : CNT_WRITE, bytes, 5, cnt_offset);
+    inner_headers(last && bytes < frame_size() ? CNT_WRITE_LAST : CNT_WRITE, bytes, 5, cnt_offset);
   }
   std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), bytes, at);
   return result;

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frames/common/fbgen_sector.h"
-#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/dvmm/fbgen_dvmm2.h"
+#include "frames/dvmm/fbgen_dvmm_frame_mgr.h"
 
 namespace PB {
 class BLOCKS_PROGRAMMING_SEQUENCE;
@@ -27,14 +26,13 @@ FBGEN_DVMM_RANGES fbgen_skip_addr_ranges(const FBGEN_DVMM_RANGES& ranges, const 
 //
 // A block without data has no frames. Data that is not whole words, a sequence that does not fit the tile, ranges
 // beyond the data and a frame size from the settings that leaves no room are input errors.
-class FBGEN_OV_HIPDVMM_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
+class FBGEN_OV_HIPDVMM_FRAME_MGR final : public FBGEN_DVMM_FRAME_MGR {
  private:
   struct SOF_SEGMENT {
     std::uint64_t start;
     std::uint64_t end;
   };
 
-  bool setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
   std::span<const std::uint8_t> verify_user_data() const;
   std::vector<FBGEN_FRAME> make_frames() override;
   FBGEN_DVMM2_PACKER packer(const char* frame_size_key) const;
@@ -57,7 +55,4 @@ class FBGEN_OV_HIPDVMM_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
   // The tiles without DVMM2. Answers the frames made.
   std::uint32_t create_plain_frames(std::span<const std::uint8_t> data, std::vector<FBGEN_FRAME>& frames) const;
   FBGEN_FRAME create_plain_frame(std::span<const std::uint8_t> data, std::uint32_t frame, bool last) const;
-
-  FBGEN_PACKET_HEADERS m_headers;
-  std::uint32_t m_frame_size = 0;
 };

@@ -73,12 +73,6 @@ constexpr std::uint32_t BOTTOM_ROW = 1;
 
 }  // namespace
 
-bool FBGEN_OV_HNOCDVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  m_headers = fbgen_array_headers(block);
-  m_frame_size = FBGEN_DWORD_BYTES * block.frame_info().frame_words;
-  return true;
-}
-
 std::span<const std::uint8_t> FBGEN_OV_HNOCDVMM_FRAME_MGR::verify_user_data() const {
   return fbgen_word_user_data(*parent(), FBGEN_BLOCK_DATA_HNOC, "Mismatch in user data size");
 }
@@ -119,7 +113,7 @@ std::vector<FBGEN_DVMM_SEG_INFO> FBGEN_OV_HNOCDVMM_FRAME_MGR::segments(std::uint
       const std::uint64_t end = start + FBGEN_DWORD_BYTES * std::uint64_t{range.second()};
       msg_require(end <= data_bytes, "(seg_size + start_offset) <= user_data_size");
       segments.push_back(fbgen_dvmm_segment(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
-                                            dvmm_base + FBGEN_DWORD_BYTES * range.first(), m_frame_size, m_headers));
+                                            dvmm_base + FBGEN_DWORD_BYTES * range.first(), frame_size(), headers()));
     }
   }
   return segments;
@@ -129,7 +123,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_HNOCDVMM_FRAME_MGR::make_frames() {
   const std::span<const std::uint8_t> data = verify_user_data();
   std::vector<FBGEN_FRAME> frames;
   if (!data.empty()) {
-    FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, m_headers, m_frame_size, {});
+    FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, headers(), frame_size(), {});
     packer.set_single_segment(cfg_is_on("fbgen_dvmm_single_segment", false));
     packer.pack(data, segments(data.size()), frames);
     msg_vdebug(MSG_D_MED, "Total number of dvmm2 frames generated : %d", packer.packets());

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frames/common/fbgen_sector.h"
-#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/dvmm/fbgen_dvmm2.h"
+#include "frames/dvmm/fbgen_dvmm_frame_mgr.h"
 
 namespace PB {
 class BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS;
@@ -19,9 +18,8 @@ class BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS;
 //
 // The data is the whole register space, in 32-bit words. A block without data has no frames. Data of another size, a
 // sequence that lacks a section or a range beyond the data are input errors.
-class FBGEN_OV_HNOCDVMM_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
+class FBGEN_OV_HNOCDVMM_FRAME_MGR final : public FBGEN_DVMM_FRAME_MGR {
  private:
-  bool setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) override;
   // The data, or none. A size that is not whole words is an input error.
   std::span<const std::uint8_t> verify_user_data() const;
   // The section of a NoC section on the block's bus, and where its data starts in the block's, in words.
@@ -29,7 +27,4 @@ class FBGEN_OV_HNOCDVMM_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
                                                                          std::uint32_t& base) const;
   std::vector<FBGEN_DVMM_SEG_INFO> segments(std::uint64_t data_bytes) const;
   std::vector<FBGEN_FRAME> make_frames() override;
-
-  FBGEN_PACKET_HEADERS m_headers;
-  std::uint32_t m_frame_size = 0;
 };

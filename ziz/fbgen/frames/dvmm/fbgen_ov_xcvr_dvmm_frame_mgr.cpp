@@ -34,10 +34,11 @@ constexpr std::array<RANGE, 7> DEFAULT_QUAD_RANGES{{
 
 // The first sector of the array has its own quad count; all others share the second. Positions count here, which are
 // the sector's coordinates while it loads.
-bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG&) {
-  m_headers = fbgen_array_headers(block);
+bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
+  if (!FBGEN_DVMM_FRAME_MGR::setup_data(block, config)) {
+    return false;
+  }
   const FBGEN_EBLOCK& array = fbgen_array_of(block);
-  m_frame_size = FBGEN_DWORD_BYTES * block.frame_info().frame_words;
   const FBGEN_MBLOCK& sector = fbgen_sector_of(block);
   const bool first_sector = sector.x() == 0 && sector.y() == 0;
   m_quad_count = array.config().get_param_value(NPCF_PARAMETER_QUAD_COUNT, first_sector ? 0 : 1);
@@ -56,13 +57,13 @@ std::vector<FBGEN_FRAME> FBGEN_OV_XCVR_DVMM_FRAME_MGR::make_frames() {
 
 std::vector<FBGEN_FRAME> FBGEN_OV_XCVR_DVMM_FRAME_MGR::create_cssm_dvmm_frames(std::span<const std::uint8_t> data) {
   FBGEN_ASSERT(m_quad_size != 0, "QUAD size from database is zero");
-  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::TRANSCEIVER, m_headers, m_frame_size, {});
+  FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::TRANSCEIVER, headers(), frame_size(), {});
   std::vector<FBGEN_FRAME> frames;
   std::vector<FBGEN_DVMM_SEG_INFO> segments;
   const auto add = [&](std::uint64_t start, std::uint64_t end) {
     msg_require(end <= data.size(), "(seg_size + start_offset) <= user_data_size");
     const auto offset = static_cast<std::uint32_t>(start);
-    segments.push_back(fbgen_dvmm_segment(offset, static_cast<std::uint32_t>(end), offset, m_frame_size, m_headers));
+    segments.push_back(fbgen_dvmm_segment(offset, static_cast<std::uint32_t>(end), offset, frame_size(), headers()));
   };
 
   const PB::BLOCKS_PROGRAMMING_SEQUENCE* sequence = parent()->programming_seq();

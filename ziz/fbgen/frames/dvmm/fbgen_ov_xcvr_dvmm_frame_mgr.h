@@ -4,9 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "frames/common/fbgen_sector.h"
-#include "frames/common/fbgen_whole_image_frame_mgr.h"
 #include "frames/dvmm/fbgen_dvmm2.h"
+#include "frames/dvmm/fbgen_dvmm_frame_mgr.h"
 
 // The registers of the transceiver quads of a tile, which its sector manager writes over the DVMM bus. The data holds
 // a slice of equal size for each quad; the registers of a slice are those of the block's programming sequence, or a
@@ -15,7 +14,7 @@
 //
 // A block without data has no frames. Data that is not whole words, a sequence block that is not one DVMM section,
 // and a range beyond the data, are input errors.
-class FBGEN_OV_XCVR_DVMM_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> {
+class FBGEN_OV_XCVR_DVMM_FRAME_MGR final : public FBGEN_DVMM_FRAME_MGR {
  public:
   // Those of the last run that had data.
   std::uint32_t potential_frames() const override { return m_packet_count; }
@@ -26,8 +25,6 @@ class FBGEN_OV_XCVR_DVMM_FRAME_MGR final : public FBGEN_WHOLE_IMAGE_FRAME_MGR<> 
   std::vector<FBGEN_FRAME> make_frames() override;
   std::vector<FBGEN_FRAME> create_cssm_dvmm_frames(std::span<const std::uint8_t> data);
 
-  FBGEN_PACKET_HEADERS m_headers;
-  std::uint32_t m_frame_size = 0;
   std::uint32_t m_quad_count = 0;
   std::uint32_t m_quad_size = 0;
   std::uint32_t m_packet_count = 0;
