@@ -215,9 +215,7 @@ class ASMMDB_TYPE_SECTOR_ID : public ASMMDB_ITYPE_SECTOR_ID {
 };
 
 // The id of the plain sector at a place, which the device database's look-ups take. The caller owns it.
-[[nodiscard]] inline ASMMDB_ITYPE_SECTOR_ID* create_sector_id(POF_SECTOR_TYPE type, int x0, int x1) {
-  return new ASMMDB_TYPE_SECTOR_ID(type, x0, x1);
-}
+[[nodiscard]] ASMMDB_ITYPE_SECTOR_ID* create_sector_id(POF_SECTOR_TYPE type, int x0, int x1);
 
 std::ostream& operator<<(std::ostream& out, ASMMDB_SYMBOL symbol);              // its text
 std::ostream& operator<<(std::ostream& out, IASMMDB::BIT_VALUE value);          // its digit

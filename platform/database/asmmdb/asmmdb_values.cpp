@@ -1,5 +1,6 @@
 #include "asmmdb_values.h"
 
+#include <memory>
 #include <ostream>
 
 #include "asmmdb_module.h"
@@ -44,6 +45,10 @@ int ASMMDB_TYPE_BPOS::get_data() const {
 int ASMMDB_TYPE_BPOS::get_address() const {
   MSG_ASSERT(ASMMDB_MODULE, m_size == 2, "m_size == 2");
   return m_a1;
+}
+
+ASMMDB_ITYPE_SECTOR_ID* create_sector_id(POF_SECTOR_TYPE type, int x0, int x1) {
+  return std::make_unique<ASMMDB_TYPE_SECTOR_ID>(type, x0, x1).release();
 }
 
 std::ostream& operator<<(std::ostream& out, ASMMDB_SYMBOL symbol) { return out << symbol.str(); }
