@@ -27,3 +27,10 @@ FBGEN_FRAME_RANGE FBGEN_FRAME_MGR_BASE::selected_range(NPCF_BLOCK_TYPE type) con
   }
   return range;
 }
+
+bool FBGEN_FRAME_MGR_BASE::create_selected_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config,
+                                                  NPCF_BLOCK_TYPE type) {
+  block.clear_frames();
+  const FBGEN_FRAME_RANGE range = selected_range(type);
+  return create_partial_frames(block, config, range.first, range.last);
+}

@@ -41,6 +41,9 @@ class FBGEN_FRAME_MGR_BASE : public FBGEN_FRAME_MGR {
   // The same, narrowed by the host's start and end frame for a type of block. A start that is not before the last
   // frame, and an end that is before the start, are ignored.
   FBGEN_FRAME_RANGE selected_range(NPCF_BLOCK_TYPE type) const;
+  // A whole run of a manager that makes the frames of a range: the block's frames give way to those of
+  // selected_range(type), which create_partial_frames makes. Its data is checked before.
+  bool create_selected_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config, NPCF_BLOCK_TYPE type);
 
  private:
   FBGEN_DBLOCK* m_parent = nullptr;

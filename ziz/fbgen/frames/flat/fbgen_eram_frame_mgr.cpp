@@ -117,7 +117,5 @@ bool FBGEN_ERAM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const FBGE
 
 bool FBGEN_ERAM_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
   verify_user_data(true);
-  block.clear_frames();
-  const FBGEN_FRAME_RANGE range = selected_range(NPCF_BLOCK_ERAM);
-  return create_partial_frames(block, config, range.first, range.last);
+  return create_selected_frames(block, config, NPCF_BLOCK_ERAM);
 }

@@ -263,7 +263,5 @@ bool FBGEN_LEGACY_CRAM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, con
 
 bool FBGEN_LEGACY_CRAM_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
   verify_user_data(block);
-  block.clear_frames();
-  const FBGEN_FRAME_RANGE range = selected_range(NPCF_BLOCK_CRAM);
-  return create_partial_frames(block, config, range.first, range.last);
+  return create_selected_frames(block, config, NPCF_BLOCK_CRAM);
 }

@@ -220,10 +220,8 @@ bool FBGEN_OV_CRAM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const F
 
 bool FBGEN_OV_CRAM_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
   verify_user_data();
-  block.clear_frames();
   msg_vdebug(MSG_D_MED, "Generating CRAM frames ...");
-  const FBGEN_FRAME_RANGE range = selected_range(NPCF_BLOCK_CRAM);
-  const bool made = create_partial_frames(block, config, range.first, range.last);
+  const bool made = create_selected_frames(block, config, NPCF_BLOCK_CRAM);
   msg_vdebug(MSG_D_MED, "Generated %u frames", block.get_number_of_frames());
   if (wants_2d_engine() && block.get_2d_engine() == nullptr) {
     block.set_2d_engine(fbgen_make_2d_engine(block, true));

@@ -150,9 +150,7 @@ bool FBGEN_OV_ERAM_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const F
 
 bool FBGEN_OV_ERAM_FRAME_MGR::create_frames(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
   verify_user_data();
-  block.clear_frames();
-  const FBGEN_FRAME_RANGE range = selected_range(NPCF_BLOCK_ERAM);
-  const bool made = create_partial_frames(block, config, range.first, range.last);
+  const bool made = create_selected_frames(block, config, NPCF_BLOCK_ERAM);
   msg_vdebug(MSG_D_MED, "Generated %u frames", block.get_number_of_frames());
   const bool predicted = (mgr_param().two_d_enables & FBGEN_2D_ERAM) != 0 && block.get_number_of_frames() > 0;
   if (predicted && block.get_2d_engine() == nullptr) {
