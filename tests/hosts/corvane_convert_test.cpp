@@ -1587,6 +1587,47 @@ TEST_F(CorvaneConvert, EachCramSectorOfTheStreamReceivesAllItsFrames) {
   }
 }
 
+// Clears a region's CRAM and ERAM masks and sets every bit of their spare rows: the frames of the spare CRAM rows and
+// the rows of the spare block rows of memory blocks, in each core sector that has the mask. Writes it to `to`.
+void write_spare_rows_region(const std::string& from, const std::string& to) {
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> region = read_container(from, OV7_PR.m_part, POF_FILE_KIND::PMSF, format);
+  const SAMPLE_CRAM_GEOMETRY& cram = OV7_PR.m_cram;
+  const std::uint64_t cram_row_bits = std::uint64_t{cram.frames_per_row} * cram.frame_bits();
+  const std::uint64_t eram_row_bits = std::uint64_t{ERAM_BLOCK_ROWS} * ERAM_BLOCKS_ACROSS * ERAM_BLOCK_COLS;
+  const auto set_rows = [](POF_ISECTION& mask, const std::vector<std::uint32_t>& rows, std::uint64_t row_bits,
+                           std::uint64_t all_rows) {
+    EXPECT_EQ(mask.get_type().get_num_bits(), all_rows * row_bits);
+    std::ranges::fill(mask.bytes(), 0);
+    for (const std::uint32_t row : rows) {
+      for (std::uint64_t bit = row * row_bits; bit < (row + 1) * row_bits; ++bit) {
+        cvtl_set_bit(mask.get_data(), bit, true);
+      }
+    }
+  };
+  int cram_masks = 0;
+  int eram_masks = 0;
+  for (int index = 0; index < region->get_n_sectors(); ++index) {
+    POF_ISECTIONS& sector = region->get_sector(index);
+    if (sector.get_type().get_id().get_type() != POF_SECTOR_TYPE::CORE) {
+      continue;
+    }
+    if (POF_ISECTION* mask = sector.get_section(POF_SECTION_TYPE::CRAM_MASK); mask != nullptr) {
+      set_rows(*mask, cram.spare_rows, cram_row_bits, cram.rows + cram.spare_rows.size());
+      ++cram_masks;
+    }
+    if (POF_ISECTION* mask = sector.get_section(POF_SECTION_TYPE::ERAM_MASK); mask != nullptr) {
+      set_rows(*mask, OV7_PR.m_eram_spare_rows, eram_row_bits, ERAM_ALL_BLOCK_ROWS);
+      ++eram_masks;
+    }
+  }
+  EXPECT_GT(cram_masks, 0);
+  EXPECT_GT(eram_masks, 0);
+  std::ofstream file(to, std::ios::binary);
+  const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(file));
+  EXPECT_TRUE(pof_get_io_factory()->write(*transport, *region, nullptr)) << to;
+}
+
 // Each refused mask file is one error that names it, and no output.
 TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   const std::string pmsf = read_file(pmsf_of("blink"));
@@ -1604,11 +1645,13 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   ASSERT_EQ(run("corvane_asm", {m_folder.write("maudric.design", "part: 'MD2A1'"), "-o", maudric}).status, 0);
   FIO_FILE_SYSTEM::mkdir(m_folder.path("asd"));
   ASSERT_EQ(run("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status, 0);
+  const std::string spare_rows = m_folder.path("spare_rows.pmsf");
+  ASSERT_NO_FATAL_FAILURE(write_spare_rows_region(pmsf_of("blink"), spare_rows));
 
   struct CASE {
     std::string sof;
     std::string region;
-    const char* error;
+    std::string error;
   };
   const CASE cases[]{
       {sof_of("blink"), m_folder.path("missing.pmsf"), "Cannot open the PMSF"},
@@ -1619,6 +1662,8 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       {sof_of("blink"), m_folder.path("asd/top.smh"), "is an SMH, not the PMSF of a region"},
       {brismark_sof(), pmsf_of("blink"), "is of the part OV7A1, but the SOF is of BK6A1"},
       {m_folder.path("empty/top.sof"), m_folder.path("empty/blinky.pmsf"), "has no bit of CRAM or ERAM"},
+      {sof_of("blink"), spare_rows,
+       "The region blinky of " + spare_rows + " has bits of CRAM and ERAM only in spare rows, which send no frame"},
       {maudric, pmsf_of("blink"), "Partial bitstreams need a sectored device"},
   };
   // Without a file at the output, and over an earlier one, which must stay as it was.
