@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 #include "asm2_iscripting0.h"
 #include "assembly_fixture.h"
@@ -26,20 +25,6 @@ using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 using ARGUMENTS = std::vector<std::string>;
 
-PROGRAM_RESULT corvane_asm(ARGUMENTS arguments) {
-  arguments.insert(arguments.begin(), build_path("bin/corvane_asm"));
-  return run_program(arguments);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 std::ptrdiff_t count_lines(const std::string& text, std::string_view part) {
   return std::ranges::count_if(lines_of(text), [&](const std::string& line) { return line.find(part) != line.npos; });
 }
@@ -53,7 +38,7 @@ class CorvaneAsm : public ::testing::Test {
  protected:
   PROGRAM_RESULT assemble(const std::string& design, ARGUMENTS options = {}) {
     options.insert(options.end(), {m_folder.write("top.design", design), "-o", m_sof});
-    return corvane_asm(options);
+    return run_host("corvane_asm", options);
   }
 
   std::string sof_of(const std::string& design, const ARGUMENTS& options = {}) {
@@ -252,7 +237,7 @@ TEST_F(CorvaneAsm, AWriteCutShortLeavesTheEarlierSofWholeAndExitsWithOne) {
   const PROGRAM_RESULT result = [&] {
     const std::string path = m_folder.write("top.design", design);
     const SCOPED_FILE_SIZE_LIMIT limit(earlier.size() / 2);
-    return corvane_asm({path, "-o", m_sof});
+    return run_host("corvane_asm", {path, "-o", m_sof});
   }();
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error"), HasSubstr(m_sof))));
@@ -271,10 +256,10 @@ TEST_F(CorvaneAsm, TellsBadUsageFromHelp) {
   const ARGUMENTS bad[]{
       {}, {"a"}, {"a", "b", "-o", "c"}, {"a", "-o", "c", "--set", "key"}, {"a", "-o", "c", "--debug", "5"}};
   for (const ARGUMENTS& arguments : bad) {
-    EXPECT_EQ(corvane_asm(arguments).status, 2) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(run_host("corvane_asm", arguments).status, 2) << ::testing::PrintToString(arguments);
   }
   for (const auto& [option, text] : {std::pair{"--help", "--devices DIR"}, {"--version", "corvane_asm Version "}}) {
-    const PROGRAM_RESULT result = corvane_asm({option});
+    const PROGRAM_RESULT result = run_host("corvane_asm", {option});
     EXPECT_EQ(result.status, 0);
     EXPECT_THAT(result.out, HasSubstr(text));
   }

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <tuple>
 
 #include "asm2_iscripting0.h"
@@ -31,20 +30,6 @@ using ::testing::StartsWith;
 using ARGUMENTS = std::vector<std::string>;
 
 constexpr std::size_t BLOCK_BYTES = 4096;
-
-PROGRAM_RESULT run(const std::string& program, ARGUMENTS arguments) {
-  arguments.insert(arguments.begin(), build_path("bin/" + program));
-  return run_program(arguments);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::string digest_text(std::string_view bytes, std::size_t length) {
   return gen_to_hex(
@@ -219,12 +204,12 @@ class CorvaneConvert : public ::testing::Test {
   static void SetUpTestSuite() {
     s_folder = new TEMP_FOLDER;
     const PROGRAM_RESULT result =
-        run("corvane_asm", {source_path("examples/orvik.design"), "-o", s_folder->path("example.sof")});
+        run_host("corvane_asm", {source_path("examples/orvik.design"), "-o", s_folder->path("example.sof")});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string registers = s_folder->write("registers.design", REGISTERS_DESIGN);
-    ASSERT_EQ(run("corvane_asm", {registers, "-o", s_folder->path("registers.sof")}).status, 0);
+    ASSERT_EQ(run_host("corvane_asm", {registers, "-o", s_folder->path("registers.sof")}).status, 0);
     const std::string brismark = s_folder->write("brismark.design", "part: 'BK6A1'");
-    ASSERT_EQ(run("corvane_asm", {brismark, "-o", s_folder->path("brismark.sof")}).status, 0);
+    ASSERT_EQ(run_host("corvane_asm", {brismark, "-o", s_folder->path("brismark.sof")}).status, 0);
   }
   static void TearDownTestSuite() { delete s_folder; }
 
@@ -249,7 +234,7 @@ class CorvaneConvert : public ::testing::Test {
 
   PROGRAM_RESULT convert(const std::string& sof, ARGUMENTS options = {}) {
     options.insert(options.begin(), {sof, "-o", m_output});
-    return run("corvane_convert", options);
+    return run_host("corvane_convert", options);
   }
 
   inline static TEMP_FOLDER* s_folder = nullptr;
@@ -688,7 +673,7 @@ std::uint16_t slow_crc16(std::string_view bytes) {
 // A Maudric SOF has no sector array: its blocks' frames go out back to back, in the family's order.
 TEST_F(CorvaneConvert, WritesTheBlocksOfAFlatDeviceBackToBack) {
   const std::string sof = m_folder.path("maudric.sof");
-  ASSERT_EQ(run("corvane_asm", {m_folder.write("maudric.design", "part: 'MD2A1'"), "-o", sof}).status, 0);
+  ASSERT_EQ(run_host("corvane_asm", {m_folder.write("maudric.design", "part: 'MD2A1'"), "-o", sof}).status, 0);
   const PROGRAM_RESULT result = convert(sof);
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string stream = read_file(m_output);
@@ -714,7 +699,7 @@ TEST_F(CorvaneConvert, WritesTheBlocksOfAFlatDeviceBackToBack) {
 // A first-generation SOF is read by its sections, the option bits and the I/O chains among them.
 TEST_F(CorvaneConvert, WritesTheBlocksOfAFirstGenerationDeviceBackToBack) {
   const std::string sof = m_folder.path("velshar.sof");
-  ASSERT_EQ(run("corvane_asm", {source_path("examples/velshar.design"), "-o", sof}).status, 0);
+  ASSERT_EQ(run_host("corvane_asm", {source_path("examples/velshar.design"), "-o", sof}).status, 0);
   const PROGRAM_RESULT result = convert(sof);
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string stream = read_file(m_output);
@@ -912,8 +897,8 @@ class PartialBitstream : public CorvaneConvert {
                                        {"brismark_ram", on_brismark(with_ram)},
                                        {"brismark_two_sectors", on_brismark(two_sectors)}}) {
       FIO_FILE_SYSTEM::mkdir(s_folder->path(name));
-      const PROGRAM_RESULT result = run("corvane_asm", {s_folder->write(std::string(name) + ".design", design), "-o",
-                                                        s_folder->path(std::string(name) + "/top.sof")});
+      const PROGRAM_RESULT result = run_host("corvane_asm", {s_folder->write(std::string(name) + ".design", design),
+                                                             "-o", s_folder->path(std::string(name) + "/top.sof")});
       ASSERT_EQ(result.status, 0) << name << result.err;
     }
   }
@@ -1639,12 +1624,14 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   empty_design.replace(empty_design.find(blinky_block), blinky_block.size(), "");
   FIO_FILE_SYSTEM::mkdir(m_folder.path("empty"));
   ASSERT_EQ(
-      run("corvane_asm", {m_folder.write("empty.design", empty_design), "-o", m_folder.path("empty/top.sof")}).status,
+      run_host("corvane_asm", {m_folder.write("empty.design", empty_design), "-o", m_folder.path("empty/top.sof")})
+          .status,
       0);
   const std::string maudric = m_folder.path("maudric.sof");
-  ASSERT_EQ(run("corvane_asm", {m_folder.write("maudric.design", "part: 'MD2A1'"), "-o", maudric}).status, 0);
+  ASSERT_EQ(run_host("corvane_asm", {m_folder.write("maudric.design", "part: 'MD2A1'"), "-o", maudric}).status, 0);
   FIO_FILE_SYSTEM::mkdir(m_folder.path("asd"));
-  ASSERT_EQ(run("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status, 0);
+  ASSERT_EQ(run_host("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status,
+            0);
   const std::string spare_rows = m_folder.path("spare_rows.pmsf");
   ASSERT_NO_FATAL_FAILURE(write_spare_rows_region(pmsf_of("blink"), spare_rows));
 
@@ -1693,11 +1680,11 @@ TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
                         {"a.sof", "-o", "b", "--prediction", "some"},
                         {"a.sof", "-o", "b", "--digest", "md5"}};
   for (const ARGUMENTS& arguments : bad) {
-    EXPECT_EQ(run("corvane_convert", arguments).status, 2) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(run_host("corvane_convert", arguments).status, 2) << ::testing::PrintToString(arguments);
   }
   for (const auto& [option, text] :
        {std::pair{"--help", "--prediction off|rows|targeted"}, {"--version", "corvane_convert Version "}}) {
-    const PROGRAM_RESULT result = run("corvane_convert", {option});
+    const PROGRAM_RESULT result = run_host("corvane_convert", {option});
     EXPECT_EQ(result.status, 0);
     EXPECT_THAT(result.out, HasSubstr(text));
   }

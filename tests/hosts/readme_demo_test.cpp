@@ -12,15 +12,6 @@ namespace {
 using ::testing::IsEmpty;
 using LINES = std::vector<std::string>;
 
-LINES lines_of(const std::string& text) {
-  std::istringstream in(text);
-  LINES lines;
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 LINES words_of(const std::string& line) {
   std::istringstream in(line);
   LINES words;
@@ -80,9 +71,8 @@ LINES replay(const LINES& shown_commands) {
       printed.emplace_back();
     }
     printed.push_back("$ " + command);
-    LINES arguments = words_of(command);
-    arguments.front() = build_path("bin/" + arguments.front());
-    const PROGRAM_RESULT result = run_program(arguments);
+    const LINES words = words_of(command);
+    const PROGRAM_RESULT result = run_host(words.front(), {words.begin() + 1, words.end()});
     EXPECT_EQ(result.status, 0) << command;
     EXPECT_THAT(result.err, IsEmpty()) << command;
     std::ranges::copy(lines_of(result.out), std::back_inserter(printed));

@@ -16,7 +16,7 @@ class RegionsFlow : public ::testing::Test {
     const std::string design =
         m_folder.write(name + ".design", read_file(source_path("examples/pr/" + name + ".design")));
     FIO_FILE_SYSTEM::mkdir(m_folder.path(name));
-    return run_program({build_path("bin/corvane_asm"), design, "-o", m_folder.path(name + "/top.sof")});
+    return run_host("corvane_asm", {design, "-o", m_folder.path(name + "/top.sof")});
   }
 
   bool exists(const std::string& name) const { return FIO_FILE_SYSTEM::exists(m_folder.path(name)); }
@@ -48,8 +48,8 @@ TEST_F(RegionsFlow, ANewPersonaPassesAndAChangedStaticBitFails) {
 
 TEST_F(RegionsFlow, AnAsdDesignWritesItsSensitivityMap) {
   const std::string design = read_file(source_path("examples/asd.design"));
-  const PROGRAM_RESULT result = run_program(
-      {build_path("bin/corvane_asm"), m_folder.write("asd.design", design), "-o", m_folder.path("top.sof")});
+  const PROGRAM_RESULT result =
+      run_host("corvane_asm", {m_folder.write("asd.design", design), "-o", m_folder.path("top.sof")});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(exists("top.smh"));
   EXPECT_THAT(result.out, HasSubstr("SEU sensitivity ID = 0x"));

@@ -20,7 +20,7 @@ class Examples : public ::testing::Test {
   Examples() { sample_use_devices(sample_devices_directory()); }
 
   PROGRAM_RESULT corvane_asm(const std::string& design_path) const {
-    return run_program({build_path("bin/corvane_asm"), design_path, "-o", m_sof});
+    return run_host("corvane_asm", {design_path, "-o", m_sof});
   }
 
   // Replaces the image with the SOF that the program makes of the example.

@@ -375,8 +375,7 @@ TEST_F(Hashes, ProgramPrintsThoseOfTheSofThatItWrites) {
   install(sample_orvik());
   open("");
   const std::string sof = m_assembly->folder().path("example.sof");
-  const PROGRAM_RESULT result =
-      run_program({build_path("bin/corvane_asm"), source_path("examples/orvik.design"), "-o", sof});
+  const PROGRAM_RESULT result = run_host("corvane_asm", {source_path("examples/orvik.design"), "-o", sof});
   ASSERT_TRUE(m_assembly->image().read_sof(FIO_PATH(sof))) << result.err;
 
   const SIDES sides = split(io(), 3, 2);

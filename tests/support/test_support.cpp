@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <sstream>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -106,6 +107,20 @@ PROGRAM_RESULT run_program(const std::vector<std::string>& arguments) {
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : KILLED_BY_SIGNAL + WTERMSIG(status), read_file(out),
           read_file(err)};
+}
+
+PROGRAM_RESULT run_host(const std::string& host, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), build_path("bin/" + host));
+  return run_program(arguments);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 TEMP_FOLDER::TEMP_FOLDER() : m_path(fs::temp_directory_path() / "corvane-test-XXXXXX") {

@@ -46,6 +46,11 @@ struct PROGRAM_RESULT {
 
 // Runs the program `arguments[0]` to its end.
 PROGRAM_RESULT run_program(const std::vector<std::string>& arguments);
+// Runs a host of the build tree ("corvane_asm") with these arguments.
+PROGRAM_RESULT run_host(const std::string& host, std::vector<std::string> arguments);
+
+// The lines of a program's output, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
 
 class NOT_COPYABLE {
  public:

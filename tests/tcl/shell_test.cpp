@@ -8,29 +8,25 @@ using testing::HasSubstr;
 
 namespace {
 
-PROGRAM_RESULT corvane_asm(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), build_path("bin/corvane_asm"));
-  return run_program(arguments);
-}
-
 TEST(Shell, HandsAScriptTheWordsThatAreNoOptionsOfItsOwn) {
   const TEMP_FOLDER folder;
   const std::string script = folder.write("script.tcl", "puts -nonewline \"$argc: $argv\"");
-  const PROGRAM_RESULT result = corvane_asm({"--script", script, "a b", "--set", "x=1", "-help", "--", "--debug"});
+  const PROGRAM_RESULT result =
+      run_host("corvane_asm", {"--script", script, "a b", "--set", "x=1", "-help", "--", "--debug"});
   EXPECT_EQ(result.out, "3: {a b} -help --debug");
   EXPECT_EQ(result.status, 0);
 }
 
 TEST(Shell, PrintsACommandsResultAndTakesItsWordsAsTheyStand) {
-  EXPECT_EQ(corvane_asm({"--run", "string", "length", "[exit 3]"}).out, "8\n");
-  EXPECT_THAT(corvane_asm({"--run", "print", "/parts"}).out, HasSubstr("ov7a1 (ov7,FINAL)\n"));
+  EXPECT_EQ(run_host("corvane_asm", {"--run", "string", "length", "[exit 3]"}).out, "8\n");
+  EXPECT_THAT(run_host("corvane_asm", {"--run", "print", "/parts"}).out, HasSubstr("ov7a1 (ov7,FINAL)\n"));
 }
 
 TEST(Shell, GivesALargePofidAsANegativeNumber) {
   const TEMP_FOLDER folder;
   const std::string design = folder.write("top.design", "part: 'VS4A1' project { pof_id: 0xFFFFFFFE }");
-  ASSERT_EQ(corvane_asm({design, "-o", folder.path("top.sof")}).status, 0);
-  EXPECT_EQ(corvane_asm({"--run", "get_pofid", folder.path("top.sof")}).out, "-2\n");
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", folder.path("top.sof")}).status, 0);
+  EXPECT_EQ(run_host("corvane_asm", {"--run", "get_pofid", folder.path("top.sof")}).out, "-2\n");
 }
 
 TEST(Shell, FailsWithTheErrorsText) {
@@ -42,12 +38,12 @@ TEST(Shell, FailsWithTheErrorsText) {
       {{"--project", folder.path("missing.design"), "--run", "open_project_data"}, "missing.design"},
   };
   for (const auto& [arguments, text] : cases) {
-    const PROGRAM_RESULT result = corvane_asm(arguments);
+    const PROGRAM_RESULT result = run_host("corvane_asm", arguments);
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.err, HasSubstr(text));
   }
-  EXPECT_EQ(corvane_asm({"--run"}).status, 2);
-  EXPECT_EQ(corvane_asm({"--run", "list", "--script", "a.tcl"}).status, 2);
+  EXPECT_EQ(run_host("corvane_asm", {"--run"}).status, 2);
+  EXPECT_EQ(run_host("corvane_asm", {"--run", "list", "--script", "a.tcl"}).status, 2);
 }
 
 TEST(Package, NeedsAnInterpreterAnActiveRevisionAndAnAccessor) {
