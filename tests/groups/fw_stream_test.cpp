@@ -24,24 +24,6 @@ SAMPLE_PCF_SET fw_device() {
   return pcfs;
 }
 
-struct RECORD {
-  std::uint32_t type;
-  std::uint32_t channel;
-  std::uint32_t slot;
-  std::uint32_t words;
-  BYTES bytes;
-
-  bool operator==(const RECORD&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const RECORD& r) {
-  return out << "{type " << r.type << ", ch " << r.channel << ", slot " << r.slot << ", " << r.words << "}";
-}
-
-RECORD wait(std::uint32_t channel, std::uint32_t slot, std::uint32_t cycles) {
-  return {STREAM_WAIT, channel, slot, cycles, {}};
-}
-
 class FwStream : public testing::Test {
  protected:
   FwStream() {
@@ -55,7 +37,7 @@ class FwStream : public testing::Test {
     return *m_gen.sector(x, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_IO_AHB);
   }
 
-  std::vector<RECORD> stream_of(std::uint32_t mode) {
+  std::vector<STREAM_RECORD> stream_of(std::uint32_t mode) {
     m_gen.set_switches({.skip_sector_headers = 1, .fw_frame_mode = mode, .compress = 1});
     const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_gen->create_group());
     group->set_group_type("IO_AHB", "");
@@ -65,25 +47,24 @@ class FwStream : public testing::Test {
     EXPECT_TRUE(group->collect_data(false)) << msg_last_error();
     BYTES compressed(group->get_thread_size(0));
     EXPECT_TRUE(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), 0));
-    std::vector<RECORD> records;
-    for (const STREAM_RECORD& r : read_thread_stream(inflate_raw(compressed))) {
-      records.push_back({r.m_type, r.m_channel, r.m_slot, r.m_words, r.m_bytes});
-    }
-    return records;
+    return compared_fields(read_thread_stream(inflate_raw(compressed)), {.m_slot = true, .m_bytes = true});
   }
 
   // Frame f of block b on a channel and sector thread.
-  RECORD frame(std::uint32_t b, std::uint32_t f, std::uint32_t channel, std::uint32_t slot) const {
+  STREAM_RECORD frame(std::uint32_t b, std::uint32_t f, std::uint32_t channel, std::uint32_t slot) const {
     BYTES bytes(block(b).get_frame_size(f));
     block(b).get_frame_data(f, bytes.data());
-    return {0, channel, slot, static_cast<std::uint32_t>(bytes.size() / 4), bytes};
+    return {.m_channel = channel,
+            .m_slot = slot,
+            .m_words = static_cast<std::uint32_t>(bytes.size() / 4),
+            .m_bytes = bytes};
   }
 
   // The second block after the firmware: on channel 1 of the firmware's sector thread, after a brief wait unless the
   // blocks carry their own commands.
-  std::vector<RECORD> with_second_block(std::vector<RECORD> firmware, bool brief_wait) const {
+  std::vector<STREAM_RECORD> with_second_block(std::vector<STREAM_RECORD> firmware, bool brief_wait) const {
     if (brief_wait) {
-      firmware.push_back(wait(0, 0, 4));
+      firmware.push_back(stream_wait(0, 0, 4));
     }
     for (std::uint32_t f = 0; f < FRAMES; ++f) {
       firmware.push_back(frame(1, f, 1, 0));
@@ -97,7 +78,7 @@ class FwStream : public testing::Test {
 
 // Without a firmware flow each block has a sector thread of its own and channel 0.
 TEST_F(FwStream, WithoutAFlowGiveEachBlockItsThread) {
-  std::vector<RECORD> expected;
+  std::vector<STREAM_RECORD> expected;
   for (std::uint32_t b = 0; b < 2; ++b) {
     for (std::uint32_t f = 0; f < FRAMES; ++f) {
       expected.push_back(frame(b, f, 0, b));
@@ -108,25 +89,25 @@ TEST_F(FwStream, WithoutAFlowGiveEachBlockItsThread) {
 
 // The firmware starts on channel 3 and its second frame is a command on 2, each after a wait.
 TEST_F(FwStream, OfTheFirmwarePairStartItWithACommand) {
-  const std::vector<RECORD> firmware{
-      frame(0, 0, 3, 0), wait(0, 1, 1024),  frame(0, 1, 2, 0), wait(0, 1, 1024),
-      frame(0, 2, 0, 0), frame(0, 3, 0, 0), frame(0, 4, 0, 0),
+  const std::vector<STREAM_RECORD> firmware{
+      frame(0, 0, 3, 0), stream_wait(0, 1, 1024), frame(0, 1, 2, 0), stream_wait(0, 1, 1024),
+      frame(0, 2, 0, 0), frame(0, 3, 0, 0),       frame(0, 4, 0, 0),
   };
   EXPECT_EQ(stream_of(FBGEN_OV_IO_FW), with_second_block(firmware, true));
 }
 
 // Fenra firmware: the first two and the last two frames are commands, and the firmware's end takes 1000 cycles.
 TEST_F(FwStream, OfFenraFirmwareSendTheFirstAndLastTwoFramesAsCommands) {
-  const std::vector<RECORD> firmware{
-      frame(0, 0, 2, 0), wait(0, 1, 1024),  frame(0, 1, 2, 0), wait(0, 1, 1024),
-      frame(0, 2, 0, 0), frame(0, 3, 2, 0), frame(0, 4, 2, 0), wait(0, 1, 1000),
+  const std::vector<STREAM_RECORD> firmware{
+      frame(0, 0, 2, 0), stream_wait(0, 1, 1024), frame(0, 1, 2, 0), stream_wait(0, 1, 1024),
+      frame(0, 2, 0, 0), frame(0, 3, 2, 0),       frame(0, 4, 2, 0), stream_wait(0, 1, 1000),
   };
   EXPECT_EQ(stream_of(FBGEN_OV_FENRA_FW), with_second_block(firmware, true));
 }
 
 // With commands in the blocks, only the last firmware frame is one, and no wait is added.
 TEST_F(FwStream, OfFenraFirmwareWithCommandsSendOnlyTheLastFrameAsOne) {
-  std::vector<RECORD> firmware;
+  std::vector<STREAM_RECORD> firmware;
   for (std::uint32_t f = 0; f < FRAMES; ++f) {
     firmware.push_back(frame(0, f, f + 1 == FRAMES ? 2 : 0, 0));
   }
@@ -135,9 +116,9 @@ TEST_F(FwStream, OfFenraFirmwareWithCommandsSendOnlyTheLastFrameAsOne) {
 
 // Paced firmware: odd frames before the last two are commands, and odd frames before the last pause.
 TEST_F(FwStream, OfPacedFenraFirmwarePauseAfterEveryOtherFrame) {
-  const std::vector<RECORD> firmware{
-      frame(0, 0, 0, 0), frame(0, 1, 2, 0), wait(0, 0, 4),     frame(0, 2, 0, 0),
-      frame(0, 3, 0, 0), wait(0, 0, 4),     frame(0, 4, 0, 0),
+  const std::vector<STREAM_RECORD> firmware{
+      frame(0, 0, 0, 0), frame(0, 1, 2, 0),    stream_wait(0, 0, 4), frame(0, 2, 0, 0),
+      frame(0, 3, 0, 0), stream_wait(0, 0, 4), frame(0, 4, 0, 0),
   };
   for (const std::uint32_t mode : {FBGEN_OV_FENRA_PACED_FW, FBGEN_OV_FENRA_PACED_ALT_FW}) {
     EXPECT_EQ(stream_of(mode), with_second_block(firmware, false)) << mode;
@@ -146,12 +127,12 @@ TEST_F(FwStream, OfPacedFenraFirmwarePauseAfterEveryOtherFrame) {
 
 // The CSSM flow waits after every frame of every block.
 TEST_F(FwStream, OfSsmFirmwareWaitAfterEveryFrame) {
-  std::vector<RECORD> expected;
+  std::vector<STREAM_RECORD> expected;
   for (std::uint32_t b = 0; b < 2; ++b) {
     for (std::uint32_t f = 0; f < FRAMES; ++f) {
       expected.push_back(frame(b, f, b, 0));
-      expected.push_back(wait(0, 1, 1024));
-      expected.push_back(wait(0, 0, 15360));
+      expected.push_back(stream_wait(0, 1, 1024));
+      expected.push_back(stream_wait(0, 0, 15360));
     }
   }
   EXPECT_EQ(stream_of(FBGEN_OV_CSSM_FW), expected);

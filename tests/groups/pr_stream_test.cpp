@@ -1,7 +1,6 @@
 // The stream of a thread in a partial reconfiguration: the command in front of each range, for CRAM the zeros that push
 // the last frame of the range before out of the data registers and the turns that the blocks take, for ERAM the
 // templates that name a frame's column.
-#include <cstring>
 
 #include "fbgen_imblock_group.h"
 #include "pcf/sample_core_pcf.h"
@@ -17,34 +16,6 @@ constexpr std::uint32_t ERAM = 2;
 constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
 constexpr std::uint32_t ERAM_PR_WRITE = 0x1014;
 constexpr std::uint32_t RECTANGLE = 0x40000000;
-
-struct RECORD {
-  std::uint32_t type;
-  std::uint32_t channel;
-  std::uint32_t slot;
-  std::uint32_t words;
-  BYTES bytes;
-  std::uint32_t ch_ext = 0;
-
-  bool operator==(const RECORD&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const RECORD& r) {
-  out << "{type " << r.type << ", ch " << r.channel << ", ext " << r.ch_ext << ", slot " << r.slot << ", " << r.words
-      << " words";
-  if (r.bytes.size() <= 16) {
-    for (std::size_t at = 0; at + 4 <= r.bytes.size(); at += 4) {
-      std::uint32_t word = 0;
-      std::memcpy(&word, &r.bytes[at], 4);
-      out << ", 0x" << std::hex << word << std::dec;
-    }
-  }
-  return out << "}";
-}
-
-RECORD wait(std::uint32_t slot, std::uint32_t cycles, std::uint32_t channel = 0) {
-  return {STREAM_WAIT, channel, slot, cycles, {}};
-}
 
 class PrStream : public testing::Test {
  protected:
@@ -66,8 +37,8 @@ class PrStream : public testing::Test {
   }
 
   // Sectors (0, 0) and (1, 0) on thread 0, each with its ranges of frames and an opcode.
-  std::vector<RECORD> stream_of(const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>& ranges,
-                                bool interleaved, const char* type = "CRAM") {
+  std::vector<STREAM_RECORD> stream_of(const std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>& ranges,
+                                       bool interleaved, const char* type = "CRAM") {
     const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_gen->create_group());
     group->set_group_type(type, "");
     group->enable_interleaving(interleaved);
@@ -80,11 +51,8 @@ class PrStream : public testing::Test {
     EXPECT_TRUE(group->collect_data(false)) << msg_last_error();
     BYTES compressed(group->get_thread_size(0));
     EXPECT_TRUE(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), 0));
-    std::vector<RECORD> records;
-    for (const STREAM_RECORD& r : read_thread_stream(inflate_raw(compressed))) {
-      records.push_back({r.m_type, r.m_channel, r.m_slot, r.m_words, r.m_bytes, r.m_ch_ext});
-    }
-    return records;
+    return compared_fields(read_thread_stream(inflate_raw(compressed)),
+                           {.m_slot = true, .m_ch_ext = true, .m_bytes = true});
   }
 
   static std::uint32_t opcode(std::uint32_t block) { return 5 + block; }
@@ -94,23 +62,35 @@ class PrStream : public testing::Test {
     return (first / m_cram.frames_per_row + 1) | (first % m_cram.frames_per_row) << 8 | count << 16;
   }
 
-  static RECORD command(std::uint32_t slot, std::uint32_t window, std::uint32_t operation) {
-    return {DATA, 2, slot, 3, little_endian_words({CRAM_PR_WRITE, window, operation})};
+  static STREAM_RECORD command(std::uint32_t slot, std::uint32_t window, std::uint32_t operation) {
+    return {.m_type = DATA,
+            .m_channel = 2,
+            .m_slot = slot,
+            .m_words = 3,
+            .m_bytes = little_endian_words({CRAM_PR_WRITE, window, operation})};
   }
 
   // DR1 of zeros, in whole words of 64 bits.
-  RECORD flush(std::uint32_t slot) const {
+  STREAM_RECORD flush(std::uint32_t slot) const {
     const std::uint32_t bytes = (m_cram.dras()[1] + 7) / 8;
-    return {DATA, 1, slot, (bytes + 3) / 4, BYTES((bytes + 3) / 4 * 4)};
+    return {.m_type = DATA,
+            .m_channel = 1,
+            .m_slot = slot,
+            .m_words = (bytes + 3) / 4,
+            .m_bytes = BYTES((bytes + 3) / 4 * 4)};
   }
 
-  RECORD frame(std::uint32_t sector, std::uint32_t slot, std::uint32_t f, const char* type = "CRAM",
-               std::uint32_t channel = 0) const {
+  STREAM_RECORD frame(std::uint32_t sector, std::uint32_t slot, std::uint32_t f, const char* type = "CRAM",
+                      std::uint32_t channel = 0) const {
     const FBGEN_IBLOCK& block = *m_gen.sector(sector, 0).get_block(type, false);
     const std::uint32_t size = block.get_frame_size(f);
     BYTES bytes((size + 3) / 4 * 4);
     block.get_frame_data(f, bytes.data());
-    return {std::string_view(type) == "CRAM" ? CRAM : DATA, channel, slot, (size + 3) / 4, bytes};
+    return {.m_type = std::string_view(type) == "CRAM" ? CRAM : DATA,
+            .m_channel = channel,
+            .m_slot = slot,
+            .m_words = (size + 3) / 4,
+            .m_bytes = bytes};
   }
 
   const SAMPLE_CRAM_GEOMETRY m_cram;
@@ -131,10 +111,10 @@ class FourCnocPrStream : public PrStream {
 
   // An ERAM frame of sector 0 on sector thread 0. The four-CNOC layout names its column in the header's channel
   // extension, counted so that the columns of the data register end below 5: here 5 - 80 / 40 = 3 is column 0.
-  RECORD eram_frame(std::uint32_t f, bool ends_row) const {
-    RECORD r = frame(0, 0, f, "ERAM", ends_row ? 1 : 0);
-    r.type = ERAM;
-    r.ch_ext = 3 + f % 2;
+  STREAM_RECORD eram_frame(std::uint32_t f, bool ends_row) const {
+    STREAM_RECORD r = frame(0, 0, f, "ERAM", ends_row ? 1 : 0);
+    r.m_type = ERAM;
+    r.m_ch_ext = 3 + f % 2;
     return r;
   }
 };
@@ -148,18 +128,18 @@ TEST_F(PlainPrStream, GivesEachRangeItsCommandWhileTheOtherBlocksPause) {
   constexpr std::uint32_t NOP = 0x500;
   // Turns 0 to 4 of each block, by turns. Block 1 pauses in turns 0 and 3, where block 0 sends a command, and its
   // range [8, 8] grows to [7, 8]. Only a command after the first needs the flush.
-  const std::vector<RECORD> expected{
+  const std::vector<STREAM_RECORD> expected{
       command(0, window(4, 2), opcode(0)),
-      wait(0, NOP),
+      stream_wait(0, 0, NOP),
       frame(0, 0, 4),
       command(1, window(7, 2), opcode(1)),
-      wait(1, NOP),
+      stream_wait(0, 1, NOP),
       frame(0, 0, 5),
       frame(1, 1, 7),
       flush(0),
-      wait(0, NOP),
+      stream_wait(0, 0, NOP),
       command(0, window(10, 1), opcode(0)),
-      wait(0, NOP),
+      stream_wait(0, 0, NOP),
       frame(0, 0, 10),
       frame(1, 1, 8),
   };
@@ -177,18 +157,26 @@ TEST_F(PlainPrStream, ChainsEramRangesOfNeighbouringRowsUnderOneCommand) {
   // The template of a frame is its column, plus 3 when it ends its row; four templates a sector thread.
   // The template of a frame is its column, plus 3 when it ends its row; four templates a sector thread.
   const auto eram_frame = [&](std::uint32_t f, std::uint32_t code) { return frame(0, code / 4, f, "ERAM", code % 4); };
-  const std::vector<RECORD> expected{
+  const std::vector<STREAM_RECORD> expected{
       // Rows 1 to 3: [3, 4] and [5, 6].
-      {DATA, COMMAND_CHANNEL, COMMAND_THREAD, 3, little_endian_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
-      wait(0, CYCLES, PLAIN_WAIT),
+      {.m_type = DATA,
+       .m_channel = COMMAND_CHANNEL,
+       .m_slot = COMMAND_THREAD,
+       .m_words = 3,
+       .m_bytes = little_endian_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
+      stream_wait(PLAIN_WAIT, 0, CYCLES),
       eram_frame(3, 1 + 3),  // column 1, the last of row 1
       eram_frame(4, 0),      // column 0, and row 2 goes on
       eram_frame(5, 1 + 3),
       eram_frame(6, 0 + 3),  // column 0, but the last of row 3 that is sent
       // Row 5 alone, after a wait.
-      wait(0, CYCLES, PLAIN_WAIT),
-      {DATA, COMMAND_CHANNEL, COMMAND_THREAD, 3, little_endian_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
-      wait(0, CYCLES, PLAIN_WAIT),
+      stream_wait(PLAIN_WAIT, 0, CYCLES),
+      {.m_type = DATA,
+       .m_channel = COMMAND_CHANNEL,
+       .m_slot = COMMAND_THREAD,
+       .m_words = 3,
+       .m_bytes = little_endian_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
+      stream_wait(PLAIN_WAIT, 0, CYCLES),
       eram_frame(10, 0),
       eram_frame(11, 1 + 3),
   };
@@ -197,7 +185,7 @@ TEST_F(PlainPrStream, ChainsEramRangesOfNeighbouringRowsUnderOneCommand) {
 
 // Without partial reconfiguration every frame is sent, and the last column of each row closes it.
 TEST_F(FourCnocFullStream, NamesTheColumnOfEachEramFrame) {
-  std::vector<RECORD> expected;
+  std::vector<STREAM_RECORD> expected;
   for (std::uint32_t f = 0; f < 12; ++f) {
     expected.push_back(eram_frame(f, f % 2 == 1));
   }
@@ -210,16 +198,24 @@ TEST_F(FourCnocPrStream, SendsTheEramCommandOnTheBlocksOwnThread) {
   constexpr std::uint32_t COMMAND_CHANNEL = 3;
   constexpr std::uint32_t PLAIN_WAIT = 1;
   constexpr std::uint32_t CYCLES = 0x100;
-  const std::vector<RECORD> expected{
-      {DATA, COMMAND_CHANNEL, 0, 3, little_endian_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
-      wait(0, CYCLES, PLAIN_WAIT),
+  const std::vector<STREAM_RECORD> expected{
+      {.m_type = DATA,
+       .m_channel = COMMAND_CHANNEL,
+       .m_slot = 0,
+       .m_words = 3,
+       .m_bytes = little_endian_words({ERAM_PR_WRITE, 3 << 16 | 2, 0})},
+      stream_wait(PLAIN_WAIT, 0, CYCLES),
       eram_frame(3, true),
       eram_frame(4, false),
       eram_frame(5, true),
       eram_frame(6, true),
-      wait(0, CYCLES, PLAIN_WAIT),
-      {DATA, COMMAND_CHANNEL, 0, 3, little_endian_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
-      wait(0, CYCLES, PLAIN_WAIT),
+      stream_wait(PLAIN_WAIT, 0, CYCLES),
+      {.m_type = DATA,
+       .m_channel = COMMAND_CHANNEL,
+       .m_slot = 0,
+       .m_words = 3,
+       .m_bytes = little_endian_words({ERAM_PR_WRITE, 1 << 16 | 6, 0})},
+      stream_wait(PLAIN_WAIT, 0, CYCLES),
       eram_frame(10, false),
       eram_frame(11, true),
   };
@@ -231,17 +227,17 @@ TEST_F(FourCnocPrStream, GivesARectangleOfRangesOneCommandAndPadsTheShorterBlock
   constexpr std::uint32_t NOP = 500;
   constexpr std::uint32_t DUMMY = 181;  // the default of devices without their own PR delays
   const std::uint32_t rows = 3;
-  std::vector<RECORD> expected{command(0, window(11, 2 * rows), opcode(0) | rows << 8 | 2 << 16 | RECTANGLE),
-                               wait(0, NOP)};
+  std::vector<STREAM_RECORD> expected{command(0, window(11, 2 * rows), opcode(0) | rows << 8 | 2 << 16 | RECTANGLE),
+                                      stream_wait(0, 0, NOP)};
   for (const std::uint32_t f : {11, 12, 19, 20, 27, 28}) {
     expected.push_back(frame(0, 0, f));
   }
   // The second sector is on the second bus, whose first sector thread is 2.
   expected.push_back(command(2, window(13, 1), opcode(1) | 1 << 8 | 1 << 16 | RECTANGLE));
-  expected.push_back(wait(2, NOP));
+  expected.push_back(stream_wait(0, 2, NOP));
   expected.push_back(frame(1, 2, 13));
   for (int i = 0; i < 5; ++i) {
-    expected.push_back(wait(2, DUMMY));
+    expected.push_back(stream_wait(0, 2, DUMMY));
   }
   EXPECT_EQ(stream_of({{{11, 12}, {19, 20}, {27, 28}}, {{13, 13}}}, false), expected);
 }

@@ -31,22 +31,8 @@ BYTES slice(const BYTES& bytes, std::size_t from, std::size_t count) {
   return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + count)};
 }
 
-// A record as the test expects it: a wait has no bytes.
-struct RECORD {
-  std::uint32_t type;
-  std::uint32_t channel;
-  std::uint32_t words;
-  BYTES bytes;
-
-  bool operator==(const RECORD&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const RECORD& r) {
-  return out << "{type " << r.type << ", ch " << r.channel << ", " << r.words << " words, " << r.bytes.size()
-             << " bytes}";
-}
-
-RECORD wait(std::uint32_t channel, std::uint32_t cycles) { return {STREAM_WAIT, channel, cycles, {}}; }
+// Every record here is on sector thread 0, as stream_of checks, so a wait names its channel alone.
+STREAM_RECORD wait(std::uint32_t channel, std::uint32_t cycles) { return stream_wait(channel, 0, cycles); }
 
 class SeStream : public testing::Test {
  protected:
@@ -67,29 +53,30 @@ class SeStream : public testing::Test {
     return group;
   }
 
-  std::vector<RECORD> stream_of(NPCF_BLOCK_TYPE type) const {
+  std::vector<STREAM_RECORD> stream_of(NPCF_BLOCK_TYPE type) const {
     const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = group_of(type);
     EXPECT_TRUE(group->collect_data(false)) << msg_last_error();
     BYTES compressed(group->get_thread_size(0));
     EXPECT_TRUE(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), 0));
-    std::vector<RECORD> records;
-    for (const STREAM_RECORD& r : read_thread_stream(inflate_raw(compressed))) {
+    const std::vector<STREAM_RECORD> records = read_thread_stream(inflate_raw(compressed));
+    for (const STREAM_RECORD& r : records) {
       EXPECT_EQ(r.m_slot, 0U);
-      records.push_back({r.m_type, r.m_channel, r.m_words, r.m_bytes});
     }
-    return records;
+    return compared_fields(records, {.m_bytes = true});
   }
 
   // The frames of two chunks of 0x1800 and 0x3800 bytes, of which the data fills the first and 0x400 bytes of the
   // second, with `chunk_waits` between them.
-  std::vector<RECORD> chunk_frames(const std::vector<RECORD>& chunk_waits) const {
-    std::vector<RECORD> records;
+  std::vector<STREAM_RECORD> chunk_frames(const std::vector<STREAM_RECORD>& chunk_waits) const {
+    std::vector<STREAM_RECORD> records;
     for (std::uint32_t i = 0; i < 3; ++i) {
-      records.push_back(
-          {0, i == 2 ? 3U : 2U, 0x201, little_endian_words({i * 0x800}) + slice(m_data, i * 0x800, 0x800)});
+      records.push_back({.m_channel = i == 2 ? 3U : 2U,
+                         .m_words = 0x201,
+                         .m_bytes = little_endian_words({i * 0x800}) + slice(m_data, i * 0x800, 0x800)});
     }
     records.insert(records.end(), chunk_waits.begin(), chunk_waits.end());
-    records.push_back({0, 3, 0x101, little_endian_words({0x3800}) + slice(m_data, 0x1800, 0x400)});
+    records.push_back(
+        {.m_channel = 3, .m_words = 0x101, .m_bytes = little_endian_words({0x3800}) + slice(m_data, 0x1800, 0x400)});
     records.push_back(wait(0, 2));
     return records;
   }
@@ -100,11 +87,11 @@ class SeStream : public testing::Test {
 
 TEST_F(SeStream, AnnouncesTheChunksAndWaitsForEachBufferToEmpty) {
   give_chunks(NPCF_BLOCK_BRAM, {0x600, 0xE00}, 0x1C00);
-  std::vector<RECORD> expected{
-      {0, 0, 1, little_endian_words({0xA014})},    wait(1, 200),  wait(0, 2),
-      {0, 0, 2, little_endian_words({0xA012, 2})}, wait(1, 4096),
+  std::vector<STREAM_RECORD> expected{
+      {.m_channel = 0, .m_words = 1, .m_bytes = little_endian_words({0xA014})},    wait(1, 200),  wait(0, 2),
+      {.m_channel = 0, .m_words = 2, .m_bytes = little_endian_words({0xA012, 2})}, wait(1, 4096),
   };
-  const std::vector<RECORD> frames = chunk_frames({wait(1, 10000)});
+  const std::vector<STREAM_RECORD> frames = chunk_frames({wait(1, 10000)});
   expected.insert(expected.end(), frames.begin(), frames.end());
   EXPECT_EQ(stream_of(NPCF_BLOCK_BRAM), expected);
 }
@@ -113,7 +100,7 @@ TEST_F(SeStream, SplitsALongChunkDelayIntoWaitsThatFitTheirField) {
   give_chunks(NPCF_BLOCK_BRAM, {0x600, 0xE00}, 0x1C00);
   const struct {
     const char* delay;
-    std::vector<RECORD> waits;
+    std::vector<STREAM_RECORD> waits;
   } cases[] = {
       {"16382", {wait(1, 16382)}},
       {"16383", {wait(1, 16383)}},
@@ -122,23 +109,26 @@ TEST_F(SeStream, SplitsALongChunkDelayIntoWaitsThatFitTheirField) {
   };
   for (const auto& [delay, waits] : cases) {
     const SCOPED_SETTING setting("fbgen_usr_bram_chunk_dly", delay);
-    const std::vector<RECORD> stream = stream_of(NPCF_BLOCK_BRAM);
-    const std::vector<RECORD> frames = chunk_frames(waits);
+    const std::vector<STREAM_RECORD> stream = stream_of(NPCF_BLOCK_BRAM);
+    const std::vector<STREAM_RECORD> frames = chunk_frames(waits);
     ASSERT_GE(stream.size(), frames.size()) << delay;
-    EXPECT_EQ(std::vector<RECORD>(stream.end() - static_cast<std::ptrdiff_t>(frames.size()), stream.end()), frames)
+    EXPECT_EQ(std::vector<STREAM_RECORD>(stream.end() - static_cast<std::ptrdiff_t>(frames.size()), stream.end()),
+              frames)
         << delay;
   }
 }
 
 TEST_F(SeStream, OfAMemoryWithoutAChunkDelayTakesOneChunkOnly) {
   give_chunks(NPCF_BLOCK_XCVR56, {0x600}, 0x1800);
-  EXPECT_EQ(stream_of(NPCF_BLOCK_XCVR56),
-            (std::vector<RECORD>{{0, 0, 2, little_endian_words({0xA01E, 1})},
-                                 wait(1, 4096),
-                                 {0, 2, 0x201, little_endian_words({0}) + slice(m_data, 0, 0x800)},
-                                 {0, 2, 0x201, little_endian_words({0x800}) + slice(m_data, 0x800, 0x800)},
-                                 {0, 3, 0x201, little_endian_words({0x1000}) + slice(m_data, 0x1000, 0x800)},
-                                 wait(0, 2)}));
+  EXPECT_EQ(
+      stream_of(NPCF_BLOCK_XCVR56),
+      (std::vector<STREAM_RECORD>{
+          {.m_channel = 0, .m_words = 2, .m_bytes = little_endian_words({0xA01E, 1})},
+          wait(1, 4096),
+          {.m_channel = 2, .m_words = 0x201, .m_bytes = little_endian_words({0}) + slice(m_data, 0, 0x800)},
+          {.m_channel = 2, .m_words = 0x201, .m_bytes = little_endian_words({0x800}) + slice(m_data, 0x800, 0x800)},
+          {.m_channel = 3, .m_words = 0x201, .m_bytes = little_endian_words({0x1000}) + slice(m_data, 0x1000, 0x800)},
+          wait(0, 2)}));
 
   give_chunks(NPCF_BLOCK_XCVR56, {0x600, 0xE00}, 0x1C00);
   EXPECT_FALSE(group_of(NPCF_BLOCK_XCVR56)->collect_data(false));

@@ -29,29 +29,15 @@ SAMPLE_PCF_SET typed_device(NPCF_BLOCK_TYPE type, std::uint32_t sectors) {
   return pcfs;
 }
 
-struct RECORD {
-  std::uint32_t type;
-  std::uint32_t channel;
-  std::uint32_t slot;
-  std::uint32_t words;
-
-  bool operator==(const RECORD&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const RECORD& r) {
-  return out << "{type " << r.type << ", ch " << r.channel << ", slot " << r.slot << ", " << r.words << "}";
-}
-
-RECORD wait(std::uint32_t channel, std::uint32_t slot, std::uint32_t cycles) {
-  return {STREAM_WAIT, channel, slot, cycles};
-}
 // A frame of one address word and a piece.
-RECORD frame(std::uint32_t channel, std::uint32_t slot) { return {0, channel, slot, 1 + PIECE_BYTES / 4}; }
+STREAM_RECORD frame(std::uint32_t channel, std::uint32_t slot) {
+  return {.m_channel = channel, .m_slot = slot, .m_words = 1 + PIECE_BYTES / 4};
+}
 
 // One block of the type in each of `sectors` sectors, all on thread 0, added as data blocks to a group of no type of
 // its own, or else as sectors to a group of the block's type. Gives the thread's records in order.
-std::vector<RECORD> stream_of(NPCF_BLOCK_TYPE type, std::uint32_t sectors, const char* variant = "",
-                              bool by_sector = false) {
+std::vector<STREAM_RECORD> stream_of(NPCF_BLOCK_TYPE type, std::uint32_t sectors, const char* variant = "",
+                                     bool by_sector = false) {
   const TEST_GENERATOR gen(typed_device(type, sectors), {.skip_sector_headers = 1, .compress = 1});
   const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
@@ -67,43 +53,39 @@ std::vector<RECORD> stream_of(NPCF_BLOCK_TYPE type, std::uint32_t sectors, const
   EXPECT_TRUE(group->collect_data(false)) << msg_last_error();
   BYTES compressed(group->get_thread_size(0));
   EXPECT_TRUE(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), 0));
-  std::vector<RECORD> records;
-  for (const STREAM_RECORD& r : read_thread_stream(inflate_raw(compressed))) {
-    records.push_back({r.m_type, r.m_channel, r.m_slot, r.m_words});
-  }
-  return records;
+  return compared_fields(read_thread_stream(inflate_raw(compressed)), {.m_slot = true});
 }
 
 TEST(TypeStream, WaitsAfterEachFrameAsItsBlockTypeNeeds) {
   const struct {
     NPCF_BLOCK_TYPE type;
     const char* variant;
-    std::vector<RECORD> waits;
+    std::vector<STREAM_RECORD> waits;
   } cases[] = {
       {NPCF_BLOCK_IO_AHB, "", {}},
-      {NPCF_BLOCK_ERAM, "", {wait(0, 1, 100)}},  // on device OV7 outside partial reconfiguration
-      {NPCF_BLOCK_IO_CSR, "", {wait(0, 0, 200)}},
-      {NPCF_BLOCK_IO_BBUS, "", {wait(0, 0, 200)}},
-      {NPCF_BLOCK_AIB_CSR, "", {wait(0, 1, 1000)}},
-      {NPCF_BLOCK_UIB_BBUS, "", {wait(0, 0, 1024)}},
-      {NPCF_BLOCK_UIB_CSR, "", {wait(0, 0, 1024)}},
-      {NPCF_BLOCK_DIB_BBUS, "", {wait(0, 0, 1024)}},
-      {NPCF_BLOCK_UIB_MMR, "", {wait(0, 0, 1024)}},
-      {NPCF_BLOCK_XCVR_DVMM, "", {wait(0, 1, 1024), wait(0, 0, 15360)}},
-      {NPCF_BLOCK_HNOC_DVMM, "", {wait(0, 1, 1024)}},
-      {NPCF_BLOCK_HNOC_AXI4LITE, "", {wait(0, 1, 1024)}},
-      {NPCF_BLOCK_DVMM2, "", {wait(0, 1, 15360)}},
-      {NPCF_BLOCK_FENRA_CSR, "", {wait(0, 1, 4048)}},
-      {NPCF_BLOCK_HIP_DVMM, "", {wait(0, 1, 4048)}},
-      {NPCF_BLOCK_EHIP_DVMM, "", {wait(0, 1, 4048)}},
+      {NPCF_BLOCK_ERAM, "", {stream_wait(0, 1, 100)}},  // on device OV7 outside partial reconfiguration
+      {NPCF_BLOCK_IO_CSR, "", {stream_wait(0, 0, 200)}},
+      {NPCF_BLOCK_IO_BBUS, "", {stream_wait(0, 0, 200)}},
+      {NPCF_BLOCK_AIB_CSR, "", {stream_wait(0, 1, 1000)}},
+      {NPCF_BLOCK_UIB_BBUS, "", {stream_wait(0, 0, 1024)}},
+      {NPCF_BLOCK_UIB_CSR, "", {stream_wait(0, 0, 1024)}},
+      {NPCF_BLOCK_DIB_BBUS, "", {stream_wait(0, 0, 1024)}},
+      {NPCF_BLOCK_UIB_MMR, "", {stream_wait(0, 0, 1024)}},
+      {NPCF_BLOCK_XCVR_DVMM, "", {stream_wait(0, 1, 1024), stream_wait(0, 0, 15360)}},
+      {NPCF_BLOCK_HNOC_DVMM, "", {stream_wait(0, 1, 1024)}},
+      {NPCF_BLOCK_HNOC_AXI4LITE, "", {stream_wait(0, 1, 1024)}},
+      {NPCF_BLOCK_DVMM2, "", {stream_wait(0, 1, 15360)}},
+      {NPCF_BLOCK_FENRA_CSR, "", {stream_wait(0, 1, 4048)}},
+      {NPCF_BLOCK_HIP_DVMM, "", {stream_wait(0, 1, 4048)}},
+      {NPCF_BLOCK_EHIP_DVMM, "", {stream_wait(0, 1, 4048)}},
       // A tile that tells when it is ready needs only a short pause after a frame of data.
-      {NPCF_BLOCK_DVMM2, "15780", {wait(0, 1, 1024)}},
-      {NPCF_BLOCK_DVMM2, "15771", {wait(0, 1, 1024)}},
+      {NPCF_BLOCK_DVMM2, "15780", {stream_wait(0, 1, 1024)}},
+      {NPCF_BLOCK_DVMM2, "15771", {stream_wait(0, 1, 1024)}},
       // The end of a round over the bead buses, after each frame of the last.
-      {NPCF_BLOCK_BBUS, "", {wait(0, 1, 100), wait(16, 0, 4)}},
+      {NPCF_BLOCK_BBUS, "", {stream_wait(0, 1, 100), stream_wait(16, 0, 4)}},
   };
   for (const auto& [type, variant, waits] : cases) {
-    std::vector<RECORD> expected;
+    std::vector<STREAM_RECORD> expected;
     for (std::uint32_t f = 0; f < FRAMES; ++f) {
       expected.push_back(frame(0, 0));
       expected.insert(expected.end(), waits.begin(), waits.end());
@@ -116,13 +98,13 @@ TEST(TypeStream, WaitsAfterEachFrameAsItsBlockTypeNeeds) {
 // of more than four sectors has no records of them, so it may hold more blocks than other threads.
 TEST(TypeStream, NumbersTheBeadBusesOfAThreadByTheirTurn) {
   for (const std::uint32_t buses : {3U, 4U, 8U}) {
-    std::vector<RECORD> expected;
+    std::vector<STREAM_RECORD> expected;
     for (std::uint32_t slot = 0; slot < FRAMES * buses; ++slot) {
       const std::uint32_t number = (std::min(buses, 8U) - 1) & slot;
       expected.push_back(frame(number % 4, number / 4));
       if (slot / FRAMES == buses - 1) {
-        expected.push_back(wait(0, 1, 100));
-        expected.push_back(wait(16, 0, 4));
+        expected.push_back(stream_wait(0, 1, 100));
+        expected.push_back(stream_wait(16, 0, 4));
       }
     }
     EXPECT_EQ(stream_of(NPCF_BLOCK_BBUS, buses, "", true), expected) << buses;

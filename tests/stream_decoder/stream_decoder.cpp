@@ -229,6 +229,34 @@ std::vector<STREAM_RECORD> read_thread_stream(std::span<const std::uint8_t> raw,
   return records;
 }
 
+std::ostream& operator<<(std::ostream& out, const STREAM_RECORD& record) {
+  out << "{type " << record.m_type << ", ch " << record.m_channel << ", ext " << record.m_ch_ext << ", slot "
+      << record.m_slot << (record.m_s4 ? ", S4" : "") << ", " << record.m_words << " words";
+  if (record.m_bytes.size() > 16) {
+    return out << ", " << record.m_bytes.size() << " bytes}";
+  }
+  for (std::size_t at = 0; at + 4 <= record.m_bytes.size(); at += 4) {
+    out << ", 0x" << std::hex << word_at(record.m_bytes, at) << std::dec;
+  }
+  return out << "}";
+}
+
+STREAM_RECORD stream_wait(std::uint32_t channel, std::uint32_t slot, std::uint32_t cycles) {
+  return {.m_type = STREAM_WAIT, .m_channel = channel, .m_slot = slot, .m_words = cycles};
+}
+
+std::vector<STREAM_RECORD> compared_fields(std::vector<STREAM_RECORD> records, STREAM_FIELDS fields) {
+  for (STREAM_RECORD& record : records) {
+    record.m_slot = fields.m_slot ? record.m_slot : 0;
+    record.m_ch_ext = fields.m_ch_ext ? record.m_ch_ext : 0;
+    record.m_s4 = false;
+    if (!fields.m_bytes) {
+      record.m_bytes.clear();
+    }
+  }
+  return records;
+}
+
 std::array<TEMPLATE_ADDRESSES, 2> template_addresses(std::span<const std::uint8_t> descriptor) {
   std::array<TEMPLATE_ADDRESSES, 2> addresses;
   const std::optional<std::size_t> action = sector_group_action(descriptor);

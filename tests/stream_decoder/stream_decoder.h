@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,7 +53,25 @@ struct STREAM_RECORD {
   bool m_s4 = false;           // a CRAM item of targeted prediction
   std::uint32_t m_words = 0;   // of a frame; the length of a wait
   BYTES m_bytes;               // the frame's words
+
+  bool operator==(const STREAM_RECORD&) const = default;
 };
+
+// Shows a record in a failed check, with its words when it has at most four, as a command has.
+std::ostream& operator<<(std::ostream& out, const STREAM_RECORD& record);
+
+// A wait of `cycles` on a channel and sector thread, as read_thread_stream gives it.
+STREAM_RECORD stream_wait(std::uint32_t channel, std::uint32_t slot, std::uint32_t cycles);
+
+// The fields of a record that a test compares besides its type, channel and length, which every test compares.
+struct STREAM_FIELDS {
+  bool m_slot = false;
+  bool m_ch_ext = false;
+  bool m_bytes = false;
+};
+
+// The records with the fields that `fields` leaves out cleared, and the S4 flag, so that they compare equal.
+std::vector<STREAM_RECORD> compared_fields(std::vector<STREAM_RECORD> records, STREAM_FIELDS fields);
 
 // Splits a decompressed thread into its records. A record's bytes are followed by zeros up to 8 bytes. A predicted
 // frame, for which `predicted_bytes` gives its length from its header and the count of earlier predicted frames of
