@@ -222,10 +222,10 @@ BENCH_IN_CHILD s_memory("convert_peak_growth", [] {
 });
 
 const BENCH_FIGURE FRAMES_VS_SCATTER("frames_vs_scatter", 1, [] { return s_frames.median() / bench_scatter(); });
-const BENCH_FIGURE CONVERT_VS_DEFLATE("convert_vs_deflate", 1.15,
-                                      [] { return s_convert.median() / s_deflate.median(); });
-const BENCH_FIGURE CONVERT_GROWTH("convert_growth", 1.2,
-                                  [] { return s_convert_stored.median() / s_convert_stored_quarter.median(); });
+BENCH_TURNS s_deflate_turns{&s_convert, &s_deflate};
+BENCH_TURNS s_growth_turns{&s_convert_stored, &s_convert_stored_quarter};
+const BENCH_FIGURE CONVERT_VS_DEFLATE("convert_vs_deflate", 1.15, [] { return s_deflate_turns.median_ratio(0, 1); });
+const BENCH_FIGURE CONVERT_GROWTH("convert_growth", 1.2, [] { return s_growth_turns.median_ratio(0, 1); });
 const BENCH_FIGURE PARTIAL_VS_FULL("partial_vs_full", 1.2, [] {
   return s_partial_turns.median_of(
       [](const std::vector<double>& times) { return times[1] / (times[0] / PARTIAL_SHARE); });

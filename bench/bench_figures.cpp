@@ -176,6 +176,11 @@ double BENCH_TURNS::median_of(const std::function<double(const std::vector<doubl
   return (quotients[(quotients.size() - 1) / 2] + quotients[quotients.size() / 2]) / 2;
 }
 
+double BENCH_TURNS::median_ratio(std::size_t numerator, std::size_t denominator) {
+  msg_require(numerator < m_times.size() && denominator < m_times.size(), "A ratio of times that take no turns here");
+  return median_of([&](const std::vector<double>& times) { return times[numerator] / times[denominator]; });
+}
+
 void bench_count_items(benchmark::State& state, std::size_t items_per_iteration) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items_per_iteration));
 }

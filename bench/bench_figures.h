@@ -99,6 +99,8 @@ class BENCH_TURNS {
   // The median over the turns of `quotient(times)`, whose k-th time is that of the k-th measurement in the turn. The
   // measurements print their own medians first.
   double median_of(const std::function<double(const std::vector<double>& times)>& quotient);
+  // The median over the turns of the `numerator`-th time divided by the `denominator`-th.
+  double median_ratio(std::size_t numerator, std::size_t denominator);
 
  private:
   friend class BENCH_TIME;

@@ -63,6 +63,8 @@ BENCH_TIME s_sha256("sha256", [](benchmark::State& state) {
   bench_count_items(state, bytes.size());
 });
 
-const BENCH_FIGURE HASHES_VS_SHA256("hashes_vs_sha256", 1.3, [] { return s_cram_hash.median() / s_sha256.median(); });
+BENCH_TURNS s_hash_turns{&s_cram_hash, &s_sha256};
+
+const BENCH_FIGURE HASHES_VS_SHA256("hashes_vs_sha256", 1.3, [] { return s_hash_turns.median_ratio(0, 1); });
 
 }  // namespace

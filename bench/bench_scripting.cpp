@@ -79,11 +79,7 @@ BENCH_TIME s_uids_quarter("get_uids_16_sectors", list_uids<4>);
 BENCH_TURNS s_get_bit_turns{&s_get_bit, &s_noop};
 BENCH_TURNS s_uids_turns{&s_uids, &s_uids_quarter};
 
-const BENCH_FIGURE GET_BIT_VS_NOOP("tcl_get_bit_vs_noop", 6, [] {
-  return s_get_bit_turns.median_of([](const std::vector<double>& times) { return times[0] / times[1]; });
-});
-const BENCH_FIGURE UIDS_GROWTH("uids_growth", 1.3, [] {
-  return s_uids_turns.median_of([](const std::vector<double>& times) { return times[0] / times[1]; });
-});
+const BENCH_FIGURE GET_BIT_VS_NOOP("tcl_get_bit_vs_noop", 6, [] { return s_get_bit_turns.median_ratio(0, 1); });
+const BENCH_FIGURE UIDS_GROWTH("uids_growth", 1.3, [] { return s_uids_turns.median_ratio(0, 1); });
 
 }  // namespace

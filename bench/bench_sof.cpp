@@ -78,6 +78,8 @@ void measure(benchmark::State& state, void (LARGE_IMAGE::*operation)()) {
 BENCH_TIME s_sof_io("sof_io", [](benchmark::State& state) { measure(state, &LARGE_IMAGE::write_and_read_sof); });
 BENCH_TIME s_copy("file_copy", [](benchmark::State& state) { measure(state, &LARGE_IMAGE::write_and_read_raw_bytes); });
 
-const BENCH_FIGURE SOF_IO_VS_COPY("sof_io_vs_copy", 3, [] { return s_sof_io.median() / s_copy.median(); });
+BENCH_TURNS s_io_turns{&s_sof_io, &s_copy};
+
+const BENCH_FIGURE SOF_IO_VS_COPY("sof_io_vs_copy", 3, [] { return s_io_turns.median_ratio(0, 1); });
 
 }  // namespace

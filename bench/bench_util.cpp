@@ -76,9 +76,14 @@ BENCH_TIME s_msb_crc32("msb_crc32", [](benchmark::State& state) {
   bench_count_items(state, BYTES);
 });
 
-const BENCH_FIGURE BIT_COPY_VS_MEMCPY("bit_copy_vs_memcpy", 8, [] { return s_bit_copy.median() / s_memcpy.median(); });
+BENCH_TURNS s_copy_turns{&s_memcpy, &s_bit_copy};
+BENCH_TURNS s_crc_turns{&s_zlib_crc32, &s_crc16, &s_lsb_crc32, &s_msb_crc32};
+
+const BENCH_FIGURE BIT_COPY_VS_MEMCPY("bit_copy_vs_memcpy", 8, [] { return s_copy_turns.median_ratio(1, 0); });
 const BENCH_FIGURE CRC_VS_ZLIB("crc_vs_zlib", 5, [] {
-  return std::max({s_crc16.median(), s_lsb_crc32.median(), s_msb_crc32.median()}) / s_zlib_crc32.median();
+  return s_crc_turns.median_of([](const std::vector<double>& times) {
+    return std::max({times[1], times[2], times[3]}) / times[0];
+  });
 });
 
 }  // namespace
