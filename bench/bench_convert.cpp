@@ -221,7 +221,9 @@ BENCH_IN_CHILD s_memory("convert_peak_growth", [] {
          static_cast<double>(quarter_device().image_bytes());
 });
 
-const BENCH_FIGURE FRAMES_VS_SCATTER("frames_vs_scatter", 1, [] { return s_frames.median() / bench_scatter(); });
+BENCH_TIME s_scatter = bench_scatter_beside("frames");
+BENCH_TURNS s_frames_turns{&s_frames, &s_scatter};
+const BENCH_FIGURE FRAMES_VS_SCATTER("frames_vs_scatter", 1, [] { return s_frames_turns.median_ratio(0, 1); });
 BENCH_TURNS s_deflate_turns{&s_convert, &s_deflate};
 BENCH_TURNS s_growth_turns{&s_convert_stored, &s_convert_stored_quarter};
 const BENCH_FIGURE CONVERT_VS_DEFLATE("convert_vs_deflate", 1.15, [] { return s_deflate_turns.median_ratio(0, 1); });

@@ -5,11 +5,13 @@
 //     for (auto _ : state) { ... }
 //     bench_count_items(state, BYTES);
 //   });
-//   const BENCH_FIGURE COPY_VS_SCATTER("copy_vs_scatter", 8, [] { return s_copy.median() / bench_scatter(); });
+//   BENCH_TIME s_scatter = bench_scatter_beside("copy");
+//   BENCH_TURNS s_turns{&s_copy, &s_scatter};
+//   const BENCH_FIGURE COPY_VS_SCATTER("copy_vs_scatter", 8, [] { return s_turns.median_ratio(0, 1); });
 //
 // A measurement is taken when a figure first asks for it, and once. The figure is plain arithmetic, so it may as well
-// be the slowest of several or the quotient of two speed-ups. Times whose quotient moves with the machine's speed take
-// turns (BENCH_TURNS).
+// be the slowest of several or the quotient of two speed-ups. The times that a figure divides take turns
+// (BENCH_TURNS), or their quotient moves with the machine's speed.
 #pragma once
 
 #include <cstddef>
@@ -142,9 +144,9 @@ double bench_peak_growth(const std::function<void()>& work);
 const std::string& bench_folder();
 
 // The floor of all work on single bits, in nanoseconds per bit: a bare loop that writes a value bit and a defined bit
-// for each entry of a table of positions. On one thread, and on all cores.
-double bench_scatter();
-double bench_scatter_on_all_cores();
-// The same as measurements, for a figure whose measurements take turns with them.
+// for each entry of a table of positions. On one thread, and on all cores. A figure divides by it in turns.
 BENCH_TIME& bench_scatter_time();
 BENCH_TIME& bench_scatter_on_all_cores_time();
+// The floor on one thread once more, named "scatter_beside_" and `name`, for the turns of another figure: a time takes
+// turns with one set of times only.
+BENCH_TIME bench_scatter_beside(const std::string& name);

@@ -266,8 +266,13 @@ BENCH_TIME s_mrc(
     },
     3);
 
+BENCH_TIME s_scatter = bench_scatter_beside("flat_frames");
+BENCH_TURNS s_turns{&s_vs, &s_gr, &s_legacy, &s_mrc, &s_scatter};
+
 const BENCH_FIGURE FLAT_FRAMES_VS_SCATTER("flat_frames_vs_scatter", 2, [] {
-  return std::max({s_vs.median(), s_gr.median(), s_legacy.median(), s_mrc.median()}) / bench_scatter();
+  return s_turns.median_of([](const std::vector<double>& times) {
+    return std::max({times[0], times[1], times[2], times[3]}) / times[4];
+  });
 });
 
 }  // namespace

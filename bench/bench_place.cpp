@@ -91,6 +91,9 @@ BENCH_TIME s_place("place", [](benchmark::State& state) {
   bench_count_items(state, s_sector.get_num_bits());
 });
 
-const BENCH_FIGURE PLACE_VS_SCATTER("place_vs_scatter", 5, [] { return s_place.median() / bench_scatter(); });
+BENCH_TIME s_scatter = bench_scatter_beside("place");
+BENCH_TURNS s_turns{&s_place, &s_scatter};
+
+const BENCH_FIGURE PLACE_VS_SCATTER("place_vs_scatter", 5, [] { return s_turns.median_ratio(0, 1); });
 
 }  // namespace

@@ -34,6 +34,9 @@ BENCH_TIME s_predict("predict", [](benchmark::State& state) {
   bench_count_items(state, s_device.bits_sent());
 });
 
-const BENCH_FIGURE PREDICT_VS_SCATTER("predict_vs_scatter", 2, [] { return s_predict.median() / bench_scatter(); });
+BENCH_TIME s_scatter = bench_scatter_beside("predict");
+BENCH_TURNS s_turns{&s_predict, &s_scatter};
+
+const BENCH_FIGURE PREDICT_VS_SCATTER("predict_vs_scatter", 2, [] { return s_turns.median_ratio(0, 1); });
 
 }  // namespace

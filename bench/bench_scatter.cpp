@@ -76,6 +76,6 @@ BENCH_TIME& bench_scatter_on_all_cores_time() {
   return s_all_cores;
 }
 
-double bench_scatter() { return bench_scatter_time().median(); }
-
-double bench_scatter_on_all_cores() { return bench_scatter_on_all_cores_time().median(); }
+BENCH_TIME bench_scatter_beside(const std::string& name) {
+  return {"scatter_beside_" + name, [](benchmark::State& state) { run_scatter(state, false); }};
+}
