@@ -868,6 +868,11 @@ std::string on_brismark(std::string design) {
   return design;
 }
 
+std::string with_part(std::string design, const std::string& part) {
+  const std::string line = "part: \"OV7A1\"";
+  return design.replace(design.find(line), line.size(), "part: \"" + part + '"');
+}
+
 class PartialBitstream : public CorvaneConvert {
  protected:
   static void SetUpTestSuite() {
@@ -889,9 +894,13 @@ class PartialBitstream : public CorvaneConvert {
     two_sectors.insert(two_sectors.find(router),
                        R"(  instance { uid: "x0y0_ram0" type: "ram" attribute { name: "width" value: "X40" } }
 )");
-    // The persona is verified against the base revision, which must come first.
+    // The persona is verified against the base revision, which must come first. A part keeps the name that its design
+    // gives it: "lower" is the persona under the part's name in lower case, the "b2" revisions a part of two names.
     for (const auto& [name, design] : {std::pair{"base", base},
                                        {"blink", blink},
+                                       {"lower", with_part(blink, "ov7a1")},
+                                       {"b2", with_part(base, "OV7-B2")},
+                                       {"b2_debug_name", with_part(base, "OV7B2")},
                                        {"ram", with_ram},
                                        {"two_sectors", two_sectors},
                                        {"brismark_ram", on_brismark(with_ram)},
@@ -1572,11 +1581,20 @@ TEST_F(CorvaneConvert, EachCramSectorOfTheStreamReceivesAllItsFrames) {
   }
 }
 
+void write_container(const POF_ISECTORS& sectors, const std::string& to) {
+  std::ofstream file(to, std::ios::binary);
+  const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(file));
+  EXPECT_TRUE(pof_get_io_factory()->write(*transport, sectors, nullptr)) << to;
+}
+
 // Clears a region's CRAM and ERAM masks and sets every bit of their spare rows: the frames of the spare CRAM rows and
-// the rows of the spare block rows of memory blocks, in each core sector that has the mask. Writes it to `to`.
-void write_spare_rows_region(const std::string& from, const std::string& to) {
+// the rows of the spare block rows of memory blocks, in each core sector that has the mask. Its CRAM and ERAM become
+// the SOF's bits under the new masks, as the assembly writes them. Writes it to `to`.
+void write_spare_rows_region(const std::string& sof_path, const std::string& from, const std::string& to) {
   std::unique_ptr<POF_IPROTOBUF> format;
   const std::unique_ptr<POF_ISECTORS> region = read_container(from, OV7_PR.m_part, POF_FILE_KIND::PMSF, format);
+  std::unique_ptr<POF_IPROTOBUF> sof_format;
+  const std::unique_ptr<POF_ISECTORS> sof = read_container(sof_path, OV7_PR.m_part, POF_FILE_KIND::SOF, sof_format);
   const SAMPLE_CRAM_GEOMETRY& cram = OV7_PR.m_cram;
   const std::uint64_t cram_row_bits = std::uint64_t{cram.frames_per_row} * cram.frame_bits();
   const std::uint64_t eram_row_bits = std::uint64_t{ERAM_BLOCK_ROWS} * ERAM_BLOCKS_ACROSS * ERAM_BLOCK_COLS;
@@ -1590,6 +1608,15 @@ void write_spare_rows_region(const std::string& from, const std::string& to) {
       }
     }
   };
+  const auto mask_bits = [&](POF_ISECTIONS& sector, const POF_ISECTION& mask, POF_SECTION_TYPE memory) {
+    const POF_ITYPE_SECTOR_ID& id = sector.get_type().get_id();
+    const BYTES bits = section_bytes(*sof, POF_SECTOR_TYPE::CORE, id.get_x0(), id.get_x1(), memory);
+    const std::span<std::uint8_t> masked = sector.get_section(memory)->bytes();
+    ASSERT_EQ(bits.size(), masked.size());
+    for (std::size_t k = 0; k < bits.size(); ++k) {
+      masked[k] = static_cast<std::uint8_t>(bits[k] & mask.bytes()[k]);
+    }
+  };
   int cram_masks = 0;
   int eram_masks = 0;
   for (int index = 0; index < region->get_n_sectors(); ++index) {
@@ -1599,18 +1626,58 @@ void write_spare_rows_region(const std::string& from, const std::string& to) {
     }
     if (POF_ISECTION* mask = sector.get_section(POF_SECTION_TYPE::CRAM_MASK); mask != nullptr) {
       set_rows(*mask, cram.spare_rows, cram_row_bits, cram.rows + cram.spare_rows.size());
+      mask_bits(sector, *mask, POF_SECTION_TYPE::CRAM);
       ++cram_masks;
     }
     if (POF_ISECTION* mask = sector.get_section(POF_SECTION_TYPE::ERAM_MASK); mask != nullptr) {
       set_rows(*mask, OV7_PR.m_eram_spare_rows, eram_row_bits, ERAM_ALL_BLOCK_ROWS);
+      mask_bits(sector, *mask, POF_SECTION_TYPE::ERAM);
       ++eram_masks;
     }
   }
   EXPECT_GT(cram_masks, 0);
   EXPECT_GT(eram_masks, 0);
-  std::ofstream file(to, std::ios::binary);
-  const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(file));
-  EXPECT_TRUE(pof_get_io_factory()->write(*transport, *region, nullptr)) << to;
+  write_container(*region, to);
+}
+
+// The SOF with its CORE sector (0, 0) marked absent, as a SOF of a part without that sector would have it.
+void write_without_first_sector(const std::string& from, const std::string& to) {
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sof = read_container(from, OV7_PR.m_part, POF_FILE_KIND::SOF, format);
+  EXPECT_TRUE(sof->mark_unused_location(POF_SECTOR_TYPE::CORE, 0, 0));
+  write_container(*sof, to);
+}
+
+// The part's name as a file's header stores it.
+std::string stored_part(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(file));
+  POF_PROGRAMMING_OBJECT header;
+  EXPECT_TRUE(pof_get_io_factory()->read(*transport, header)) << path;
+  return header.part_name;
+}
+
+// A part is the same by every name and in every case that the catalogue gives it. Files keep the name that their
+// design wrote, so the region of a PMSF that names the part otherwise than its SOF is the one that the same names give.
+TEST_F(PartialBitstream, TakesAPmsfThatNamesThePartOtherwise) {
+  EXPECT_EQ(stored_part(pmsf_of("lower")), "ov7a1");
+  EXPECT_EQ(stored_part(sof_of("blink")), "OV7A1");
+  EXPECT_EQ(stored_part(pmsf_of("b2")), "OV7-B2");
+  EXPECT_EQ(stored_part(sof_of("b2_debug_name")), "OV7B2");
+  for (const auto& [sof, named_otherwise, named_alike] : {std::tuple{"blink", "lower", "blink"},
+                                                          {"lower", "blink", "lower"},
+                                                          {"b2_debug_name", "b2", "b2_debug_name"},
+                                                          {"b2", "b2_debug_name", "b2"}}) {
+    std::string bytes[2];
+    for (const int named : {0, 1}) {
+      const PROGRAM_RESULT result =
+          convert(sof_of(sof), {"--region", pmsf_of(named == 0 ? named_otherwise : named_alike)});
+      EXPECT_EQ(result.status, 0) << sof << ' ' << named_otherwise << result.err;
+      bytes[named] = read_file(m_output);
+    }
+    EXPECT_FALSE(bytes[1].empty()) << sof;
+    EXPECT_EQ(bytes[0], bytes[1]) << sof << " with the region of " << named_otherwise;
+  }
 }
 
 // Each refused mask file is one error that names it, and no output.
@@ -1633,14 +1700,19 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   ASSERT_EQ(run_host("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status,
             0);
   const std::string spare_rows = m_folder.path("spare_rows.pmsf");
-  ASSERT_NO_FATAL_FAILURE(write_spare_rows_region(pmsf_of("blink"), spare_rows));
+  ASSERT_NO_FATAL_FAILURE(write_spare_rows_region(sof_of("blink"), pmsf_of("blink"), spare_rows));
+  const std::string without_sector = m_folder.path("without_sector.sof");
+  ASSERT_NO_FATAL_FAILURE(write_without_first_sector(sof_of("blink"), without_sector));
 
+  // An empty path is a bad command line (status 2); every other case an error (status 1).
   struct CASE {
     std::string sof;
     std::string region;
     std::string error;
+    int status = 1;
   };
   const CASE cases[]{
+      {sof_of("blink"), "", "--region: the path of a PMSF is empty", 2},
       {sof_of("blink"), m_folder.path("missing.pmsf"), "Cannot open the PMSF"},
       {sof_of("blink"), m_folder.write("cut.pmsf", pmsf.substr(0, pmsf.size() / 2)), "cut.pmsf"},
       {sof_of("blink"), m_folder.write("flipped.pmsf", flipped), "flipped.pmsf"},
@@ -1648,10 +1720,21 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       {sof_of("blink"), s_folder->path("blink/top.static.msf"), "is an MSF, not the PMSF of a region"},
       {sof_of("blink"), m_folder.path("asd/top.smh"), "is an SMH, not the PMSF of a region"},
       {brismark_sof(), pmsf_of("blink"), "is of the part OV7A1, but the SOF is of BK6A1"},
+      // Another part of the same device, and another name of the part of another device.
+      {sof_of("blink"), pmsf_of("b2"), "The PMSF " + pmsf_of("b2") + " is of the part OV7-B2, but the SOF is of OV7A1"},
+      {brismark_sof(), pmsf_of("lower"), "is of the part ov7a1, but the SOF is of BK6A1"},
       {m_folder.path("empty/top.sof"), m_folder.path("empty/blinky.pmsf"), "has no bit of CRAM or ERAM"},
       {sof_of("blink"), spare_rows,
        "The region blinky of " + spare_rows + " has bits of CRAM and ERAM only in spare rows, which send no frame"},
       {maudric, pmsf_of("blink"), "Partial bitstreams need a sectored device"},
+      {without_sector, pmsf_of("blink"),
+       "The SOF " + without_sector + " has no CORE sector (0, 0), where the region blinky of " + pmsf_of("blink") +
+           " has bits of CRAM"},
+      // The base revision's persona of the region and the persona's, either way round.
+      {sof_of("base"), pmsf_of("blink"),
+       "The region blinky of " + pmsf_of("blink") + " holds other bits of CRAM in CORE sector (0, 0) than the SOF " +
+           sof_of("base") + ": the two are of different revisions"},
+      {sof_of("blink"), pmsf_of("base"), "holds other bits of CRAM in CORE sector (0, 0) than the SOF"},
   };
   // Without a file at the output, and over an earlier one, which must stay as it was.
   const std::string earlier = "an earlier bitstream";
@@ -1661,9 +1744,13 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
         m_folder.write("example.rbf", earlier);
       }
       const PROGRAM_RESULT result = convert(refused.sof, {"--region", refused.region});
-      EXPECT_EQ(result.status, 1) << refused.error;
+      EXPECT_EQ(result.status, refused.status) << refused.error;
       EXPECT_EQ(result.out, "") << refused.error;
-      EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
+      if (refused.status == 1) {
+        EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
+      } else {
+        EXPECT_THAT(lines_of(result.err), ElementsAre(HasSubstr(refused.error), HasSubstr("--help")));
+      }
       if (over_earlier) {
         EXPECT_EQ(read_file(m_output), earlier) << refused.error;
       } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "dev_sys.h"
@@ -13,14 +14,6 @@
 
 namespace {
 
-// `kind` names the file in the error.
-void read(std::istream& in, const std::string& path, const auto& what, const char* kind = "SOF") {
-  const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(in));
-  if (const POF_RESULT result = what(*transport); !result) {
-    msg_fail("Cannot read the %s %s: %s", kind, path, result.reason());
-  }
-}
-
 std::string read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream content;
@@ -29,13 +22,58 @@ std::string read_text(const std::string& path) {
   return std::move(content).str();
 }
 
+// The format file of each kind of container that the converter reads, in the device's directory.
+std::string format_file_of(POF_FILE_KIND kind) { return kind == POF_FILE_KIND::SOF ? "sof_meta.pb" : "pmsf_meta.pb"; }
+
+// A container of the second generation, read in two passes over one stream: its header alone, which says what the file
+// is and of which part, and then the whole file, laid out by that part's format file of its kind. Every failure is an
+// input error that names the file as `noun` (such as "SOF") and its path.
+class CONTAINER_READER {
+ public:
+  CONTAINER_READER(const std::string& path, const char* noun)
+      : m_path(path), m_noun(noun), m_file(path, std::ios::binary) {
+    msg_require(m_file.is_open(), "Cannot open the %s %s", noun, path);
+    read([&](POF_IINPUT_TRANSPORT& transport) { return m_io.read(transport, m_header); });
+  }
+
+  const POF_PROGRAMMING_OBJECT& header() const { return m_header; }
+
+  // The sectors of a file of `kind`, as the device files of `sof` lay it out; the format must outlive them.
+  std::unique_ptr<POF_ISECTORS> read_sectors(const CONVERT_SOF& sof, POF_FILE_KIND kind,
+                                             std::unique_ptr<POF_IPROTOBUF>& format) {
+    const std::string format_path = sof.get_device_file(format_file_of(kind));
+    format.reset(m_io.create_protobuf(read_text(format_path), format_path, kind));
+    std::unique_ptr<POF_ISECTORS> sectors(m_io.create_sectors(*format));
+    // The header's transport read ahead.
+    m_file.clear();
+    m_file.seekg(0);
+    read([&](POF_IINPUT_TRANSPORT& transport) { return m_io.read(transport, *sectors, nullptr); });
+    return sectors;
+  }
+
+ private:
+  void read(const auto& what) {
+    const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(m_file));
+    if (const POF_RESULT result = what(*transport); !result) {
+      msg_fail("Cannot read the %s %s: %s", m_noun, m_path, result.reason());
+    }
+  }
+
+  const POF_IIO_FACTORY& m_io = *pof_get_io_factory();
+  std::string m_path;
+  const char* m_noun;
+  std::ifstream m_file;
+  POF_PROGRAMMING_OBJECT m_header;
+};
+
 CONVERT_SOF of_part(const std::string& path, const std::string& part_name) {
   const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(part_name);
   msg_require(part != DEV_PART_GENERIC, "The SOF %s is of the part %s, which the devices directory does not list", path,
               part_name);
   const DEV_PART_MANAGER parts;
   const DEV_DEVICE_ENUM die = parts.get_die_of(parts.get_device_of(part));
-  return {.m_part = part_name,
+  return {.m_path = path,
+          .m_part = part_name,
           .m_device = stl_tolower(dstr_get_debug_string(die)),
           .m_family = stl_tolower(dstr_get_debug_string(parts.get_family_of(die)))};
 }
@@ -61,10 +99,78 @@ const char* name_of(POF_FILE_KIND kind) {
   return index < KIND_NAMES.size() ? KIND_NAMES[index] : "a file of an unknown kind";
 }
 
-constexpr std::array REGION_MASKS{POF_SECTION_TYPE::CRAM_MASK, POF_SECTION_TYPE::ERAM_MASK};
+// A memory of a region: the PMSF's mask of it, and the section that holds the SOF's bits under that mask.
+struct REGION_MEMORY {
+  POF_SECTION_TYPE m_mask;
+  POF_SECTION_TYPE m_bits;
+  const char* m_name;
+};
+
+constexpr std::array REGION_MEMORIES{
+    REGION_MEMORY{POF_SECTION_TYPE::CRAM_MASK, POF_SECTION_TYPE::CRAM, "CRAM"},
+    REGION_MEMORY{POF_SECTION_TYPE::ERAM_MASK, POF_SECTION_TYPE::ERAM, "ERAM"},
+};
 
 bool has_bits(const POF_ISECTION& section) {
   return std::ranges::any_of(section.bytes(), [](std::uint8_t byte) { return byte != 0; });
+}
+
+// Parts are the same by any name or case that the catalogue gives them: files keep the name that their design wrote.
+bool is_same_part(const std::string& one, const std::string& other) {
+  const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(one);
+  return part != DEV_PART_GENERIC && part == dstr_get_dev_part_enum_by_string(other);
+}
+
+// Where the region's mask of one memory of a CORE sector has bits, the SOF must have that sector and that memory, and
+// the PMSF's copy of the memory must be the SOF's bits under the mask: a PMSF keeps the bits of the revision that wrote
+// it, so another revision's PMSF differs from the SOF wherever their regions hold different bits.
+bool check_memory(const CONVERT_REGION& region, const POF_ISECTIONS& sector, const REGION_MEMORY& memory,
+                  const CONVERT_SOF& sof) {
+  const POF_ISECTION* mask = sector.get_section(memory.m_mask);
+  if (mask == nullptr || !has_bits(*mask)) {
+    return false;
+  }
+  const POF_ITYPE_SECTOR_ID& id = sector.get_type().get_id();
+  const POF_ISECTIONS* sof_sector =
+      sof.m_sectors->get_sector(POF_SECTOR_TYPE::CORE, id.get_x0(), id.get_x1(), id.get_fenra_type());
+  msg_require(sof_sector != nullptr && sof_sector->is_present(),
+              "The SOF %s has no CORE sector (%d, %d), where the region %s of %s has bits of %s", sof.m_path,
+              id.get_x0(), id.get_x1(), region.m_name, region.m_path, memory.m_name);
+  const std::span<const std::uint8_t> masks = mask->bytes();
+  const POF_ISECTION* sof_section = sof_sector->get_section(memory.m_bits);
+  msg_require(sof_section != nullptr && sof_section->get_type().get_num_bits() == mask->get_type().get_num_bits() &&
+                  sof_section->bytes().size() == masks.size(),
+              "The SOF %s has no %s in CORE sector (%d, %d) that fits the region %s of %s", sof.m_path, memory.m_name,
+              id.get_x0(), id.get_x1(), region.m_name, region.m_path);
+  const POF_ISECTION* section = sector.get_section(memory.m_bits);
+  if (section == nullptr || section->bytes().size() != masks.size()) {
+    return true;  // nothing ties this memory to a revision
+  }
+  const std::span<const std::uint8_t> region_bits = section->bytes();
+  const std::span<const std::uint8_t> sof_bits = sof_section->bytes();
+  std::size_t alike = 0;
+  while (alike < masks.size() && region_bits[alike] == (masks[alike] & sof_bits[alike])) {
+    ++alike;
+  }
+  msg_require(alike == masks.size(),
+              "The region %s of %s holds other bits of %s in CORE sector (%d, %d) than the SOF %s: the two are of "
+              "different revisions",
+              region.m_name, region.m_path, memory.m_name, id.get_x0(), id.get_x1(), sof.m_path);
+  return true;
+}
+
+// Every CORE sector's masks; false when none has a bit.
+bool check_masks(const CONVERT_REGION& region, const CONVERT_SOF& sof) {
+  bool any = false;
+  for (int index = 0; index < region.m_sectors->get_n_sectors(); ++index) {
+    const POF_ISECTIONS& sector = region.m_sectors->get_sector(index);
+    if (sector.get_type().get_id().get_type() == POF_SECTOR_TYPE::CORE) {
+      for (const REGION_MEMORY& memory : REGION_MEMORIES) {
+        any = check_memory(region, sector, memory, sof) || any;
+      }
+    }
+  }
+  return any;
 }
 
 }  // namespace
@@ -74,13 +180,8 @@ std::string CONVERT_SOF::get_device_file(const std::string& name) const {
 }
 
 CONVERT_SOF convert_read_sof(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  msg_require(file.is_open(), "Cannot open the SOF %s", path);
-  const POF_IIO_FACTORY& io = *pof_get_io_factory();
-
-  POF_PROGRAMMING_OBJECT object;
-  read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, object); });
-  if (object.kind != POF_FILE_KIND::SOF) {
+  CONTAINER_READER reader(path, "SOF");
+  if (reader.header().kind != POF_FILE_KIND::SOF) {
     std::string part_name;
     std::unique_ptr<PGMIO_IPOF2_DATA> sections = read_first_generation(path, part_name);
     msg_require(sections != nullptr, "%s is no SOF", path);
@@ -88,14 +189,8 @@ CONVERT_SOF convert_read_sof(const std::string& path) {
     sof.m_first_generation = std::move(sections);
     return sof;
   }
-  CONVERT_SOF sof = of_part(path, object.part_name);
-  const std::string format_path = sof.get_device_file("sof_meta.pb");
-  sof.m_format.reset(io.create_protobuf(read_text(format_path), format_path, POF_FILE_KIND::SOF));
-  sof.m_sectors.reset(io.create_sectors(*sof.m_format));
-
-  file.clear();
-  file.seekg(0);
-  read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, *sof.m_sectors, nullptr); });
+  CONVERT_SOF sof = of_part(path, reader.header().part_name);
+  sof.m_sectors = reader.read_sectors(sof, POF_FILE_KIND::SOF, sof.m_format);
   return sof;
 }
 
@@ -107,38 +202,15 @@ const POF_ISECTION* CONVERT_REGION::get_mask(std::uint32_t x, std::uint32_t y, P
 }
 
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof) {
-  std::ifstream file(path, std::ios::binary);
-  msg_require(file.is_open(), "Cannot open the PMSF %s", path);
-  const POF_IIO_FACTORY& io = *pof_get_io_factory();
-
-  POF_PROGRAMMING_OBJECT object;
-  read(
-      file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, object); }, "PMSF");
-  msg_require(object.kind == POF_FILE_KIND::PMSF, "%s is %s, not the PMSF of a region", path, name_of(object.kind));
-  msg_require(object.part_name == sof.m_part, "The PMSF %s is of the part %s, but the SOF is of %s", path,
-              object.part_name, sof.m_part);
+  CONTAINER_READER reader(path, "PMSF");
+  const POF_PROGRAMMING_OBJECT& header = reader.header();
+  msg_require(header.kind == POF_FILE_KIND::PMSF, "%s is %s, not the PMSF of a region", path, name_of(header.kind));
+  msg_require(is_same_part(header.part_name, sof.m_part), "The PMSF %s is of the part %s, but the SOF is of %s", path,
+              header.part_name, sof.m_part);
 
   CONVERT_REGION region{.m_path = path};
-  const std::string format_path = sof.get_device_file("pmsf_meta.pb");
-  region.m_format.reset(io.create_protobuf(read_text(format_path), format_path, POF_FILE_KIND::PMSF));
-  region.m_sectors.reset(io.create_sectors(*region.m_format));
-  file.clear();
-  file.seekg(0);
-  read(
-      file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, *region.m_sectors, nullptr); },
-      "PMSF");
+  region.m_sectors = reader.read_sectors(sof, POF_FILE_KIND::PMSF, region.m_format);
   region.m_name = region.m_sectors->get_region();
-
-  bool any = false;
-  for (int index = 0; index < region.m_sectors->get_n_sectors() && !any; ++index) {
-    const POF_ISECTIONS& sector = region.m_sectors->get_sector(index);
-    if (sector.get_type().get_id().get_type() == POF_SECTOR_TYPE::CORE) {
-      any = std::ranges::any_of(REGION_MASKS, [&](POF_SECTION_TYPE mask) {
-        const POF_ISECTION* section = sector.get_section(mask);
-        return section != nullptr && has_bits(*section);
-      });
-    }
-  }
-  msg_require(any, "The region %s of the PMSF %s has no bit of CRAM or ERAM", region.m_name, path);
+  msg_require(check_masks(region, sof), "The region %s of the PMSF %s has no bit of CRAM or ERAM", region.m_name, path);
   return region;
 }

@@ -10,7 +10,8 @@
 #include "pof_io.h"
 
 struct CONVERT_SOF {
-  std::string m_part;
+  std::string m_path;
+  std::string m_part;    // as the file stores it
   std::string m_device;  // in lower case, such as "ov7"
   std::string m_family;  // in lower case, such as "orvik"
   std::unique_ptr<POF_IPROTOBUF> m_format;
@@ -39,5 +40,6 @@ struct CONVERT_REGION {
 };
 
 // A missing, damaged or cut file, one of another kind or of another part than the SOF's, and one whose region has no
-// bit of CRAM or ERAM, are input errors that name the file.
+// bit of CRAM or ERAM, are input errors that name the file. So are, where the region's masks have bits, a sector or a
+// memory that the SOF lacks or marks absent, and bits that are not the SOF's: the PMSF of another revision.
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof);

@@ -33,6 +33,9 @@ std::string counted(std::uint64_t count, std::string_view noun) {
   return std::to_string(count) + ' ' + std::string(noun) + (count == 1 ? "" : "s");
 }
 
+// An empty path would name no file, and is no leave to write the full bitstream.
+std::string check_not_empty(const std::string& path) { return path.empty() ? "the path of a PMSF is empty" : ""; }
+
 void print_root_digest(const CONVERT_SUMMARY& summary) {
   // A flat bitstream has no hash blocks.
   if (!summary.m_root_digest.empty()) {
@@ -72,11 +75,13 @@ int main(int argc, char** argv) {
   bool no_codebook = false;
   app.add_option("SOF", sof_path, "The SOF to convert")->required()->option_text(" ");
   app.add_option("-o,--output", output_path, "The bitstream to write")->required()->option_text("OUT");
-  app.add_option(
-         "--region", region_path,
-         "Write the partial bitstream of the region of this PMSF: the rows of frames that hold its bits (in the "
-         "four-CNOC layout, those frames alone)")
-      ->option_text("PMSF");
+  const CLI::Option* region =
+      app.add_option(
+             "--region", region_path,
+             "Write the partial bitstream of the region of this PMSF: the rows of frames that hold its bits (in the "
+             "four-CNOC layout, those frames alone)")
+          ->check(check_not_empty)
+          ->option_text("PMSF");
   app.add_option("--format", settings.m_format, "rbf: raw bytes (the default); dat: hexadecimal text, two bytes a line")
       ->transform(CLI::CheckedTransformer(FORMATS))
       ->option_text("rbf|dat");
@@ -90,7 +95,7 @@ int main(int argc, char** argv) {
       ->option_text("sha256|sha384");
   return host_main(app, argc, argv, [&] {
     settings.m_codebook = !no_codebook;
-    if (region_path.empty()) {
+    if (region->count() == 0) {
       convert(sof_path, output_path, settings);
     } else {
       convert_region(sof_path, region_path, output_path, settings);
