@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <openssl/sha.h>
@@ -34,22 +35,41 @@ std::size_t cram_bytes() {
   return device.m_sectors.size() * device.sector_type("default").find_section(SAMPLE_KIND::CRAM)->get_num_bytes();
 }
 
-BENCH_TIME s_cram_hash("cram_hash", [](benchmark::State& state) {
-  const std::string root = bench_folder() + "/hashes";
-  sample_install_devices(root, {large_device()});
-  fio_write_file(root + "/design",
-                 "part: '" + large_device().m_parts.front().m_user_string + "' project { cram_hash: true }");
-  HOST_PROJECT project(root + "/design");
-  const std::unique_ptr<ASM2_ITYPE_DEVICE> type(vantor_create_itype_device(true, project.get_part_name()));
-  const std::unique_ptr<ASM2_IDEVICE> image(type->create_idevice());
-  image->set_project(project);
-  POF_ISECTORS& sectors = *image->get_sectors();
-  for (int index = 0; index < sectors.get_n_sectors(); ++index) {
-    std::ranges::fill(sectors.get_sector(index).get_section(POF_SECTION_TYPE::CRAM)->bytes(), FILLER);
+// The large sample's image, its CRAM all FILLER, of a project that asks for the CRAM hash. Made once: it writes the
+// devices and reads them, which would otherwise come between the two times of each turn.
+class HASHED_IMAGE {
+ public:
+  HASHED_IMAGE()
+      : m_project(write_design()),
+        m_type(vantor_create_itype_device(true, m_project.get_part_name())),
+        m_image(m_type->create_idevice()) {
+    m_image->set_project(m_project);
+    POF_ISECTORS& sectors = *m_image->get_sectors();
+    for (int index = 0; index < sectors.get_n_sectors(); ++index) {
+      std::ranges::fill(sectors.get_sector(index).get_section(POF_SECTION_TYPE::CRAM)->bytes(), FILLER);
+    }
   }
 
+  ASM2_IDEVICE& image() { return *m_image; }
+
+ private:
+  static std::string write_design() {
+    const std::string root = bench_folder() + "/hashes";
+    sample_install_devices(root, {large_device()});
+    fio_write_file(root + "/design",
+                   "part: '" + large_device().m_parts.front().m_user_string + "' project { cram_hash: true }");
+    return root + "/design";
+  }
+
+  HOST_PROJECT m_project;
+  std::unique_ptr<ASM2_ITYPE_DEVICE> m_type;
+  std::unique_ptr<ASM2_IDEVICE> m_image;
+};
+
+BENCH_TIME s_cram_hash("cram_hash", [](benchmark::State& state) {
+  static HASHED_IMAGE s_image;
   for (auto _ : state) {
-    msg_require(do_cram_hash(*image) != ASM2_HASH_PATTERN_A, "No CRAM hash was made");
+    msg_require(do_cram_hash(s_image.image()) != ASM2_HASH_PATTERN_A, "No CRAM hash was made");
   }
   bench_count_items(state, cram_bytes());
 });
