@@ -1673,6 +1673,20 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   }
 }
 
+// The name is read from the mask file, which the terminal must not take for a command.
+TEST_F(PartialBitstream, ShowsTheRegionsNameWithWhatCannotBePrintedEscaped) {
+  std::string design = read_file(source_path("examples/pr/base.design"));
+  const std::string blinky = "name: \"blinky\"";
+  design.replace(design.find(blinky), blinky.size(), "name: \"bl\\033[2Jinky\"");
+  const std::string sof = m_folder.path("top.sof");
+  ASSERT_EQ(run_host("corvane_asm", {m_folder.write("top.design", design), "-o", sof}).status, 0);
+
+  const std::string pmsf = m_folder.path("bl\033[2Jinky.pmsf");
+  const PROGRAM_RESULT result = convert(sof, {"--region", pmsf});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(lines_of(result.out).at(0), pmsf + ": region bl\\x1b[2Jinky, 4 frames of CRAM and ERAM in 1 sector");
+}
+
 TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
   const ARGUMENTS bad[]{{},
                         {"a.sof"},
