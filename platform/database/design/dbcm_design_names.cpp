@@ -12,9 +12,6 @@
 
 namespace {
 
-// Designs for this family call their one core sector "CB_0_0", which the assembly takes for "CORE_0_0".
-constexpr DEV_FAMILY_ENUM FAMILY_WITH_CB_SECTOR{44};
-
 constexpr std::size_t MAX_SUGGESTIONS = 5;
 
 // The letters to insert, delete or replace to turn the one name into the other.
@@ -119,7 +116,7 @@ std::vector<std::string_view> block_types_of(const ASMMDB_ITYPE_FACTORY& factory
 }  // namespace
 
 DBCM_DESIGN_NAMES::DBCM_DESIGN_NAMES(std::string part, const std::string& die, DEV_FAMILY_ENUM family)
-    : m_part(std::move(part)), m_has_cb_sector(family == FAMILY_WITH_CB_SECTOR) {
+    : m_part(std::move(part)), m_family(family) {
   m_factory = asmmdb_get_type_factory_registry().get_type_factory(die);
   msg_require(m_factory != nullptr, "the device %s of part %s has no database", die, m_part);
   m_device = m_factory->get_devices().find(m_factory->get_symbols().find(die));
@@ -129,8 +126,8 @@ DBCM_DESIGN_NAMES::DBCM_DESIGN_NAMES(std::string part, const std::string& die, D
 const ASMMDB_TYPE_SECTOR_INSTANCE& DBCM_DESIGN_NAMES::check_sector(const std::string& name) const {
   const ASMMDB_ISYMBOLS& symbols = m_factory->get_symbols();
   ASMMDB_SYMBOL symbol = symbols.find(name);
-  if (symbol.is_null() && m_has_cb_sector && name == "CB_0_0") {
-    symbol = symbols.find("CORE_0_0");
+  if (symbol.is_null()) {
+    symbol = symbols.find(dev_database_sector_name(m_family, name));
   }
   // The look-up also answers for the uid of a block, which names no sector.
   const ASMMDB_TYPE_SECTOR_INSTANCE& sector = m_device->get_sectors().get_sector_id(symbol);

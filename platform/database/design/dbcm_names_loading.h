@@ -25,7 +25,7 @@ class DBCM_DESIGN_NAMES {
 
  private:
   std::string m_part;
-  bool m_has_cb_sector;
+  DEV_FAMILY_ENUM m_family;
   const ASMMDB_ITYPE_FACTORY* m_factory = nullptr;
   const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
 };
