@@ -180,6 +180,10 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
   const auto lut0 = [](const std::string& body) {
     return core_design_text("instance { uid: 'lut0' type: 'lut' " + body + " }");
   };
+  // Line 8 follows the two instances.
+  const auto two_luts = [](const std::string& regions) {
+    return core_design_text(instance_text("lut0", "lut") + instance_text("lut1", "lut")) + regions;
+  };
   const std::pair<std::string, std::string> cases[]{
       {"part: 'tiny_part'\nsectro {}", "a.design:2:"},
       {"", "the design names no part"},
@@ -233,6 +237,17 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
       {lut0("attribute { name: 'keep' value: 'L\\tOW' }"), "it has no value \"L\\x09OW\", only LOW, HIGH"},
       {core_design_text(instance_text(std::string(100, 'u'), "lut")),
        "instance " + std::string(64, 'u') + "... (100 bytes): its uid is no block of the sector"},
+      // The blocks of a region, placed where they stand in the file.
+      {two_luts("pr { partition { name: 'a' block: 'lut0' block: 'lutt1' } }"),
+       "a.design:8:42: partition a: block lutt1 is no instance of the design, only lut1, lut0"},
+      {two_luts("asd { partition { name: 'root' block: 'css0' } }"),
+       "a.design:8:32: partition root: block css0 of sector CORE_0_0 has no instance in the design"},
+      {two_luts("pr { partition { name: 'static' } partition { name: 'a' block: 'CORE_0_0' } }"),
+       "a.design:8:57: partition a: block CORE_0_0 is no instance of the design, only lut0, lut1"},
+      {two_luts("pr { partition { name: 'a\\033' block: 'lut2' } }"),
+       "partition a\\x1b: block lut2 is no instance of the design, only lut0, lut1"},
+      {two_luts("pr { partition { name: 'a' restricted_block { uid: 'lut2' } } }"),
+       "a.design:8:6: partition a: the design has no instance lut2, only lut0, lut1"},
   };
   for (const auto& refused : cases) {
     EXPECT_THAT(input_error_of([&] { load(refused.first); }), AllOf(HasSubstr("a.design"), HasSubstr(refused.second)));

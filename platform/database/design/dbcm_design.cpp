@@ -296,7 +296,8 @@ DBCM_DESIGN::DBCM_DESIGN(const std::string& path, NAMES names) {
     m_chip = std::make_unique<DBCM_CHIP>(*m_device, std::move(population.m_settings), load_vsections(stored));
     m_options = load_options(stored.project(), std::filesystem::path(path).parent_path());
     m_routing_forest = load_routing_forest(stored);
-    m_pr_regions = dbcm_load_regions(stored.pr(), *m_device, std::filesystem::path(path).parent_path());
-    m_asd_regions = dbcm_load_regions(stored.asd(), *m_device, std::filesystem::path(path).parent_path());
   });
+  const DBCM_REGIONS_SOURCE regions{*m_device, checked_names.get(), path, places};
+  m_pr_regions = dbcm_load_regions(stored.pr(), "pr", regions);
+  m_asd_regions = dbcm_load_regions(stored.asd(), "asd", regions);
 }

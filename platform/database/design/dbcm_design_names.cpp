@@ -58,6 +58,20 @@ std::vector<std::string_view> block_types_of(const ASMMDB_ITYPE_FACTORY& factory
   return types;
 }
 
+// The design's instances that a region may hold: those of the core sectors.
+std::vector<std::string_view> core_uids(const DBCM_DEVICE& design, const ASMMDB_ISYMBOLS& symbols,
+                                        const ASMMDB_ITYPE_SECTORS& sectors) {
+  std::vector<std::string_view> uids;
+  for (std::uint32_t index = 0; index < design.get_nsectors(); ++index) {
+    for (const DBCM_SYMBOL uid : design.get_sector(index).uids) {
+      if (sectors.get_sector_id(symbols.find(uid.name())).get_type() == POF_SECTOR_TYPE::CORE) {
+        uids.push_back(uid.name());
+      }
+    }
+  }
+  return uids;
+}
+
 }  // namespace
 
 DBCM_DESIGN_NAMES::DBCM_DESIGN_NAMES(std::string part, const std::string& die, DEV_FAMILY_ENUM family)
@@ -103,4 +117,21 @@ void DBCM_DESIGN_NAMES::check_instance(const ASMMDB_TYPE_SECTOR_INSTANCE& sector
   const ASMMDB_SYMBOL placed_type = pblocks.get(indexes.front()).get_type();
   msg_require(placed_type == type_symbol, "its uid is a block of type %s, not %s", placed_type.str(),
               gen_shown_name(type));
+}
+
+void DBCM_DESIGN_NAMES::check_region_block(const std::string& uid, const DBCM_DEVICE& design) const {
+  const ASMMDB_ITYPE_SECTORS& sectors = m_device->get_sectors();
+  const ASMMDB_SYMBOL symbol = m_factory->get_symbols().find(uid);
+  // The look-up also answers for the name of a sector.
+  const ASMMDB_TYPE_SECTOR_INSTANCE& sector = sectors.get_sector_id(symbol);
+  if (design.get_tree().find(DBCM_SYMBOL(uid)) == DBCM_TREE::INVALID) {
+    if (symbol.is_not_null() && sector.get_instance() != symbol && sector.get_type() != POF_SECTOR_TYPE::MAX_TYPE) {
+      msg_fail("block %s of sector %s has no instance in the design", uid, sector.get_instance().str());
+    }
+    dbcm_fail_unknown(uid, core_uids(design, m_factory->get_symbols(), sectors),
+                      "block %s is no instance of the design", gen_shown_name(uid));
+  }
+  msg_require(sector.get_type() == POF_SECTOR_TYPE::CORE,
+              "block %s lies in sector %s, and a region holds only blocks of the core sectors", uid,
+              sector.get_instance().str());
 }

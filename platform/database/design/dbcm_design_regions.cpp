@@ -119,23 +119,40 @@ DBCM_REGION_REVISION load_revision(const PB::DESIGN::REVISION& stored, const std
   return revision;
 }
 
+// Runs `body`. An input error that it throws gets the place that the steps lead to, and `context`, in front.
+template <class BODY>
+void within(const DBCM_REGIONS_SOURCE& source, std::initializer_list<PB_TEXT_PLACES::STEP> steps,
+            const std::string& context, BODY&& body) {
+  msg_with_context_from(body, [&] { return source.places.locate(source.path, steps) + ": " + context; });
+}
+
 }  // namespace
 
-DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, const DBCM_DEVICE& device,
-                                      const std::filesystem::path& folder) {
+DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std::string_view field,
+                                      const DBCM_REGIONS_SOURCE& source) {
+  const std::filesystem::path folder = std::filesystem::path(source.path).parent_path();
   DBCM_DESIGN_REGIONS result;
   result.revision_name = stored.revision_name();
   result.initialized_ram = load_uids(stored.initialized_ram());
   std::set<std::string> names;
-  for (const PB::DESIGN::PARTITION& partition : stored.partition()) {
-    msg_require(!partition.name().empty(), "partition %u has no name", result.regions.size());
-    // Two regions of one name would write their files over each other.
-    msg_require(names.insert(partition.name()).second, "partition %s is named twice", gen_shown_name(partition.name()));
-    dbcm_within("partition " + gen_shown_name(partition.name()), [&] {
+  for (int index = 0; index < stored.partition_size(); ++index) {
+    const PB::DESIGN::PARTITION& partition = stored.partition(index);
+    within(source, {{field}, {"partition", index}}, "", [&] {
+      msg_require(!partition.name().empty(), "partition %u has no name", index);
+      // Two regions of one name would write their files over each other.
+      msg_require(names.insert(partition.name()).second, "partition %s is named twice",
+                  gen_shown_name(partition.name()));
+    });
+    const std::string context = "partition " + gen_shown_name(partition.name()) + ": ";
+    for (int block = 0; block < partition.block_size() && source.names != nullptr; ++block) {
+      within(source, {{field}, {"partition", index}, {"block", block}}, context,
+             [&] { source.names->check_region_block(partition.block(block), source.device); });
+    }
+    within(source, {{field}, {"partition", index}}, context, [&] {
       result.regions.push_back({partition.name(),
                                 load_uids(partition.block()),
-                                load_routing_blocks(partition, device),
-                                load_restricted_blocks(partition, device),
+                                load_routing_blocks(partition, source.device),
+                                load_restricted_blocks(partition, source.device),
                                 {partition.routing().begin(), partition.routing().end()},
                                 load_uids(partition.power_tile()),
                                 load_revision(partition.revision(), folder)});
