@@ -246,7 +246,7 @@ std::vector<std::uint32_t> unsent_histories(const LAYOUT& layout, const FBGEN_DB
 
 // Frame 59 repeats frame 41 but for a bit in the four-CNOC layout, and so on in every row; the region holds frame 59
 // of row 1, and all of row 2. Told, the block keeps row history where it rebuilds sent frames from sent ones only;
-// untold, it takes it for frame 59 as well.
+// untold, it takes it for frame 59 as well. So in both flows: row history weighed with the libraries, and after them.
 TEST(RegionPrediction, TakesCramRowHistoryOnlyFromFramesThatAreSent) {
   const LAYOUT& layout = LAYOUTS[1];
   std::vector<std::uint32_t> region{ROW_FRAMES + 27};
@@ -254,15 +254,17 @@ TEST(RegionPrediction, TakesCramRowHistoryOnlyFromFramesThatAreSent) {
     region.push_back(2 * ROW_FRAMES + in_row);
   }
   const FRAME_SET sent = sent_frames(layout, region, CRAM_ROWS * ROW_FRAMES, ROW_FRAMES);
-
-  const REGION_SECTOR told(layout, &region, nullptr);
-  EXPECT_EQ(unsent_histories(layout, told.cram(), sent), std::vector<std::uint32_t>());
-  const std::vector<std::uint32_t> codes = REGION_SECTOR::codes(told.cram());
   const std::size_t ips = IP_TYPES.size();
-  EXPECT_TRUE(std::any_of(codes.begin() + 2 * ips, codes.begin() + 3 * ips, is_row_history)) << "in row 2";
+  for (const char* combined : {"on", "off"}) {
+    const SCOPED_SETTING flow("fbgen_use_combined_2dpred_flow", combined);
+    const REGION_SECTOR told(layout, &region, nullptr);
+    EXPECT_EQ(unsent_histories(layout, told.cram(), sent), std::vector<std::uint32_t>()) << combined;
+    const std::vector<std::uint32_t> codes = REGION_SECTOR::codes(told.cram());
+    EXPECT_TRUE(std::any_of(codes.begin() + 2 * ips, codes.begin() + 3 * ips, is_row_history)) << combined;
 
-  const REGION_SECTOR untold(layout, nullptr, nullptr);
-  EXPECT_NE(unsent_histories(layout, untold.cram(), sent), std::vector<std::uint32_t>());
+    const REGION_SECTOR untold(layout, nullptr, nullptr);
+    EXPECT_NE(unsent_histories(layout, untold.cram(), sent), std::vector<std::uint32_t>()) << combined;
+  }
 }
 
 // ERAM frame 2 repeats frame 1 but for a bit. It takes row history unless it is sent and frame 1 is not: the plain
