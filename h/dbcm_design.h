@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -113,5 +114,10 @@ class DBCM_DESIGN {
   DBCM_DESIGN_REGIONS m_pr_regions;
   DBCM_DESIGN_REGIONS m_asd_regions;
 };
+
+// The names nearest to one that is none of them, as the loader offers them for a misspelt name: ", only A, B" when
+// there are no more than it shows, else ", the nearest are A, B, C, D, E"; empty when there are none. For the hosts'
+// refusals of their own names, so that every near name is ranked alike.
+std::string dbcm_suggest_names(std::string_view name, std::vector<std::string_view> names);
 
 CORVANE_PLATFORM_END

@@ -252,17 +252,56 @@ TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
   EXPECT_TRUE(std::filesystem::exists(m_sof));
 }
 
-TEST_F(CorvaneAsm, TellsBadUsageFromHelp) {
-  const ARGUMENTS bad[]{
-      {}, {"a"}, {"a", "b", "-o", "c"}, {"a", "-o", "c", "--set", "key"}, {"a", "-o", "c", "--debug", "5"}};
-  for (const ARGUMENTS& arguments : bad) {
-    EXPECT_EQ(run_host("corvane_asm", arguments).status, 2) << ::testing::PrintToString(arguments);
+TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
+  const std::string design = m_folder.write("top.design", "part: 'MD2A1'");
+  struct CASE {
+    ARGUMENTS arguments;
+    std::string error;
+  };
+  const CASE cases[]{
+      {{}, "DESIGN, --script or --run is required"},
+      {{design}, "DESIGN requires --output"},
+      {{design, "--ouptut", m_sof}, "corvane_asm has no option --ouptut, the nearest are --output, "},
+      {{design, "-o", m_sof, "-x"}, "corvane_asm has no option -x, the nearest are -h, -o, "},
+      {{design, "-o", m_sof, "--sets=asm2_pof=on"}, "corvane_asm has no option --sets, the nearest are --set, "},
+      {{design, "b", "-o", m_sof}, "corvane_asm was given more arguments than it takes: b"},
+      {{design, "-o", m_sof, "--set", "key"}, "--set: \"key\" is not of the form KEY=VALUE"},
+      {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting, the nearest are "},
+      {{design, "-o", m_sof, "--set", "asm_max_thread=1"},
+       "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
+      {{design, "-o", m_sof, "--debug", "5"}, "--debug: Value 5 not in range 0 to 4"},
+  };
+  for (const bool output_exists : {false, true}) {
+    for (const auto& [arguments, error] : cases) {
+      const PROGRAM_RESULT result = run_host("corvane_asm", arguments);
+      EXPECT_EQ(result.status, 2) << error;
+      EXPECT_THAT(lines_of(result.err),
+                  ElementsAre(StartsWith("Error: " + error), "Run corvane_asm --help for its options."));
+    }
+    if (output_exists) {
+      EXPECT_EQ(read_file(m_sof), "earlier");
+    } else {
+      EXPECT_THAT(m_folder.list(), ElementsAre("top.design"));
+      m_folder.write("top.sof", "earlier");
+    }
   }
   for (const auto& [option, text] : {std::pair{"--help", "--devices DIR"}, {"--version", "corvane_asm Version "}}) {
     const PROGRAM_RESULT result = run_host("corvane_asm", {option});
     EXPECT_EQ(result.status, 0);
     EXPECT_THAT(result.out, HasSubstr(text));
   }
+}
+
+// Other tools may read the same ini file, so a name that is none of ours only warns.
+TEST_F(CorvaneAsm, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
+  const std::string design = read_file(source_path("examples/orvik.design"));
+  const std::string plain = sof_of(design);
+  const std::string ini = m_folder.write("shared.ini", "nosuch = 1\n[other]\nnosuch = 2\nasm_max_threads = 1\n");
+  const PROGRAM_RESULT result = assemble(design, {"--ini", ini});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre("Warning: " + ini + ": nosuch is no setting of corvane_asm, which leaves it to other tools"));
+  EXPECT_TRUE(read_file(m_sof) == plain);
 }
 
 TEST_F(CorvaneAsm, TheCommandLineOverridesTheIniFile) {

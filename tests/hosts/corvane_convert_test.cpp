@@ -1673,14 +1673,39 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   }
 }
 
-TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
-  const ARGUMENTS bad[]{{},
-                        {"a.sof"},
-                        {"a.sof", "-o", "b", "--format", "hex"},
-                        {"a.sof", "-o", "b", "--prediction", "some"},
-                        {"a.sof", "-o", "b", "--digest", "md5"}};
-  for (const ARGUMENTS& arguments : bad) {
-    EXPECT_EQ(run_host("corvane_convert", arguments).status, 2) << ::testing::PrintToString(arguments);
+TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
+  const std::string sof = example_sof();
+  struct CASE {
+    ARGUMENTS arguments;
+    std::string error;
+  };
+  const CASE cases[]{
+      {{}, "SOF is required"},
+      {{sof}, "--output is required"},
+      {{sof, "-o", m_output, "--format", "hex"}, "--format: \"hex\" is not one of dat, rbf"},
+      {{sof, "-o", m_output, "--prediction", "some"}, "--prediction: \"some\" is not one of off, rows, targeted"},
+      {{sof, "-o", m_output, "--digest", "md5"}, "--digest: \"md5\" is not one of sha256, sha384"},
+      {{sof, "-o", m_output, "--digest=2"}, "--digest: \"2\" is not one of sha256, sha384"},
+      {{sof, "-o", m_output, "--ouptut", "y"}, "corvane_convert has no option --ouptut, the nearest are --output, "},
+      {{sof, "-o", m_output, "--no-codebok"},
+       "corvane_convert has no option --no-codebok, the nearest are --no-codebook, "},
+      {{sof, sof, "-o", m_output}, "corvane_convert was given more arguments than it takes: " + sof},
+      {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
+       "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
+  };
+  for (const bool output_exists : {false, true}) {
+    for (const auto& [arguments, error] : cases) {
+      const PROGRAM_RESULT result = run_host("corvane_convert", arguments);
+      EXPECT_EQ(result.status, 2) << error;
+      EXPECT_THAT(lines_of(result.err),
+                  ElementsAre(StartsWith("Error: " + error), "Run corvane_convert --help for its options."));
+    }
+    if (output_exists) {
+      EXPECT_EQ(read_file(m_output), "earlier");
+    } else {
+      EXPECT_THAT(m_folder.list(), ElementsAre());
+      m_folder.write("example.rbf", "earlier");
+    }
   }
   for (const auto& [option, text] :
        {std::pair{"--help", "--prediction off|rows|targeted"}, {"--version", "corvane_convert Version "}}) {
@@ -1688,6 +1713,18 @@ TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
     EXPECT_EQ(result.status, 0);
     EXPECT_THAT(result.out, HasSubstr(text));
   }
+}
+
+TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
+  ASSERT_EQ(convert(example_sof()).status, 0);
+  const std::string plain = read_file(m_output);
+  const std::string ini = m_folder.write("shared.ini", "nosuch = 1\nnosuch = 2\nfbgen_ov_dvmm_multicast = off\n");
+  const PROGRAM_RESULT result = convert(example_sof(), {"--ini", ini});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(
+      lines_of(result.err),
+      ElementsAre("Warning: " + ini + ": nosuch is no setting of corvane_convert, which leaves it to other tools"));
+  EXPECT_TRUE(read_file(m_output) == plain);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ TEST(Shell, HandsAScriptTheWordsThatAreNoOptionsOfItsOwn) {
   const TEMP_FOLDER folder;
   const std::string script = folder.write("script.tcl", "puts -nonewline \"$argc: $argv\"");
   const PROGRAM_RESULT result =
-      run_host("corvane_asm", {"--script", script, "a b", "--set", "x=1", "-help", "--", "--debug"});
+      run_host("corvane_asm", {"--script", script, "a b", "--set", "asm_conflict_debug=off", "-help", "--", "--debug"});
   EXPECT_EQ(result.out, "3: {a b} -help --debug");
   EXPECT_EQ(result.status, 0);
 }

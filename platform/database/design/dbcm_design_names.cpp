@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asmmdb_registry.h"
+#include "dbcm_design.h"
 #include "dbcm_names_loading.h"
 #include "msg_check.h"
 
@@ -159,4 +160,8 @@ void DBCM_DESIGN_NAMES::check_instance(const ASMMDB_TYPE_SECTOR_INSTANCE& sector
   }
   const ASMMDB_SYMBOL placed_type = pblocks.get(indexes.front()).get_type();
   msg_require(placed_type == type_symbol, "its uid is a block of type %s, not %s", placed_type.str(), type);
+}
+
+std::string dbcm_suggest_names(std::string_view name, std::vector<std::string_view> names) {
+  return suggest(name, std::move(names));
 }
