@@ -139,7 +139,9 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
     const char* error;
   };
   const CASE cases[]{
-      {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:"},
+      {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:14: a sector has no field named \"nmae\""},
+      {"# Notes\nThe design is below.\n", {}, "top.design:2:5: not a design file: a design has no field named \"The\""},
+      {"\x01\x02\x03", {}, "top.design: damaged, or no design file"},
       {"part: 'OV9'", {}, "unknown part \"OV9\""},
       {"part: 'kg1a1'", {}, "top.design: part KG1A1 is not supported"},
       {orvik_block("CORE_7_7", "x0y0_lab0", "logic"),
