@@ -22,6 +22,15 @@ TEST(Shell, PrintsACommandsResultAndTakesItsWordsAsTheyStand) {
   EXPECT_THAT(run_host("corvane_asm", {"--run", "print", "/parts"}).out, HasSubstr("ov7a1 (ov7,FINAL)\n"));
 }
 
+// A single command cannot read the design before itself, so --project with --run reads it first.
+TEST(Shell, RunsACommandOnTheProjectsDesign) {
+  const std::string design = source_path("examples/orvik.design");
+  EXPECT_EQ(run_host("corvane_asm", {"--project", design, "--run", "assemble_project"}).out, "0\n");
+  const PROGRAM_RESULT read_once = run_host("corvane_asm", {"--project", design, "--run", "open_project_data"});
+  EXPECT_EQ(read_once.status, 0);
+  EXPECT_EQ(read_once.err, "");
+}
+
 TEST(Shell, GivesALargePofidAsANegativeNumber) {
   const TEMP_FOLDER folder;
   const std::string design = folder.write("top.design", "part: 'VS4A1' project { pof_id: 0xFFFFFFFE }");
@@ -36,6 +45,8 @@ TEST(Shell, FailsWithTheErrorsText) {
       {{"--script", folder.write("bad.tcl", "\nget_bit")}, "bad.tcl\" line 2"},
       {{"--script", folder.path("missing.tcl")}, "missing.tcl"},
       {{"--project", folder.path("missing.design"), "--run", "open_project_data"}, "missing.design"},
+      {{"--project", folder.path("missing.design"), "--run", "get_devices"}, "missing.design"},
+      {{"--run", "assemble_project"}, "Run open_project_data first, with a design given by corvane_asm --project"},
   };
   for (const auto& [arguments, text] : cases) {
     const PROGRAM_RESULT result = run_host("corvane_asm", arguments);
