@@ -31,6 +31,18 @@ TEST(Shell, RunsACommandOnTheProjectsDesign) {
   EXPECT_EQ(read_once.err, "");
 }
 
+TEST(Shell, TheExampleScriptSaysItsUsageWithoutItsFiles) {
+  const std::string script = source_path("examples/change_attribute.tcl");
+  for (const std::vector<std::string>& files : {std::vector<std::string>{}, {"in.sof"}}) {
+    std::vector<std::string> arguments{"--script", script};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const PROGRAM_RESULT result = run_host("corvane_asm", arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "usage: corvane_asm --script " + script + " IN.sof OUT.sof\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+
 TEST(Shell, GivesALargePofidAsANegativeNumber) {
   const TEMP_FOLDER folder;
   const std::string design = folder.write("top.design", "part: 'VS4A1' project { pof_id: 0xFFFFFFFE }");
