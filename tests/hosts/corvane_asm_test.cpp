@@ -8,6 +8,7 @@
 #include "assembly_fixture.h"
 #include "design.pb.h"
 #include "fio_sys.h"
+#include "host_usage.h"
 #include "pb_sys.h"
 #include "pof_sys.h"
 #include "sample_designs.h"
@@ -256,11 +257,7 @@ TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
 
 TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
   const std::string design = m_folder.write("top.design", "part: 'MD2A1'");
-  struct CASE {
-    ARGUMENTS arguments;
-    std::string error;
-  };
-  const CASE cases[]{
+  const HOST_USAGE_CASE cases[]{
       {{}, "DESIGN, --script or --run is required"},
       {{design}, "DESIGN requires --output"},
       {{design, "--ouptut", m_sof}, "corvane_asm has no option --ouptut, the nearest are --output, "},
@@ -273,25 +270,7 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
        "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
       {{design, "-o", m_sof, "--debug", "5"}, "--debug: Value 5 not in range 0 to 4"},
   };
-  for (const bool output_exists : {false, true}) {
-    for (const auto& [arguments, error] : cases) {
-      const PROGRAM_RESULT result = run_host("corvane_asm", arguments);
-      EXPECT_EQ(result.status, 2) << error;
-      EXPECT_THAT(lines_of(result.err),
-                  ElementsAre(StartsWith("Error: " + error), "Run corvane_asm --help for its options."));
-    }
-    if (output_exists) {
-      EXPECT_EQ(read_file(m_sof), "earlier");
-    } else {
-      EXPECT_THAT(m_folder.list(), ElementsAre("top.design"));
-      m_folder.write("top.sof", "earlier");
-    }
-  }
-  for (const auto& [option, text] : {std::pair{"--help", "--devices DIR"}, {"--version", "corvane_asm Version "}}) {
-    const PROGRAM_RESULT result = run_host("corvane_asm", {option});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, HasSubstr(text));
-  }
+  expect_refused_before_any_work("corvane_asm", cases, m_folder, "top.sof", {"top.design"}, "--devices DIR");
 }
 
 // Other tools may read the same ini file, so a name that is none of ours only warns.

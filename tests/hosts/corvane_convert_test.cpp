@@ -9,6 +9,7 @@
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_string.h"
+#include "host_usage.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
 #include "predicted_frames.h"
@@ -1675,11 +1676,7 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
 
 TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
   const std::string sof = example_sof();
-  struct CASE {
-    ARGUMENTS arguments;
-    std::string error;
-  };
-  const CASE cases[]{
+  const HOST_USAGE_CASE cases[]{
       {{}, "SOF is required"},
       {{sof}, "--output is required"},
       {{sof, "-o", m_output, "--format", "hex"}, "--format: \"hex\" is not one of dat, rbf"},
@@ -1693,26 +1690,8 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
        "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
   };
-  for (const bool output_exists : {false, true}) {
-    for (const auto& [arguments, error] : cases) {
-      const PROGRAM_RESULT result = run_host("corvane_convert", arguments);
-      EXPECT_EQ(result.status, 2) << error;
-      EXPECT_THAT(lines_of(result.err),
-                  ElementsAre(StartsWith("Error: " + error), "Run corvane_convert --help for its options."));
-    }
-    if (output_exists) {
-      EXPECT_EQ(read_file(m_output), "earlier");
-    } else {
-      EXPECT_THAT(m_folder.list(), ElementsAre());
-      m_folder.write("example.rbf", "earlier");
-    }
-  }
-  for (const auto& [option, text] :
-       {std::pair{"--help", "--prediction off|rows|targeted"}, {"--version", "corvane_convert Version "}}) {
-    const PROGRAM_RESULT result = run_host("corvane_convert", {option});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, HasSubstr(text));
-  }
+  expect_refused_before_any_work("corvane_convert", cases, m_folder, "example.rbf", {},
+                                 "--prediction off|rows|targeted");
 }
 
 TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
