@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <iostream>
-#include <ranges>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>

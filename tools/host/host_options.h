@@ -23,17 +23,16 @@ std::string host_refuse_choice(std::string_view word, const std::vector<std::str
 // that is none, naming those that are.
 template <class VALUE>
 CLI::Validator host_choice(const std::map<std::string, VALUE>& choices) {
-  std::vector<std::string_view> names;
-  for (const auto& entry : choices) {
-    names.emplace_back(entry.first);
-  }
-  return {[&choices, names](std::string& word) {
-            const auto found = choices.find(word);
-            if (found == choices.end()) {
-              return host_refuse_choice(word, names);
+  return {[choices](std::string& word) {
+            if (const auto found = choices.find(word); found != choices.end()) {
+              word = std::to_string(static_cast<std::underlying_type_t<VALUE>>(found->second));
+              return std::string();
             }
-            word = std::to_string(static_cast<std::underlying_type_t<VALUE>>(found->second));
-            return std::string();
+            std::vector<std::string_view> names;
+            for (const auto& entry : choices) {
+              names.emplace_back(entry.first);
+            }
+            return host_refuse_choice(word, names);
           },
           ""};
 }
