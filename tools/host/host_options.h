@@ -29,6 +29,7 @@ CLI::Validator host_choice(const std::map<std::string, VALUE>& choices) {
               return std::string();
             }
             std::vector<std::string_view> names;
+            names.reserve(choices.size());
             for (const auto& entry : choices) {
               names.emplace_back(entry.first);
             }
