@@ -101,7 +101,7 @@ constexpr std::array KNOWN_NAMES{
     "msf_use_native_cvdl"sv,
     "write_empty_sof"sv,
 };
-static_assert(std::ranges::is_sorted(KNOWN_NAMES), "a look-up halves the list");
+static_assert(std::ranges::is_sorted(KNOWN_NAMES), "sorted, so that a look-up halves the list");
 
 constexpr std::array ON_WORDS{"on", "true", "yes", "1"};
 constexpr std::array OFF_WORDS{"off", "false", "no", "0"};

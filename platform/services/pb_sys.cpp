@@ -24,7 +24,9 @@ constexpr MSG_MODULE MODULE{"PB", "h/pb_sys"};
 std::string noun_of(std::string_view full_type_name) {
   std::string noun = stl_tolower(full_type_name.substr(full_type_name.rfind('.') + 1));
   std::ranges::replace(noun, '_', ' ');
-  return (std::string_view("aeiou").find(noun.front()) == std::string_view::npos ? "a " : "an ") + noun;
+  const bool starts_with_vowel =
+      !noun.empty() && std::string_view("aeiou").find(noun.front()) != std::string_view::npos;
+  return (starts_with_vowel ? "an " : "a ") + noun;
 }
 
 // The parser's messages name the schema's types ('Message type "PB.DESIGN.SECTOR" has no field named "x".'), which
