@@ -8,6 +8,7 @@
 
 #include "dev_sys.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "gen_string.h"
 #include "msg_check.h"
 #include "pof_section_type.h"
@@ -210,7 +211,7 @@ CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& s
 
   CONVERT_REGION region{.m_path = path};
   region.m_sectors = reader.read_sectors(sof, POF_FILE_KIND::PMSF, region.m_format);
-  region.m_name = region.m_sectors->get_region();
+  region.m_name = gen_shown_name(region.m_sectors->get_region());
   msg_require(check_masks(region, sof), "The region %s of the PMSF %s has no bit of CRAM or ERAM", region.m_name, path);
   return region;
 }
