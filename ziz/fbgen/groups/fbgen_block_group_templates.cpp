@@ -31,8 +31,10 @@ constexpr std::uint32_t OP_DELAY = 0xF000;  // the parameter is a number of cycl
 
 constexpr std::uint32_t FRAME_COUNT_SHIFT = 24;
 constexpr std::uint32_t BUS_COUNT_SHIFT = 28;
-// Marks the CRAM templates of targeted prediction. It is also a bit of the slot.
+// Marks the CRAM templates of targeted prediction. It is also a bit of the slot, so a bus of such a thread reaches only
+// the sectors whose slots lie below it: a third sector's templates would take the first one's slots.
 constexpr std::uint32_t TARGETED = 0x8;
+constexpr std::uint32_t TARGETED_SECTORS_PER_BUS = TARGETED / FBGEN_CHANNELS_PER_SECTOR_THREAD;
 
 constexpr std::uint32_t slot_of(FBGEN_CHANNEL channel) {
   return channel.thr * FBGEN_CHANNELS_PER_SECTOR_THREAD + channel.ch;
@@ -261,7 +263,11 @@ class TEMPLATE_WRITER {
     }
     const bool lead = m_group.m_interleaving && place.sectors_on_bus > 1 && !m_group.is_partial() &&
                       m_group.kind() == FBGEN_GROUP_KIND::CRAM;
-    const std::uint32_t form = FORM_PACKET | (m_group.is_cram() && uses_targeted_prediction(m_params) ? TARGETED : 0);
+    const bool targeted = m_group.is_cram() && uses_targeted_prediction(m_params);
+    msg_require(!targeted || place.index < TARGETED_SECTORS_PER_BUS,
+                "Under targeted prediction a bus of a CRAM thread reaches %u sectors, and sector (%u, %u) is one more",
+                TARGETED_SECTORS_PER_BUS, place.address.x, place.address.y);
+    const std::uint32_t form = FORM_PACKET | (targeted ? TARGETED : 0);
     const std::uint32_t row_frames = m_group.m_grid.m_frames_per_row;
 
     FBGEN_TEMPLATE& frame = packet(place, form | place.slot(0), CNT::WRITE, AREA::DATA, 0, place.packet_words());
@@ -304,9 +310,10 @@ class TEMPLATE_WRITER {
   void write_eram(const PLACE& place) {
     const std::uint32_t columns = get_eram_columns(place.block);
     if (m_group.is_partial()) {
-      if (place.is_first()) {
-        write_eram_pr(place);
-      }
+      msg_require(place.is_first(),
+                  "A partial ERAM write of the plain layout reaches one sector a bus, and sector (%u, %u) is a second",
+                  place.address.x, place.address.y);
+      write_eram_pr(place);
       return;
     }
     if (place.is_first()) {
@@ -320,7 +327,7 @@ class TEMPLATE_WRITER {
     }
   }
 
-  // A row may end at any column, so all eight slots of the bus go to its first block.
+  // A row may end at any column, so all eight slots of the bus go to its first block, and the bus has no other.
   void write_eram_pr(const PLACE& place) {
     std::uint32_t slot = 0;
     for (std::uint32_t column = 0; column + 1 < ERAM_PR_COLUMNS; ++column) {
