@@ -39,6 +39,15 @@ enum FBGEN_BLOCK_DATA_TYPE : std::uint32_t {
   FBGEN_BLOCK_DATA_MAX = 14,
 };
 
+// The frames `first` to `last` of a block; none when `last` is the smaller. The host finds a region's frames and marks
+// a partial bitstream's in runs of this kind.
+struct FBGEN_FRAME_RANGE {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+
+  bool operator==(const FBGEN_FRAME_RANGE&) const = default;
+};
+
 // A note that the host may leave on a block. The library gives its values no meaning.
 enum FBGEN_BLOCK_REPETITION : std::uint32_t { FBGEN_BLOCK_REPETITION_NONE = 0 };
 
