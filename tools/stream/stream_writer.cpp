@@ -90,8 +90,10 @@ void STREAM_WRITER::add_memory(const std::string& block, std::uint32_t block_typ
   }
 }
 
-void STREAM_WRITER::add_group(const std::string& block, const STREAM_GROUP& threads) {
-  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(m_gen.create_group());
+std::unique_ptr<FBGEN_IMBLOCK_GROUP> stream_collect_group(FBGEN_IGEN& gen, const std::string& block,
+                                                          const STREAM_GROUP& threads) {
+  std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen.create_group());
+  stream_require(group != nullptr, "create_group");
   group->set_group_type(block, "");
   group->enable_interleaving(true);
   for (std::uint32_t thread = 0; thread < threads.size(); ++thread) {
@@ -106,6 +108,11 @@ void STREAM_WRITER::add_group(const std::string& block, const STREAM_GROUP& thre
     }
   }
   stream_require(group->collect_data(false), "collect_data");
+  return group;
+}
+
+void STREAM_WRITER::add_group(const std::string& block, const STREAM_GROUP& threads) {
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = stream_collect_group(m_gen, block, threads);
   for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
     if (const std::uint32_t size = group->get_2d_setup_size(thread); size > 0) {
       add_setup_record(thread, group.get(), 0);

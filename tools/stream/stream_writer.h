@@ -13,6 +13,11 @@
 #include "stream_plan.h"
 #include "stream_switches.h"
 
+// The group of one plan's threads, collected: each sector's frames marked, in a partial bitstream. `block` names the
+// group's type. A failure of ostrel is an input error with its text.
+std::unique_ptr<FBGEN_IMBLOCK_GROUP> stream_collect_group(FBGEN_IGEN& gen, const std::string& block,
+                                                          const STREAM_GROUP& threads);
+
 // `gen` has processed its blocks and outlives the writer. A failure of ostrel is an input error with its text.
 class STREAM_WRITER {
  public:
