@@ -9,6 +9,7 @@
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_string.h"
+#include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
 #include "predicted_frames.h"
@@ -88,37 +89,32 @@ std::vector<STREAM_RECORD> thread_records(const std::pair<BYTES, BYTES>& group) 
   return read_thread_stream(inflate_raw(threads[0]));
 }
 
-constexpr std::uint32_t WAIT = 3;
-
 // Each frame of a thread by its slot, waits left out.
 std::map<std::uint32_t, std::vector<BYTES>> frames_by_slot(const std::pair<BYTES, BYTES>& group) {
   std::map<std::uint32_t, std::vector<BYTES>> frames;
   for (STREAM_RECORD& record : thread_records(group)) {
-    if (record.m_type != WAIT) {
+    if (record.m_type != STREAM_WAIT) {
       frames[record.m_slot].push_back(std::move(record.m_bytes));
     }
   }
   return frames;
 }
 
-// A wait as channel, slot and cycles.
-using WAIT_RECORD = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
-
 // The waits that follow each frame of the thread, up to the next frame.
-std::vector<std::vector<WAIT_RECORD>> waits_after_frames(const std::pair<BYTES, BYTES>& group) {
-  std::vector<std::vector<WAIT_RECORD>> waits;
+std::vector<std::vector<STREAM_RECORD>> waits_after_frames(const std::pair<BYTES, BYTES>& group) {
+  std::vector<std::vector<STREAM_RECORD>> waits;
   for (const STREAM_RECORD& record : thread_records(group)) {
-    if (record.m_type != WAIT) {
+    if (record.m_type != STREAM_WAIT) {
       waits.emplace_back();
     } else if (!waits.empty()) {
-      waits.back().emplace_back(record.m_channel, record.m_slot, record.m_words);
+      waits.back().push_back(stream_wait(record.m_channel, record.m_slot, record.m_words));
     }
   }
   return waits;
 }
 
 // Whether the waits after a frame start with these.
-bool starts_with(const std::vector<WAIT_RECORD>& waits, const std::vector<WAIT_RECORD>& first) {
+bool starts_with(const std::vector<STREAM_RECORD>& waits, const std::vector<STREAM_RECORD>& first) {
   return waits.size() >= first.size() && std::equal(first.begin(), first.end(), waits.begin());
 }
 
@@ -483,8 +479,8 @@ TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) 
       EXPECT_EQ(sent_writes(frames[bottom ? 1 : 0]), expected) << bus.m_name << (bottom ? " bottom" : " top");
     }
     // Each packet is followed by a plain wait of 1024 cycles.
-    for (const std::vector<WAIT_RECORD>& waits : waits_after_frames(groups[bus.m_group])) {
-      EXPECT_TRUE(starts_with(waits, {{0, 1, 1024}})) << bus.m_name << testing::PrintToString(waits);
+    for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(groups[bus.m_group])) {
+      EXPECT_TRUE(starts_with(waits, {stream_wait(0, 1, 1024)})) << bus.m_name << testing::PrintToString(waits);
     }
   }
 }
@@ -554,10 +550,11 @@ TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
   EXPECT_GT(ones, 0U) << "the design sets bead bits";
 
   // After each frame of the thread's last bead bus: a plain wait of 100 cycles, then 4 cycles on channel 16.
-  const std::vector<std::vector<WAIT_RECORD>> waits = waits_after_frames(groups[2]);
+  const std::vector<std::vector<STREAM_RECORD>> waits = waits_after_frames(groups[2]);
   ASSERT_EQ(waits.size(), sent.size());
   for (std::size_t frame = std::size(places) - 1; frame < waits.size(); frame += std::size(places)) {
-    EXPECT_TRUE(starts_with(waits[frame], {{0, 1, 100}, {16, 0, 4}})) << testing::PrintToString(waits[frame]);
+    EXPECT_TRUE(starts_with(waits[frame], {stream_wait(0, 1, 100), stream_wait(16, 0, 4)}))
+        << testing::PrintToString(waits[frame]);
   }
 }
 
@@ -594,8 +591,8 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
     EXPECT_EQ(frames[slot], expected) << pof_sector_type_name(sector.m_kind);
   }
   // Each CSR frame is followed by a wait of 200 cycles.
-  for (const std::vector<WAIT_RECORD>& waits : waits_after_frames(groups[3])) {
-    EXPECT_TRUE(starts_with(waits, {{0, 0, 200}})) << testing::PrintToString(waits);
+  for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(groups[3])) {
+    EXPECT_TRUE(starts_with(waits, {stream_wait(0, 0, 200)})) << testing::PrintToString(waits);
   }
 }
 
@@ -745,18 +742,6 @@ constexpr std::uint32_t ERAM_BLOCK_ROWS = 512;
 constexpr std::uint32_t ERAM_BLOCK_COLS = 40;
 constexpr std::uint32_t ERAM_BLOCKS_ACROSS = 2;
 constexpr std::uint32_t ERAM_ALL_BLOCK_ROWS = 3;
-constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
-constexpr std::uint32_t ERAM_PR_WRITE = 0x1014;
-constexpr std::uint32_t PR_RECTANGLE = 0x40000000;
-
-std::vector<std::uint32_t> words_of(const BYTES& bytes, std::size_t at, std::size_t count) {
-  std::vector<std::uint32_t> words;
-  for (std::size_t k = 0; k < count && at + 4 * k + 4 <= bytes.size(); ++k) {
-    words.push_back(word_at({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, at + 4 * k));
-  }
-  return words;
-}
-
 bool any_bit(const BYTES& bits, std::size_t first, std::size_t count) {
   for (std::size_t bit = first; bit < first + count; ++bit) {
     if ((bits[bit / 8] >> (bit % 8) & 1) != 0) {
@@ -933,19 +918,10 @@ class PartialBitstream : public CorvaneConvert {
   }
 };
 
+constexpr std::uint32_t FLUSH_WORDS = 128 / 32;  // bk6's second data register
 constexpr std::uint32_t GROUP_CODEBOOK = 0x08;
 constexpr std::uint32_t GROUP_PREDICTED = 0x10;
 constexpr std::uint32_t WAIT_SLOTS = 16;
-
-using SECTOR_PLACE = std::pair<std::uint32_t, std::uint32_t>;
-
-// The samples' CORE sector (x, y) has the CNOC address (x + 1, y + 3).
-constexpr std::uint32_t CNOC_X_OF_SECTOR_0 = 1;
-constexpr std::uint32_t CNOC_Y_OF_SECTOR_0 = 3;
-
-SECTOR_PLACE place_of(const CNOC_ADDRESS& address) {
-  return {address.first - CNOC_X_OF_SECTOR_0, address.second - CNOC_Y_OF_SECTOR_0};
-}
 
 // The sectors of each thread of a group, in the order of its blocks: those that the thread's frame templates name,
 // each once, in the order of the templates' keys (the first bus first).
@@ -960,312 +936,6 @@ std::array<std::vector<SECTOR_PLACE>, THREADS> thread_sectors(
     }
   }
   return sectors;
-}
-
-// What the device needs to read a thread's frames back: the codebook that its bytes go through, and for a predicted
-// group the 2D records, the frames that each of its blocks sends and what undoes their prediction.
-struct THREAD_KEY {
-  bool m_cram = true;
-  bool m_four_cnoc = false;
-  // The sector that each item is sent to is the one that its template names.
-  const TEMPLATE_ADDRESSES* m_templates = nullptr;
-  const std::vector<SECTOR_PLACE>* m_sectors = nullptr;
-  std::size_t m_frame_bytes = 0;
-  const BYTES* m_codebook = nullptr;
-  const PREDICTION_KEY* m_prediction = nullptr;
-  std::span<const std::uint8_t> m_records;
-  std::uint32_t m_cram_rows = 0;    // without the spare ones
-  std::uint32_t m_eram_frames = 0;  // of a sector
-  std::vector<std::vector<std::uint32_t>> m_frames_of_block;
-};
-
-// A command's words, and how many of its sector's frames come before it: it comes in front of those that it
-// announces.
-struct SENT_COMMAND {
-  std::vector<std::uint32_t> words;
-  std::size_t frames_before = 0;
-  bool operator==(const SENT_COMMAND&) const = default;
-};
-
-void PrintTo(const SENT_COMMAND& command, std::ostream* out) {
-  *out << ::testing::PrintToString(command.words) << " before frame " << command.frames_before;
-}
-
-// The frames that the thread sends to each of its blocks' sectors, as they were before prediction; and the commands,
-// in order.
-struct SENT {
-  std::map<std::uint32_t, std::vector<BYTES>> m_frames;
-  std::map<std::uint32_t, std::vector<SENT_COMMAND>> m_commands;
-};
-
-// The block of the thread whose sector the item's template names; past the last when it names none of them.
-std::uint32_t block_of(const STREAM_RECORD& record, const THREAD_KEY& key) {
-  const auto found = key.m_templates->find(template_key(record, key.m_four_cnoc));
-  if (found == key.m_templates->end()) {
-    ADD_FAILURE() << "an item of sector thread " << record.m_slot << ", channel " << record.m_channel
-                  << " without a template";
-    return static_cast<std::uint32_t>(key.m_sectors->size());
-  }
-  const auto place = std::ranges::find(*key.m_sectors, place_of(found->second));
-  EXPECT_NE(place, key.m_sectors->end()) << "a template for a sector without frame templates";
-  return static_cast<std::uint32_t>(place - key.m_sectors->begin());
-}
-
-constexpr std::uint32_t COMMAND_WORDS = 3;
-constexpr std::uint32_t CRAM_COMMAND_CHANNEL = 2;
-constexpr std::uint32_t ERAM_COMMAND_CHANNEL = 3;
-constexpr std::uint32_t PLAIN_ERAM_COMMAND_THREAD = 1;
-constexpr std::uint32_t FLUSH_CHANNEL = 1;
-constexpr std::uint32_t FLUSH_WORDS = 128 / 32;  // bk6's second data register
-constexpr std::uint32_t CRAM_COMMAND_WAIT = 500;
-constexpr std::uint32_t ERAM_COMMAND_WAIT = 0x100;
-constexpr std::uint32_t LATER_SECTOR_WAIT = 100;
-constexpr std::uint32_t SECOND_BUS_THREADS = 2;
-
-bool is_command(const STREAM_RECORD& record) {
-  const std::vector<std::uint32_t> words = words_of(record.m_bytes, 0, 1);
-  return record.m_type != WAIT && record.m_words == COMMAND_WORDS && !words.empty() &&
-         (words[0] == CRAM_PR_WRITE || words[0] == ERAM_PR_WRITE);
-}
-
-// The header of each command of a thread and the waits around it. A CRAM command is on channel 2 of its sector's
-// thread, led after the sector's first by the flush of the data register and its wait, and followed by a wait of 500
-// cycles on channel 0. An ERAM command is on channel 3 of sector thread 1 in the plain layout and of its sector's in
-// the four-CNOC layout, led (but the first of the thread) by a wait of 0x100 cycles on channel 1 of sector thread 0,
-// the first of a later sector also by one of 100 on channel 0 of sector thread 1, and followed by a wait of 0x100 on
-// channel 1 of its bus's first sector thread.
-void expect_command_items(const std::vector<STREAM_RECORD>& records, const THREAD_KEY& key) {
-  // Each block's sector thread, as its frames carry it; the ERAM frames of the plain layout carry their column.
-  std::map<std::uint32_t, std::uint32_t> thread_of;
-  for (const STREAM_RECORD& record : records) {
-    if (record.m_type != WAIT && record.m_words * std::size_t{4} >= key.m_frame_bytes) {
-      thread_of.emplace(block_of(record, key), record.m_slot);
-    }
-  }
-  const auto record_at = [&](std::size_t at, std::ptrdiff_t offset) -> const STREAM_RECORD* {
-    const std::ptrdiff_t place = static_cast<std::ptrdiff_t>(at) + offset;
-    return place >= 0 && place < std::ssize(records) ? &records[static_cast<std::size_t>(place)] : nullptr;
-  };
-  const auto wait_at = [&](std::size_t at, std::ptrdiff_t offset) -> std::optional<WAIT_RECORD> {
-    const STREAM_RECORD* record = record_at(at, offset);
-    if (record == nullptr || record->m_type != WAIT) {
-      return std::nullopt;
-    }
-    return WAIT_RECORD{record->m_channel, record->m_slot, record->m_words};
-  };
-  std::map<std::uint32_t, std::size_t> seen;
-  for (std::size_t at = 0; at < records.size(); ++at) {
-    const STREAM_RECORD& command = records[at];
-    if (!is_command(command)) {
-      continue;
-    }
-    const std::uint32_t block = block_of(command, key);
-    const bool first = seen[block]++ == 0;
-    const std::uint32_t thread = thread_of[block];
-    EXPECT_EQ(command.m_type, 0U);
-    if (words_of(command.m_bytes, 0, 1)[0] == CRAM_PR_WRITE) {
-      EXPECT_EQ(std::pair(command.m_channel, command.m_slot), std::pair(CRAM_COMMAND_CHANNEL, thread));
-      EXPECT_EQ(wait_at(at, 1), (WAIT_RECORD{0, thread, CRAM_COMMAND_WAIT})) << "after a CRAM command";
-      if (first) {
-        continue;
-      }
-      const STREAM_RECORD* flush = record_at(at, -2);
-      ASSERT_NE(flush, nullptr) << "a later CRAM command without the flush";
-      EXPECT_EQ(std::tuple(flush->m_type, flush->m_channel, flush->m_slot, flush->m_words),
-                std::tuple(0U, FLUSH_CHANNEL, thread, FLUSH_WORDS));
-      EXPECT_EQ(std::ranges::count(flush->m_bytes, 0), std::ssize(flush->m_bytes)) << "the flush is zeros";
-      EXPECT_EQ(wait_at(at, -1), (WAIT_RECORD{0, thread, CRAM_COMMAND_WAIT})) << "after the flush";
-      continue;
-    }
-    const std::uint32_t eram_thread = key.m_four_cnoc ? thread : PLAIN_ERAM_COMMAND_THREAD;
-    EXPECT_EQ(std::pair(command.m_channel, command.m_slot), std::pair(ERAM_COMMAND_CHANNEL, eram_thread));
-    const std::uint32_t bus_thread = key.m_four_cnoc ? thread / SECOND_BUS_THREADS * SECOND_BUS_THREADS : 0;
-    EXPECT_EQ(wait_at(at, 1), (WAIT_RECORD{1, bus_thread, ERAM_COMMAND_WAIT})) << "after an ERAM command";
-    const WAIT_RECORD lead{1, 0, ERAM_COMMAND_WAIT};
-    if (!first) {
-      EXPECT_EQ(wait_at(at, -1), lead) << "before a later ERAM command";
-    } else if (block > 0) {
-      EXPECT_EQ(wait_at(at, -2), lead) << "before a later sector's first ERAM command";
-      EXPECT_EQ(wait_at(at, -1), (WAIT_RECORD{0, 1, LATER_SECTOR_WAIT})) << "before a later sector's first";
-    } else {
-      EXPECT_NE(wait_at(at, -1), lead) << "before the thread's first ERAM command";
-    }
-  }
-}
-
-SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
-  BYTES raw = inflate_raw(thread);
-  if (key.m_codebook != nullptr) {
-    undo_codebook(raw, *key.m_codebook);
-  }
-  const auto code_of_frame = [&](std::uint32_t block, std::uint32_t frame) {
-    return eram_frame_code(key.m_records, key.m_eram_frames, block, frame);
-  };
-  const auto row_codes = [&](std::uint32_t block, std::uint32_t frame) {
-    return cram_row_codes(key.m_records, key.m_prediction->m_ip_types.size(), key.m_cram_rows, block,
-                          frame / key.m_prediction->m_frames_per_row);
-  };
-  // A frame's header gives its full length, which no command has. The frames of a block are counted over every slot.
-  std::map<std::uint32_t, std::size_t> read_of_block;
-  const auto frame_at = [&](std::uint32_t block, std::size_t ordinal) -> std::optional<std::uint32_t> {
-    if (block >= key.m_frames_of_block.size() || ordinal >= key.m_frames_of_block[block].size()) {
-      return std::nullopt;
-    }
-    return key.m_frames_of_block[block][ordinal];
-  };
-  PREDICTED_BYTES predicted;
-  if (key.m_prediction != nullptr) {
-    predicted = [&](const STREAM_RECORD& header, std::size_t) -> std::optional<std::size_t> {
-      if (header.m_words * std::size_t{4} < key.m_frame_bytes) {
-        return std::nullopt;
-      }
-      const std::uint32_t block = block_of(header, key);
-      const std::optional<std::uint32_t> frame = frame_at(block, read_of_block[block]);
-      if (!frame) {
-        return std::nullopt;
-      }
-      ++read_of_block[block];
-      return key.m_cram                                   ? key.m_prediction->sent_cram_bytes(row_codes(block, *frame))
-             : is_sent_code(code_of_frame(block, *frame)) ? key.m_frame_bytes
-                                                          : 0;
-    };
-  }
-  SENT sent;
-  std::map<std::uint32_t, std::map<std::uint32_t, BYTES>> undone;
-  const std::vector<STREAM_RECORD> records = read_thread_stream(raw, predicted);
-  expect_command_items(records, key);
-  for (const STREAM_RECORD& record : records) {
-    if (record.m_type == WAIT) {
-      continue;
-    }
-    if (is_command(record)) {
-      const std::uint32_t block = block_of(record, key);
-      sent.m_commands[block].push_back({words_of(record.m_bytes, 0, COMMAND_WORDS), sent.m_frames[block].size()});
-    } else if (record.m_words * std::size_t{4} >= key.m_frame_bytes) {
-      // The register flush before a later CRAM command is shorter than a frame.
-      const std::uint32_t block = block_of(record, key);
-      std::vector<BYTES>& frames = sent.m_frames[block];
-      const std::optional<std::uint32_t> frame = frame_at(block, frames.size());
-      if (key.m_prediction == nullptr || !frame) {
-        frames.emplace_back(
-            record.m_bytes.begin(),
-            record.m_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(key.m_frame_bytes, record.m_bytes.size())));
-        continue;
-      }
-      BYTES& rebuilt = undone[block][*frame];
-      if (key.m_cram) {
-        key.m_prediction->undo_cram_prediction(*frame, row_codes(block, *frame), record.m_bytes, undone[block],
-                                               rebuilt);
-      } else {
-        key.m_prediction->undo_eram_prediction(*frame, code_of_frame(block, *frame), record.m_bytes, undone[block],
-                                               rebuilt);
-      }
-      frames.push_back(rebuilt);
-    }
-  }
-  return sent;
-}
-
-// Ranges of consecutive frames.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_of(const std::vector<std::uint32_t>& frames) {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-  for (const std::uint32_t frame : frames) {
-    if (!ranges.empty() && ranges.back().second + 1 == frame) {
-      ranges.back().second = frame;
-    } else {
-      ranges.emplace_back(frame, frame);
-    }
-  }
-  return ranges;
-}
-
-// A rectangle of the four-CNOC layout's CRAM ranges: the same column and length in consecutive rows.
-struct RECTANGLE {
-  std::uint32_t start;
-  std::uint32_t length;
-  std::uint32_t rows;
-};
-
-// The rectangles of a sector's frames, in the order in which they are sent: by column, then by length, then by their
-// first frame.
-std::vector<RECTANGLE> rectangles_of(const std::vector<std::uint32_t>& frames, std::uint32_t row_frames) {
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<RECTANGLE>> of_shape;
-  for (const auto& [first, last] : ranges_of(frames)) {
-    std::vector<RECTANGLE>& same = of_shape[{first % row_frames, last - first + 1}];
-    if (!same.empty() && same.back().start + same.back().rows * row_frames == first) {
-      ++same.back().rows;
-    } else {
-      same.push_back({first, last - first + 1, 1});
-    }
-  }
-  std::vector<RECTANGLE> rectangles;
-  for (const auto& [shape, same] : of_shape) {
-    rectangles.insert(rectangles.end(), same.begin(), same.end());
-  }
-  return rectangles;
-}
-
-// A sector's frames in the order of the stream: in the four-CNOC layout a CRAM's rectangle by rectangle, else in
-// their own order.
-std::vector<std::uint32_t> sent_order(bool cram, bool four_cnoc, std::uint32_t row_frames,
-                                      const std::vector<std::uint32_t>& frames) {
-  if (!cram || !four_cnoc) {
-    return frames;
-  }
-  std::vector<std::uint32_t> order;
-  for (const RECTANGLE& rectangle : rectangles_of(frames, row_frames)) {
-    for (std::uint32_t row = 0; row < rectangle.rows; ++row) {
-      for (std::uint32_t k = 0; k < rectangle.length; ++k) {
-        order.push_back(rectangle.start + row * row_frames + k);
-      }
-    }
-  }
-  return order;
-}
-
-// In the plain layout a CRAM range is whole rows, announced ahead of the group by a packet to the sector's CNT;
-// in the four-CNOC layout each rectangle of ranges comes behind its command. An ERAM command names the rows of a
-// chain of ranges, each starting in the row of the one before or the next.
-std::vector<SENT_COMMAND> expected_commands(bool cram, bool four_cnoc, std::uint32_t row_frames,
-                                            const std::vector<std::uint32_t>& frames) {
-  std::vector<SENT_COMMAND> commands;
-  if (!cram) {
-    constexpr std::uint32_t ERAM_ROW_FRAMES = ERAM_BLOCKS_ACROSS;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> chain;
-    std::size_t before = 0;
-    std::size_t in_chain = 0;
-    const auto close = [&] {
-      const std::uint32_t first_row = chain->first / ERAM_ROW_FRAMES;
-      commands.push_back(
-          {{ERAM_PR_WRITE, (chain->second / ERAM_ROW_FRAMES - first_row + 1) << 16 | (first_row + 1), 0}, before});
-      before += in_chain;
-    };
-    for (const auto& range : ranges_of(frames)) {
-      if (chain && range.first / ERAM_ROW_FRAMES <= chain->second / ERAM_ROW_FRAMES + 1) {
-        chain->second = range.second;
-        in_chain += range.second - range.first + 1;
-        continue;
-      }
-      if (chain) {
-        close();
-      }
-      chain = range;
-      in_chain = range.second - range.first + 1;
-    }
-    close();
-    return commands;
-  }
-  if (!four_cnoc) {
-    return {};
-  }
-  std::size_t before = 0;
-  for (const auto& [start, length, rows] : rectangles_of(frames, row_frames)) {
-    commands.push_back({{CRAM_PR_WRITE, (start / row_frames + 1) | (start % row_frames) << 8 | (length * rows) << 16,
-                         rows << 8 | length << 16 | PR_RECTANGLE},
-                        before});
-    before += std::size_t{length} * rows;
-  }
-  return commands;
 }
 
 // The sectors whose mask has bits of the memory, by place, and what they must send.
@@ -1419,7 +1089,8 @@ RECEIVED_SECTORS received_sectors(const RECEIVED_GROUP& group, const MEMORY_CHEC
                    .m_prediction = check.m_settings->m_predicted ? check.m_prediction : nullptr,
                    .m_records = group.m_records[thread],
                    .m_cram_rows = check.m_sample->m_cram.rows,
-                   .m_eram_frames = check.m_eram_frames};
+                   .m_eram_frames = check.m_eram_frames,
+                   .m_flush_words = FLUSH_WORDS};
     for (const SECTOR_PLACE& place : check.m_sectors[thread]) {
       key.m_frames_of_block.push_back(expected.at(place).m_frames);
     }
