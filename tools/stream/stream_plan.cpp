@@ -60,7 +60,8 @@ std::vector<FBGEN_FRAME_RANGE> stream_region_frames(const FBGEN_IBLOCK& block, c
                                                     std::uint64_t bits) {
   const std::uint32_t count = block.get_number_of_potential_frames();
   std::vector<std::uint8_t> marked(cvtl_bytes_for_bits(count));
-  stream_require(block.get_frames_of_bits(mask, bits, marked.data()), "get_frames_of_bits");
+  stream_require(block.get_frames_of_bits(mask, bits, marked.data(), static_cast<std::uint32_t>(marked.size())),
+                 "get_frames_of_bits");
   std::vector<FBGEN_FRAME_RANGE> frames;
   for (std::uint32_t frame = 0; frame < count; ++frame) {
     if (!cvtl_get_bit(marked.data(), frame)) {

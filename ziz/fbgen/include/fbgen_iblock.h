@@ -162,8 +162,10 @@ class CORVANE_EXPORT FBGEN_IBLOCK {
 
   // Data blocks of CRAM and ERAM, once processed: sets bit f of `frames` (one for each potential frame, the lowest bit
   // of a byte first) when frame f sends a bit that `mask` sets, and clears it when not. `mask` is laid out like the
-  // block's user data, and has `bits` bits. Fails for a mask of another size, and for a block whose frames cannot say.
-  virtual bool get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames) const = 0;
+  // block's user data, and has `bits` bits; `frames` has `frame_bytes` bytes. Fails, writing nothing, for a mask of
+  // another size, for fewer bytes than the potential frames need, and for a block whose frames cannot say.
+  virtual bool get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames,
+                                  std::uint32_t frame_bytes) const = 0;
 };
 
 // Makes single blocks that belong to no family. The caller owns them, and they may outlive the factory.
