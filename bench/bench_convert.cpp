@@ -1,7 +1,6 @@
 // From the CRAM images of a large device to frames, and to the written bitstream on the road of corvane_convert.
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 
 #include <zlib.h>

@@ -78,15 +78,20 @@ sector {
 }
 )";
 
-// The records of the group's first thread; the second must be empty.
-std::vector<STREAM_RECORD> thread_records(const std::pair<BYTES, BYTES>& group) {
+// The records of a thread of the group; none for a thread without data.
+std::vector<STREAM_RECORD> records_of_thread(const std::pair<BYTES, BYTES>& group, std::size_t thread) {
   const std::vector<BYTES> threads = split_group_pages(group.first, group.second);
   EXPECT_EQ(threads.size(), 2U);
-  if (threads.size() != 2) {
+  if (threads.size() != 2 || threads[thread].empty()) {
     return {};
   }
-  EXPECT_TRUE(threads[1].empty());
-  return read_thread_stream(inflate_raw(threads[0]));
+  return read_thread_stream(inflate_raw(threads[thread]));
+}
+
+// The records of the group's first thread; the second must be empty.
+std::vector<STREAM_RECORD> thread_records(const std::pair<BYTES, BYTES>& group) {
+  EXPECT_TRUE(records_of_thread(group, 1).empty());
+  return records_of_thread(group, 0);
 }
 
 // Each frame of a thread by its slot, waits left out.
@@ -513,49 +518,61 @@ std::vector<bool> in_phase(std::vector<bool> chain, int phase) {
 TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
   ASSERT_EQ(groups.size(), 6U);
-  std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[2]);
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
   const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
-  // In the order of their CNOC addresses: every CORE sector has a bead bus, of chains of 48, 21 and 70 bits.
-  const std::pair<int, int> places[]{{0, 0}, {0, 1}, {1, 0}};
-  ASSERT_EQ(frames.size(), 1U);
-  const std::vector<BYTES>& sent = frames[0];
-  ASSERT_EQ(sent.size(), 4 * std::size(places));
+  // In the order of their CNOC addresses: every CORE sector has a bead bus, of chains of 48, 21 and 70 bits. A thread's
+  // frames take their sectors' channels by turns masked by the count less one, so three go as two and one.
+  const std::vector<std::vector<std::pair<int, int>>> threads{{{0, 0}, {0, 1}}, {{1, 0}}};
   constexpr std::size_t CHAIN_BITS = 48;
   std::size_t ones = 0;
-  for (std::size_t turn = 0; turn < std::size(places); ++turn) {
-    const auto [x, y] = places[turn];
-    const BYTES data = section_bytes(*sectors, POF_SECTOR_TYPE::CORE, x, y, POF_SECTION_TYPE::BEADBUS);
-    ASSERT_EQ(data.size(), 6U + 3 + 9);
-    std::vector<bool> chain;
-    for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
-      chain.push_back((data[bit / 8] >> (bit % 8) & 1) != 0);
-      ones += chain.back() ? 1 : 0;
+  for (std::size_t thread = 0; thread < threads.size(); ++thread) {
+    const std::vector<std::pair<int, int>>& places = threads[thread];
+    std::vector<STREAM_RECORD> sent;
+    std::vector<std::vector<STREAM_RECORD>> waits;
+    for (const STREAM_RECORD& record : records_of_thread(groups[2], thread)) {
+      if (record.m_type != STREAM_WAIT) {
+        sent.push_back(record);
+        waits.emplace_back();
+      } else if (!waits.empty()) {
+        waits.back().push_back(stream_wait(record.m_channel, record.m_slot, record.m_words));
+      }
     }
-    for (const int phase : {0, 1, 2, 3}) {
-      const std::vector<bool> bits = phase == 3 ? chain : in_phase(chain, phase);
-      BYTES frame(12);
-      const std::uint32_t header = CHAIN_BITS | 2U << 20 | (phase == 3 ? 0U : 3U) << 24;
-      for (std::size_t byte = 0; byte < 4; ++byte) {
-        frame[byte] = static_cast<std::uint8_t>(header >> (8 * byte));
-      }
+    ASSERT_EQ(sent.size(), 4 * places.size());
+    for (std::size_t turn = 0; turn < places.size(); ++turn) {
+      const auto [x, y] = places[turn];
+      const BYTES data = section_bytes(*sectors, POF_SECTOR_TYPE::CORE, x, y, POF_SECTION_TYPE::BEADBUS);
+      ASSERT_EQ(data.size(), 6U + 3 + 9);
+      std::vector<bool> chain;
       for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
-        frame[4 + bit / 8] |= static_cast<std::uint8_t>((bits[CHAIN_BITS - 1 - bit] ? 1 : 0) << (bit % 8));
+        chain.push_back((data[bit / 8] >> (bit % 8) & 1) != 0);
+        ones += chain.back() ? 1 : 0;
       }
-      EXPECT_EQ(sent[phase * std::size(places) + turn], frame) << "sector " << x << ", " << y << ", phase " << phase;
+      for (const int phase : {0, 1, 2, 3}) {
+        const std::vector<bool> bits = phase == 3 ? chain : in_phase(chain, phase);
+        BYTES frame(12);
+        const std::uint32_t header = CHAIN_BITS | 2U << 20 | (phase == 3 ? 0U : 3U) << 24;
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+          frame[byte] = static_cast<std::uint8_t>(header >> (8 * byte));
+        }
+        for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
+          frame[4 + bit / 8] |= static_cast<std::uint8_t>((bits[CHAIN_BITS - 1 - bit] ? 1 : 0) << (bit % 8));
+        }
+        const STREAM_RECORD& record = sent[phase * places.size() + turn];
+        EXPECT_EQ(record.m_bytes, frame) << "sector " << x << ", " << y << ", phase " << phase;
+        // Sector thread 0, and the channel of the sector's template: its place in the thread.
+        EXPECT_EQ(std::pair(record.m_slot, record.m_channel), std::pair(0U, static_cast<std::uint32_t>(turn)))
+            << "sector " << x << ", " << y << ", phase " << phase;
+      }
+    }
+    // After each frame of the thread's last bead bus: a plain wait of 100 cycles, then 4 cycles on channel 16.
+    for (std::size_t frame = places.size() - 1; frame < waits.size(); frame += places.size()) {
+      EXPECT_TRUE(starts_with(waits[frame], {stream_wait(0, 1, 100), stream_wait(16, 0, 4)}))
+          << testing::PrintToString(waits[frame]);
     }
   }
   EXPECT_GT(ones, 0U) << "the design sets bead bits";
-
-  // After each frame of the thread's last bead bus: a plain wait of 100 cycles, then 4 cycles on channel 16.
-  const std::vector<std::vector<STREAM_RECORD>> waits = waits_after_frames(groups[2]);
-  ASSERT_EQ(waits.size(), sent.size());
-  for (std::size_t frame = std::size(places) - 1; frame < waits.size(); frame += std::size(places)) {
-    EXPECT_TRUE(starts_with(waits[frame], {stream_wait(0, 1, 100), stream_wait(16, 0, 4)}))
-        << testing::PrintToString(waits[frame]);
-  }
 }
 
 // The CSR chains of the IO sector (slot 0) and the PIO sector above it (slot 1), at CNOC addresses (6, 3) and (6, 4):

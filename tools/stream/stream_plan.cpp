@@ -1,6 +1,8 @@
 #include "stream_plan.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 
 #include "cvtl_bits.h"
 #include "fbgen_imblock_group.h"
@@ -41,6 +43,21 @@ bool joins(std::uint32_t block_type, const FBGEN_MGR_PARAM& params, const STREAM
   const STREAM_SECTOR& last = thread.back();
   return thread.size() < MAX_SECTORS_PER_COLUMN && last.m_cnoc_x == sector.m_cnoc_x &&
          last.m_cnoc_y + 1 == sector.m_cnoc_y;
+}
+
+// A bead-bus thread's frames take turns on channels masked by its count of sectors less one, so a thread holds a power
+// of two: the last thread of three is sent as two and one.
+void split_bead_bus_threads(std::vector<STREAM_THREAD>& threads) {
+  std::vector<STREAM_THREAD> split;
+  for (STREAM_THREAD& thread : threads) {
+    while (!std::has_single_bit(thread.size())) {
+      const auto most = static_cast<std::ptrdiff_t>(std::bit_floor(thread.size()));
+      split.emplace_back(std::make_move_iterator(thread.begin()), std::make_move_iterator(thread.begin() + most));
+      thread.erase(thread.begin(), thread.begin() + most);
+    }
+    split.push_back(std::move(thread));
+  }
+  threads = std::move(split);
 }
 
 }  // namespace
@@ -89,6 +106,9 @@ std::vector<STREAM_GROUP> stream_plan_groups(std::vector<STREAM_SECTOR> sectors,
     } else {
       threads.back().push_back(std::move(sector));
     }
+  }
+  if (block_type == NPCF_BLOCK_BBUS) {
+    split_bead_bus_threads(threads);
   }
   // In the four-CNOC layout the two threads of a group reach different columns; a column's pairs go first.
   std::ranges::stable_sort(threads, std::greater{}, &STREAM_THREAD::size);

@@ -1,6 +1,7 @@
 #include "groups/fbgen_block_group_templates.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "cfg_sys.h"
@@ -192,6 +193,14 @@ class TEMPLATE_WRITER {
     }
   }
 
+  // A bead bus and a register scan give each block of the thread one slot, of the eight below the waits' slots; a ninth
+  // block's frames would find no template.
+  static void require_template_slot(const PLACE& place) {
+    msg_require(place.position < MAX_MASKED_BLOCKS,
+                "A thread of %s blocks has templates for %u, and block %u is one more",
+                NPCF_BLOCK_TYPE_NAMES[place.block.block_type()], MAX_MASKED_BLOCKS, place.position + 1);
+  }
+
   std::uint32_t block_mask() const { return (1U << std::min(m_thread.block_count(), MAX_MASKED_BLOCKS)) - 1; }
 
   // The templates of each type of block
@@ -309,6 +318,11 @@ class TEMPLATE_WRITER {
 
   void write_eram(const PLACE& place) {
     const std::uint32_t columns = get_eram_columns(place.block);
+    // A column takes a slot of the block's sector thread; more would take the next block's.
+    msg_require(
+        columns <= FBGEN_CHANNELS_PER_SECTOR_THREAD,
+        "In the plain layout an ERAM has at most %u columns of memory blocks, and that of sector (%u, %u) has %u",
+        FBGEN_CHANNELS_PER_SECTOR_THREAD, place.address.x, place.address.y, columns);
     if (m_group.is_partial()) {
       msg_require(place.is_first(),
                   "A partial ERAM write of the plain layout reaches one sector a bus, and sector (%u, %u) is a second",
@@ -362,17 +376,25 @@ class TEMPLATE_WRITER {
   }
 
   void write_bead_bus(const PLACE& place) {
+    // A bead-bus frame takes the channel of its number in the thread masked by the count of blocks less one. That
+    // names its own block's template only when the blocks take turns and their count is a power of two: of three, the
+    // second block's frames took the first's template, and without turns the first's frames took the others'.
+    const std::uint32_t blocks = m_thread.block_count();
+    msg_require(
+        blocks == 1 || (m_thread.m_eram_interleave && std::has_single_bit(blocks)),
+        "A bead-bus thread of %u blocks would send a block's frames to another's template; its blocks must take "
+        "turns, and number 1, 2, 4 or 8",
+        blocks);
     if (place.is_first()) {
       wait(OP_AWAIT | place.bus | MAIN_WAIT, m_all_buses | LONGEST_TIMEOUT);
       wait(place.bus | PLAIN_WAIT, SHORT_TIMEOUT);
       wait(place.bus | NOP_WAIT);
     }
-    if (place.position < MAX_MASKED_BLOCKS) {
-      FBGEN_TEMPLATE& frame = packet(place, FORM_PACKET | place.bus | place.index, CNT::WRITE_LAST, AREA::BUS);
-      if (place.position == 0) {
-        frame.command |= OP_MASK;
-        frame.set_parameter(block_mask());
-      }
+    require_template_slot(place);
+    FBGEN_TEMPLATE& frame = packet(place, FORM_PACKET | place.bus | place.index, CNT::WRITE_LAST, AREA::BUS);
+    if (place.position == 0) {
+      frame.command |= OP_MASK;
+      frame.set_parameter(block_mask());
     }
   }
 
@@ -381,12 +403,11 @@ class TEMPLATE_WRITER {
       wait(OP_MASK | place.bus | MAIN_WAIT, block_mask());
       wait(place.bus | PLAIN_WAIT, SHORT_TIMEOUT);
     }
-    if (place.position < MAX_MASKED_BLOCKS) {
-      const std::uint32_t command = FORM_PACKET | place.bus | place.index;
-      multicast_if(m_group.m_sg_param != 0, m_params.regscan_pre_actions != 0
-                                                ? packet(place, command, CNT::SCAN_SELECTED, AREA::DATA)
-                                                : packet(place, command, CNT::SCAN, AREA::BASE, REGSCAN_OFFSET));
-    }
+    require_template_slot(place);
+    const std::uint32_t command = FORM_PACKET | place.bus | place.index;
+    multicast_if(m_group.m_sg_param != 0, m_params.regscan_pre_actions != 0
+                                              ? packet(place, command, CNT::SCAN_SELECTED, AREA::DATA)
+                                              : packet(place, command, CNT::SCAN, AREA::BASE, REGSCAN_OFFSET));
   }
 
   void write_mapped_bus(const PLACE& place, AREA area) {
