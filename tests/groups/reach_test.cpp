@@ -31,6 +31,7 @@ struct REACH_CASE {
   std::vector<std::vector<PLACE>> m_threads;
   const char* m_refusal = nullptr;    // none: the group is taken
   bool m_unpredicted_sector = false;  // the sector at (0, 0) has the CNOC address of the one that is not predicted
+  std::uint32_t m_eram_blocks_across = 2;
 };
 
 FBGEN_MGR_PARAM switches(const REACH_CASE& test) {
@@ -73,6 +74,8 @@ class Reach : public ::testing::Test {
  protected:
   // The group of the case, collected; its failure text, or "" when it was taken.
   std::string collect(const REACH_CASE& test) {
+    m_eram = {.blocks_across = test.m_eram_blocks_across};
+    m_eram_image = random_bytes(m_eram.image_bits() / 8, 12, 0.1);
     m_gen = std::make_unique<TEST_GENERATOR>(pcfs_of(test, m_cram, m_eram), switches(test));
     for (std::uint32_t x = 0; x < COLUMNS; ++x) {
       for (std::uint32_t y = 0; y < ROWS; ++y) {
@@ -141,9 +144,9 @@ class Reach : public ::testing::Test {
   }
 
   const SAMPLE_CRAM_GEOMETRY m_cram;
-  const SAMPLE_ERAM_GEOMETRY m_eram;
+  SAMPLE_ERAM_GEOMETRY m_eram;
   const BYTES m_cram_image = random_bytes(m_cram.image_bits() / 8, 11, 0.1);
-  const BYTES m_eram_image = random_bytes(m_eram.image_bits() / 8, 12, 0.1);
+  BYTES m_eram_image;
   std::unique_ptr<TEST_GENERATOR> m_gen;
   std::unique_ptr<FBGEN_IMBLOCK_GROUP> m_group;
 };
@@ -184,6 +187,16 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        "The CRAM of sector (5, 2) is not predicted, so its group may hold no other thread",
        true},
       {"the unpredicted sector alone", false, ROWS, FULL, "CRAM", {{{0, 0}}}, nullptr, true},
+      {"an ERAM of five columns",
+       false,
+       NONE,
+       FULL,
+       "ERAM",
+       {{{0, 0}}},
+       "In the plain layout an ERAM has at most 4 columns of memory blocks, and that of sector (1, 3) has 5",
+       false,
+       5},
+      {"an ERAM of four columns", false, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}, nullptr, false, 4},
   };
   for (const REACH_CASE& test : cases) {
     SCOPED_TRACE(test.m_name);
