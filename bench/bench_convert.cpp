@@ -63,7 +63,7 @@ std::vector<STREAM_GROUP> cram_groups(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE&
     const auto [x, y] = device.place(k);
     STREAM_SECTOR& sector = sectors.emplace_back(stream_sector(gen, "SECTOR_ARRAY", x, y));
     if (region != nullptr) {
-      const FBGEN_IBLOCK& cram = *sector.m_block->generator()->get_block("CRAM", false);
+      FBGEN_IBLOCK& cram = *sector.m_block->generator()->get_block("CRAM", false);
       sector.m_frames = stream_region_frames(cram, region->data(), region->size() * 8);
     }
   }

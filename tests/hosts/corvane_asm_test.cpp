@@ -34,6 +34,23 @@ std::string orvik_block(const char* sector, const char* uid, const char* type) {
   return "part: 'OV7A1'\n" + sector_text(sector, instance_text(uid, type));
 }
 
+// An example with each `from` replaced by `to`.
+std::string edited_example(const char* example, const std::string& from, const std::string& to) {
+  std::string design = read_file(source_path(example));
+  for (std::size_t at = design.find(from); at != design.npos; at = design.find(from, at + to.size())) {
+    design.replace(at, from.size(), to);
+  }
+  return design;
+}
+
+// "top.design:LINE:COLUMN" of the first `text` in a design.
+std::string place_of(const std::string& design, const std::string& text) {
+  const std::size_t at = design.find(text);
+  const auto line = std::count(design.begin(), design.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+  const std::size_t line_start = design.rfind('\n', at) + 1;  // 0 on the first line
+  return msg_text("top.design:%d:%u", line, at - line_start + 1);
+}
+
 class CorvaneAsm : public ::testing::Test {
  protected:
   PROGRAM_RESULT assemble(const std::string& design, ARGUMENTS options = {}) {
@@ -133,12 +150,39 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   const auto lab = [](const char* setting) {
     return "part: 'OV7A1' " + sector_text("CORE_0_0", instance_text("x0y0_lab0", "logic", {setting}));
   };
+  // A block of a region, misspelt, unset, or of a sector that no region holds.
+  const auto blinky = [](const std::string& block) {
+    return edited_example("examples/pr/base.design", "block: \"x0y0_lab1\"", "block: \"" + block + '"');
+  };
+  const std::string misspelt_static = edited_example("examples/pr/base.design", "name: \"static\" block: \"x0y0_lab0\"",
+                                                     "name: \"static\" block: \"x5y0_lab0\"");
+  const std::string misspelt_asd =
+      edited_example("examples/asd.design", "block: \"x1y0_ram0\"", "block: \"x9y9_ram0\"");
   struct CASE {
     std::string design;
     ARGUMENTS options;
-    const char* error;
+    std::string error;
   };
   const CASE cases[]{
+      {misspelt_static,
+       {},
+       place_of(misspelt_static, "block: \"x5y0_lab0\"") +
+           ": partition static: block x5y0_lab0 is no instance of the design, only x0y0_lab0, x0y0_lab1, x1y0_ram0, "
+           "x0y0_router0"},
+      {blinky("x0y00lab1"),
+       {},
+       place_of(blinky("x0y00lab1"), "block: \"x0y00lab1\"") +
+           ": partition blinky: block x0y00lab1 is no instance of the design, only x0y0_lab1, x0y0_lab0, x1y0_ram0, "
+           "x0y0_router0"},
+      {blinky("x0y0_lab3"), {}, "partition blinky: block x0y0_lab3 of sector CORE_0_0 has no instance in the design"},
+      {blinky("io_pad0_0"),
+       {},
+       "partition blinky: block io_pad0_0 lies in sector IO_0_0, and a region holds only blocks of the core sectors"},
+      {misspelt_asd,
+       {},
+       place_of(misspelt_asd, "block: \"x9y9_ram0\"") +
+           ": partition root: block x9y9_ram0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
+           "x0y0_router0"},
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:"},
       {"part: 'OV9'", {}, "unknown part \"OV9\""},
       {"part: 'kg1a1'", {}, "top.design: part KG1A1 is not supported"},
@@ -180,6 +224,7 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       EXPECT_EQ(result.status, 1) << refused.error;
       EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
     }
+    // No region's mask file nor sensitivity map either.
     if (output_exists) {
       EXPECT_EQ(read_file(m_sof), "earlier");
     } else {
@@ -210,16 +255,12 @@ TEST_F(CorvaneAsm, NamesTheNearestNamesFirst) {
 TEST_F(CorvaneAsm, TheOrvikExampleForTheMaudricPartNamesItsFirstUid) {
   std::string design = read_file(source_path("examples/orvik.design"));
   design.replace(design.find("OV7A1"), 5, "MD2A1");
-  const std::size_t instance = design.find("instance {");
-  const auto line = std::count(design.begin(), design.begin() + static_cast<std::ptrdiff_t>(instance), '\n') + 1;
-  const std::size_t column = instance - design.rfind('\n', instance);
-
   const PROGRAM_RESULT result = assemble(design);
   EXPECT_EQ(result.status, 1);
   // The one core sector of that part has uids without the x0y0_ place prefix.
-  EXPECT_THAT(result.err, HasSubstr(msg_text("top.design:%d:%d: sector CORE_0_0: instance x0y0_lab0: its uid is no "
-                                             "block of the sector, the nearest are lab0, lab1, lab2, lab3, spare_lab\n",
-                                             line, column)));
+  EXPECT_THAT(result.err, HasSubstr(place_of(design, "instance {") +
+                                    ": sector CORE_0_0: instance x0y0_lab0: its uid is no block of the sector, the "
+                                    "nearest are lab0, lab1, lab2, lab3, spare_lab\n"));
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design"));
 }
 

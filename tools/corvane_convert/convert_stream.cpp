@@ -166,8 +166,9 @@ class CONVERTER {
     m_summary.m_sectors += has_image && !m_region ? 1 : 0;
   }
 
-  // The frames of the block that hold the region's bits, which the summary counts.
-  std::vector<FBGEN_FRAME_RANGE> region_frames(const FBGEN_IBLOCK& block, const POF_ISECTION& mask) {
+  // The frames of the block that hold the region's bits, which the summary counts; the block is told them before it is
+  // processed.
+  std::vector<FBGEN_FRAME_RANGE> region_frames(FBGEN_IBLOCK& block, const POF_ISECTION& mask) {
     std::vector<FBGEN_FRAME_RANGE> frames =
         stream_region_frames(block, mask.get_data(), static_cast<std::uint64_t>(mask.get_type().get_num_bits()));
     for (const FBGEN_FRAME_RANGE& range : frames) {

@@ -73,12 +73,12 @@ STREAM_SECTOR stream_sector(FBGEN_IGEN& gen, const std::string& array, std::uint
           .m_cnoc_y = block->get_arg_value("CNOC_ADDRESSES", index, 1)};
 }
 
-std::vector<FBGEN_FRAME_RANGE> stream_region_frames(const FBGEN_IBLOCK& block, const std::uint8_t* mask,
-                                                    std::uint64_t bits) {
+std::vector<FBGEN_FRAME_RANGE> stream_region_frames(FBGEN_IBLOCK& block, const std::uint8_t* mask, std::uint64_t bits) {
   const std::uint32_t count = block.get_number_of_potential_frames();
   std::vector<std::uint8_t> marked(cvtl_bytes_for_bits(count));
   stream_require(block.get_frames_of_bits(mask, bits, marked.data(), static_cast<std::uint32_t>(marked.size())),
                  "get_frames_of_bits");
+  stream_require(block.set_region_frames(marked.data(), count), "set_region_frames");
   std::vector<FBGEN_FRAME_RANGE> frames;
   for (std::uint32_t frame = 0; frame < count; ++frame) {
     if (!cvtl_get_bit(marked.data(), frame)) {

@@ -26,9 +26,9 @@ struct STREAM_SECTOR {
 STREAM_SECTOR stream_sector(FBGEN_IGEN& gen, const std::string& array, std::uint32_t x, std::uint32_t y);
 
 // The frames of `block` that hold the bits of a region's mask (of `bits` bits, as its SOF section has them), as the
-// block's frame manager maps them, run by run. None when they all lie in spare rows, which are never sent.
-std::vector<FBGEN_FRAME_RANGE> stream_region_frames(const FBGEN_IBLOCK& block, const std::uint8_t* mask,
-                                                    std::uint64_t bits);
+// block's frame manager maps them, run by run. None when they all lie in spare rows, which are never sent. The block,
+// which is not yet processed, is told them too, so that its 2D prediction stays within the frames that are sent.
+std::vector<FBGEN_FRAME_RANGE> stream_region_frames(FBGEN_IBLOCK& block, const std::uint8_t* mask, std::uint64_t bits);
 
 using STREAM_THREAD = std::vector<STREAM_SECTOR>;
 using STREAM_GROUP = std::vector<STREAM_THREAD>;  // one or two threads
