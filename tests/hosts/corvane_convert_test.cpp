@@ -9,6 +9,7 @@
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_string.h"
+#include "host_usage.h"
 #include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
@@ -1545,21 +1546,36 @@ TEST_F(PartialBitstream, ShowsTheRegionsNameWithWhatCannotBePrintedEscaped) {
   EXPECT_EQ(lines_of(result.out).at(0), pmsf + ": region bl\\x1b[2Jinky, 4 frames of CRAM and ERAM in 1 sector");
 }
 
-TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
-  const ARGUMENTS bad[]{{},
-                        {"a.sof"},
-                        {"a.sof", "-o", "b", "--format", "hex"},
-                        {"a.sof", "-o", "b", "--prediction", "some"},
-                        {"a.sof", "-o", "b", "--digest", "md5"}};
-  for (const ARGUMENTS& arguments : bad) {
-    EXPECT_EQ(run_host("corvane_convert", arguments).status, 2) << ::testing::PrintToString(arguments);
-  }
-  for (const auto& [option, text] :
-       {std::pair{"--help", "--prediction off|rows|targeted"}, {"--version", "corvane_convert Version "}}) {
-    const PROGRAM_RESULT result = run_host("corvane_convert", {option});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, HasSubstr(text));
-  }
+TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
+  const std::string sof = example_sof();
+  const HOST_USAGE_CASE cases[]{
+      {{}, "SOF is required"},
+      {{sof}, "--output is required"},
+      {{sof, "-o", m_output, "--format", "hex"}, "--format: \"hex\" is not one of dat, rbf"},
+      {{sof, "-o", m_output, "--prediction", "some"}, "--prediction: \"some\" is not one of off, rows, targeted"},
+      {{sof, "-o", m_output, "--digest", "md5"}, "--digest: \"md5\" is not one of sha256, sha384"},
+      {{sof, "-o", m_output, "--digest=2"}, "--digest: \"2\" is not one of sha256, sha384"},
+      {{sof, "-o", m_output, "--ouptut", "y"}, "corvane_convert has no option --ouptut, the nearest are --output, "},
+      {{sof, "-o", m_output, "--no-codebok"},
+       "corvane_convert has no option --no-codebok, the nearest are --no-codebook, "},
+      {{sof, sof, "-o", m_output}, "corvane_convert was given more arguments than it takes: " + sof},
+      {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
+       "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
+  };
+  expect_refused_before_any_work("corvane_convert", cases, m_folder, "example.rbf", {},
+                                 "--prediction off|rows|targeted");
+}
+
+TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
+  ASSERT_EQ(convert(example_sof()).status, 0);
+  const std::string plain = read_file(m_output);
+  const std::string ini = m_folder.write("shared.ini", "nosuch = 1\nnosuch = 2\nfbgen_ov_dvmm_multicast = off\n");
+  const PROGRAM_RESULT result = convert(example_sof(), {"--ini", ini});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(
+      lines_of(result.err),
+      ElementsAre("Warning: " + ini + ": nosuch is no setting of corvane_convert, which leaves it to other tools"));
+  EXPECT_TRUE(read_file(m_output) == plain);
 }
 
 }  // namespace
