@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <tuple>
+
+#include <sys/stat.h>
 
 #include "asm2_iscripting0.h"
 #include "cvtl_bits.h"
@@ -1670,6 +1673,74 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
         EXPECT_FALSE(std::filesystem::exists(m_output)) << refused.error;
       }
     }
+  }
+}
+
+// The output is compared with the inputs as files, so that no other spelling of an input's path gets past; and it
+// must have a folder to go into. Each refusal comes before any work and leaves every file as it was.
+TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
+  const std::string sof = m_folder.write("r6.sof", read_file(sof_of("blink")));
+  const std::string pmsf = m_folder.write("blinky.pmsf", read_file(pmsf_of("blink")));
+  const std::string ini = m_folder.write("settings.ini", "");
+  std::filesystem::create_symlink("r6.sof", m_folder.path("link.sof"));
+  std::filesystem::create_hard_link(sof, m_folder.path("hard.sof"));
+  const std::string region = "--region";
+  struct CASE {
+    ARGUMENTS arguments;
+    std::string error;
+  };
+  const CASE cases[]{
+      {{sof, "-o", sof}, "The output " + sof + " is the same file as the input " + sof},
+      {{sof, region, pmsf, "-o", sof}, "The output " + sof + " is the same file as the input " + sof},
+      {{sof, "-o", m_folder.path("./r6.sof")}, "is the same file as the input " + sof},
+      {{sof, "-o", m_folder.path("link.sof")}, "The output " + m_folder.path("link.sof") + " is the same file"},
+      {{sof, "-o", m_folder.path("hard.sof")}, "The output " + m_folder.path("hard.sof") + " is the same file"},
+      {{m_folder.path("link.sof"), "-o", sof}, "is the same file as the input " + m_folder.path("link.sof")},
+      {{sof, region, pmsf, "-o", pmsf}, "The output " + pmsf + " is the same file as the input " + pmsf},
+      {{sof, "--ini", ini, "-o", ini}, "The output " + ini + " is the same file as the input " + ini},
+      {{sof, "-o", m_folder.path("no/such.rbf")},
+       "The folder " + m_folder.path("no") + " of the output " + m_folder.path("no/such.rbf") + " does not exist"},
+      {{sof, "-o", sof + "/under.rbf"}, sof + " is no folder, so the output " + sof + "/under.rbf cannot be written"},
+  };
+  const std::map<std::string, std::string> before = m_folder.contents();
+  for (const CASE& refused : cases) {
+    const PROGRAM_RESULT result = run_host("corvane_convert", refused.arguments);
+    EXPECT_EQ(result.status, 1) << refused.error;
+    EXPECT_EQ(result.out, "") << refused.error;
+    EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
+    EXPECT_TRUE(m_folder.contents() == before) << refused.error;
+  }
+}
+
+// A device or a FIFO takes the bytes as they come, and the size that is printed is the count of them.
+TEST_F(PartialBitstream, WritesStraightThroughToADeviceOrAFifo) {
+  const std::string fifo = m_folder.path("stream.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const ARGUMENTS& options :
+       {ARGUMENTS{}, ARGUMENTS{"--format", "dat"}, ARGUMENTS{"--region", pmsf_of("blink")}}) {
+    ARGUMENTS arguments{sof_of("blink"), "-o", m_output};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const PROGRAM_RESULT to_file = run_host("corvane_convert", arguments);
+    ASSERT_EQ(to_file.status, 0) << to_file.err;
+    const std::string expected = read_file(m_output);
+    const auto printed = [](const std::string& path, const std::string& bytes) {
+      return path + ": " + std::to_string(bytes.size()) + " bytes";
+    };
+    ASSERT_THAT(lines_of(to_file.out), ::testing::Contains(printed(m_output, expected)));
+
+    arguments[2] = "/dev/null";
+    const PROGRAM_RESULT to_null = run_host("corvane_convert", arguments);
+    EXPECT_EQ(to_null.status, 0) << to_null.err;
+    EXPECT_THAT(lines_of(to_null.out), ::testing::Contains(printed("/dev/null", expected)));
+
+    arguments[2] = fifo;
+    std::string received;
+    std::thread reader([&] { received = read_file(fifo); });
+    const PROGRAM_RESULT to_fifo = run_host("corvane_convert", arguments);
+    reader.join();
+    EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+    EXPECT_THAT(lines_of(to_fifo.out), ::testing::Contains(printed(fifo, expected)));
+    EXPECT_TRUE(received == expected) << ::testing::PrintToString(options);
   }
 }
 

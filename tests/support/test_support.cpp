@@ -152,6 +152,19 @@ std::vector<std::string> TEMP_FOLDER::list() const {
   return names;
 }
 
+std::map<std::string, std::string> TEMP_FOLDER::contents() const {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_path)) {
+    const std::string name = fs::relative(entry.path(), m_path);
+    if (entry.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      files[name] = read_file(entry.path());
+    }
+  }
+  return files;
+}
+
 SCOPED_WORKING_DIRECTORY::SCOPED_WORKING_DIRECTORY(const std::string& directory) : m_before(fs::current_path()) {
   fs::current_path(directory);
 }

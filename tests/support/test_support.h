@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,9 @@ class TEMP_FOLDER : NOT_COPYABLE {
 
   // The names of the entries, sorted.
   std::vector<std::string> list() const;
+
+  // What every regular file below the folder holds, by its path from the folder; a link as the text it points to.
+  std::map<std::string, std::string> contents() const;
 
  private:
   std::string m_path;

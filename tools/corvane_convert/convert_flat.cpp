@@ -1,7 +1,6 @@
 #include "convert_flat.h"
 
 #include <array>
-#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -122,6 +121,5 @@ CONVERT_SUMMARY convert_flat_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof, 
   } else {
     require(gen.write_to_file(output_path, settings.m_format), "write_to_file");
   }
-  summary.m_stream_bytes = std::filesystem::file_size(output_path);
   return summary;
 }

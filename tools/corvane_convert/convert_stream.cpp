@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -219,7 +218,6 @@ class CONVERTER {
                 "The region %s of %s has bits of CRAM and ERAM only in spare rows, which send no frame",
                 m_summary.m_region, region_path);
     finish(*top, output_path);
-    m_summary.m_stream_bytes = std::filesystem::file_size(output_path);
     return m_summary;
   }
 
