@@ -27,7 +27,7 @@ POF_RESULT write_file(const FIO_PATH& path, const std::function<void(POF_IOUTPUT
     FIO_OUTPUT_FILE file(path.fullpath());
     POF_OUTPUT_TRANSPORT transport(file.stream());
     write(transport);
-    msg_require(file.finish(), "The file cannot be written.");
+    file.finish_or_fail("The file cannot be written");
   });
 }
 

@@ -656,7 +656,8 @@ TEST_F(CorvaneConvert, AWriteCutShortLeavesTheEarlierStreamWholeAndExitsWithOne)
     return convert(example_sof());
   }();
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error"), HasSubstr(m_output))));
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre("Error: Cannot write the bitstream to " + m_output + ": File too large"));
   EXPECT_EQ(read_file(m_output), "earlier");
   EXPECT_THAT(m_folder.list(), ElementsAre("example.rbf"));
 }

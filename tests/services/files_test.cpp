@@ -87,6 +87,7 @@ TEST(OutputFile, LeavesEverythingAsItWasUnlessFinished) {
       FIO_OUTPUT_FILE file(path, mode);
       file.stream() << "more than there is room for";
       EXPECT_FALSE(file.finish());
+      EXPECT_EQ(file.failure(), "File too large");
     }
   }
   EXPECT_EQ(read_file(old), "old");

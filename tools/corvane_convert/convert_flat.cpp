@@ -100,7 +100,7 @@ void write_blocks(FBGEN_IGEN& gen, const std::string& output_path) {
     block->read_block_data(bytes.data());
     file.stream().write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  msg_require(file.finish(), "Cannot write the bitstream %s", output_path);
+  file.finish_or_fail("Cannot write the bitstream to " + output_path);
 }
 
 }  // namespace
