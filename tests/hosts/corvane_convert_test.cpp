@@ -627,7 +627,7 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
     const char* error;
   };
   const CASE cases[]{
-      {m_folder.path("missing.sof"), {}, "Cannot open the SOF"},
+      {m_folder.path("missing.sof"), {}, "missing.sof: cannot open the file: No such file or directory"},
       {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
@@ -1645,7 +1645,7 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
     std::string error;
   };
   const CASE cases[]{
-      {sof_of("blink"), m_folder.path("missing.pmsf"), "Cannot open the PMSF"},
+      {sof_of("blink"), m_folder.path("missing.pmsf"), "missing.pmsf: cannot open the file: No such file or directory"},
       {sof_of("blink"), m_folder.write("cut.pmsf", pmsf.substr(0, pmsf.size() / 2)), "cut.pmsf"},
       {sof_of("blink"), m_folder.write("flipped.pmsf", flipped), "flipped.pmsf"},
       {sof_of("blink"), sof_of("blink"), "is a SOF, not the PMSF of a region"},
@@ -1743,6 +1743,28 @@ TEST_F(PartialBitstream, WritesStraightThroughToADeviceOrAFifo) {
     EXPECT_THAT(lines_of(to_fifo.out), ::testing::Contains(printed(fifo, expected)));
     EXPECT_TRUE(received == expected) << ::testing::PrintToString(options);
   }
+}
+
+// As `<(zcat top.sof.gz)` gives them: the SOF and the PMSF through FIFOs, each written by another thread.
+TEST_F(PartialBitstream, ReadsTheSofAndTheMaskFileFromFifos) {
+  const ARGUMENTS arguments{"--region", pmsf_of("blink"), "-o", m_output};
+  ARGUMENTS from_files{sof_of("blink")};
+  from_files.insert(from_files.end(), arguments.begin(), arguments.end());
+  ASSERT_EQ(run_host("corvane_convert", from_files).status, 0);
+  const std::string expected = read_file(m_output);
+
+  std::vector<std::thread> writers;
+  ARGUMENTS from_fifos{m_folder.path("sof.fifo"), "--region", m_folder.path("pmsf.fifo"), "-o", m_output};
+  for (const auto& [fifo, file] : {std::pair{from_fifos[0], sof_of("blink")}, {from_fifos[2], pmsf_of("blink")}}) {
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writers.emplace_back([fifo, file] { std::ofstream(fifo, std::ios::binary) << read_file(file); });
+  }
+  const PROGRAM_RESULT result = run_host("corvane_convert", from_fifos);
+  for (std::thread& writer : writers) {
+    writer.join();
+  }
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(read_file(m_output) == expected);
 }
 
 TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
