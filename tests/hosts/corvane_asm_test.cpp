@@ -297,6 +297,8 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("base.design"), "-o", in("fresh/top.sof")},
        "The folder " + in("fresh") + " of the output " + in("fresh/top.sof") + " does not exist; create it first"},
       {{in("asd.design"), "-o", in("acr.xml/top.sof")}, in("acr.xml") + " is no folder"},
+      {{in("nosuch.design"), "-o", in("top.sof")},
+       in("nosuch.design") + ": cannot open the file: No such file or directory"},
   };
   const std::map<std::string, std::string> before = m_folder.contents();
   for (const CASE& refused : cases) {
