@@ -142,7 +142,8 @@ void FIO_OUTPUT_FILE::BUFFER::note_failure() {
 
 std::string FIO_OUTPUT_FILE::failure() const {
   constexpr const char* UNKNOWN = "the system gave no reason";
-  return m_error != 0 ? std::generic_category().message(m_error) : UNKNOWN;
+  const int error = m_error != 0 ? m_error : m_buffer.error();
+  return error != 0 ? std::generic_category().message(error) : UNKNOWN;
 }
 
 void FIO_OUTPUT_FILE::open_beside_target() {

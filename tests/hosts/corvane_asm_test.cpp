@@ -242,7 +242,8 @@ TEST_F(CorvaneAsm, AWriteCutShortLeavesTheEarlierSofWholeAndExitsWithOne) {
     return run_host("corvane_asm", {path, "-o", m_sof});
   }();
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error"), HasSubstr(m_sof))));
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(m_sof)), "    File too large"));
   EXPECT_EQ(read_file(m_sof), earlier);
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design", "top.sof"));
 }
