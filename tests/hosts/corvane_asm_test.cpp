@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "asm2_iscripting0.h"
 #include "assembly_fixture.h"
@@ -301,14 +304,26 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("nosuch.design"), "-o", in("top.sof")},
        in("nosuch.design") + ": cannot open the file: No such file or directory"},
   };
-  const std::map<std::string, std::string> before = m_folder.contents();
   for (const CASE& refused : cases) {
-    const PROGRAM_RESULT result = run_host("corvane_asm", refused.arguments);
-    EXPECT_EQ(result.status, 1) << refused.error;
-    EXPECT_EQ(result.out, "") << refused.error;
-    EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
-    EXPECT_TRUE(m_folder.contents() == before) << refused.error;
+    expect_host_refuses("corvane_asm", refused.arguments, refused.error, m_folder);
   }
+}
+
+TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
+  const std::string design = m_folder.write("top.design", read_file(source_path("examples/orvik.design")));
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_sof}).status, 0);
+  const std::string expected = read_file(m_sof);
+
+  const PROGRAM_RESULT to_null = run_host("corvane_asm", {design, "-o", "/dev/null"});
+  EXPECT_EQ(to_null.status, 0) << to_null.err;
+  const std::string fifo = m_folder.path("top.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(fifo); });
+  const PROGRAM_RESULT to_fifo = run_host("corvane_asm", {design, "-o", fifo});
+  reader.join();
+  EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+  EXPECT_TRUE(received == expected);
 }
 
 TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {

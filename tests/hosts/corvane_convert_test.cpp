@@ -1703,13 +1703,8 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
        "The folder " + m_folder.path("no") + " of the output " + m_folder.path("no/such.rbf") + " does not exist"},
       {{sof, "-o", sof + "/under.rbf"}, sof + " is no folder, so the output " + sof + "/under.rbf cannot be written"},
   };
-  const std::map<std::string, std::string> before = m_folder.contents();
   for (const CASE& refused : cases) {
-    const PROGRAM_RESULT result = run_host("corvane_convert", refused.arguments);
-    EXPECT_EQ(result.status, 1) << refused.error;
-    EXPECT_EQ(result.out, "") << refused.error;
-    EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
-    EXPECT_TRUE(m_folder.contents() == before) << refused.error;
+    expect_host_refuses("corvane_convert", refused.arguments, refused.error, m_folder);
   }
 }
 

@@ -165,6 +165,17 @@ std::map<std::string, std::string> TEMP_FOLDER::contents() const {
   return files;
 }
 
+void expect_host_refuses(const std::string& host, const std::vector<std::string>& arguments, const std::string& error,
+                         const TEMP_FOLDER& folder) {
+  const std::map<std::string, std::string> before = folder.contents();
+  const PROGRAM_RESULT result = run_host(host, arguments);
+  EXPECT_EQ(result.status, 1) << error;
+  EXPECT_EQ(result.out, "") << error;
+  EXPECT_THAT(lines_of(result.err),
+              ::testing::ElementsAre(::testing::AllOf(::testing::StartsWith("Error: "), ::testing::HasSubstr(error))));
+  EXPECT_TRUE(folder.contents() == before) << error;
+}
+
 SCOPED_WORKING_DIRECTORY::SCOPED_WORKING_DIRECTORY(const std::string& directory) : m_before(fs::current_path()) {
   fs::current_path(directory);
 }

@@ -81,6 +81,11 @@ class TEMP_FOLDER : NOT_COPYABLE {
   std::string m_path;
 };
 
+// Runs a host that must refuse its arguments before any work: status 1, nothing on standard output, one error line
+// that holds `error`, and every file below `folder` as it was.
+void expect_host_refuses(const std::string& host, const std::vector<std::string>& arguments, const std::string& error,
+                         const TEMP_FOLDER& folder);
+
 class SCOPED_WORKING_DIRECTORY : NOT_COPYABLE {
  public:
   explicit SCOPED_WORKING_DIRECTORY(const std::string& directory);
