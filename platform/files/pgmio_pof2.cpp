@@ -34,7 +34,7 @@ POF_RESULT write_file(const FIO_PATH& path, const std::function<void(POF_IOUTPUT
 POF_RESULT read_file(const FIO_PATH& path, const std::function<void(POF_IINPUT_TRANSPORT&)>& read) {
   return pof_result_of([&] {
     std::ifstream file(path.fullpath(), std::ios::binary);
-    msg_require(file.is_open(), "The file cannot be opened.");
+    msg_require(file.is_open(), "%s", FIO_FILE_SYSTEM::open_failure());
     POF_INPUT_TRANSPORT transport(file);
     read(transport);
   });

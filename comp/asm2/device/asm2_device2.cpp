@@ -278,7 +278,7 @@ bool ASM2_DEVICE2::read_sof(const FIO_PATH& path) {
   return msg_guard_at_any_depth([&] {
     std::ifstream file(path.fullpath(), std::ios::binary);
     if (!file.is_open()) {
-      throw MSG_USER_ERROR(asm2_read_failure_text(path.fullpath()));
+      throw MSG_USER_ERROR(asm2_read_failure_text(path.fullpath(), FIO_FILE_SYSTEM::open_failure()));
     }
     read_from(file, path.fullpath());
   });
