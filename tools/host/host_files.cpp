@@ -1,10 +1,12 @@
 #include "host_files.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include <CLI/App.hpp>
 #include <fcntl.h>
@@ -48,6 +50,7 @@ bool write_all(int descriptor, const char* bytes, std::size_t size) {
 }  // namespace
 
 std::vector<std::string> host_common_inputs(const CLI::App& app) {
+  // The option that host_main adds to every host.
   const CLI::Option* ini = app.get_option("--ini");
   return ini->count() > 0 ? std::vector{ini->as<std::string>()} : std::vector<std::string>{};
 }
