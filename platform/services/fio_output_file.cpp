@@ -66,7 +66,9 @@ FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode) : m_target(
     fs::permissions(m_temporary, status.permissions(), error);
   }
   if (!is_open()) {
-    m_error = m_target.empty() ? ELOOP : errno;
+    // No path, or one cut by a NUL, names no file; else an empty target is a loop of links.
+    const bool unnamed = path.empty() || path.find('\0') != path.npos;
+    m_error = unnamed ? ENOENT : m_target.empty() ? ELOOP : errno;
     m_stream.setstate(std::ios::failbit);
   }
 }
