@@ -105,6 +105,10 @@ DEV_PART_ENUM dstr_get_dev_part_enum_by_string(std::string_view name);
 DEV_DEVICE_ENUM dstr_get_dev_device_enum_by_string(std::string_view name);
 bool dstr_exists_dev_device_enum_by_string(std::string_view name);
 
+// The name under which the device database knows a sector that a design names. Designs of one family call the
+// family's one core sector "CB_0_0", which the database calls "CORE_0_0"; any other name is its own.
+std::string_view dev_database_sector_name(DEV_FAMILY_ENUM family, std::string_view design_name);
+
 // Has the next question read the file again, and makes the generic device the current one.
 void dev_forget_catalogue();
 

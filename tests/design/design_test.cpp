@@ -180,7 +180,11 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
   const auto lut0 = [](const std::string& body) {
     return core_design_text("instance { uid: 'lut0' type: 'lut' " + body + " }");
   };
-  const std::pair<std::string, const char*> cases[]{
+  // Line 8 follows the two instances.
+  const auto two_luts = [](const std::string& regions) {
+    return core_design_text(instance_text("lut0", "lut") + instance_text("lut1", "lut")) + regions;
+  };
+  const std::pair<std::string, std::string> cases[]{
       {"part: 'tiny_part'\nsectro {}", "a.design:2:"},
       {"", "the design names no part"},
       {"part: 'nonesuch'", "unknown part \"nonesuch\""},
@@ -221,10 +225,41 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
       {design_text("routing_node { element: 1 parent: 0 }"), "the parent 0 of routing node 0 does not come before it"},
       {design_text("routing_node {}"), "routing node 0 has no element"},
       {design_text("project { hpio_sector { x1: 65536 } }"), "there is no HPIO sector (0, 65536)"},
+      {"part: 'tiny_prt'", "unknown part \"tiny_prt\", only tiny_part, TINY-2"},
+      {lut0("attribute { name: 'mux/selct' value: 'OFF' }"),
+       "block type lut has no attribute \"mux/selct\", the nearest are mux/select, "},
+      {lut0("attribute { name: 'mux/select' value: 'RIHGT' }"),
+       "attribute mux/select: it has no value \"RIHGT\", only RIGHT, LEFT, OFF"},
+      // Names from the file are shown with what cannot be printed escaped, and a NUL does not end the text.
+      {core_design_text("instance { uid: 'lut0\\000' type: 'lut' }"),
+       "a.design:3:1: sector CORE_0_0: instance lut0\\x00: its uid is no block of the sector, the nearest are lut0, "},
+      {design_text(sector_text("\\033[2J", "")), "sector \\x1b[2J: part tiny_part has no such sector, only CORE_0_0, "},
+      {lut0("attribute { name: 'keep' value: 'L\\tOW' }"), "it has no value \"L\\x09OW\", only LOW, HIGH"},
+      {core_design_text(instance_text(std::string(100, 'u'), "lut")),
+       "instance " + std::string(64, 'u') + "... (100 bytes): its uid is no block of the sector"},
+      // The blocks of a region, placed where they stand in the file.
+      {two_luts("pr { partition { name: 'a' block: 'lut0' block: 'lutt1' } }"),
+       "a.design:8:42: partition a: block lutt1 is no instance of the design, only lut1, lut0"},
+      {two_luts("asd { partition { name: 'root' block: 'css0' } }"),
+       "a.design:8:32: partition root: block css0 of sector CORE_0_0 has no instance in the design"},
+      {two_luts("pr { partition { name: 'static' } partition { name: 'a' block: 'CORE_0_0' } }"),
+       "a.design:8:57: partition a: block CORE_0_0 is no instance of the design, only lut0, lut1"},
+      {two_luts("pr { partition { name: 'a\\033' block: 'lut2' } }"),
+       "partition a\\x1b: block lut2 is no instance of the design, only lut0, lut1"},
+      {two_luts("pr { partition { name: 'a' restricted_block { uid: 'lut2' } } }"),
+       "a.design:8:6: partition a: the design has no instance lut2, only lut0, lut1"},
   };
   for (const auto& refused : cases) {
     EXPECT_THAT(input_error_of([&] { load(refused.first); }), AllOf(HasSubstr("a.design"), HasSubstr(refused.second)));
   }
+}
+
+// The sector has seven uids, none near a name of 8 MiB, which is cut in the message and compared with none of them.
+TEST_F(Design, AFarLongerNameIsCutAndGetsNoNearestNames) {
+  const std::string uid(8 << 20, 'u');
+  EXPECT_THAT(
+      input_error_of([&] { load(core_design_text(instance_text(uid, "lut"))); }),
+      ::testing::EndsWith("instance " + uid.substr(0, 64) + "... (8388608 bytes): its uid is no block of the sector"));
 }
 
 TEST_F(Design, AnErrorInBinaryFormHasNoLine) {

@@ -11,6 +11,7 @@
 #include "assembly_fixture.h"
 #include "design.pb.h"
 #include "fio_sys.h"
+#include "host_usage.h"
 #include "pb_sys.h"
 #include "pof_sys.h"
 #include "sample_designs.h"
@@ -35,6 +36,23 @@ std::ptrdiff_t count_lines(const std::string& text, std::string_view part) {
 // A design of one instance for the Orvik sample part.
 std::string orvik_block(const char* sector, const char* uid, const char* type) {
   return "part: 'OV7A1'\n" + sector_text(sector, instance_text(uid, type));
+}
+
+// An example with each `from` replaced by `to`.
+std::string edited_example(const char* example, const std::string& from, const std::string& to) {
+  std::string design = read_file(source_path(example));
+  for (std::size_t at = design.find(from); at != design.npos; at = design.find(from, at + to.size())) {
+    design.replace(at, from.size(), to);
+  }
+  return design;
+}
+
+// "top.design:LINE:COLUMN" of the first `text` in a design.
+std::string place_of(const std::string& design, const std::string& text) {
+  const std::size_t at = design.find(text);
+  const auto line = std::count(design.begin(), design.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+  const std::size_t line_start = design.rfind('\n', at) + 1;  // 0 on the first line
+  return msg_text("top.design:%d:%u", line, at - line_start + 1);
 }
 
 class CorvaneAsm : public ::testing::Test {
@@ -136,13 +154,42 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   const auto lab = [](const char* setting) {
     return "part: 'OV7A1' " + sector_text("CORE_0_0", instance_text("x0y0_lab0", "logic", {setting}));
   };
+  // A block of a region, misspelt, unset, or of a sector that no region holds.
+  const auto blinky = [](const std::string& block) {
+    return edited_example("examples/pr/base.design", "block: \"x0y0_lab1\"", "block: \"" + block + '"');
+  };
+  const std::string misspelt_static = edited_example("examples/pr/base.design", "name: \"static\" block: \"x0y0_lab0\"",
+                                                     "name: \"static\" block: \"x5y0_lab0\"");
+  const std::string misspelt_asd =
+      edited_example("examples/asd.design", "block: \"x1y0_ram0\"", "block: \"x9y9_ram0\"");
   struct CASE {
     std::string design;
     ARGUMENTS options;
-    const char* error;
+    std::string error;
   };
   const CASE cases[]{
-      {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:"},
+      {misspelt_static,
+       {},
+       place_of(misspelt_static, "block: \"x5y0_lab0\"") +
+           ": partition static: block x5y0_lab0 is no instance of the design, only x0y0_lab0, x0y0_lab1, x1y0_ram0, "
+           "x0y0_router0"},
+      {blinky("x0y00lab1"),
+       {},
+       place_of(blinky("x0y00lab1"), "block: \"x0y00lab1\"") +
+           ": partition blinky: block x0y00lab1 is no instance of the design, only x0y0_lab1, x0y0_lab0, x1y0_ram0, "
+           "x0y0_router0"},
+      {blinky("x0y0_lab3"), {}, "partition blinky: block x0y0_lab3 of sector CORE_0_0 has no instance in the design"},
+      {blinky("io_pad0_0"),
+       {},
+       "partition blinky: block io_pad0_0 lies in sector IO_0_0, and a region holds only blocks of the core sectors"},
+      {misspelt_asd,
+       {},
+       place_of(misspelt_asd, "block: \"x9y9_ram0\"") +
+           ": partition root: block x9y9_ram0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
+           "x0y0_router0"},
+      {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:14: a sector has no field named \"nmae\""},
+      {"# Notes\nThe design is below.\n", {}, "top.design:2:5: not a design file: a design has no field named \"The\""},
+      {"\x01\x02\x03", {}, "top.design: damaged, or no design file"},
       {"part: 'OV9'", {}, "unknown part \"OV9\""},
       {"part: 'kg1a1'", {}, "top.design: part KG1A1 is not supported"},
       {orvik_block("CORE_7_7", "x0y0_lab0", "logic"),
@@ -183,6 +230,7 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       EXPECT_EQ(result.status, 1) << refused.error;
       EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
     }
+    // No region's mask file nor sensitivity map either.
     if (output_exists) {
       EXPECT_EQ(read_file(m_sof), "earlier");
     } else {
@@ -213,16 +261,12 @@ TEST_F(CorvaneAsm, NamesTheNearestNamesFirst) {
 TEST_F(CorvaneAsm, TheOrvikExampleForTheMaudricPartNamesItsFirstUid) {
   std::string design = read_file(source_path("examples/orvik.design"));
   design.replace(design.find("OV7A1"), 5, "MD2A1");
-  const std::size_t instance = design.find("instance {");
-  const auto line = std::count(design.begin(), design.begin() + static_cast<std::ptrdiff_t>(instance), '\n') + 1;
-  const std::size_t column = instance - design.rfind('\n', instance);
-
   const PROGRAM_RESULT result = assemble(design);
   EXPECT_EQ(result.status, 1);
   // The one core sector of that part has uids without the x0y0_ place prefix.
-  EXPECT_THAT(result.err, HasSubstr(msg_text("top.design:%d:%d: sector CORE_0_0: instance x0y0_lab0: its uid is no "
-                                             "block of the sector, the nearest are lab0, lab1, lab2, lab3, spare_lab\n",
-                                             line, column)));
+  EXPECT_THAT(result.err, HasSubstr(place_of(design, "instance {") +
+                                    ": sector CORE_0_0: instance x0y0_lab0: its uid is no block of the sector, the "
+                                    "nearest are lab0, lab1, lab2, lab3, spare_lab\n"));
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design"));
 }
 
@@ -333,17 +377,34 @@ TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
   EXPECT_TRUE(std::filesystem::exists(m_sof));
 }
 
-TEST_F(CorvaneAsm, TellsBadUsageFromHelp) {
-  const ARGUMENTS bad[]{
-      {}, {"a"}, {"a", "b", "-o", "c"}, {"a", "-o", "c", "--set", "key"}, {"a", "-o", "c", "--debug", "5"}};
-  for (const ARGUMENTS& arguments : bad) {
-    EXPECT_EQ(run_host("corvane_asm", arguments).status, 2) << ::testing::PrintToString(arguments);
-  }
-  for (const auto& [option, text] : {std::pair{"--help", "--devices DIR"}, {"--version", "corvane_asm Version "}}) {
-    const PROGRAM_RESULT result = run_host("corvane_asm", {option});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, HasSubstr(text));
-  }
+TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
+  const std::string design = m_folder.write("top.design", "part: 'MD2A1'");
+  const HOST_USAGE_CASE cases[]{
+      {{}, "DESIGN, --script or --run is required"},
+      {{design}, "DESIGN requires --output"},
+      {{design, "--ouptut", m_sof}, "corvane_asm has no option --ouptut, the nearest are --output, "},
+      {{design, "-o", m_sof, "-x"}, "corvane_asm has no option -x, the nearest are -h, -o, "},
+      {{design, "-o", m_sof, "--sets=asm2_pof=on"}, "corvane_asm has no option --sets, the nearest are --set, "},
+      {{design, "b", "-o", m_sof}, "corvane_asm was given more arguments than it takes: b"},
+      {{design, "-o", m_sof, "--set", "key"}, "--set: \"key\" is not of the form KEY=VALUE"},
+      {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting, the nearest are "},
+      {{design, "-o", m_sof, "--set", "asm_max_thread=1"},
+       "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
+      {{design, "-o", m_sof, "--debug", "5"}, "--debug: Value 5 not in range 0 to 4"},
+  };
+  expect_refused_before_any_work("corvane_asm", cases, m_folder, "top.sof", {"top.design"}, "--devices DIR");
+}
+
+// Other tools may read the same ini file, so a name that is none of ours only warns.
+TEST_F(CorvaneAsm, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
+  const std::string design = read_file(source_path("examples/orvik.design"));
+  const std::string plain = sof_of(design);
+  const std::string ini = m_folder.write("shared.ini", "nosuch = 1\n[other]\nnosuch = 2\nasm_max_threads = 1\n");
+  const PROGRAM_RESULT result = assemble(design, {"--ini", ini});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre("Warning: " + ini + ": nosuch is no setting of corvane_asm, which leaves it to other tools"));
+  EXPECT_TRUE(read_file(m_sof) == plain);
 }
 
 TEST_F(CorvaneAsm, TheCommandLineOverridesTheIniFile) {

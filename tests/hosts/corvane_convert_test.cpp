@@ -12,6 +12,7 @@
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_string.h"
+#include "host_usage.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
 #include "predicted_frames.h"
@@ -1539,6 +1540,176 @@ TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
   }
 }
 
+// A persona of the region "blinky" whose rows make row history win, in the CRAM of sector (1, 0) and its ERAM: in CRAM
+// row 1 each frame that row history predicts repeats the frame that it is predicted from with a bit flipped, and ERAM
+// frame 2 repeats frame 1 so. The region holds one CRAM frame that row history predicts, but not the frame before it at
+// the history's distance (frame 59 and not 41 in the four-CNOC layout), and ERAM frame 2 but not 1. What is alike
+// makes the libraries, and the CRAM takes two for each type: all rows of sector (0, 0), which the region holds by its
+// first frame; CRAM rows 0 and 2 of sector (1, 0); and ERAM frames 0 and 3.
+class ROW_HISTORY_PERSONA {
+ public:
+  explicit ROW_HISTORY_PERSONA(const PR_SAMPLE& sample)
+      : m_sample(sample),
+        m_history(&sample == &BK6_PR ? FOUR_CNOC_ROW_HISTORY : PLAIN_ROW_HISTORY),
+        m_sof_frames(sample.m_cram.frame_map()) {}
+
+  void write(const std::string& from, const std::string& to) {
+    std::unique_ptr<POF_IPROTOBUF> sof_format;
+    std::unique_ptr<POF_IPROTOBUF> pmsf_format;
+    const std::unique_ptr<POF_ISECTORS> sof =
+        read_container(from + "/top.sof", m_sample.m_part, POF_FILE_KIND::SOF, sof_format);
+    const std::unique_ptr<POF_ISECTORS> pmsf =
+        read_container(from + "/blinky.pmsf", m_sample.m_part, POF_FILE_KIND::PMSF, pmsf_format);
+    for (int index = 0; index < pmsf->get_n_sectors(); ++index) {
+      for (const POF_SECTION_TYPE type : {POF_SECTION_TYPE::CRAM_MASK, POF_SECTION_TYPE::ERAM_MASK}) {
+        if (POF_ISECTION* mask = pmsf->get_sector(index).get_section(type); mask != nullptr) {
+          std::ranges::fill(mask->bytes(), 0);
+        }
+      }
+    }
+    const auto section = [](POF_ISECTORS& sectors, int x, POF_SECTION_TYPE type) {
+      POF_ISECTIONS* sector = sectors.get_sector(POF_SECTOR_TYPE::CORE, x, 0, POF_NO_FENRA_TYPE);
+      POF_ISECTION* found = sector != nullptr ? sector->get_section(type) : nullptr;
+      EXPECT_NE(found, nullptr) << "no section " << static_cast<int>(type) << " in sector (" << x << ", 0)";
+      if (found != nullptr) {
+        std::ranges::fill(found->bytes(), 0);
+      }
+      return found;
+    };
+    POF_ISECTION* libraries = section(*sof, 0, POF_SECTION_TYPE::CRAM);
+    POF_ISECTION* libraries_mask = section(*pmsf, 0, POF_SECTION_TYPE::CRAM_MASK);
+    POF_ISECTION* cram = section(*sof, 1, POF_SECTION_TYPE::CRAM);
+    POF_ISECTION* cram_mask = section(*pmsf, 1, POF_SECTION_TYPE::CRAM_MASK);
+    POF_ISECTION* eram = section(*sof, 1, POF_SECTION_TYPE::ERAM);
+    POF_ISECTION* eram_mask = section(*pmsf, 1, POF_SECTION_TYPE::ERAM_MASK);
+    ASSERT_TRUE(libraries && libraries_mask && cram && cram_mask && eram && eram_mask);
+    write_libraries(*libraries, *libraries_mask);
+    write_cram(*cram, *cram_mask);
+    write_eram(*eram, *eram_mask);
+    FIO_FILE_SYSTEM::mkdir(to);
+    for (const auto& [file, sectors] : {std::pair{"/top.sof", sof.get()}, {"/blinky.pmsf", pmsf.get()}}) {
+      std::ofstream out(to + file, std::ios::binary);
+      const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(out));
+      ASSERT_TRUE(pof_get_io_factory()->write(*transport, *sectors, nullptr)) << to << file;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t HISTORY_ROW = 1;
+  static constexpr std::array ALIKE_ROWS{0U, 2U};
+  static constexpr std::uint32_t COPIED_ERAM_FRAME = 1;
+  static constexpr std::array ALIKE_ERAM_FRAMES{0U, 3U};
+
+  std::uint64_t first_bit(std::uint32_t frame) const {
+    return std::uint64_t{m_sof_frames.at(frame)} * m_sample.m_cram.frame_bits();
+  }
+
+  // Random bits in the IPs of the types that have libraries, and none elsewhere.
+  void fill_ips(POF_ISECTION& image, std::uint32_t frame) {
+    std::uint64_t bit = first_bit(frame);
+    for (const std::uint32_t type : m_sample.m_cram.ip_types) {
+      for (std::uint32_t k = 0; k < SAMPLE_IP_BITS[type]; ++k, ++bit) {
+        cvtl_set_bit(image.get_data(), bit, type < LIBRARY_AREAS && random_bit());
+      }
+    }
+  }
+
+  void copy_frame(POF_ISECTION& image, std::uint32_t from, std::uint32_t to) const {
+    for (std::uint32_t bit = 0; bit < m_sample.m_cram.frame_bits(); ++bit) {
+      cvtl_set_bit(image.get_data(), first_bit(to) + bit, cvtl_get_bit(image.get_data(), first_bit(from) + bit));
+    }
+  }
+
+  void write_libraries(POF_ISECTION& image, POF_ISECTION& mask) {
+    const std::uint32_t across = m_sample.m_cram.frames_per_row;
+    for (std::uint32_t frame = 0; frame < m_sof_frames.size(); ++frame) {
+      if (frame < across) {
+        fill_ips(image, frame);
+      } else {
+        copy_frame(image, frame % across, frame);
+      }
+    }
+    cvtl_set_bit(mask.get_data(), first_bit(0), true);
+  }
+
+  void write_cram(POF_ISECTION& image, POF_ISECTION& mask) {
+    const std::uint32_t across = m_sample.m_cram.frames_per_row;
+    std::optional<std::uint32_t> predicted;
+    for (std::uint32_t in_row = 0; in_row < across; ++in_row) {
+      const std::uint32_t frame = HISTORY_ROW * across + in_row;
+      if (!m_history.is_predicted(in_row)) {
+        fill_ips(image, frame);
+        continue;
+      }
+      copy_frame(image, frame - m_history.distance, frame);
+      const std::uint64_t flipped = first_bit(frame) + in_row % SAMPLE_IP_BITS[m_sample.m_cram.ip_types.front()];
+      cvtl_set_bit(image.get_data(), flipped, !cvtl_get_bit(image.get_data(), flipped));
+      predicted = predicted.value_or(frame + 1);
+    }
+    ASSERT_TRUE(predicted.has_value());
+    for (std::uint32_t in_row = 0; in_row < across; ++in_row) {
+      fill_ips(image, ALIKE_ROWS.front() * across + in_row);
+      copy_frame(image, ALIKE_ROWS.front() * across + in_row, ALIKE_ROWS.back() * across + in_row);
+    }
+    cvtl_set_bit(mask.get_data(), first_bit(*predicted), true);
+  }
+
+  // ERAM frame f is memory block f mod 2 across, in the block row f / 2 among those that are not spare.
+  void write_eram(POF_ISECTION& image, POF_ISECTION& mask) {
+    constexpr std::uint32_t COLS = ERAM_BLOCKS_ACROSS * ERAM_BLOCK_COLS;
+    std::vector<std::uint32_t> block_rows;
+    for (std::uint32_t row = 0; row < ERAM_ALL_BLOCK_ROWS; ++row) {
+      if (std::ranges::count(m_sample.m_eram_spare_rows, row) == 0) {
+        block_rows.push_back(row);
+      }
+    }
+    const auto bit_of = [&](std::uint32_t frame, std::uint32_t k) {
+      const std::uint32_t row = block_rows.at(frame / ERAM_BLOCKS_ACROSS) * ERAM_BLOCK_ROWS + k / ERAM_BLOCK_COLS;
+      return std::uint64_t{row} * COLS + frame % ERAM_BLOCKS_ACROSS * ERAM_BLOCK_COLS + k % ERAM_BLOCK_COLS;
+    };
+    const auto copy = [&](std::uint32_t from, std::uint32_t to) {
+      for (std::uint32_t k = 0; k < ERAM_BLOCK_ROWS * ERAM_BLOCK_COLS; ++k) {
+        cvtl_set_bit(image.get_data(), bit_of(to, k), cvtl_get_bit(image.get_data(), bit_of(from, k)));
+      }
+    };
+    for (const std::uint32_t frame : {ALIKE_ERAM_FRAMES.front(), COPIED_ERAM_FRAME}) {
+      for (std::uint32_t k = 0; k < ERAM_BLOCK_ROWS * ERAM_BLOCK_COLS; ++k) {
+        cvtl_set_bit(image.get_data(), bit_of(frame, k), random_bit());
+      }
+    }
+    const std::uint32_t predicted = COPIED_ERAM_FRAME + 1;
+    copy(ALIKE_ERAM_FRAMES.front(), ALIKE_ERAM_FRAMES.back());
+    copy(COPIED_ERAM_FRAME, predicted);
+    cvtl_set_bit(image.get_data(), bit_of(predicted, 0), !cvtl_get_bit(image.get_data(), bit_of(predicted, 0)));
+    cvtl_set_bit(mask.get_data(), bit_of(predicted, 0), true);
+  }
+
+  bool random_bit() {
+    m_state ^= m_state << 13;
+    m_state ^= m_state >> 7;
+    m_state ^= m_state << 17;
+    return (m_state & 1) != 0;
+  }
+
+  const PR_SAMPLE& m_sample;
+  ROW_HISTORY m_history;
+  std::vector<std::uint32_t> m_sof_frames;
+  std::uint64_t m_state = 0x9E3779B97F4A7C15;
+};
+
+// A partial bitstream rebuilds every frame that it sends from itself alone, under every prediction: none is predicted
+// from a frame that it does not send.
+TEST_F(PartialBitstream, RebuildsEachFrameFromItsOwnFramesWhereRowHistoryWouldReachOthers) {
+  for (const auto& [from, sample] : {std::pair{"ram", &OV7_PR}, {"brismark_ram", &BK6_PR}}) {
+    const std::string name = std::string(from) + "_row_history";
+    ASSERT_NO_FATAL_FAILURE(ROW_HISTORY_PERSONA(*sample).write(s_folder->path(from), s_folder->path(name)));
+    for (const PARTIAL_SETTINGS& settings : PARTIAL_SETTINGS_CASES) {
+      SCOPED_TRACE(name + ' ' + ::testing::PrintToString(settings.m_options));
+      EXPECT_NO_FATAL_FAILURE(check_partial_bitstream(name, *sample, 2, settings));
+    }
+  }
+}
+
 // The example's three CRAM sectors, each credited with the items of the template that it takes, receive every frame
 // of their SOF's CRAM, under each prediction: targeted prediction flags its templates with a bit of the slot.
 TEST_F(CorvaneConvert, EachCramSectorOfTheStreamReceivesAllItsFrames) {
@@ -1762,21 +1933,50 @@ TEST_F(PartialBitstream, ReadsTheSofAndTheMaskFileFromFifos) {
   EXPECT_TRUE(read_file(m_output) == expected);
 }
 
-TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
-  const ARGUMENTS bad[]{{},
-                        {"a.sof"},
-                        {"a.sof", "-o", "b", "--format", "hex"},
-                        {"a.sof", "-o", "b", "--prediction", "some"},
-                        {"a.sof", "-o", "b", "--digest", "md5"}};
-  for (const ARGUMENTS& arguments : bad) {
-    EXPECT_EQ(run_host("corvane_convert", arguments).status, 2) << ::testing::PrintToString(arguments);
-  }
-  for (const auto& [option, text] :
-       {std::pair{"--help", "--prediction off|rows|targeted"}, {"--version", "corvane_convert Version "}}) {
-    const PROGRAM_RESULT result = run_host("corvane_convert", {option});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, HasSubstr(text));
-  }
+// The name is read from the mask file, which the terminal must not take for a command.
+TEST_F(PartialBitstream, ShowsTheRegionsNameWithWhatCannotBePrintedEscaped) {
+  std::string design = read_file(source_path("examples/pr/base.design"));
+  const std::string blinky = "name: \"blinky\"";
+  design.replace(design.find(blinky), blinky.size(), "name: \"bl\\033[2Jinky\"");
+  const std::string sof = m_folder.path("top.sof");
+  ASSERT_EQ(run_host("corvane_asm", {m_folder.write("top.design", design), "-o", sof}).status, 0);
+
+  const std::string pmsf = m_folder.path("bl\033[2Jinky.pmsf");
+  const PROGRAM_RESULT result = convert(sof, {"--region", pmsf});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(lines_of(result.out).at(0), pmsf + ": region bl\\x1b[2Jinky, 4 frames of CRAM and ERAM in 1 sector");
+}
+
+TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
+  const std::string sof = example_sof();
+  const HOST_USAGE_CASE cases[]{
+      {{}, "SOF is required"},
+      {{sof}, "--output is required"},
+      {{sof, "-o", m_output, "--format", "hex"}, "--format: \"hex\" is not one of dat, rbf"},
+      {{sof, "-o", m_output, "--prediction", "some"}, "--prediction: \"some\" is not one of off, rows, targeted"},
+      {{sof, "-o", m_output, "--digest", "md5"}, "--digest: \"md5\" is not one of sha256, sha384"},
+      {{sof, "-o", m_output, "--digest=2"}, "--digest: \"2\" is not one of sha256, sha384"},
+      {{sof, "-o", m_output, "--ouptut", "y"}, "corvane_convert has no option --ouptut, the nearest are --output, "},
+      {{sof, "-o", m_output, "--no-codebok"},
+       "corvane_convert has no option --no-codebok, the nearest are --no-codebook, "},
+      {{sof, sof, "-o", m_output}, "corvane_convert was given more arguments than it takes: " + sof},
+      {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
+       "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
+  };
+  expect_refused_before_any_work("corvane_convert", cases, m_folder, "example.rbf", {},
+                                 "--prediction off|rows|targeted");
+}
+
+TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
+  ASSERT_EQ(convert(example_sof()).status, 0);
+  const std::string plain = read_file(m_output);
+  const std::string ini = m_folder.write("shared.ini", "nosuch = 1\nnosuch = 2\nfbgen_ov_dvmm_multicast = off\n");
+  const PROGRAM_RESULT result = convert(example_sof(), {"--ini", ini});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(
+      lines_of(result.err),
+      ElementsAre("Warning: " + ini + ": nosuch is no setting of corvane_convert, which leaves it to other tools"));
+  EXPECT_TRUE(read_file(m_output) == plain);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace {
 
 using enum IASMMDB_PARSE_SECTION_TYPE;
 
-// lut0 and twin lie in PR region 1, lut1 in the static region; lut0 lies in ASD regions 1 and 2, lut1 in 2.
+// lut0 and twin lie in PR region 1, lut1 in the static region; lut0 lies in ASD regions 1 and 2, lut1 in 2. The design
+// sets no twin, which the loader refuses in a region, so the tests that list it take the names as they are.
+constexpr DBCM_DESIGN::NAMES AS_GIVEN = DBCM_DESIGN::NAMES::AS_GIVEN;
 const std::string PARTITIONS = R"(
     pr { partition { name: "static" block: "lut1" } partition { name: "a" block: "lut0" block: "twin" } }
     asd { partition { name: "root" } partition { name: "1" block: "lut0" }
@@ -53,7 +55,7 @@ class BitListener : public ::testing::Test {
 };
 
 TEST_F(BitListener, RecordsWhichBitsEachPartitionWrote) {
-  TEST_ASSEMBLY assembly(design(PARTITIONS));
+  TEST_ASSEMBLY assembly(design(PARTITIONS), AS_GIVEN);
   const auto heard = listener(assembly);
   write(*heard, assembly, "lut0",
         {{CRAM, 1, IASMMDB::BIT_STRONG_0, true},
@@ -83,7 +85,7 @@ TEST_F(BitListener, RecordsWhichBitsEachPartitionWrote) {
 }
 
 TEST_F(BitListener, MarksAStretchAsItsBitsOneByOne) {
-  TEST_ASSEMBLY assembly(design(PARTITIONS));
+  TEST_ASSEMBLY assembly(design(PARTITIONS), AS_GIVEN);
   const auto by_bit = listener(assembly);
   write(*by_bit, assembly, "lut0",
         {{CRAM, 3, IASMMDB::BIT_STRONG_1, true},
@@ -111,7 +113,7 @@ TEST_F(BitListener, MarksAStretchAsItsBitsOneByOne) {
 }
 
 TEST_F(BitListener, ABlockOutsideThePartitionsRecordsNothingEvenWithoutAnEnd) {
-  TEST_ASSEMBLY assembly(design(PARTITIONS));
+  TEST_ASSEMBLY assembly(design(PARTITIONS), AS_GIVEN);
   const auto heard = listener(assembly);
   write(*heard, assembly, "lut0", {{CRAM, 1, IASMMDB::BIT_STRONG_1, true}}, false);
   write(*heard, assembly, "pin0", {{CRAM, 5, IASMMDB::BIT_STRONG_1, true}});
@@ -140,7 +142,8 @@ TEST_F(BitListener, KeepsMasksOnlyForTheKindsThatTheDesignHas) {
 }
 
 TEST_F(BitListener, AnAssemblyMarksEveryBitThatAPartitionsBlocksWrite) {
-  LISTENED_ASSEMBLY listened(design(PARTITIONS));
+  LISTENED_ASSEMBLY listened(
+      design(R"(pr { partition { name: "static" block: "lut1" } partition { name: "a" block: "lut0" } })"));
   const auto* masks = listened.listener->get_pr_masks()->get_sector_masks(POF_SECTOR_TYPE::CORE, 0, 0);
   const std::string region_a = bits(masks->get_mask(CRAM, 1), 64);
   const std::string region_static = bits(masks->get_mask(CRAM, 0), 64);

@@ -12,6 +12,7 @@ using enum ASM2_PRMASK_KIND;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// The design sets no twin, which the loader refuses in a region: the names are taken as they are.
 const std::string PARTITIONS =
     R"(pr { partition { name: "static" block: "lut1" } partition { name: "a" block: "lut0" block: "twin" } })";
 
@@ -24,7 +25,7 @@ class PrRegions : public ::testing::Test {
  protected:
   explicit PrRegions(const std::string& family = "orvik")
       : m_devices({tiny_device("tiny", family)}),
-        m_assembly(design(PARTITIONS)),
+        m_assembly(design(PARTITIONS), DBCM_DESIGN::NAMES::AS_GIVEN),
         m_listener(vantor_create_bit_listener(m_assembly.image(), *m_assembly.instance().get_asmm_iinstance(),
                                               m_assembly.project().get_pr_partitions(),
                                               m_assembly.project().get_asd_partitions())),

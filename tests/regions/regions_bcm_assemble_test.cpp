@@ -32,12 +32,14 @@ std::string design(const std::string& partitions) {
   return core_design_text(instance_text("lut0", "lut") + instance_text("lut1", "lut")) + partitions;
 }
 
-// Region assemblers over allocated regions, one for each partition of the design.
+// Region assemblers over allocated regions, one for each partition of the design. The regions list blocks that the
+// design does not set, such as the power tiles, which the loader refuses: the names are taken as they are, and the
+// assemblers' own answers to them are tested.
 class RegionsBcmAssemble : public ::testing::Test {
  protected:
   RegionsBcmAssemble(const std::string& partitions, const std::string& family = "orvik", int sectors = 2)
       : m_devices({device_with_tiles(family, sectors)}),
-        m_assembly(design(partitions)),
+        m_assembly(design(partitions), DBCM_DESIGN::NAMES::AS_GIVEN),
         m_bits(vantor_create_pr_bcm_bits(m_assembly.project().get_dbcm_device(), instance(),
                                          ASM2_IREGIONS_BCM_BITS::PR)) {}
 

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* OPEN_PROJECT = "open_project_data";
+
 void assemble(const CLI::App& app, const std::string& design_path, const std::string& sof_path) {
   host_register_parts();
   HOST_PROJECT project(design_path, sof_path);
@@ -102,6 +104,10 @@ int main(int argc, char** argv) {
       HOST_SHELL(project).run_script(*script, arguments);
     } else if (command) {
       HOST_SHELL shell(project);
+      // A script reads the project's design when it likes; a single command could not do so first.
+      if (project && *command != OPEN_PROJECT) {
+        run_command(shell, OPEN_PROJECT, {});
+      }
       run_command(shell, *command, arguments);
     } else {
       assemble(app, design_path, sof_path);

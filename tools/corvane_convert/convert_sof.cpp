@@ -10,6 +10,7 @@
 
 #include "dev_sys.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "gen_string.h"
 #include "msg_check.h"
 #include "pof_section_type.h"
@@ -146,7 +147,7 @@ CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& s
   read(
       file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, *region.m_sectors, nullptr); },
       "PMSF");
-  region.m_name = region.m_sectors->get_region();
+  region.m_name = gen_shown_name(region.m_sectors->get_region());
 
   bool any = false;
   for (int index = 0; index < region.m_sectors->get_n_sectors() && !any; ++index) {

@@ -205,6 +205,7 @@ class CONVERTER {
       return convert_flat_bitstream(*m_gen, m_sof, m_settings, output_path);
     }
     set_images();
+    tell_region_frames();
     require(m_gen->do_all_blocks(), "do_all_blocks");
 
     const std::unique_ptr<FBGEN_ITOP_BITSTREAM> top(m_gen->create_top_bitstream());
@@ -321,6 +322,24 @@ class CONVERTER {
       return nullptr;
     }
     return m_region->get_mask(x, y, *memory.m_region_mask);
+  }
+
+  // Before the blocks are made: their 2D prediction stays within the frames that the stream sends, which the region's
+  // frames tell. Only the region's sectors of CRAM and ERAM have images in a partial bitstream.
+  void tell_region_frames() {
+    if (!m_region) {
+      return;
+    }
+    for (const MEMORY& memory : MEMORIES) {
+      for (const SECTOR& sector : m_sectors[memory.m_block_type]) {
+        FBGEN_IBLOCK& block = *sector.m_block->generator()->get_block(memory.m_block, false);
+        const std::uint32_t count = block.get_number_of_potential_frames();
+        std::vector<std::uint8_t> frames(cvtl_bytes_for_bits(count));
+        const auto bits = static_cast<std::uint64_t>(sector.m_region_mask->get_type().get_num_bits());
+        require(block.get_frames_of_bits(sector.m_region_mask->get_data(), bits, frames.data()), "get_frames_of_bits");
+        require(block.set_region_frames(frames.data(), count), "set_region_frames");
+      }
+    }
   }
 
   // The hard NoC's managers find their registers in the sequence that the SOF carries.

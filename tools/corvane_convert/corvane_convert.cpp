@@ -95,15 +95,15 @@ int main(int argc, char** argv) {
          "four-CNOC layout, those frames alone)")
       ->option_text("PMSF");
   app.add_option("--format", settings.m_format, "rbf: raw bytes (the default); dat: hexadecimal text, two bytes a line")
-      ->transform(CLI::CheckedTransformer(FORMATS))
+      ->transform(host_choice(FORMATS))
       ->option_text("rbf|dat");
   app.add_option("--prediction", settings.m_prediction,
                  "2D prediction of CRAM and ERAM rows; targeted pads the libraries. By default rows")
-      ->transform(CLI::CheckedTransformer(PREDICTIONS))
+      ->transform(host_choice(PREDICTIONS))
       ->option_text("off|rows|targeted");
   app.add_flag("--no-codebook", no_codebook, "Deflate the literals as they are, without the device's codebook");
   app.add_option("--digest", settings.m_digest, "The digest of the hash blocks; by default sha256")
-      ->transform(CLI::CheckedTransformer(DIGESTS))
+      ->transform(host_choice(DIGESTS))
       ->option_text("sha256|sha384");
   return host_main(app, argc, argv, [&] {
     settings.m_codebook = !no_codebook;

@@ -12,10 +12,7 @@ ASM2_MODULE("asm2_dbcm");
 
 namespace {
 
-// Designs for this family call their one core sector "CB_0_0".
-constexpr int FAMILY_WITH_CB_SECTOR = 44;
-
-int family_of(DBCM_SYMBOL device_name) {
+DEV_FAMILY_ENUM family_of(DBCM_SYMBOL device_name) {
   return DEV_PART_MANAGER().get_family_of(dstr_get_dev_device_enum_by_string(device_name.name()));
 }
 
@@ -96,15 +93,15 @@ void ASM2_DBCM::init_attributes(const ASMMDB_ITYPE_ATTRIBUTES& type) {
 std::vector<ASM2_DBCM::SECTOR_ID_AND_UID> ASM2_DBCM::find_sector_id_and_uids() const {
   const bool assemble_absent_tiles = cfg_is_on("asm2_hssi_assemble_absent_tile", true);
   const DBCM_DEVICE& device = m_chip.get_device();
-  const bool has_cb_sector = family_of(device.get_name()) == FAMILY_WITH_CB_SECTOR;
+  const DEV_FAMILY_ENUM family = family_of(device.get_name());
 
   std::vector<SECTOR_ID_AND_UID> items;
   items.reserve(device.get_nsectors());
   for (std::uint32_t index = 0; index < device.get_nsectors(); ++index) {
     const DBCM_SECTOR& sector = device.get_sector(index);
     ASMMDB_SYMBOL symbol = m_symbols.find(sector.name.name());
-    if (symbol.is_null() && has_cb_sector && sector.name.name() == "CB_0_0") {
-      symbol = m_symbols.find("CORE_0_0");
+    if (symbol.is_null()) {
+      symbol = m_symbols.find(dev_database_sector_name(family, sector.name.name()));
     }
     if (symbol.is_not_null() && (assemble_absent_tiles || !is_absent_tile(sector))) {
       msg_vdebug(MSG_D_MED, "DBCM Sector %u = %s (%s)", index, sector.name.cname(), sector.second_name.cname());

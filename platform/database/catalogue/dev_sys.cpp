@@ -116,6 +116,11 @@ bool dstr_exists_dev_device_enum_by_string(std::string_view name) {
   return dstr_get_dev_device_enum_by_string(name) != DEV_DEVICE_GENERIC;
 }
 
+std::string_view dev_database_sector_name(DEV_FAMILY_ENUM family, std::string_view design_name) {
+  constexpr DEV_FAMILY_ENUM FAMILY_WITH_CB_SECTOR{44};
+  return family == FAMILY_WITH_CB_SECTOR && design_name == "CB_0_0" ? "CORE_0_0" : design_name;
+}
+
 void dev_forget_catalogue() {
   catalogues().forget();
   s_current_device = &GENERIC_DEVICE;

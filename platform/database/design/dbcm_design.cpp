@@ -10,6 +10,7 @@
 #include "design.pb.h"
 #include "dev_sys.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "gen_string.h"
 #include "pb_sys.h"
 
@@ -28,9 +29,9 @@ CVTL_BOOL_VECTOR parse_bits(const std::string& text, std::uint32_t width, const 
 
 std::string list_values(const DBCM_ATTRIBUTE& attribute) {
   std::string list;
-  for (const DBCM_ATTRIBUTE::VALUE& value : attribute.get_values()) {
+  for (const std::string_view name : dbcm_value_names(attribute)) {
     list += list.empty() ? "" : ", ";
-    list += value.name.name();
+    list += name;
   }
   return list;
 }
@@ -41,7 +42,8 @@ DBCM_VALUE load_custom_value(const PB::DESIGN::ATTRIBUTE& stored, const DBCM_ATT
   }
   const DBCM_ATTRIBUTE::VALUE* known = attribute.find_value(stored.value());
   if (known == nullptr) {
-    msg_fail("it has no value \"%s\", only %s", stored.value(), list_values(attribute));
+    dbcm_fail_unknown(stored.value(), dbcm_value_names(attribute), "it has no value \"%s\"",
+                      gen_shown_name(stored.value()));
   }
   DBCM_VALUE value;
   value.symbol = known->name;
@@ -66,8 +68,12 @@ std::vector<DBCM_VALUE> load_values(const PB::DESIGN::INSTANCE& stored, const DB
   std::vector<DBCM_VALUE> values(static_cast<std::size_t>(intent.get_nattributes()));
   for (const PB::DESIGN::ATTRIBUTE& setting : stored.attribute()) {
     const int index = intent.get_attribute_index(asmmdb_get_name_convert().to_flat_name(setting.name()));
-    msg_require(index >= 0, "block type %s has no attribute \"%s\"", stored.type(), setting.name());
-    dbcm_within("attribute " + setting.name(), [&] {
+    if (index < 0) {
+      const std::vector<std::string> names = dbcm_attribute_names(intent, stored.type());
+      dbcm_fail_unknown(setting.name(), {names.begin(), names.end()}, "block type %s has no attribute \"%s\"",
+                        gen_shown_name(stored.type()), gen_shown_name(setting.name()));
+    }
+    dbcm_within("attribute " + gen_shown_name(setting.name()), [&] {
       const DBCM_ATTRIBUTE& attribute = intent.get_attribute(index);
       DBCM_VALUE& value = values[static_cast<std::size_t>(index)];
       msg_require(!value.is_defined(), "it is set twice");
@@ -110,8 +116,8 @@ class POPULATION {
   // the place is looked up only then.
   template <typename BODY>
   auto within(const PB::DESIGN::SECTOR& stored, std::initializer_list<PB_TEXT_PLACES::STEP> steps, BODY&& body) const {
-    return msg_with_context_from(body,
-                                 [&] { return m_places.locate(m_path, steps) + ": sector " + stored.name() + ": "; });
+    return msg_with_context_from(
+        body, [&] { return m_places.locate(m_path, steps) + ": sector " + gen_shown_name(stored.name()) + ": "; });
   }
 
   void add_sector(const PB::DESIGN::SECTOR& stored, int index) {
@@ -126,7 +132,7 @@ class POPULATION {
       const PB::DESIGN::INSTANCE& instance = stored.instance(position);
       within(stored, {{"sector", index}, {"instance", position}}, [&] {
         msg_require(!instance.uid().empty(), "an instance has no uid");
-        msg_with_context([&] { add_instance(instance, known); }, "instance %s: ", instance.uid());
+        msg_with_context([&] { add_instance(instance, known); }, "instance %s: ", gen_shown_name(instance.uid()));
       });
     }
   }
@@ -146,7 +152,8 @@ class POPULATION {
       settings.values = load_values(stored, *intent);
     } else {
       // The assembly leaves such a block out, so its settings would be lost without a word.
-      msg_require(stored.attribute().empty(), "its type %s has no attributes that a design can set", stored.type());
+      msg_require(stored.attribute().empty(), "its type %s has no attributes that a design can set",
+                  gen_shown_name(stored.type()));
     }
     settings.rpi = load_rpi(stored, m_asm_data);
   }
@@ -216,7 +223,13 @@ DBCM_PROJECT_OPTIONS load_options(const PB::DESIGN::PROJECT& stored, const std::
 DEV_PART_ENUM find_part(const PB::DESIGN& stored, const std::string& path) {
   msg_require(!stored.part().empty(), "%s: the design names no part", path);
   const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(stored.part());
-  msg_require(part != DEV_PART_GENERIC, "%s: unknown part \"%s\"", path, stored.part());
+  if (part == DEV_PART_GENERIC) {
+    std::vector<std::string_view> parts;
+    for (const DEV_PART_ENUM known : DEV_PART_MANAGER().get_part_list()) {
+      parts.emplace_back(dstr_get_user_string(known));
+    }
+    dbcm_fail_unknown(stored.part(), parts, "%s: unknown part \"%s\"", path, gen_shown_name(stored.part()));
+  }
   msg_require(DEV_PART_MANAGER().test_part_trait_of(part, DEV_PART_TRAIT_POF_SUPPORTED),
               "%s: part %s is not supported: the catalogue lists it, but nothing can be assembled for it", path,
               dstr_get_user_string(part));
@@ -249,6 +262,22 @@ std::unique_ptr<const DBCM_DESIGN_NAMES> find_names(const PB::DESIGN& stored, co
 
 }  // namespace
 
+std::vector<std::string_view> dbcm_value_names(const DBCM_ATTRIBUTE& attribute) {
+  std::vector<std::string_view> names;
+  for (const DBCM_ATTRIBUTE::VALUE& value : attribute.get_values()) {
+    names.push_back(value.name.name());
+  }
+  return names;
+}
+
+std::vector<std::string> dbcm_attribute_names(const DBCM_FLAT_INTENT& intent, std::string_view block_type) {
+  std::vector<std::string> names;
+  for (int index = 0; index < intent.get_nattributes(); ++index) {
+    names.push_back(asmmdb_get_name_convert().to_asm_name(block_type, intent.get_attribute_name(index)));
+  }
+  return names;
+}
+
 DBCM_DESIGN::DBCM_DESIGN(const std::string& path, NAMES names) {
   PB::DESIGN stored;
   PB_TEXT_PLACES places;
@@ -267,7 +296,8 @@ DBCM_DESIGN::DBCM_DESIGN(const std::string& path, NAMES names) {
     m_chip = std::make_unique<DBCM_CHIP>(*m_device, std::move(population.m_settings), load_vsections(stored));
     m_options = load_options(stored.project(), std::filesystem::path(path).parent_path());
     m_routing_forest = load_routing_forest(stored);
-    m_pr_regions = dbcm_load_regions(stored.pr(), *m_device, std::filesystem::path(path).parent_path());
-    m_asd_regions = dbcm_load_regions(stored.asd(), *m_device, std::filesystem::path(path).parent_path());
   });
+  const DBCM_REGIONS_SOURCE regions{*m_device, checked_names.get(), path, places};
+  m_pr_regions = dbcm_load_regions(stored.pr(), "pr", regions);
+  m_asd_regions = dbcm_load_regions(stored.asd(), "asd", regions);
 }

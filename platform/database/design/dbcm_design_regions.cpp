@@ -7,6 +7,7 @@
 #include "dbcm_loading.h"
 #include "dbcm_regions_loading.h"
 #include "design.pb.h"
+#include "gen_names.h"
 
 namespace {
 
@@ -16,10 +17,20 @@ std::vector<UID> load_uids(const google::protobuf::RepeatedPtrField<std::string>
   return {stored.begin(), stored.end()};
 }
 
+std::vector<std::string_view> uids_of(const DBCM_DEVICE& device) {
+  std::vector<std::string_view> uids;
+  for (const DBCM_TREE::ID id : device.get_tree().get_children()) {
+    uids.push_back(device.get_tree().get_uid(id).name());
+  }
+  return uids;
+}
+
 // The type of a design's instance, whose intent names what a region may use of it.
 const DBCM_FLAT_INTENT& intent_of(const DBCM_DEVICE& device, const std::string& uid) {
   const DBCM_TREE::ID id = device.get_tree().find(DBCM_SYMBOL(uid));
-  msg_require(id != DBCM_TREE::INVALID, "the design has no instance %s", uid);
+  if (id == DBCM_TREE::INVALID) {
+    dbcm_fail_unknown(uid, uids_of(device), "the design has no instance %s", gen_shown_name(uid));
+  }
   const DBCM_FLAT_INTENT* intent = device.get_asm_data().get_flat_intent(device.get_tree().name(id));
   msg_require(intent != nullptr, "block type %s has no intent", device.get_tree().name(id).name());
   return *intent;
@@ -34,7 +45,10 @@ DBCM_REGIONS::ROUTING_BLOCKS load_routing_blocks(const PB::DESIGN::PARTITION& st
     std::vector<std::uint16_t>& paths = blocks.emplace_back(UID(block.uid()), std::vector<std::uint16_t>()).second;
     for (const std::string& path : block.path()) {
       const auto found = std::ranges::lower_bound(prefixes, path);
-      msg_require(found != prefixes.end() && *found == path, "routing block %s has no path \"%s\"", block.uid(), path);
+      if (found == prefixes.end() || *found != path) {
+        dbcm_fail_unknown(path, {prefixes.begin(), prefixes.end()}, "routing block %s has no path \"%s\"", block.uid(),
+                          gen_shown_name(path));
+      }
       paths.push_back(static_cast<std::uint16_t>(found - prefixes.begin()));
     }
   }
@@ -62,12 +76,20 @@ DBCM_REGIONS::RESTRICTED_BLOCKS load_restricted_blocks(const PB::DESIGN::PARTITI
     for (const PB::DESIGN::RESTRICTED_ATTRIBUTE& attribute : block.attribute()) {
       const std::string flat_name = asmmdb_get_name_convert().to_flat_name(attribute.name());
       const int index = intent.get_attribute_index(flat_name);
-      msg_require(index >= 0, "restricted block %s has no attribute \"%s\"", block.uid(), attribute.name());
+      if (index < 0) {
+        const DBCM_SYMBOL type = device.get_tree().name(device.get_tree().find(DBCM_SYMBOL(block.uid())));
+        const std::vector<std::string> names = dbcm_attribute_names(intent, type.name());
+        dbcm_fail_unknown(attribute.name(), {names.begin(), names.end()}, "restricted block %s has no attribute \"%s\"",
+                          block.uid(), gen_shown_name(attribute.name()));
+      }
       const std::set<std::string> names(attribute.value().begin(), attribute.value().end());
       std::vector<DBCM_SYMBOL> values;
       for (const std::string& name : names) {
-        msg_require(intent.get_attribute(index).find_value(name) != nullptr,
-                    "attribute \"%s\" of restricted block %s has no value \"%s\"", attribute.name(), block.uid(), name);
+        if (intent.get_attribute(index).find_value(name) == nullptr) {
+          dbcm_fail_unknown(name, dbcm_value_names(intent.get_attribute(index)),
+                            "attribute \"%s\" of restricted block %s has no value \"%s\"", attribute.name(),
+                            block.uid(), gen_shown_name(name));
+        }
         values.emplace_back(name);
       }
       const auto sorted_index = std::ranges::lower_bound(flat_names, flat_name) - flat_names.begin();
@@ -97,23 +119,40 @@ DBCM_REGION_REVISION load_revision(const PB::DESIGN::REVISION& stored, const std
   return revision;
 }
 
+// Runs `body`. An input error that it throws gets the place that the steps lead to, and `context`, in front.
+template <class BODY>
+void within(const DBCM_REGIONS_SOURCE& source, std::initializer_list<PB_TEXT_PLACES::STEP> steps,
+            const std::string& context, BODY&& body) {
+  msg_with_context_from(body, [&] { return source.places.locate(source.path, steps) + ": " + context; });
+}
+
 }  // namespace
 
-DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, const DBCM_DEVICE& device,
-                                      const std::filesystem::path& folder) {
+DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std::string_view field,
+                                      const DBCM_REGIONS_SOURCE& source) {
+  const std::filesystem::path folder = std::filesystem::path(source.path).parent_path();
   DBCM_DESIGN_REGIONS result;
   result.revision_name = stored.revision_name();
   result.initialized_ram = load_uids(stored.initialized_ram());
   std::set<std::string> names;
-  for (const PB::DESIGN::PARTITION& partition : stored.partition()) {
-    msg_require(!partition.name().empty(), "partition %u has no name", result.regions.size());
-    // Two regions of one name would write their files over each other.
-    msg_require(names.insert(partition.name()).second, "partition %s is named twice", partition.name());
-    dbcm_within("partition " + partition.name(), [&] {
+  for (int index = 0; index < stored.partition_size(); ++index) {
+    const PB::DESIGN::PARTITION& partition = stored.partition(index);
+    within(source, {{field}, {"partition", index}}, "", [&] {
+      msg_require(!partition.name().empty(), "partition %u has no name", index);
+      // Two regions of one name would write their files over each other.
+      msg_require(names.insert(partition.name()).second, "partition %s is named twice",
+                  gen_shown_name(partition.name()));
+    });
+    const std::string context = "partition " + gen_shown_name(partition.name()) + ": ";
+    for (int block = 0; block < partition.block_size() && source.names != nullptr; ++block) {
+      within(source, {{field}, {"partition", index}, {"block", block}}, context,
+             [&] { source.names->check_region_block(partition.block(block), source.device); });
+    }
+    within(source, {{field}, {"partition", index}}, context, [&] {
       result.regions.push_back({partition.name(),
                                 load_uids(partition.block()),
-                                load_routing_blocks(partition, device),
-                                load_restricted_blocks(partition, device),
+                                load_routing_blocks(partition, source.device),
+                                load_restricted_blocks(partition, source.device),
                                 {partition.routing().begin(), partition.routing().end()},
                                 load_uids(partition.power_tile()),
                                 load_revision(partition.revision(), folder)});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "asmmdb_device.h"
+#include "dbcm_device.h"
 #include "dev_sys.h"
 
 // The sectors, uids and block types that a design may name. A person writes a design by hand, and a name that the
@@ -23,9 +24,13 @@ class DBCM_DESIGN_NAMES {
   // Throws MSG_USER_ERROR unless the uid is a block of the sector, and the type is that block's type.
   void check_instance(const ASMMDB_TYPE_SECTOR_INSTANCE& sector, const std::string& uid, const std::string& type) const;
 
+  // Throws MSG_USER_ERROR unless the uid, a block that a region of the design lists, is an instance of the design and
+  // lies in a core sector: the regions of partial reconfiguration and of SEU detection hold no other.
+  void check_region_block(const std::string& uid, const DBCM_DEVICE& design) const;
+
  private:
   std::string m_part;
-  bool m_has_cb_sector;
+  DEV_FAMILY_ENUM m_family;
   const ASMMDB_ITYPE_FACTORY* m_factory = nullptr;
   const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
 };

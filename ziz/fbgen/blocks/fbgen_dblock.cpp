@@ -137,6 +137,19 @@ bool FBGEN_DBLOCK::get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bi
   });
 }
 
+bool FBGEN_DBLOCK::set_region_frames(const std::uint8_t* frames, std::uint32_t count) {
+  return msg_guard([&] {
+    FBGEN_ASSERT(frames != nullptr, "frames != nullptr");
+    msg_require(m_frames.empty(), "The frames of block %s are made already, and cannot take a region", type_name());
+    msg_require(count == get_number_of_potential_frames(), "A region of %u frames for block %s, which has %u", count,
+                type_name(), get_number_of_potential_frames());
+    m_region_frames.assign(count, false);
+    for (std::uint32_t frame = 0; frame < count; ++frame) {
+      m_region_frames[frame] = cvtl_get_bit(frames, frame);
+    }
+  });
+}
+
 void FBGEN_DBLOCK::dump_expected_data(const std::string& path) {
   FBGEN_ASSERT(m_frame_mgr != nullptr, "m_frame_mgr != nullptr");
   m_frame_mgr->dump_expected_data(path);

@@ -1,0 +1,98 @@
+#include "gen_names.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t MAX_SUGGESTIONS = 5;
+
+// A name that is this many times as long as every candidate is near none of them.
+constexpr std::size_t FAR_LONGER = 2;
+
+// The letters to insert, delete or replace to turn the one name into the other.
+std::size_t edit_distance(std::string_view name, std::string_view candidate) {
+  // Once the first i letters of the name are taken, entry j is the distance to the candidate's first j letters.
+  std::vector<std::size_t> row(candidate.size() + 1);
+  std::iota(row.begin(), row.end(), 0);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i + 1;
+    for (std::size_t j = 0; j < candidate.size(); ++j) {
+      const std::size_t above = row[j + 1];
+      row[j + 1] = std::min({above + 1, row[j] + 1, diagonal + (name[i] == candidate[j] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row.back();
+}
+
+// How far a name lies from a candidate: 0 for the name itself, 1 for a candidate that the name begins or ends, and
+// else one more than the edit distance, so that those come first.
+std::size_t distance(std::string_view name, std::string_view candidate) {
+  if (candidate == name) {
+    return 0;
+  }
+  if (candidate.starts_with(name) || candidate.ends_with(name)) {
+    return 1;
+  }
+  return 1 + edit_distance(name, candidate);
+}
+
+bool is_far_longer(std::string_view name, const std::vector<std::string_view>& names) {
+  const std::size_t longest = std::ranges::max(names, {}, &std::string_view::size).size();
+  return name.size() > FAR_LONGER * longest;
+}
+
+}  // namespace
+
+std::string gen_shown_name(std::string_view name) {
+  constexpr char DIGITS[] = "0123456789abcdef";
+  constexpr char FIRST_PRINTABLE = ' ';
+  constexpr char LAST_PRINTABLE = '~';
+  const std::string_view kept = name.substr(0, GEN_SHOWN_NAME_BYTES);
+  std::string text;
+  for (const char byte : kept) {
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (byte >= FIRST_PRINTABLE && byte <= LAST_PRINTABLE) {
+      text += byte;
+    } else {
+      const auto code = static_cast<unsigned char>(byte);
+      text += {'\\', 'x', DIGITS[code / 16], DIGITS[code % 16]};
+    }
+  }
+  if (kept.size() < name.size()) {
+    text += "... (" + std::to_string(name.size()) + " bytes)";
+  }
+  return text;
+}
+
+std::string gen_nearest_names(std::string_view name, std::vector<std::string_view> names) {
+  std::ranges::sort(names);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  if (names.empty()) {
+    return {};
+  }
+  // Then all are as far: when they are few, they are listed all the same, in name order.
+  const bool is_far = is_far_longer(name, names);
+  if (is_far && names.size() > MAX_SUGGESTIONS) {
+    return {};
+  }
+
+  std::vector<std::pair<std::size_t, std::string_view>> ranked;
+  ranked.reserve(names.size());
+  for (const std::string_view candidate : names) {
+    ranked.emplace_back(is_far ? 0 : distance(name, candidate), candidate);
+  }
+  const auto shown = ranked.begin() + static_cast<std::ptrdiff_t>(std::min(MAX_SUGGESTIONS, ranked.size()));
+  std::partial_sort(ranked.begin(), shown, ranked.end());
+
+  std::string text;
+  for (auto entry = ranked.begin(); entry != shown; ++entry) {
+    text += text.empty() ? (ranked.size() <= MAX_SUGGESTIONS ? ", only " : ", the nearest are ") : ", ";
+    text += entry->second;
+  }
+  return text;
+}
