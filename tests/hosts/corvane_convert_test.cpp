@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <tuple>
+
+#include <sys/stat.h>
 
 #include "asm2_iscripting0.h"
 #include "cvtl_bits.h"
@@ -639,7 +642,7 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
     const char* error;
   };
   const CASE cases[]{
-      {m_folder.path("missing.sof"), {}, "Cannot open the SOF"},
+      {m_folder.path("missing.sof"), {}, "missing.sof: cannot open the file: No such file or directory"},
       {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
@@ -668,7 +671,8 @@ TEST_F(CorvaneConvert, AWriteCutShortLeavesTheEarlierStreamWholeAndExitsWithOne)
     return convert(example_sof());
   }();
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error"), HasSubstr(m_output))));
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre("Error: Cannot write the bitstream to " + m_output + ": File too large"));
   EXPECT_EQ(read_file(m_output), "earlier");
   EXPECT_THAT(m_folder.list(), ElementsAre("example.rbf"));
 }
@@ -1500,7 +1504,7 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
     std::string error;
   };
   const CASE cases[]{
-      {sof_of("blink"), m_folder.path("missing.pmsf"), "Cannot open the PMSF"},
+      {sof_of("blink"), m_folder.path("missing.pmsf"), "missing.pmsf: cannot open the file: No such file or directory"},
       {sof_of("blink"), m_folder.write("cut.pmsf", pmsf.substr(0, pmsf.size() / 2)), "cut.pmsf"},
       {sof_of("blink"), m_folder.write("flipped.pmsf", flipped), "flipped.pmsf"},
       {sof_of("blink"), sof_of("blink"), "is a SOF, not the PMSF of a region"},
@@ -1530,6 +1534,91 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       }
     }
   }
+}
+
+// The output is compared with the inputs as files, so that no other spelling of an input's path gets past; and it
+// must have a folder to go into. Each refusal comes before any work and leaves every file as it was.
+TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
+  const std::string sof = m_folder.write("r6.sof", read_file(sof_of("blink")));
+  const std::string pmsf = m_folder.write("blinky.pmsf", read_file(pmsf_of("blink")));
+  const std::string ini = m_folder.write("settings.ini", "");
+  std::filesystem::create_symlink("r6.sof", m_folder.path("link.sof"));
+  std::filesystem::create_hard_link(sof, m_folder.path("hard.sof"));
+  const std::string region = "--region";
+  struct CASE {
+    ARGUMENTS arguments;
+    std::string error;
+  };
+  const CASE cases[]{
+      {{sof, "-o", sof}, "The output " + sof + " is the same file as the input " + sof},
+      {{sof, region, pmsf, "-o", sof}, "The output " + sof + " is the same file as the input " + sof},
+      {{sof, "-o", m_folder.path("./r6.sof")}, "is the same file as the input " + sof},
+      {{sof, "-o", m_folder.path("link.sof")}, "The output " + m_folder.path("link.sof") + " is the same file"},
+      {{sof, "-o", m_folder.path("hard.sof")}, "The output " + m_folder.path("hard.sof") + " is the same file"},
+      {{m_folder.path("link.sof"), "-o", sof}, "is the same file as the input " + m_folder.path("link.sof")},
+      {{sof, region, pmsf, "-o", pmsf}, "The output " + pmsf + " is the same file as the input " + pmsf},
+      {{sof, "--ini", ini, "-o", ini}, "The output " + ini + " is the same file as the input " + ini},
+      {{sof, "-o", m_folder.path("no/such.rbf")},
+       "The folder " + m_folder.path("no") + " of the output " + m_folder.path("no/such.rbf") + " does not exist"},
+      {{sof, "-o", sof + "/under.rbf"}, sof + " is no folder, so the output " + sof + "/under.rbf cannot be written"},
+  };
+  for (const CASE& refused : cases) {
+    expect_host_refuses("corvane_convert", refused.arguments, refused.error, m_folder);
+  }
+}
+
+// A device or a FIFO takes the bytes as they come, and the size that is printed is the count of them.
+TEST_F(PartialBitstream, WritesStraightThroughToADeviceOrAFifo) {
+  const std::string fifo = m_folder.path("stream.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const ARGUMENTS& options :
+       {ARGUMENTS{}, ARGUMENTS{"--format", "dat"}, ARGUMENTS{"--region", pmsf_of("blink")}}) {
+    ARGUMENTS arguments{sof_of("blink"), "-o", m_output};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const PROGRAM_RESULT to_file = run_host("corvane_convert", arguments);
+    ASSERT_EQ(to_file.status, 0) << to_file.err;
+    const std::string expected = read_file(m_output);
+    const auto printed = [](const std::string& path, const std::string& bytes) {
+      return path + ": " + std::to_string(bytes.size()) + " bytes";
+    };
+    ASSERT_THAT(lines_of(to_file.out), ::testing::Contains(printed(m_output, expected)));
+
+    arguments[2] = "/dev/null";
+    const PROGRAM_RESULT to_null = run_host("corvane_convert", arguments);
+    EXPECT_EQ(to_null.status, 0) << to_null.err;
+    EXPECT_THAT(lines_of(to_null.out), ::testing::Contains(printed("/dev/null", expected)));
+
+    arguments[2] = fifo;
+    std::string received;
+    std::thread reader([&] { received = read_file(fifo); });
+    const PROGRAM_RESULT to_fifo = run_host("corvane_convert", arguments);
+    reader.join();
+    EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+    EXPECT_THAT(lines_of(to_fifo.out), ::testing::Contains(printed(fifo, expected)));
+    EXPECT_TRUE(received == expected) << ::testing::PrintToString(options);
+  }
+}
+
+// As `<(zcat top.sof.gz)` gives them: the SOF and the PMSF through FIFOs, each written by another thread.
+TEST_F(PartialBitstream, ReadsTheSofAndTheMaskFileFromFifos) {
+  const ARGUMENTS arguments{"--region", pmsf_of("blink"), "-o", m_output};
+  ARGUMENTS from_files{sof_of("blink")};
+  from_files.insert(from_files.end(), arguments.begin(), arguments.end());
+  ASSERT_EQ(run_host("corvane_convert", from_files).status, 0);
+  const std::string expected = read_file(m_output);
+
+  std::vector<std::thread> writers;
+  ARGUMENTS from_fifos{m_folder.path("sof.fifo"), "--region", m_folder.path("pmsf.fifo"), "-o", m_output};
+  for (const auto& [fifo, file] : {std::pair{from_fifos[0], sof_of("blink")}, {from_fifos[2], pmsf_of("blink")}}) {
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writers.emplace_back([fifo, file] { std::ofstream(fifo, std::ios::binary) << read_file(file); });
+  }
+  const PROGRAM_RESULT result = run_host("corvane_convert", from_fifos);
+  for (std::thread& writer : writers) {
+    writer.join();
+  }
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(read_file(m_output) == expected);
 }
 
 // The name is read from the mask file, which the terminal must not take for a command.

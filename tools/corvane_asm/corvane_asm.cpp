@@ -6,6 +6,7 @@
 #include <CLI/Formatter.hpp>
 
 #include "asm2_iscripting0.h"
+#include "host_files.h"
 #include "host_options.h"
 #include "host_parts.h"
 #include "host_project.h"
@@ -15,9 +16,15 @@ namespace {
 
 constexpr const char* OPEN_PROJECT = "open_project_data";
 
-void assemble(const std::string& design_path, const std::string& sof_path) {
+void assemble(const CLI::App& app, const std::string& design_path, const std::string& sof_path) {
   host_register_parts();
   HOST_PROJECT project(design_path, sof_path);
+  // Before any work: no output may destroy an input, and each goes into a folder that is there.
+  std::vector<std::string> inputs = host_common_inputs(app);
+  const std::vector<std::string> design_inputs = project.get_input_files();
+  inputs.insert(inputs.end(), design_inputs.begin(), design_inputs.end());
+  host_refuse_outputs_over_inputs(project.get_output_files(), inputs);
+  host_require_output_folders(project.get_output_files());
 
   ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
   scripting.open_project(project);
@@ -103,7 +110,7 @@ int main(int argc, char** argv) {
       }
       run_command(shell, *command, arguments);
     } else {
-      assemble(design_path, sof_path);
+      assemble(app, design_path, sof_path);
     }
   });
 }

@@ -1,7 +1,6 @@
 #include "convert_flat.h"
 
 #include <array>
-#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -95,7 +94,7 @@ void write_blocks(FBGEN_IGEN& gen, const std::string& output_path) {
     block->read_block_data(bytes.data());
     file.stream().write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  msg_require(file.finish(), "Cannot write the bitstream %s", output_path);
+  file.finish_or_fail("Cannot write the bitstream to " + output_path);
 }
 
 }  // namespace
@@ -116,6 +115,5 @@ CONVERT_SUMMARY convert_flat_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof, 
   } else {
     stream_require(gen.write_to_file(output_path, settings.m_format), "write_to_file");
   }
-  summary.m_stream_bytes = std::filesystem::file_size(output_path);
   return summary;
 }

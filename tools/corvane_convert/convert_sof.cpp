@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +23,21 @@ void read(std::istream& in, const std::string& path, const auto& what, const cha
   if (const POF_RESULT result = what(*transport); !result) {
     msg_fail("Cannot read the %s %s: %s", kind, path, result.reason());
   }
+}
+
+// The whole file, read once, so that a FIFO or a pipe (as `<(zcat top.sof.gz)` gives) reads as well as a file.
+std::istringstream read_input(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
+  std::ostringstream content;
+  content << file.rdbuf();
+  msg_require(!file.bad(), "%s: cannot read the file: %s", path, std::strerror(errno));
+  return std::istringstream(std::move(content).str());
+}
+
+bool is_regular_file(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
 }
 
 std::string read_text(const std::string& path) {
@@ -75,13 +93,15 @@ std::string CONVERT_SOF::get_device_file(const std::string& name) const {
 }
 
 CONVERT_SOF convert_read_sof(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  msg_require(file.is_open(), "Cannot open the SOF %s", path);
+  std::istringstream file = read_input(path);
   const POF_IIO_FACTORY& io = *pof_get_io_factory();
 
   POF_PROGRAMMING_OBJECT object;
   read(file, path, [&](POF_IINPUT_TRANSPORT& transport) { return io.read(transport, object); });
   if (object.kind != POF_FILE_KIND::SOF) {
+    // The reader of the first generation opens the file itself.
+    msg_require(is_regular_file(path), "%s is no SOF, or one of the first generation, which must be a regular file",
+                path);
     std::string part_name;
     std::unique_ptr<PGMIO_IPOF2_DATA> sections = read_first_generation(path, part_name);
     msg_require(sections != nullptr, "%s is no SOF", path);
@@ -108,8 +128,7 @@ const POF_ISECTION* CONVERT_REGION::get_mask(std::uint32_t x, std::uint32_t y, P
 }
 
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof) {
-  std::ifstream file(path, std::ios::binary);
-  msg_require(file.is_open(), "Cannot open the PMSF %s", path);
+  std::istringstream file = read_input(path);
   const POF_IIO_FACTORY& io = *pof_get_io_factory();
 
   POF_PROGRAMMING_OBJECT object;

@@ -1,7 +1,6 @@
 #include "convert_stream.h"
 
 #include <array>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string_view>
@@ -85,7 +84,6 @@ class CONVERTER {
     FBGEN_ITOP_BITSTREAM& top = writer.top();
     stream_require(top.write_to_file(output_path, m_settings.m_format, 0, top.get_bitfield_count() - 1, false) == 1,
                    "write_to_file");
-    m_summary.m_stream_bytes = std::filesystem::file_size(output_path);
     return m_summary;
   }
 

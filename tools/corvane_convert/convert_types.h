@@ -14,9 +14,8 @@ struct CONVERT_SETTINGS {
 };
 
 struct CONVERT_SUMMARY {
-  std::uint32_t m_sectors = 0;      // that had an image
-  std::uint64_t m_image_bytes = 0;  // of those images
-  std::uint64_t m_stream_bytes = 0;
+  std::uint32_t m_sectors = 0;              // that had an image
+  std::uint64_t m_image_bytes = 0;          // of those images
   std::vector<std::uint8_t> m_root_digest;  // of the first block, which no hash block covers
   // Of a partial bitstream: the region's name, and the frames that hold its bits.
   std::string m_region;

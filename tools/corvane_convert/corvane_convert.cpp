@@ -11,6 +11,7 @@
 
 #include "convert.h"
 #include "convert_sof.h"
+#include "host_files.h"
 #include "host_options.h"
 
 namespace {
@@ -42,22 +43,38 @@ void print_root_digest(const CONVERT_SUMMARY& summary) {
 
 void convert(const std::string& sof_path, const std::string& output_path, const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
-  const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output_path);
+  HOST_OUTPUT output(output_path);
+  const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output.writer_path());
+  const std::uint64_t bytes = output.finish();
   // Unlike the region's line, this one keeps its held form for every count: "in 1 sectors" for a flat device.
   std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in " << summary.m_sectors
             << " sectors\n"
-            << output_path << ": " << summary.m_stream_bytes << " bytes\n";
+            << output_path << ": " << bytes << " bytes\n";
   print_root_digest(summary);
 }
 
 void convert_region(const std::string& sof_path, const std::string& region_path, const std::string& output_path,
                     const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
-  const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region_path, settings, output_path);
+  HOST_OUTPUT output(output_path);
+  const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region_path, settings, output.writer_path());
+  const std::uint64_t bytes = output.finish();
   std::cout << region_path << ": region " << summary.m_region << ", " << counted(summary.m_region_frames, "frame")
             << " of CRAM and ERAM in " << counted(summary.m_sectors, "sector") << '\n'
-            << output_path << ": " << summary.m_stream_bytes << " bytes\n";
+            << output_path << ": " << bytes << " bytes\n";
   print_root_digest(summary);
+}
+
+// Before any work: the output may destroy no input, and goes into a folder that is there.
+void check_files(const CLI::App& app, const std::string& sof_path, const std::string& region_path,
+                 const std::string& output_path) {
+  std::vector<std::string> inputs = host_common_inputs(app);
+  inputs.push_back(sof_path);
+  if (!region_path.empty()) {
+    inputs.push_back(region_path);
+  }
+  host_refuse_outputs_over_inputs({output_path}, inputs);
+  host_require_output_folders({output_path});
 }
 }  // namespace
 
@@ -90,6 +107,7 @@ int main(int argc, char** argv) {
       ->option_text("sha256|sha384");
   return host_main(app, argc, argv, [&] {
     settings.m_stream.m_codebook = !no_codebook;
+    check_files(app, sof_path, region_path, output_path);
     if (region_path.empty()) {
       convert(sof_path, output_path, settings);
     } else {

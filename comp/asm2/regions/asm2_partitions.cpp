@@ -11,6 +11,9 @@
 #include "asm2_ipartitions.h"
 #include "asmmdb_symbols.h"
 #include "msg_check.h"
+#include "regions/asm2_asd_assemble.h"
+#include "regions/asm2_pr_assemble.h"
+#include "regions/asm2_regions_analyzer.h"
 #include "support/asm2_module.h"
 
 ASM2_MODULE("asm2_partitions");
@@ -297,4 +300,14 @@ ASM2_IPARTITIONS* vantor_create_ipartitions(const DBCM_REGIONS& regions, ASM2_IP
     }
     ASM2_FAIL("Unknown DBCM Regions Type");
   });
+}
+
+ASM2_REGION_FILES vantor_get_region_files(const ASM2_IPARTITIONS& partitions, const std::string& family) {
+  if (partitions.get_npartitions() == 0) {
+    return {};
+  }
+  if (const auto* pr = dynamic_cast<const ASM2_IPR_PARTITIONS*>(&partitions)) {
+    return {.m_written = asm2_pr_written_files(*pr, family), .m_read = asm2_pr_base_files(*pr)};
+  }
+  return {.m_written = {asm2_asd_smh_path(dynamic_cast<const ASM2_IASD_PARTITIONS&>(partitions)).fullpath()}};
 }
