@@ -345,6 +345,9 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("base.design"), "-o", in("fresh/top.sof")},
        "The folder " + in("fresh") + " of the output " + in("fresh/top.sof") + " does not exist; create it first"},
       {{in("asd.design"), "-o", in("acr.xml/top.sof")}, in("acr.xml") + " is no folder"},
+      {{in("base.design"), "-o", "/dev/null"},
+       "The output /dev/null is no regular file, and /dev/null.static.msf would be written beside it"},
+      {{in("asd.design"), "-o", "/dev/null"}, "The output /dev/null is no regular file, and /dev/"},
       {{in("nosuch.design"), "-o", in("top.sof")},
        in("nosuch.design") + ": cannot open the file: No such file or directory"},
   };

@@ -23,8 +23,11 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
   std::vector<std::string> inputs = host_common_inputs(app);
   const std::vector<std::string> design_inputs = project.get_input_files();
   inputs.insert(inputs.end(), design_inputs.begin(), design_inputs.end());
-  host_refuse_outputs_over_inputs(project.get_output_files(), inputs);
-  host_require_output_folders(project.get_output_files());
+  const std::vector<std::string> outputs = project.get_output_files();
+  host_refuse_outputs_over_inputs(outputs, inputs);
+  host_require_output_folders(outputs);
+  // The mask files and sensitivity maps follow the SOF, which comes first.
+  host_refuse_files_beside_a_stream(sof_path, {outputs.begin() + 1, outputs.end()});
 
   ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
   scripting.open_project(project);

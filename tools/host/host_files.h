@@ -21,6 +21,10 @@ void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, co
 // Throws MSG_USER_ERROR, naming the folder once, when the folder of an output does not exist or is no folder.
 void host_require_output_folders(const std::vector<std::string>& outputs);
 
+// Throws MSG_USER_ERROR when an output that is no regular file (a device such as /dev/null, a FIFO) would have other
+// files written beside it, in its folder: those files would land in /dev, or beside the pipe.
+void host_refuse_files_beside_a_stream(const std::string& output, const std::vector<std::string>& beside);
+
 // An output of a writer that takes a path. A regular file, or one not there yet, is written by the writer as it is;
 // the size is then the file's. Any other file (a FIFO, a device such as /dev/null) is written straight through a pipe
 // that the writer gets in its place, and its size is the count of the bytes that went through.
