@@ -21,8 +21,8 @@ std::string gen_shown_name(std::string_view name);
 // The right names for a wrong one, to end a message with: ", only A, B" when there are no more than are shown, or else
 // ", the nearest are A, B, C, D, E". Nearest come first: a name that the wrong one begins or ends (a name cut short, or
 // one without its place prefix, as "lab0" for "x0y0_lab0"), then by the letters to insert, delete or replace; ties in
-// name order. A wrong name more than twice as long as the longest right one is near none of them, and is compared with
-// none. Empty when there are no names.
+// name order. An empty wrong name, or one more than twice as long as the longest right one, is near none of them, and
+// is compared with none. Empty when there are no names.
 std::string gen_nearest_names(std::string_view name, std::vector<std::string_view> names);
 
 CORVANE_PLATFORM_END

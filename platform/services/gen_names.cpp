@@ -40,9 +40,11 @@ std::size_t distance(std::string_view name, std::string_view candidate) {
   return 1 + edit_distance(name, candidate);
 }
 
-bool is_far_longer(std::string_view name, const std::vector<std::string_view>& names) {
+// A name far longer than every candidate, or an empty one (a value that a design left out), is no nearer to one
+// candidate than to another.
+bool is_near_none(std::string_view name, const std::vector<std::string_view>& names) {
   const std::size_t longest = std::ranges::max(names, {}, &std::string_view::size).size();
-  return name.size() > FAR_LONGER * longest;
+  return name.empty() || name.size() > FAR_LONGER * longest;
 }
 
 }  // namespace
@@ -76,15 +78,15 @@ std::string gen_nearest_names(std::string_view name, std::vector<std::string_vie
     return {};
   }
   // Then all are as far: when they are few, they are listed all the same, in name order.
-  const bool is_far = is_far_longer(name, names);
-  if (is_far && names.size() > MAX_SUGGESTIONS) {
+  const bool near_none = is_near_none(name, names);
+  if (near_none && names.size() > MAX_SUGGESTIONS) {
     return {};
   }
 
   std::vector<std::pair<std::size_t, std::string_view>> ranked;
   ranked.reserve(names.size());
   for (const std::string_view candidate : names) {
-    ranked.emplace_back(is_far ? 0 : distance(name, candidate), candidate);
+    ranked.emplace_back(near_none ? 0 : distance(name, candidate), candidate);
   }
   const auto shown = ranked.begin() + static_cast<std::ptrdiff_t>(std::min(MAX_SUGGESTIONS, ranked.size()));
   std::partial_sort(ranked.begin(), shown, ranked.end());

@@ -44,6 +44,9 @@ TEST(NearestNames, ComeByDistanceThenInNameOrder) {
       // Longer yet: near none, so that few are listed in name order and many not at all.
       {far, {"zz", "a"}, ", only a, zz"},
       {far, {"a", "b", "c", "d", "e", "zz"}, ""},
+      // An empty name, as a value left out, is near none either.
+      {"", {"b", "a"}, ", only a, b"},
+      {"", {"a", "b", "c", "d", "e", "f"}, ""},
   };
   for (const auto& [name, names, nearest] : cases) {
     EXPECT_EQ(gen_nearest_names(name, names), nearest) << name;
