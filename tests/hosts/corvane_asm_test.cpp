@@ -158,6 +158,13 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
                                                      "name: \"static\" block: \"x5y0_lab0\"");
   const std::string misspelt_asd =
       edited_example("examples/asd.design", "block: \"x1y0_ram0\"", "block: \"x9y9_ram0\"");
+  // A power tile of the blinky region, and an initialized RAM of the design.
+  const auto tile = [](const std::string& uid) {
+    return edited_example("examples/pr/base.design", "block: \"x0y0_lab1\"",
+                          "block: \"x0y0_lab1\" power_tile: \"" + uid + '"');
+  };
+  const std::string misspelt_ram =
+      edited_example("examples/pr/base.design", "pr {", "pr {\n  initialized_ram: \"x1y0_rm0\"");
   struct CASE {
     std::string design;
     ARGUMENTS options;
@@ -182,6 +189,20 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        {},
        place_of(misspelt_asd, "block: \"x9y9_ram0\"") +
            ": partition root: block x9y9_ram0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
+           "x0y0_router0"},
+      {tile("x0y0_lab9"),
+       {},
+       place_of(tile("x0y0_lab9"), "power_tile") +
+           ": partition blinky: power tile x0y0_lab9 is no block of part OV7A1, the nearest are x0y0_lab0, x0y0_lab1, "
+           "x0y0_lab2, x0y0_lab3, "},
+      {tile("io_pad0_0"),
+       {},
+       "partition blinky: power tile io_pad0_0 lies in sector IO_0_0, and a region holds only blocks of the core "
+       "sectors"},
+      {misspelt_ram,
+       {},
+       place_of(misspelt_ram, "initialized_ram") +
+           ": initialized RAM: block x1y0_rm0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
            "x0y0_router0"},
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:"},
       {"part: 'OV9'", {}, "unknown part \"OV9\""},
