@@ -49,22 +49,28 @@ bool is_near_none(std::string_view name, const std::vector<std::string_view>& na
 
 }  // namespace
 
-std::string gen_shown_name(std::string_view name) {
+std::string gen_shown_text(std::string_view text) {
   constexpr char DIGITS[] = "0123456789abcdef";
   constexpr char FIRST_PRINTABLE = ' ';
   constexpr char LAST_PRINTABLE = '~';
-  const std::string_view kept = name.substr(0, GEN_SHOWN_NAME_BYTES);
-  std::string text;
-  for (const char byte : kept) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char byte : text) {
     if (byte == '\\') {
-      text += "\\\\";
+      shown += "\\\\";
     } else if (byte >= FIRST_PRINTABLE && byte <= LAST_PRINTABLE) {
-      text += byte;
+      shown += byte;
     } else {
       const auto code = static_cast<unsigned char>(byte);
-      text += {'\\', 'x', DIGITS[code / 16], DIGITS[code % 16]};
+      shown += {'\\', 'x', DIGITS[code / 16], DIGITS[code % 16]};
     }
   }
+  return shown;
+}
+
+std::string gen_shown_name(std::string_view name) {
+  const std::string_view kept = name.substr(0, GEN_SHOWN_NAME_BYTES);
+  std::string text = gen_shown_text(kept);
   if (kept.size() < name.size()) {
     text += "... (" + std::to_string(name.size()) + " bytes)";
   }

@@ -18,6 +18,7 @@
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -253,6 +254,19 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       m_folder.write("top.sof", "earlier");
     }
   }
+}
+
+// A region's name from the design reaches the terminal escaped, in its hash and in the line of its file, which keeps
+// the name as it is.
+TEST_F(CorvaneAsm, PrintsARegionsNameEscaped) {
+  const PROGRAM_RESULT result =
+      assemble(edited_example("examples/pr/base.design", "name: \"blinky\"", "name: \"bl\\033[2Jinky\""));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_folder.path("bl\033[2Jinky.pmsf")));
+  const std::vector<std::string> lines = lines_of(result.out);
+  EXPECT_THAT(lines, Contains(StartsWith("PMSF bl\\x1b[2Jinky hash: ")));
+  EXPECT_THAT(lines, Contains("PR bitstream ID = 0x1 ; " + m_folder.path("bl\\x1b[2Jinky.pmsf")));
+  EXPECT_EQ(result.out.find('\033'), std::string::npos);
 }
 
 // A name comes before the others when it begins or ends with the wrong one, as one cut short or without its place

@@ -10,6 +10,7 @@
 
 #include "asm2_ipartitions.h"
 #include "asmmdb_symbols.h"
+#include "gen_names.h"
 #include "msg_check.h"
 #include "support/asm2_module.h"
 
@@ -58,7 +59,7 @@ std::vector<ASMMDB_SYMBOL> convert_block_uids(const std::vector<UID>& uids, cons
   for (const UID uid : uids) {
     const ASMMDB_SYMBOL symbol = symbols.find(uid.name());
     msg_require(symbol.is_not_null(), "Not able to retrieve a valid block uid from ASMMDB_SYMBOL using %s",
-                uid.cname());
+                gen_shown_name(uid.name()));
     result.push_back(symbol);
   }
   return result;
