@@ -113,6 +113,14 @@ TEST(Partitions, RefuseRegionsThatContradictTheRecordsOrEachOther) {
 
   EXPECT_EQ(asd_partitions(regions_of({{"root", {}}, {"top", {}}})), nullptr);
   EXPECT_THAT(msg_last_error(), HasSubstr("top"));
+
+  // Names from a file show their NUL and escape sequence.
+  const DBCM_DESIGN_REGIONS escaped = regions_of({{"static", {"x\033"}}, {"a", {"x\033"}}});
+  ASM2_PROJECT_REVISION_INFO escaped_records("out", "top.pmsf", {{}, {}});
+  EXPECT_EQ(vantor_create_ipartitions(escaped, ASM2_IPARTITIONS::PR, escaped_records), nullptr);
+  EXPECT_EQ(msg_last_error(), "Mapping already exists for x\\x1b");
+  EXPECT_EQ(asd_partitions(regions_of({{"root", {}}, {std::string("t\0op", 4), {}}})), nullptr);
+  EXPECT_EQ(msg_last_error(), "ASD region name t\\x00op is neither \"root\" nor a number");
 }
 
 TEST(Partitions, TakeTheReportOverFromTheHostsRevisionInfo) {
