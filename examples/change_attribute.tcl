@@ -7,6 +7,10 @@
 package require ::corvane::asm2
 namespace import -force ::corvane::asm2::*
 
+if {$argc != 2} {
+  puts stderr "usage: corvane_asm --script $argv0 IN.sof OUT.sof"
+  exit 2
+}
 lassign $argv input output
 set uid x0y0_lab0
 

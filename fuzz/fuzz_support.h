@@ -1,9 +1,10 @@
-// What the fuzz targets share: a scratch file for readers that take a path, and the repair of a container's CRCs, so
+// What the fuzz targets share: a scratch folder for readers that take a path, and the repair of a container's CRCs, so
 // that a mutated file is read past them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,14 +17,37 @@
 #include "cvtl_bits.h"
 #include "pof_sums.h"
 
-// A folder of the fuzz target's own, which each of its runs uses again. libFuzzer's forked runs come one at a time.
+// A fresh folder for one run of a fuzz target, in the system's temporary directory, removed when the run ends. Runs
+// of the same target, one after another or side by side (libFuzzer's -fork and -jobs), share nothing. A run that a
+// finding ends leaves its folder, which then holds the input as the target last wrote it.
+class FUZZ_FOLDER {
+ public:
+  FUZZ_FOLDER() {
+    const std::filesystem::path pattern =
+        std::filesystem::temp_directory_path() / (std::string("corvane_") + program_invocation_short_name + ".XXXXXX");
+    m_path = pattern.string();
+    if (mkdtemp(m_path.data()) == nullptr) {
+      std::perror(pattern.c_str());
+      std::abort();
+    }
+  }
+  ~FUZZ_FOLDER() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  FUZZ_FOLDER(const FUZZ_FOLDER&) = delete;
+  FUZZ_FOLDER& operator=(const FUZZ_FOLDER&) = delete;
+
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+// The folder of this run, made at the first call.
 inline const std::string& fuzz_folder() {
-  static const std::string s_folder = [] {
-    std::string folder = std::string("/tmp/corvane_") + program_invocation_short_name;
-    std::filesystem::create_directories(folder);
-    return folder;
-  }();
-  return s_folder;
+  static const FUZZ_FOLDER s_folder;
+  return s_folder.path();
 }
 
 // Writes the bytes to `name` in the folder and gives its path.

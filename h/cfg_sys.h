@@ -4,8 +4,10 @@
 // negative. Reading a value of another form throws MSG_USER_ERROR, with the name in the text.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export_sys.h"
 
@@ -22,7 +24,13 @@ std::string cfg_get_value(std::string_view name);
 void cfg_set_value(std::string_view name, std::string_view value);
 
 // Sets every value of an ini file; section names are ignored. A file that is missing or does not parse sets nothing and
-// throws MSG_USER_ERROR.
-void cfg_read_ini_file(const std::string& path);
+// throws MSG_USER_ERROR. Other tools may share the file, so a name that is no setting of ours is set all the same, and
+// given back, once each, in the order of the file.
+[[nodiscard]] std::vector<std::string> cfg_read_ini_file(const std::string& path);
+
+// Every setting that some part of the system reads, in byte order: the one list, which docs/settings.md explains.
+std::span<const std::string_view> cfg_get_known_names();
+
+bool cfg_is_known(std::string_view name);
 
 CORVANE_PLATFORM_END

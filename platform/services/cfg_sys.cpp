@@ -27,6 +27,82 @@ struct STORE {
   std::atomic<bool> is_empty = true;  // lets the usual look-up skip the lock
 };
 
+using namespace std::string_view_literals;
+
+constexpr std::array KNOWN_NAMES{
+    "ASM2_ENABLE_CRAM_HASH"sv,
+    "ASM2_ENABLE_HPIO_HASH"sv,
+    "PGMIO_GZ_COMPRESS_FILES"sv,
+    "asm2_asd_generate_test_data"sv,
+    "asm2_assemble_hssi"sv,
+    "asm2_bcm_assemble_a2b"sv,
+    "asm2_bcm_assemble_compare"sv,
+    "asm2_debug_msg"sv,
+    "asm2_force_assemble_block_types"sv,
+    "asm2_hssi_assemble_absent_tile"sv,
+    "asm2_pof"sv,
+    "asm2_populate_missing_attributes"sv,
+    "asm2_pr_dump_masks"sv,
+    "asm2_print_statistics"sv,
+    "asm2_sector_pr_debug"sv,
+    "asm_conflict_debug"sv,
+    "asm_constant_cram_hash"sv,
+    "asm_constant_cvp_hash"sv,
+    "asm_constant_hpsio_hash"sv,
+    "asm_debug_regions"sv,
+    "asm_enable_advanced_hssi_support"sv,
+    "asm_max_threads"sv,
+    "asm_pr_disable_mask_verification"sv,
+    "cvhd_pr_enable_shared_place_region"sv,
+    "debug_back_routing_translation"sv,
+    "debug_msg"sv,
+    "debug_pr_security"sv,
+    "debug_regions_routing_translation"sv,
+    "debug_regions_security_translation"sv,
+    "fbgen_cssm_dvmm_delay_size"sv,
+    "fbgen_dvmm_single_segment"sv,
+    "fbgen_enable_jvl_dvmm2_interrupt_wait"sv,
+    "fbgen_enable_pxn_dvmm2_interrupt_wait"sv,
+    "fbgen_force_cram_phys_thr_remapping"sv,
+    "fbgen_intr_wait_size"sv,
+    "fbgen_jvl_dvmm2_frame_size"sv,
+    "fbgen_kbr_dvmm2_frame_size"sv,
+    "fbgen_ov_aib_csr_multicast"sv,
+    "fbgen_ov_aib_refclk_multicast"sv,
+    "fbgen_ov_bbus_iph_dly"sv,
+    "fbgen_ov_cram_ifr_dly"sv,
+    "fbgen_ov_cram_irow_dly"sv,
+    "fbgen_ov_dvmm_multicast"sv,
+    "fbgen_ov_fw_load_dly"sv,
+    "fbgen_pr_interframe_delay_size"sv,
+    "fbgen_pr_interframe_delay_size_single"sv,
+    "fbgen_pr_sparse_cmd_nop"sv,
+    "fbgen_pxn_dvmm2_frame_size"sv,
+    "fbgen_pxn_dvmm2_frm_prog_seq"sv,
+    "fbgen_pxn_nop_delay_size"sv,
+    "fbgen_row_prediction_zero_percentage"sv,
+    "fbgen_target_mismatch_limit"sv,
+    "fbgen_uibmmr_dly"sv,
+    "fbgen_use_combined_2dpred_flow"sv,
+    "fbgen_usr_bram_chunk_dly"sv,
+    "fbgen_usr_bram_load_dly"sv,
+    "fbgen_usr_bram_preamble_dly"sv,
+    "fbgen_usr_cram_wr_dly"sv,
+    "fbgen_usr_eth_chunk_dly"sv,
+    "fbgen_usr_eth_load_dly"sv,
+    "fbgen_usr_pcie_chunk_dly"sv,
+    "fbgen_usr_pcie_load_dly"sv,
+    "fbgen_usr_xcvr32p_chunk_dly"sv,
+    "fbgen_usr_xcvr32p_load_dly"sv,
+    "fbgen_usr_xcvr56_load_dly"sv,
+    "fbgen_usr_xcvr_chunk_dly"sv,
+    "fbgen_usr_xcvr_load_dly"sv,
+    "fbgen_usr_xcvr_preamble_dly"sv,
+    "msf_use_native_cvdl"sv,
+    "write_empty_sof"sv,
+};
+static_assert(std::ranges::is_sorted(KNOWN_NAMES), "sorted, so that a look-up halves the list");
+
 constexpr std::array ON_WORDS{"on", "true", "yes", "1"};
 constexpr std::array OFF_WORDS{"off", "false", "no", "0"};
 
@@ -105,7 +181,7 @@ void cfg_set_value(std::string_view name, std::string_view value) {
   store.is_empty = false;
 }
 
-void cfg_read_ini_file(const std::string& path) {
+std::vector<std::string> cfg_read_ini_file(const std::string& path) {
   configure_parser();
   ASSIGNMENTS assignments;
   std::error_code ignored;
@@ -113,7 +189,16 @@ void cfg_read_ini_file(const std::string& path) {
       std::filesystem::is_directory(path, ignored) ? -1 : ini_parse(path.c_str(), collect_assignment, &assignments);
   msg_require(bad_line >= 0, "%s: cannot read the settings file", path);
   msg_require(bad_line == 0, "%s:%d: expected NAME = VALUE", path, bad_line);
+  std::vector<std::string> unknown_names;
   for (const auto& [name, value] : assignments) {
     cfg_set_value(name, value);
+    if (!cfg_is_known(name) && std::ranges::count(unknown_names, name) == 0) {
+      unknown_names.push_back(name);
+    }
   }
+  return unknown_names;
 }
+
+std::span<const std::string_view> cfg_get_known_names() { return KNOWN_NAMES; }
+
+bool cfg_is_known(std::string_view name) { return std::ranges::binary_search(KNOWN_NAMES, name); }

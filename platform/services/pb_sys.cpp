@@ -11,6 +11,7 @@
 
 #include "cvtl_zstream.h"
 #include "fio_output_file.h"
+#include "gen_string.h"
 #include "msg_check.h"
 
 namespace protobuf = google::protobuf;
@@ -19,20 +20,48 @@ namespace {
 
 constexpr MSG_MODULE MODULE{"PB", "h/pb_sys"};
 
+// What a person calls a message of the type: "a design", "an instance", "a routing node".
+std::string noun_of(std::string_view full_type_name) {
+  std::string noun = stl_tolower(full_type_name.substr(full_type_name.rfind('.') + 1));
+  std::ranges::replace(noun, '_', ' ');
+  const bool starts_with_vowel =
+      !noun.empty() && std::string_view("aeiou").find(noun.front()) != std::string_view::npos;
+  return (starts_with_vowel ? "an " : "a ") + noun;
+}
+
+// The parser's messages name the schema's types ('Message type "PB.DESIGN.SECTOR" has no field named "x".'), which
+// are no words of a person who writes a design.
+std::string in_plain_words(const std::string& message) {
+  constexpr std::string_view TYPE_NAMED = "Message type \"";
+  const std::size_t at = message.find(TYPE_NAMED);
+  const std::size_t end = at == std::string::npos ? at : message.find('"', at + TYPE_NAMED.size());
+  if (end == std::string::npos || end == at + TYPE_NAMED.size()) {
+    return message;
+  }
+  const std::size_t name_at = at + TYPE_NAMED.size();
+  return message.substr(0, at) + noun_of(std::string_view(message).substr(name_at, end - name_at)) +
+         message.substr(end + 1);
+}
+
 class FIRST_ERROR final : public protobuf::io::ErrorCollector {
  public:
   void AddError(int line, protobuf::io::ColumnNumber column, const std::string& message) override {
-    if (m_text.empty()) {
+    if (m_place.empty() && m_message.empty()) {
       // Both count from 0, and an error of the whole message has no line.
-      m_text = line < 0 ? ": " + message : fmt::format(":{}:{}: {}", line + 1, column + 1, message);
+      m_place = line < 0 ? "" : fmt::format(":{}:{}", line + 1, column + 1);
+      m_message = in_plain_words(message);
     }
   }
 
-  // What follows the file's name.
-  const std::string& text() const { return m_text; }
+  // What follows the file's name. `kind` is the type of the message when nothing before the error was understood, and
+  // then the file is said to be none of that kind.
+  std::string text(const protobuf::Descriptor* kind) const {
+    return m_place + ": " + (kind != nullptr ? "not " + noun_of(kind->name()) + " file: " : "") + m_message;
+  }
 
  private:
-  std::string m_text;
+  std::string m_place;
+  std::string m_message;
 };
 
 bool has_control_bytes(std::string_view bytes) {
@@ -69,14 +98,16 @@ bool parse(std::string_view bytes, const std::string& name, protobuf::Message& m
            protobuf::TextFormat::ParseInfoTree* places) {
   msg_require(bytes.size() <= std::numeric_limits<int>::max(), "%s: the file is too large", name);
   if (has_control_bytes(bytes)) {
-    msg_require(parse_binary(bytes, message), "%s: damaged, or no %s file", name, message.GetDescriptor()->name());
+    msg_require(parse_binary(bytes, message), "%s: damaged, or no %s file", name,
+                noun_of(message.GetDescriptor()->name()).substr(2));
     return false;
   }
   FIRST_ERROR error;
   if (parse_text(bytes, message, error, places)) {
     return true;
   }
-  msg_require(parse_printable_binary(bytes, message), "%s%s", name, error.text());
+  const protobuf::Descriptor* const kind = message.ByteSizeLong() == 0 ? message.GetDescriptor() : nullptr;
+  msg_require(parse_printable_binary(bytes, message), "%s%s", name, error.text(kind));
   return false;
 }
 

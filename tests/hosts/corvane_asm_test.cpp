@@ -8,6 +8,7 @@
 #include "assembly_fixture.h"
 #include "design.pb.h"
 #include "fio_sys.h"
+#include "host_usage.h"
 #include "pb_sys.h"
 #include "pof_sys.h"
 #include "sample_designs.h"
@@ -205,7 +206,9 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        place_of(misspelt_ram, "initialized_ram") +
            ": initialized RAM: block x1y0_rm0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
            "x0y0_router0"},
-      {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:"},
+      {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:14: a sector has no field named \"nmae\""},
+      {"# Notes\nThe design is below.\n", {}, "top.design:2:5: not a design file: a design has no field named \"The\""},
+      {"\x01\x02\x03", {}, "top.design: damaged, or no design file"},
       {"part: 'OV9'", {}, "unknown part \"OV9\""},
       {"part: 'kg1a1'", {}, "top.design: part KG1A1 is not supported"},
       {orvik_block("CORE_7_7", "x0y0_lab0", "logic"),
@@ -328,17 +331,34 @@ TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
   EXPECT_TRUE(std::filesystem::exists(m_sof));
 }
 
-TEST_F(CorvaneAsm, TellsBadUsageFromHelp) {
-  const ARGUMENTS bad[]{
-      {}, {"a"}, {"a", "b", "-o", "c"}, {"a", "-o", "c", "--set", "key"}, {"a", "-o", "c", "--debug", "5"}};
-  for (const ARGUMENTS& arguments : bad) {
-    EXPECT_EQ(run_host("corvane_asm", arguments).status, 2) << ::testing::PrintToString(arguments);
-  }
-  for (const auto& [option, text] : {std::pair{"--help", "--devices DIR"}, {"--version", "corvane_asm Version "}}) {
-    const PROGRAM_RESULT result = run_host("corvane_asm", {option});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, HasSubstr(text));
-  }
+TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
+  const std::string design = m_folder.write("top.design", "part: 'MD2A1'");
+  const HOST_USAGE_CASE cases[]{
+      {{}, "DESIGN, --script or --run is required"},
+      {{design}, "DESIGN requires --output"},
+      {{design, "--ouptut", m_sof}, "corvane_asm has no option --ouptut, the nearest are --output, "},
+      {{design, "-o", m_sof, "-x"}, "corvane_asm has no option -x, the nearest are -h, -o, "},
+      {{design, "-o", m_sof, "--sets=asm2_pof=on"}, "corvane_asm has no option --sets, the nearest are --set, "},
+      {{design, "b", "-o", m_sof}, "corvane_asm was given more arguments than it takes: b"},
+      {{design, "-o", m_sof, "--set", "key"}, "--set: \"key\" is not of the form KEY=VALUE"},
+      {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting, the nearest are "},
+      {{design, "-o", m_sof, "--set", "asm_max_thread=1"},
+       "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
+      {{design, "-o", m_sof, "--debug", "5"}, "--debug: Value 5 not in range 0 to 4"},
+  };
+  expect_refused_before_any_work("corvane_asm", cases, m_folder, "top.sof", {"top.design"}, "--devices DIR");
+}
+
+// Other tools may read the same ini file, so a name that is none of ours only warns.
+TEST_F(CorvaneAsm, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
+  const std::string design = read_file(source_path("examples/orvik.design"));
+  const std::string plain = sof_of(design);
+  const std::string ini = m_folder.write("shared.ini", "nosuch = 1\n[other]\nnosuch = 2\nasm_max_threads = 1\n");
+  const PROGRAM_RESULT result = assemble(design, {"--ini", ini});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre("Warning: " + ini + ": nosuch is no setting of corvane_asm, which leaves it to other tools"));
+  EXPECT_TRUE(read_file(m_sof) == plain);
 }
 
 TEST_F(CorvaneAsm, TheCommandLineOverridesTheIniFile) {

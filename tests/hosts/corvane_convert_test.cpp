@@ -9,6 +9,8 @@
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_string.h"
+#include "host_usage.h"
+#include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
 #include "predicted_frames.h"
@@ -77,48 +79,48 @@ sector {
 }
 )";
 
-// The records of the group's first thread; the second must be empty.
-std::vector<STREAM_RECORD> thread_records(const std::pair<BYTES, BYTES>& group) {
+// The records of a thread of the group; none for a thread without data.
+std::vector<STREAM_RECORD> records_of_thread(const std::pair<BYTES, BYTES>& group, std::size_t thread) {
   const std::vector<BYTES> threads = split_group_pages(group.first, group.second);
   EXPECT_EQ(threads.size(), 2U);
-  if (threads.size() != 2) {
+  if (threads.size() != 2 || threads[thread].empty()) {
     return {};
   }
-  EXPECT_TRUE(threads[1].empty());
-  return read_thread_stream(inflate_raw(threads[0]));
+  return read_thread_stream(inflate_raw(threads[thread]));
 }
 
-constexpr std::uint32_t WAIT = 3;
+// The records of the group's first thread; the second must be empty.
+std::vector<STREAM_RECORD> thread_records(const std::pair<BYTES, BYTES>& group) {
+  EXPECT_TRUE(records_of_thread(group, 1).empty());
+  return records_of_thread(group, 0);
+}
 
 // Each frame of a thread by its slot, waits left out.
 std::map<std::uint32_t, std::vector<BYTES>> frames_by_slot(const std::pair<BYTES, BYTES>& group) {
   std::map<std::uint32_t, std::vector<BYTES>> frames;
   for (STREAM_RECORD& record : thread_records(group)) {
-    if (record.m_type != WAIT) {
+    if (record.m_type != STREAM_WAIT) {
       frames[record.m_slot].push_back(std::move(record.m_bytes));
     }
   }
   return frames;
 }
 
-// A wait as channel, slot and cycles.
-using WAIT_RECORD = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
-
 // The waits that follow each frame of the thread, up to the next frame.
-std::vector<std::vector<WAIT_RECORD>> waits_after_frames(const std::pair<BYTES, BYTES>& group) {
-  std::vector<std::vector<WAIT_RECORD>> waits;
+std::vector<std::vector<STREAM_RECORD>> waits_after_frames(const std::pair<BYTES, BYTES>& group) {
+  std::vector<std::vector<STREAM_RECORD>> waits;
   for (const STREAM_RECORD& record : thread_records(group)) {
-    if (record.m_type != WAIT) {
+    if (record.m_type != STREAM_WAIT) {
       waits.emplace_back();
     } else if (!waits.empty()) {
-      waits.back().emplace_back(record.m_channel, record.m_slot, record.m_words);
+      waits.back().push_back(stream_wait(record.m_channel, record.m_slot, record.m_words));
     }
   }
   return waits;
 }
 
 // Whether the waits after a frame start with these.
-bool starts_with(const std::vector<WAIT_RECORD>& waits, const std::vector<WAIT_RECORD>& first) {
+bool starts_with(const std::vector<STREAM_RECORD>& waits, const std::vector<STREAM_RECORD>& first) {
   return waits.size() >= first.size() && std::equal(first.begin(), first.end(), waits.begin());
 }
 
@@ -483,8 +485,8 @@ TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) 
       EXPECT_EQ(sent_writes(frames[bottom ? 1 : 0]), expected) << bus.m_name << (bottom ? " bottom" : " top");
     }
     // Each packet is followed by a plain wait of 1024 cycles.
-    for (const std::vector<WAIT_RECORD>& waits : waits_after_frames(groups[bus.m_group])) {
-      EXPECT_TRUE(starts_with(waits, {{0, 1, 1024}})) << bus.m_name << testing::PrintToString(waits);
+    for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(groups[bus.m_group])) {
+      EXPECT_TRUE(starts_with(waits, {stream_wait(0, 1, 1024)})) << bus.m_name << testing::PrintToString(waits);
     }
   }
 }
@@ -517,48 +519,61 @@ std::vector<bool> in_phase(std::vector<bool> chain, int phase) {
 TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
   ASSERT_EQ(groups.size(), 6U);
-  std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[2]);
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
   const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
-  // In the order of their CNOC addresses: every CORE sector has a bead bus, of chains of 48, 21 and 70 bits.
-  const std::pair<int, int> places[]{{0, 0}, {0, 1}, {1, 0}};
-  ASSERT_EQ(frames.size(), 1U);
-  const std::vector<BYTES>& sent = frames[0];
-  ASSERT_EQ(sent.size(), 4 * std::size(places));
+  // In the order of their CNOC addresses: every CORE sector has a bead bus, of chains of 48, 21 and 70 bits. A thread's
+  // frames take their sectors' channels by turns masked by the count less one, so three go as two and one.
+  const std::vector<std::vector<std::pair<int, int>>> threads{{{0, 0}, {0, 1}}, {{1, 0}}};
   constexpr std::size_t CHAIN_BITS = 48;
   std::size_t ones = 0;
-  for (std::size_t turn = 0; turn < std::size(places); ++turn) {
-    const auto [x, y] = places[turn];
-    const BYTES data = section_bytes(*sectors, POF_SECTOR_TYPE::CORE, x, y, POF_SECTION_TYPE::BEADBUS);
-    ASSERT_EQ(data.size(), 6U + 3 + 9);
-    std::vector<bool> chain;
-    for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
-      chain.push_back((data[bit / 8] >> (bit % 8) & 1) != 0);
-      ones += chain.back() ? 1 : 0;
+  for (std::size_t thread = 0; thread < threads.size(); ++thread) {
+    const std::vector<std::pair<int, int>>& places = threads[thread];
+    std::vector<STREAM_RECORD> sent;
+    std::vector<std::vector<STREAM_RECORD>> waits;
+    for (const STREAM_RECORD& record : records_of_thread(groups[2], thread)) {
+      if (record.m_type != STREAM_WAIT) {
+        sent.push_back(record);
+        waits.emplace_back();
+      } else if (!waits.empty()) {
+        waits.back().push_back(stream_wait(record.m_channel, record.m_slot, record.m_words));
+      }
     }
-    for (const int phase : {0, 1, 2, 3}) {
-      const std::vector<bool> bits = phase == 3 ? chain : in_phase(chain, phase);
-      BYTES frame(12);
-      const std::uint32_t header = CHAIN_BITS | 2U << 20 | (phase == 3 ? 0U : 3U) << 24;
-      for (std::size_t byte = 0; byte < 4; ++byte) {
-        frame[byte] = static_cast<std::uint8_t>(header >> (8 * byte));
-      }
+    ASSERT_EQ(sent.size(), 4 * places.size());
+    for (std::size_t turn = 0; turn < places.size(); ++turn) {
+      const auto [x, y] = places[turn];
+      const BYTES data = section_bytes(*sectors, POF_SECTOR_TYPE::CORE, x, y, POF_SECTION_TYPE::BEADBUS);
+      ASSERT_EQ(data.size(), 6U + 3 + 9);
+      std::vector<bool> chain;
       for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
-        frame[4 + bit / 8] |= static_cast<std::uint8_t>((bits[CHAIN_BITS - 1 - bit] ? 1 : 0) << (bit % 8));
+        chain.push_back((data[bit / 8] >> (bit % 8) & 1) != 0);
+        ones += chain.back() ? 1 : 0;
       }
-      EXPECT_EQ(sent[phase * std::size(places) + turn], frame) << "sector " << x << ", " << y << ", phase " << phase;
+      for (const int phase : {0, 1, 2, 3}) {
+        const std::vector<bool> bits = phase == 3 ? chain : in_phase(chain, phase);
+        BYTES frame(12);
+        const std::uint32_t header = CHAIN_BITS | 2U << 20 | (phase == 3 ? 0U : 3U) << 24;
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+          frame[byte] = static_cast<std::uint8_t>(header >> (8 * byte));
+        }
+        for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
+          frame[4 + bit / 8] |= static_cast<std::uint8_t>((bits[CHAIN_BITS - 1 - bit] ? 1 : 0) << (bit % 8));
+        }
+        const STREAM_RECORD& record = sent[phase * places.size() + turn];
+        EXPECT_EQ(record.m_bytes, frame) << "sector " << x << ", " << y << ", phase " << phase;
+        // Sector thread 0, and the channel of the sector's template: its place in the thread.
+        EXPECT_EQ(std::pair(record.m_slot, record.m_channel), std::pair(0U, static_cast<std::uint32_t>(turn)))
+            << "sector " << x << ", " << y << ", phase " << phase;
+      }
+    }
+    // After each frame of the thread's last bead bus: a plain wait of 100 cycles, then 4 cycles on channel 16.
+    for (std::size_t frame = places.size() - 1; frame < waits.size(); frame += places.size()) {
+      EXPECT_TRUE(starts_with(waits[frame], {stream_wait(0, 1, 100), stream_wait(16, 0, 4)}))
+          << testing::PrintToString(waits[frame]);
     }
   }
   EXPECT_GT(ones, 0U) << "the design sets bead bits";
-
-  // After each frame of the thread's last bead bus: a plain wait of 100 cycles, then 4 cycles on channel 16.
-  const std::vector<std::vector<WAIT_RECORD>> waits = waits_after_frames(groups[2]);
-  ASSERT_EQ(waits.size(), sent.size());
-  for (std::size_t frame = std::size(places) - 1; frame < waits.size(); frame += std::size(places)) {
-    EXPECT_TRUE(starts_with(waits[frame], {{0, 1, 100}, {16, 0, 4}})) << testing::PrintToString(waits[frame]);
-  }
 }
 
 // The CSR chains of the IO sector (slot 0) and the PIO sector above it (slot 1), at CNOC addresses (6, 3) and (6, 4):
@@ -594,8 +609,8 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
     EXPECT_EQ(frames[slot], expected) << pof_sector_type_name(sector.m_kind);
   }
   // Each CSR frame is followed by a wait of 200 cycles.
-  for (const std::vector<WAIT_RECORD>& waits : waits_after_frames(groups[3])) {
-    EXPECT_TRUE(starts_with(waits, {{0, 0, 200}})) << testing::PrintToString(waits);
+  for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(groups[3])) {
+    EXPECT_TRUE(starts_with(waits, {stream_wait(0, 0, 200)})) << testing::PrintToString(waits);
   }
 }
 
@@ -745,18 +760,6 @@ constexpr std::uint32_t ERAM_BLOCK_ROWS = 512;
 constexpr std::uint32_t ERAM_BLOCK_COLS = 40;
 constexpr std::uint32_t ERAM_BLOCKS_ACROSS = 2;
 constexpr std::uint32_t ERAM_ALL_BLOCK_ROWS = 3;
-constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
-constexpr std::uint32_t ERAM_PR_WRITE = 0x1014;
-constexpr std::uint32_t PR_RECTANGLE = 0x40000000;
-
-std::vector<std::uint32_t> words_of(const BYTES& bytes, std::size_t at, std::size_t count) {
-  std::vector<std::uint32_t> words;
-  for (std::size_t k = 0; k < count && at + 4 * k + 4 <= bytes.size(); ++k) {
-    words.push_back(word_at({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, at + 4 * k));
-  }
-  return words;
-}
-
 bool any_bit(const BYTES& bits, std::size_t first, std::size_t count) {
   for (std::size_t bit = first; bit < first + count; ++bit) {
     if ((bits[bit / 8] >> (bit % 8) & 1) != 0) {
@@ -933,19 +936,10 @@ class PartialBitstream : public CorvaneConvert {
   }
 };
 
+constexpr std::uint32_t FLUSH_WORDS = 128 / 32;  // bk6's second data register
 constexpr std::uint32_t GROUP_CODEBOOK = 0x08;
 constexpr std::uint32_t GROUP_PREDICTED = 0x10;
 constexpr std::uint32_t WAIT_SLOTS = 16;
-
-using SECTOR_PLACE = std::pair<std::uint32_t, std::uint32_t>;
-
-// The samples' CORE sector (x, y) has the CNOC address (x + 1, y + 3).
-constexpr std::uint32_t CNOC_X_OF_SECTOR_0 = 1;
-constexpr std::uint32_t CNOC_Y_OF_SECTOR_0 = 3;
-
-SECTOR_PLACE place_of(const CNOC_ADDRESS& address) {
-  return {address.first - CNOC_X_OF_SECTOR_0, address.second - CNOC_Y_OF_SECTOR_0};
-}
 
 // The sectors of each thread of a group, in the order of its blocks: those that the thread's frame templates name,
 // each once, in the order of the templates' keys (the first bus first).
@@ -960,312 +954,6 @@ std::array<std::vector<SECTOR_PLACE>, THREADS> thread_sectors(
     }
   }
   return sectors;
-}
-
-// What the device needs to read a thread's frames back: the codebook that its bytes go through, and for a predicted
-// group the 2D records, the frames that each of its blocks sends and what undoes their prediction.
-struct THREAD_KEY {
-  bool m_cram = true;
-  bool m_four_cnoc = false;
-  // The sector that each item is sent to is the one that its template names.
-  const TEMPLATE_ADDRESSES* m_templates = nullptr;
-  const std::vector<SECTOR_PLACE>* m_sectors = nullptr;
-  std::size_t m_frame_bytes = 0;
-  const BYTES* m_codebook = nullptr;
-  const PREDICTION_KEY* m_prediction = nullptr;
-  std::span<const std::uint8_t> m_records;
-  std::uint32_t m_cram_rows = 0;    // without the spare ones
-  std::uint32_t m_eram_frames = 0;  // of a sector
-  std::vector<std::vector<std::uint32_t>> m_frames_of_block;
-};
-
-// A command's words, and how many of its sector's frames come before it: it comes in front of those that it
-// announces.
-struct SENT_COMMAND {
-  std::vector<std::uint32_t> words;
-  std::size_t frames_before = 0;
-  bool operator==(const SENT_COMMAND&) const = default;
-};
-
-void PrintTo(const SENT_COMMAND& command, std::ostream* out) {
-  *out << ::testing::PrintToString(command.words) << " before frame " << command.frames_before;
-}
-
-// The frames that the thread sends to each of its blocks' sectors, as they were before prediction; and the commands,
-// in order.
-struct SENT {
-  std::map<std::uint32_t, std::vector<BYTES>> m_frames;
-  std::map<std::uint32_t, std::vector<SENT_COMMAND>> m_commands;
-};
-
-// The block of the thread whose sector the item's template names; past the last when it names none of them.
-std::uint32_t block_of(const STREAM_RECORD& record, const THREAD_KEY& key) {
-  const auto found = key.m_templates->find(template_key(record, key.m_four_cnoc));
-  if (found == key.m_templates->end()) {
-    ADD_FAILURE() << "an item of sector thread " << record.m_slot << ", channel " << record.m_channel
-                  << " without a template";
-    return static_cast<std::uint32_t>(key.m_sectors->size());
-  }
-  const auto place = std::ranges::find(*key.m_sectors, place_of(found->second));
-  EXPECT_NE(place, key.m_sectors->end()) << "a template for a sector without frame templates";
-  return static_cast<std::uint32_t>(place - key.m_sectors->begin());
-}
-
-constexpr std::uint32_t COMMAND_WORDS = 3;
-constexpr std::uint32_t CRAM_COMMAND_CHANNEL = 2;
-constexpr std::uint32_t ERAM_COMMAND_CHANNEL = 3;
-constexpr std::uint32_t PLAIN_ERAM_COMMAND_THREAD = 1;
-constexpr std::uint32_t FLUSH_CHANNEL = 1;
-constexpr std::uint32_t FLUSH_WORDS = 128 / 32;  // bk6's second data register
-constexpr std::uint32_t CRAM_COMMAND_WAIT = 500;
-constexpr std::uint32_t ERAM_COMMAND_WAIT = 0x100;
-constexpr std::uint32_t LATER_SECTOR_WAIT = 100;
-constexpr std::uint32_t SECOND_BUS_THREADS = 2;
-
-bool is_command(const STREAM_RECORD& record) {
-  const std::vector<std::uint32_t> words = words_of(record.m_bytes, 0, 1);
-  return record.m_type != WAIT && record.m_words == COMMAND_WORDS && !words.empty() &&
-         (words[0] == CRAM_PR_WRITE || words[0] == ERAM_PR_WRITE);
-}
-
-// The header of each command of a thread and the waits around it. A CRAM command is on channel 2 of its sector's
-// thread, led after the sector's first by the flush of the data register and its wait, and followed by a wait of 500
-// cycles on channel 0. An ERAM command is on channel 3 of sector thread 1 in the plain layout and of its sector's in
-// the four-CNOC layout, led (but the first of the thread) by a wait of 0x100 cycles on channel 1 of sector thread 0,
-// the first of a later sector also by one of 100 on channel 0 of sector thread 1, and followed by a wait of 0x100 on
-// channel 1 of its bus's first sector thread.
-void expect_command_items(const std::vector<STREAM_RECORD>& records, const THREAD_KEY& key) {
-  // Each block's sector thread, as its frames carry it; the ERAM frames of the plain layout carry their column.
-  std::map<std::uint32_t, std::uint32_t> thread_of;
-  for (const STREAM_RECORD& record : records) {
-    if (record.m_type != WAIT && record.m_words * std::size_t{4} >= key.m_frame_bytes) {
-      thread_of.emplace(block_of(record, key), record.m_slot);
-    }
-  }
-  const auto record_at = [&](std::size_t at, std::ptrdiff_t offset) -> const STREAM_RECORD* {
-    const std::ptrdiff_t place = static_cast<std::ptrdiff_t>(at) + offset;
-    return place >= 0 && place < std::ssize(records) ? &records[static_cast<std::size_t>(place)] : nullptr;
-  };
-  const auto wait_at = [&](std::size_t at, std::ptrdiff_t offset) -> std::optional<WAIT_RECORD> {
-    const STREAM_RECORD* record = record_at(at, offset);
-    if (record == nullptr || record->m_type != WAIT) {
-      return std::nullopt;
-    }
-    return WAIT_RECORD{record->m_channel, record->m_slot, record->m_words};
-  };
-  std::map<std::uint32_t, std::size_t> seen;
-  for (std::size_t at = 0; at < records.size(); ++at) {
-    const STREAM_RECORD& command = records[at];
-    if (!is_command(command)) {
-      continue;
-    }
-    const std::uint32_t block = block_of(command, key);
-    const bool first = seen[block]++ == 0;
-    const std::uint32_t thread = thread_of[block];
-    EXPECT_EQ(command.m_type, 0U);
-    if (words_of(command.m_bytes, 0, 1)[0] == CRAM_PR_WRITE) {
-      EXPECT_EQ(std::pair(command.m_channel, command.m_slot), std::pair(CRAM_COMMAND_CHANNEL, thread));
-      EXPECT_EQ(wait_at(at, 1), (WAIT_RECORD{0, thread, CRAM_COMMAND_WAIT})) << "after a CRAM command";
-      if (first) {
-        continue;
-      }
-      const STREAM_RECORD* flush = record_at(at, -2);
-      ASSERT_NE(flush, nullptr) << "a later CRAM command without the flush";
-      EXPECT_EQ(std::tuple(flush->m_type, flush->m_channel, flush->m_slot, flush->m_words),
-                std::tuple(0U, FLUSH_CHANNEL, thread, FLUSH_WORDS));
-      EXPECT_EQ(std::ranges::count(flush->m_bytes, 0), std::ssize(flush->m_bytes)) << "the flush is zeros";
-      EXPECT_EQ(wait_at(at, -1), (WAIT_RECORD{0, thread, CRAM_COMMAND_WAIT})) << "after the flush";
-      continue;
-    }
-    const std::uint32_t eram_thread = key.m_four_cnoc ? thread : PLAIN_ERAM_COMMAND_THREAD;
-    EXPECT_EQ(std::pair(command.m_channel, command.m_slot), std::pair(ERAM_COMMAND_CHANNEL, eram_thread));
-    const std::uint32_t bus_thread = key.m_four_cnoc ? thread / SECOND_BUS_THREADS * SECOND_BUS_THREADS : 0;
-    EXPECT_EQ(wait_at(at, 1), (WAIT_RECORD{1, bus_thread, ERAM_COMMAND_WAIT})) << "after an ERAM command";
-    const WAIT_RECORD lead{1, 0, ERAM_COMMAND_WAIT};
-    if (!first) {
-      EXPECT_EQ(wait_at(at, -1), lead) << "before a later ERAM command";
-    } else if (block > 0) {
-      EXPECT_EQ(wait_at(at, -2), lead) << "before a later sector's first ERAM command";
-      EXPECT_EQ(wait_at(at, -1), (WAIT_RECORD{0, 1, LATER_SECTOR_WAIT})) << "before a later sector's first";
-    } else {
-      EXPECT_NE(wait_at(at, -1), lead) << "before the thread's first ERAM command";
-    }
-  }
-}
-
-SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
-  BYTES raw = inflate_raw(thread);
-  if (key.m_codebook != nullptr) {
-    undo_codebook(raw, *key.m_codebook);
-  }
-  const auto code_of_frame = [&](std::uint32_t block, std::uint32_t frame) {
-    return eram_frame_code(key.m_records, key.m_eram_frames, block, frame);
-  };
-  const auto row_codes = [&](std::uint32_t block, std::uint32_t frame) {
-    return cram_row_codes(key.m_records, key.m_prediction->m_ip_types.size(), key.m_cram_rows, block,
-                          frame / key.m_prediction->m_frames_per_row);
-  };
-  // A frame's header gives its full length, which no command has. The frames of a block are counted over every slot.
-  std::map<std::uint32_t, std::size_t> read_of_block;
-  const auto frame_at = [&](std::uint32_t block, std::size_t ordinal) -> std::optional<std::uint32_t> {
-    if (block >= key.m_frames_of_block.size() || ordinal >= key.m_frames_of_block[block].size()) {
-      return std::nullopt;
-    }
-    return key.m_frames_of_block[block][ordinal];
-  };
-  PREDICTED_BYTES predicted;
-  if (key.m_prediction != nullptr) {
-    predicted = [&](const STREAM_RECORD& header, std::size_t) -> std::optional<std::size_t> {
-      if (header.m_words * std::size_t{4} < key.m_frame_bytes) {
-        return std::nullopt;
-      }
-      const std::uint32_t block = block_of(header, key);
-      const std::optional<std::uint32_t> frame = frame_at(block, read_of_block[block]);
-      if (!frame) {
-        return std::nullopt;
-      }
-      ++read_of_block[block];
-      return key.m_cram                                   ? key.m_prediction->sent_cram_bytes(row_codes(block, *frame))
-             : is_sent_code(code_of_frame(block, *frame)) ? key.m_frame_bytes
-                                                          : 0;
-    };
-  }
-  SENT sent;
-  std::map<std::uint32_t, std::map<std::uint32_t, BYTES>> undone;
-  const std::vector<STREAM_RECORD> records = read_thread_stream(raw, predicted);
-  expect_command_items(records, key);
-  for (const STREAM_RECORD& record : records) {
-    if (record.m_type == WAIT) {
-      continue;
-    }
-    if (is_command(record)) {
-      const std::uint32_t block = block_of(record, key);
-      sent.m_commands[block].push_back({words_of(record.m_bytes, 0, COMMAND_WORDS), sent.m_frames[block].size()});
-    } else if (record.m_words * std::size_t{4} >= key.m_frame_bytes) {
-      // The register flush before a later CRAM command is shorter than a frame.
-      const std::uint32_t block = block_of(record, key);
-      std::vector<BYTES>& frames = sent.m_frames[block];
-      const std::optional<std::uint32_t> frame = frame_at(block, frames.size());
-      if (key.m_prediction == nullptr || !frame) {
-        frames.emplace_back(
-            record.m_bytes.begin(),
-            record.m_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(key.m_frame_bytes, record.m_bytes.size())));
-        continue;
-      }
-      BYTES& rebuilt = undone[block][*frame];
-      if (key.m_cram) {
-        key.m_prediction->undo_cram_prediction(*frame, row_codes(block, *frame), record.m_bytes, undone[block],
-                                               rebuilt);
-      } else {
-        key.m_prediction->undo_eram_prediction(*frame, code_of_frame(block, *frame), record.m_bytes, undone[block],
-                                               rebuilt);
-      }
-      frames.push_back(rebuilt);
-    }
-  }
-  return sent;
-}
-
-// Ranges of consecutive frames.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_of(const std::vector<std::uint32_t>& frames) {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-  for (const std::uint32_t frame : frames) {
-    if (!ranges.empty() && ranges.back().second + 1 == frame) {
-      ranges.back().second = frame;
-    } else {
-      ranges.emplace_back(frame, frame);
-    }
-  }
-  return ranges;
-}
-
-// A rectangle of the four-CNOC layout's CRAM ranges: the same column and length in consecutive rows.
-struct RECTANGLE {
-  std::uint32_t start;
-  std::uint32_t length;
-  std::uint32_t rows;
-};
-
-// The rectangles of a sector's frames, in the order in which they are sent: by column, then by length, then by their
-// first frame.
-std::vector<RECTANGLE> rectangles_of(const std::vector<std::uint32_t>& frames, std::uint32_t row_frames) {
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<RECTANGLE>> of_shape;
-  for (const auto& [first, last] : ranges_of(frames)) {
-    std::vector<RECTANGLE>& same = of_shape[{first % row_frames, last - first + 1}];
-    if (!same.empty() && same.back().start + same.back().rows * row_frames == first) {
-      ++same.back().rows;
-    } else {
-      same.push_back({first, last - first + 1, 1});
-    }
-  }
-  std::vector<RECTANGLE> rectangles;
-  for (const auto& [shape, same] : of_shape) {
-    rectangles.insert(rectangles.end(), same.begin(), same.end());
-  }
-  return rectangles;
-}
-
-// A sector's frames in the order of the stream: in the four-CNOC layout a CRAM's rectangle by rectangle, else in
-// their own order.
-std::vector<std::uint32_t> sent_order(bool cram, bool four_cnoc, std::uint32_t row_frames,
-                                      const std::vector<std::uint32_t>& frames) {
-  if (!cram || !four_cnoc) {
-    return frames;
-  }
-  std::vector<std::uint32_t> order;
-  for (const RECTANGLE& rectangle : rectangles_of(frames, row_frames)) {
-    for (std::uint32_t row = 0; row < rectangle.rows; ++row) {
-      for (std::uint32_t k = 0; k < rectangle.length; ++k) {
-        order.push_back(rectangle.start + row * row_frames + k);
-      }
-    }
-  }
-  return order;
-}
-
-// In the plain layout a CRAM range is whole rows, announced ahead of the group by a packet to the sector's CNT;
-// in the four-CNOC layout each rectangle of ranges comes behind its command. An ERAM command names the rows of a
-// chain of ranges, each starting in the row of the one before or the next.
-std::vector<SENT_COMMAND> expected_commands(bool cram, bool four_cnoc, std::uint32_t row_frames,
-                                            const std::vector<std::uint32_t>& frames) {
-  std::vector<SENT_COMMAND> commands;
-  if (!cram) {
-    constexpr std::uint32_t ERAM_ROW_FRAMES = ERAM_BLOCKS_ACROSS;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> chain;
-    std::size_t before = 0;
-    std::size_t in_chain = 0;
-    const auto close = [&] {
-      const std::uint32_t first_row = chain->first / ERAM_ROW_FRAMES;
-      commands.push_back(
-          {{ERAM_PR_WRITE, (chain->second / ERAM_ROW_FRAMES - first_row + 1) << 16 | (first_row + 1), 0}, before});
-      before += in_chain;
-    };
-    for (const auto& range : ranges_of(frames)) {
-      if (chain && range.first / ERAM_ROW_FRAMES <= chain->second / ERAM_ROW_FRAMES + 1) {
-        chain->second = range.second;
-        in_chain += range.second - range.first + 1;
-        continue;
-      }
-      if (chain) {
-        close();
-      }
-      chain = range;
-      in_chain = range.second - range.first + 1;
-    }
-    close();
-    return commands;
-  }
-  if (!four_cnoc) {
-    return {};
-  }
-  std::size_t before = 0;
-  for (const auto& [start, length, rows] : rectangles_of(frames, row_frames)) {
-    commands.push_back({{CRAM_PR_WRITE, (start / row_frames + 1) | (start % row_frames) << 8 | (length * rows) << 16,
-                         rows << 8 | length << 16 | PR_RECTANGLE},
-                        before});
-    before += std::size_t{length} * rows;
-  }
-  return commands;
 }
 
 // The sectors whose mask has bits of the memory, by place, and what they must send.
@@ -1419,7 +1107,8 @@ RECEIVED_SECTORS received_sectors(const RECEIVED_GROUP& group, const MEMORY_CHEC
                    .m_prediction = check.m_settings->m_predicted ? check.m_prediction : nullptr,
                    .m_records = group.m_records[thread],
                    .m_cram_rows = check.m_sample->m_cram.rows,
-                   .m_eram_frames = check.m_eram_frames};
+                   .m_eram_frames = check.m_eram_frames,
+                   .m_flush_words = FLUSH_WORDS};
     for (const SECTOR_PLACE& place : check.m_sectors[thread]) {
       key.m_frames_of_block.push_back(expected.at(place).m_frames);
     }
@@ -1531,6 +1220,176 @@ TEST_F(PartialBitstream, HoldsExactlyTheFramesOfTheRegionWithTheirCommands) {
     for (const auto& [name, sample, memories] : cases) {
       SCOPED_TRACE(name);
       ASSERT_NO_FATAL_FAILURE(check_partial_bitstream(name, *sample, memories, settings));
+    }
+  }
+}
+
+// A persona of the region "blinky" whose rows make row history win, in the CRAM of sector (1, 0) and its ERAM: in CRAM
+// row 1 each frame that row history predicts repeats the frame that it is predicted from with a bit flipped, and ERAM
+// frame 2 repeats frame 1 so. The region holds one CRAM frame that row history predicts, but not the frame before it at
+// the history's distance (frame 59 and not 41 in the four-CNOC layout), and ERAM frame 2 but not 1. What is alike
+// makes the libraries, and the CRAM takes two for each type: all rows of sector (0, 0), which the region holds by its
+// first frame; CRAM rows 0 and 2 of sector (1, 0); and ERAM frames 0 and 3.
+class ROW_HISTORY_PERSONA {
+ public:
+  explicit ROW_HISTORY_PERSONA(const PR_SAMPLE& sample)
+      : m_sample(sample),
+        m_history(&sample == &BK6_PR ? FOUR_CNOC_ROW_HISTORY : PLAIN_ROW_HISTORY),
+        m_sof_frames(sample.m_cram.frame_map()) {}
+
+  void write(const std::string& from, const std::string& to) {
+    std::unique_ptr<POF_IPROTOBUF> sof_format;
+    std::unique_ptr<POF_IPROTOBUF> pmsf_format;
+    const std::unique_ptr<POF_ISECTORS> sof =
+        read_container(from + "/top.sof", m_sample.m_part, POF_FILE_KIND::SOF, sof_format);
+    const std::unique_ptr<POF_ISECTORS> pmsf =
+        read_container(from + "/blinky.pmsf", m_sample.m_part, POF_FILE_KIND::PMSF, pmsf_format);
+    for (int index = 0; index < pmsf->get_n_sectors(); ++index) {
+      for (const POF_SECTION_TYPE type : {POF_SECTION_TYPE::CRAM_MASK, POF_SECTION_TYPE::ERAM_MASK}) {
+        if (POF_ISECTION* mask = pmsf->get_sector(index).get_section(type); mask != nullptr) {
+          std::ranges::fill(mask->bytes(), 0);
+        }
+      }
+    }
+    const auto section = [](POF_ISECTORS& sectors, int x, POF_SECTION_TYPE type) {
+      POF_ISECTIONS* sector = sectors.get_sector(POF_SECTOR_TYPE::CORE, x, 0, POF_NO_FENRA_TYPE);
+      POF_ISECTION* found = sector != nullptr ? sector->get_section(type) : nullptr;
+      EXPECT_NE(found, nullptr) << "no section " << static_cast<int>(type) << " in sector (" << x << ", 0)";
+      if (found != nullptr) {
+        std::ranges::fill(found->bytes(), 0);
+      }
+      return found;
+    };
+    POF_ISECTION* libraries = section(*sof, 0, POF_SECTION_TYPE::CRAM);
+    POF_ISECTION* libraries_mask = section(*pmsf, 0, POF_SECTION_TYPE::CRAM_MASK);
+    POF_ISECTION* cram = section(*sof, 1, POF_SECTION_TYPE::CRAM);
+    POF_ISECTION* cram_mask = section(*pmsf, 1, POF_SECTION_TYPE::CRAM_MASK);
+    POF_ISECTION* eram = section(*sof, 1, POF_SECTION_TYPE::ERAM);
+    POF_ISECTION* eram_mask = section(*pmsf, 1, POF_SECTION_TYPE::ERAM_MASK);
+    ASSERT_TRUE(libraries && libraries_mask && cram && cram_mask && eram && eram_mask);
+    write_libraries(*libraries, *libraries_mask);
+    write_cram(*cram, *cram_mask);
+    write_eram(*eram, *eram_mask);
+    FIO_FILE_SYSTEM::mkdir(to);
+    for (const auto& [file, sectors] : {std::pair{"/top.sof", sof.get()}, {"/blinky.pmsf", pmsf.get()}}) {
+      std::ofstream out(to + file, std::ios::binary);
+      const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(out));
+      ASSERT_TRUE(pof_get_io_factory()->write(*transport, *sectors, nullptr)) << to << file;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t HISTORY_ROW = 1;
+  static constexpr std::array ALIKE_ROWS{0U, 2U};
+  static constexpr std::uint32_t COPIED_ERAM_FRAME = 1;
+  static constexpr std::array ALIKE_ERAM_FRAMES{0U, 3U};
+
+  std::uint64_t first_bit(std::uint32_t frame) const {
+    return std::uint64_t{m_sof_frames.at(frame)} * m_sample.m_cram.frame_bits();
+  }
+
+  // Random bits in the IPs of the types that have libraries, and none elsewhere.
+  void fill_ips(POF_ISECTION& image, std::uint32_t frame) {
+    std::uint64_t bit = first_bit(frame);
+    for (const std::uint32_t type : m_sample.m_cram.ip_types) {
+      for (std::uint32_t k = 0; k < SAMPLE_IP_BITS[type]; ++k, ++bit) {
+        cvtl_set_bit(image.get_data(), bit, type < LIBRARY_AREAS && random_bit());
+      }
+    }
+  }
+
+  void copy_frame(POF_ISECTION& image, std::uint32_t from, std::uint32_t to) const {
+    for (std::uint32_t bit = 0; bit < m_sample.m_cram.frame_bits(); ++bit) {
+      cvtl_set_bit(image.get_data(), first_bit(to) + bit, cvtl_get_bit(image.get_data(), first_bit(from) + bit));
+    }
+  }
+
+  void write_libraries(POF_ISECTION& image, POF_ISECTION& mask) {
+    const std::uint32_t across = m_sample.m_cram.frames_per_row;
+    for (std::uint32_t frame = 0; frame < m_sof_frames.size(); ++frame) {
+      if (frame < across) {
+        fill_ips(image, frame);
+      } else {
+        copy_frame(image, frame % across, frame);
+      }
+    }
+    cvtl_set_bit(mask.get_data(), first_bit(0), true);
+  }
+
+  void write_cram(POF_ISECTION& image, POF_ISECTION& mask) {
+    const std::uint32_t across = m_sample.m_cram.frames_per_row;
+    std::optional<std::uint32_t> predicted;
+    for (std::uint32_t in_row = 0; in_row < across; ++in_row) {
+      const std::uint32_t frame = HISTORY_ROW * across + in_row;
+      if (!m_history.is_predicted(in_row)) {
+        fill_ips(image, frame);
+        continue;
+      }
+      copy_frame(image, frame - m_history.distance, frame);
+      const std::uint64_t flipped = first_bit(frame) + in_row % SAMPLE_IP_BITS[m_sample.m_cram.ip_types.front()];
+      cvtl_set_bit(image.get_data(), flipped, !cvtl_get_bit(image.get_data(), flipped));
+      predicted = predicted.value_or(frame + 1);
+    }
+    ASSERT_TRUE(predicted.has_value());
+    for (std::uint32_t in_row = 0; in_row < across; ++in_row) {
+      fill_ips(image, ALIKE_ROWS.front() * across + in_row);
+      copy_frame(image, ALIKE_ROWS.front() * across + in_row, ALIKE_ROWS.back() * across + in_row);
+    }
+    cvtl_set_bit(mask.get_data(), first_bit(*predicted), true);
+  }
+
+  // ERAM frame f is memory block f mod 2 across, in the block row f / 2 among those that are not spare.
+  void write_eram(POF_ISECTION& image, POF_ISECTION& mask) {
+    constexpr std::uint32_t COLS = ERAM_BLOCKS_ACROSS * ERAM_BLOCK_COLS;
+    std::vector<std::uint32_t> block_rows;
+    for (std::uint32_t row = 0; row < ERAM_ALL_BLOCK_ROWS; ++row) {
+      if (std::ranges::count(m_sample.m_eram_spare_rows, row) == 0) {
+        block_rows.push_back(row);
+      }
+    }
+    const auto bit_of = [&](std::uint32_t frame, std::uint32_t k) {
+      const std::uint32_t row = block_rows.at(frame / ERAM_BLOCKS_ACROSS) * ERAM_BLOCK_ROWS + k / ERAM_BLOCK_COLS;
+      return std::uint64_t{row} * COLS + frame % ERAM_BLOCKS_ACROSS * ERAM_BLOCK_COLS + k % ERAM_BLOCK_COLS;
+    };
+    const auto copy = [&](std::uint32_t from, std::uint32_t to) {
+      for (std::uint32_t k = 0; k < ERAM_BLOCK_ROWS * ERAM_BLOCK_COLS; ++k) {
+        cvtl_set_bit(image.get_data(), bit_of(to, k), cvtl_get_bit(image.get_data(), bit_of(from, k)));
+      }
+    };
+    for (const std::uint32_t frame : {ALIKE_ERAM_FRAMES.front(), COPIED_ERAM_FRAME}) {
+      for (std::uint32_t k = 0; k < ERAM_BLOCK_ROWS * ERAM_BLOCK_COLS; ++k) {
+        cvtl_set_bit(image.get_data(), bit_of(frame, k), random_bit());
+      }
+    }
+    const std::uint32_t predicted = COPIED_ERAM_FRAME + 1;
+    copy(ALIKE_ERAM_FRAMES.front(), ALIKE_ERAM_FRAMES.back());
+    copy(COPIED_ERAM_FRAME, predicted);
+    cvtl_set_bit(image.get_data(), bit_of(predicted, 0), !cvtl_get_bit(image.get_data(), bit_of(predicted, 0)));
+    cvtl_set_bit(mask.get_data(), bit_of(predicted, 0), true);
+  }
+
+  bool random_bit() {
+    m_state ^= m_state << 13;
+    m_state ^= m_state >> 7;
+    m_state ^= m_state << 17;
+    return (m_state & 1) != 0;
+  }
+
+  const PR_SAMPLE& m_sample;
+  ROW_HISTORY m_history;
+  std::vector<std::uint32_t> m_sof_frames;
+  std::uint64_t m_state = 0x9E3779B97F4A7C15;
+};
+
+// A partial bitstream rebuilds every frame that it sends from itself alone, under every prediction: none is predicted
+// from a frame that it does not send.
+TEST_F(PartialBitstream, RebuildsEachFrameFromItsOwnFramesWhereRowHistoryWouldReachOthers) {
+  for (const auto& [from, sample] : {std::pair{"ram", &OV7_PR}, {"brismark_ram", &BK6_PR}}) {
+    const std::string name = std::string(from) + "_row_history";
+    ASSERT_NO_FATAL_FAILURE(ROW_HISTORY_PERSONA(*sample).write(s_folder->path(from), s_folder->path(name)));
+    for (const PARTIAL_SETTINGS& settings : PARTIAL_SETTINGS_CASES) {
+      SCOPED_TRACE(name + ' ' + ::testing::PrintToString(settings.m_options));
+      EXPECT_NO_FATAL_FAILURE(check_partial_bitstream(name, *sample, 2, settings));
     }
   }
 }
@@ -1687,21 +1546,36 @@ TEST_F(PartialBitstream, ShowsTheRegionsNameWithWhatCannotBePrintedEscaped) {
   EXPECT_EQ(lines_of(result.out).at(0), pmsf + ": region bl\\x1b[2Jinky, 4 frames of CRAM and ERAM in 1 sector");
 }
 
-TEST_F(CorvaneConvert, TellsBadUsageFromHelp) {
-  const ARGUMENTS bad[]{{},
-                        {"a.sof"},
-                        {"a.sof", "-o", "b", "--format", "hex"},
-                        {"a.sof", "-o", "b", "--prediction", "some"},
-                        {"a.sof", "-o", "b", "--digest", "md5"}};
-  for (const ARGUMENTS& arguments : bad) {
-    EXPECT_EQ(run_host("corvane_convert", arguments).status, 2) << ::testing::PrintToString(arguments);
-  }
-  for (const auto& [option, text] :
-       {std::pair{"--help", "--prediction off|rows|targeted"}, {"--version", "corvane_convert Version "}}) {
-    const PROGRAM_RESULT result = run_host("corvane_convert", {option});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, HasSubstr(text));
-  }
+TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
+  const std::string sof = example_sof();
+  const HOST_USAGE_CASE cases[]{
+      {{}, "SOF is required"},
+      {{sof}, "--output is required"},
+      {{sof, "-o", m_output, "--format", "hex"}, "--format: \"hex\" is not one of dat, rbf"},
+      {{sof, "-o", m_output, "--prediction", "some"}, "--prediction: \"some\" is not one of off, rows, targeted"},
+      {{sof, "-o", m_output, "--digest", "md5"}, "--digest: \"md5\" is not one of sha256, sha384"},
+      {{sof, "-o", m_output, "--digest=2"}, "--digest: \"2\" is not one of sha256, sha384"},
+      {{sof, "-o", m_output, "--ouptut", "y"}, "corvane_convert has no option --ouptut, the nearest are --output, "},
+      {{sof, "-o", m_output, "--no-codebok"},
+       "corvane_convert has no option --no-codebok, the nearest are --no-codebook, "},
+      {{sof, sof, "-o", m_output}, "corvane_convert was given more arguments than it takes: " + sof},
+      {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
+       "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
+  };
+  expect_refused_before_any_work("corvane_convert", cases, m_folder, "example.rbf", {},
+                                 "--prediction off|rows|targeted");
+}
+
+TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
+  ASSERT_EQ(convert(example_sof()).status, 0);
+  const std::string plain = read_file(m_output);
+  const std::string ini = m_folder.write("shared.ini", "nosuch = 1\nnosuch = 2\nfbgen_ov_dvmm_multicast = off\n");
+  const PROGRAM_RESULT result = convert(example_sof(), {"--ini", ini});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(
+      lines_of(result.err),
+      ElementsAre("Warning: " + ini + ": nosuch is no setting of corvane_convert, which leaves it to other tools"));
+  EXPECT_TRUE(read_file(m_output) == plain);
 }
 
 }  // namespace

@@ -4,6 +4,35 @@
 
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+// The names in the first column of the tables of docs/settings.md, each between backquotes.
+std::vector<std::string> documented_settings() {
+  std::vector<std::string> names;
+  for (const std::string& line : lines_of(read_file(source_path("docs/settings.md")))) {
+    if (!line.starts_with("| `")) {
+      continue;
+    }
+    const std::string first_cell = line.substr(1, line.find('|', 1) - 1);
+    for (std::size_t open = first_cell.find('`'); open != std::string::npos; open = first_cell.find('`', open)) {
+      const std::size_t close = first_cell.find('`', open + 1);
+      names.push_back(first_cell.substr(open + 1, close - open - 1));
+      open = close + 1;
+    }
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+TEST(Settings, AreTheDocumentedOnes) {
+  EXPECT_THAT(cfg_get_known_names(), ElementsAreArray(documented_settings()));
+  EXPECT_TRUE(cfg_is_known("asm_max_threads"));
+  EXPECT_TRUE(cfg_is_known("fbgen_usr_xcvr56_load_dly"));
+  EXPECT_FALSE(cfg_is_known("fbgen_usr_xcvr56_chunk_dly"));
+  EXPECT_FALSE(cfg_is_known("ASM_MAX_THREADS"));
+}
+
 TEST(Settings, ReadSwitches) {
   for (const auto& [value, is_on] : {std::pair{"ON", true},
                                      {"True", true},
@@ -40,9 +69,13 @@ TEST(Settings, ReadIntegers) {
 TEST(Settings, ComeFromAnIniFile) {
   const TEMP_FOLDER folder;
   const std::string long_value(5000, 'v');
-  cfg_read_ini_file(folder.write("good.ini", "a = 1\n[section]\n  b = " + long_value + "\n; comment\na = 2\n"));
-  EXPECT_EQ(cfg_get_value("a"), "2");
-  EXPECT_EQ(cfg_get_value("b"), long_value);
+  const std::string good = "b = 1\n[section]\n  a = " + long_value + "\n; comment\nb = 2\nasm2_pof = on\n";
+  // Other tools may share the file: a name that none of ours reads is set too, and told once.
+  EXPECT_THAT(cfg_read_ini_file(folder.write("good.ini", good)), ElementsAre("b", "a"));
+  EXPECT_EQ(cfg_get_value("b"), "2");
+  EXPECT_EQ(cfg_get_value("a"), long_value);
+  EXPECT_TRUE(cfg_is_on("asm2_pof"));
+  cfg_set_value("asm2_pof", "");
 
   EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.write("bad.ini", "c = 1\nnonsense\n")), "bad.ini:2");
   EXPECT_EQ(cfg_get_value("c"), "");

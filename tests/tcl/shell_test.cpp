@@ -12,7 +12,7 @@ TEST(Shell, HandsAScriptTheWordsThatAreNoOptionsOfItsOwn) {
   const TEMP_FOLDER folder;
   const std::string script = folder.write("script.tcl", "puts -nonewline \"$argc: $argv\"");
   const PROGRAM_RESULT result =
-      run_host("corvane_asm", {"--script", script, "a b", "--set", "x=1", "-help", "--", "--debug"});
+      run_host("corvane_asm", {"--script", script, "a b", "--set", "asm_conflict_debug=off", "-help", "--", "--debug"});
   EXPECT_EQ(result.out, "3: {a b} -help --debug");
   EXPECT_EQ(result.status, 0);
 }
@@ -20,6 +20,27 @@ TEST(Shell, HandsAScriptTheWordsThatAreNoOptionsOfItsOwn) {
 TEST(Shell, PrintsACommandsResultAndTakesItsWordsAsTheyStand) {
   EXPECT_EQ(run_host("corvane_asm", {"--run", "string", "length", "[exit 3]"}).out, "8\n");
   EXPECT_THAT(run_host("corvane_asm", {"--run", "print", "/parts"}).out, HasSubstr("ov7a1 (ov7,FINAL)\n"));
+}
+
+// A single command cannot read the design before itself, so --project with --run reads it first.
+TEST(Shell, RunsACommandOnTheProjectsDesign) {
+  const std::string design = source_path("examples/orvik.design");
+  EXPECT_EQ(run_host("corvane_asm", {"--project", design, "--run", "assemble_project"}).out, "0\n");
+  const PROGRAM_RESULT read_once = run_host("corvane_asm", {"--project", design, "--run", "open_project_data"});
+  EXPECT_EQ(read_once.status, 0);
+  EXPECT_EQ(read_once.err, "");
+}
+
+TEST(Shell, TheExampleScriptSaysItsUsageWithoutItsFiles) {
+  const std::string script = source_path("examples/change_attribute.tcl");
+  for (const std::vector<std::string>& files : {std::vector<std::string>{}, {"in.sof"}}) {
+    std::vector<std::string> arguments{"--script", script};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const PROGRAM_RESULT result = run_host("corvane_asm", arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "usage: corvane_asm --script " + script + " IN.sof OUT.sof\n");
+    EXPECT_EQ(result.out, "");
+  }
 }
 
 TEST(Shell, GivesALargePofidAsANegativeNumber) {
@@ -36,6 +57,8 @@ TEST(Shell, FailsWithTheErrorsText) {
       {{"--script", folder.write("bad.tcl", "\nget_bit")}, "bad.tcl\" line 2"},
       {{"--script", folder.path("missing.tcl")}, "missing.tcl"},
       {{"--project", folder.path("missing.design"), "--run", "open_project_data"}, "missing.design"},
+      {{"--project", folder.path("missing.design"), "--run", "get_devices"}, "missing.design"},
+      {{"--run", "assemble_project"}, "Run open_project_data first, with a design given by corvane_asm --project"},
   };
   for (const auto& [arguments, text] : cases) {
     const PROGRAM_RESULT result = run_host("corvane_asm", arguments);

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* OPEN_PROJECT = "open_project_data";
+
 void assemble(const std::string& design_path, const std::string& sof_path) {
   host_register_parts();
   HOST_PROJECT project(design_path, sof_path);
@@ -97,6 +99,10 @@ int main(int argc, char** argv) {
       HOST_SHELL(project).run_script(*script, arguments);
     } else if (command) {
       HOST_SHELL shell(project);
+      // A script reads the project's design when it likes; a single command could not do so first.
+      if (project && *command != OPEN_PROJECT) {
+        run_command(shell, OPEN_PROJECT, {});
+      }
       run_command(shell, *command, arguments);
     } else {
       assemble(design_path, sof_path);

@@ -9,15 +9,15 @@
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 
+#include "convert.h"
 #include "convert_sof.h"
-#include "convert_stream.h"
 #include "host_options.h"
 
 namespace {
 
 const std::map<std::string, FBGEN_OUTPUT_FORMAT> FORMATS{{"rbf", FBGEN_OUTPUT_RBF}, {"dat", FBGEN_OUTPUT_DAT}};
-const std::map<std::string, CONVERT_PREDICTION> PREDICTIONS{
-    {"off", CONVERT_PREDICTION::NONE}, {"rows", CONVERT_PREDICTION::ROWS}, {"targeted", CONVERT_PREDICTION::TARGETED}};
+const std::map<std::string, STREAM_PREDICTION> PREDICTIONS{
+    {"off", STREAM_PREDICTION::NONE}, {"rows", STREAM_PREDICTION::ROWS}, {"targeted", STREAM_PREDICTION::TARGETED}};
 const std::map<std::string, FBGEN_SHA_MODE> DIGESTS{{"sha256", FBGEN_SHA_256}, {"sha384", FBGEN_SHA_384}};
 
 std::string hex_of(const std::vector<std::uint8_t>& bytes) {
@@ -78,18 +78,18 @@ int main(int argc, char** argv) {
          "four-CNOC layout, those frames alone)")
       ->option_text("PMSF");
   app.add_option("--format", settings.m_format, "rbf: raw bytes (the default); dat: hexadecimal text, two bytes a line")
-      ->transform(CLI::CheckedTransformer(FORMATS))
+      ->transform(host_choice(FORMATS))
       ->option_text("rbf|dat");
-  app.add_option("--prediction", settings.m_prediction,
+  app.add_option("--prediction", settings.m_stream.m_prediction,
                  "2D prediction of CRAM and ERAM rows; targeted pads the libraries. By default rows")
-      ->transform(CLI::CheckedTransformer(PREDICTIONS))
+      ->transform(host_choice(PREDICTIONS))
       ->option_text("off|rows|targeted");
   app.add_flag("--no-codebook", no_codebook, "Deflate the literals as they are, without the device's codebook");
-  app.add_option("--digest", settings.m_digest, "The digest of the hash blocks; by default sha256")
-      ->transform(CLI::CheckedTransformer(DIGESTS))
+  app.add_option("--digest", settings.m_stream.m_digest, "The digest of the hash blocks; by default sha256")
+      ->transform(host_choice(DIGESTS))
       ->option_text("sha256|sha384");
   return host_main(app, argc, argv, [&] {
-    settings.m_codebook = !no_codebook;
+    settings.m_stream.m_codebook = !no_codebook;
     if (region_path.empty()) {
       convert(sof_path, output_path, settings);
     } else {

@@ -1,11 +1,16 @@
 #include "host_options.h"
 
 #include <csignal>
+#include <iostream>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 
 #include "cfg_sys.h"
+#include "gen_names.h"
 #include "gen_paths.h"
 #include "host_messages.h"
 #include "ver_sys.h"
@@ -14,14 +19,63 @@ namespace {
 
 enum EXIT_STATUS { SUCCESS = 0, FAILURE = 1, BAD_USAGE = 2 };
 
+// A name that no part of the system reads is a misspelt one, which would be taken in silence.
 std::string check_assignment(const std::string& text) {
   const std::size_t equals = text.find('=');
-  return equals == 0 || equals == std::string::npos ? '"' + text + "\" is not of the form KEY=VALUE" : "";
+  if (equals == 0 || equals == std::string::npos) {
+    return '"' + text + "\" is not of the form KEY=VALUE";
+  }
+  const std::string_view name = std::string_view(text).substr(0, equals);
+  if (cfg_is_known(name)) {
+    return "";
+  }
+  const std::span<const std::string_view> known = cfg_get_known_names();
+  return std::string(name) + " is no setting" + gen_nearest_names(name, {known.begin(), known.end()});
+}
+
+// The word of the command line that looks like an option but is none, or empty: CLI11 sets it aside, and then stops at
+// what it misses for want of it (for "DESIGN --ouptut x.sof": "DESIGN requires --output").
+std::string unknown_option(const CLI::App& app) {
+  for (const std::string& word : app.remaining()) {
+    if (word.size() > 1 && word.starts_with('-')) {
+      return word.substr(0, word.find('='));
+    }
+  }
+  return "";
+}
+
+std::vector<std::string> option_names(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) {
+      names.push_back("--" + name);
+    }
+    for (const std::string& name : option->get_snames()) {
+      names.push_back('-' + name);
+    }
+  }
+  return names;
+}
+
+// In the host's words: which word is wrong, and what it could have been.
+std::string usage_error(const CLI::App& app, const CLI::ParseError& error) {
+  if (const std::string word = unknown_option(app); !word.empty()) {
+    const std::vector<std::string> names = option_names(app);
+    return app.get_name() + " has no option " + word + gen_nearest_names(word, {names.begin(), names.end()});
+  }
+  if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
+    std::string words;
+    for (const std::string& extra : extras) {
+      words += ' ' + extra;
+    }
+    return app.get_name() + " was given more arguments than it takes:" + words;
+  }
+  return error.what();
 }
 
 class COMMON_OPTIONS {
  public:
-  explicit COMMON_OPTIONS(CLI::App& app) {
+  explicit COMMON_OPTIONS(CLI::App& app) : m_host(app.get_name()) {
     app.add_option("--devices", m_devices, "The devices directory; by default the sample devices")->option_text("DIR");
     app.add_option("--ini", m_ini_file, "Read settings from an ini file")->option_text("FILE");
     app.add_option("--set", m_settings, "Give a setting, over that of the ini file; may be repeated")
@@ -38,7 +92,10 @@ class COMMON_OPTIONS {
     msg_set_debug_level(m_debug_level);
     gen_set_device_db_fullpath(m_devices);
     if (!m_ini_file.empty()) {
-      cfg_read_ini_file(m_ini_file);
+      for (const std::string& name : cfg_read_ini_file(m_ini_file)) {
+        std::cerr << "Warning: " << m_ini_file << ": " << name << " is no setting of " << m_host
+                  << ", which leaves it to other tools\n";
+      }
     }
     for (const std::string_view setting : m_settings) {
       const std::size_t equals = setting.find('=');
@@ -47,6 +104,7 @@ class COMMON_OPTIONS {
   }
 
  private:
+  std::string m_host;
   std::string m_devices;
   std::string m_ini_file;
   std::vector<std::string> m_settings;
@@ -61,7 +119,11 @@ int host_main(CLI::App& app, int argc, const char* const* argv, const std::funct
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // --help and --version end the parsing too.
-    return app.exit(error) == 0 ? SUCCESS : BAD_USAGE;
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      return app.exit(error);
+    }
+    std::cerr << "Error: " << usage_error(app, error) << "\nRun " << app.get_name() << " --help for its options.\n";
+    return BAD_USAGE;
   }
 
   // A write past a file-size limit then fails like any other, and its half-written file is removed.
@@ -76,4 +138,12 @@ int host_main(CLI::App& app, int argc, const char* const* argv, const std::funct
     return FAILURE;
   }
   return msg_was_error_posted() ? FAILURE : SUCCESS;
+}
+
+std::string host_refuse_choice(std::string_view word, const std::vector<std::string_view>& names) {
+  std::string text = '"' + std::string(word) + "\" is not one of ";
+  for (const std::string_view name : names) {
+    text += std::string(name) + (name == names.back() ? "" : ", ");
+  }
+  return text;
 }

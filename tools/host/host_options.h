@@ -2,6 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include <CLI/App.hpp>
 
@@ -10,3 +15,25 @@
 //
 // The result is the exit status: 2 for bad usage, 1 for an error that was thrown or posted, and else 0.
 int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work);
+
+// The refusal of a word that is none of the names that an option takes.
+std::string host_refuse_choice(std::string_view word, const std::vector<std::string_view>& names);
+
+// For an option that takes one of the names of a table: gives the option the value of the name, or refuses a word
+// that is none, naming those that are.
+template <class VALUE>
+CLI::Validator host_choice(const std::map<std::string, VALUE>& choices) {
+  return {[choices](std::string& word) {
+            if (const auto found = choices.find(word); found != choices.end()) {
+              word = std::to_string(static_cast<std::underlying_type_t<VALUE>>(found->second));
+              return std::string();
+            }
+            std::vector<std::string_view> names;
+            names.reserve(choices.size());
+            for (const auto& entry : choices) {
+              names.emplace_back(entry.first);
+            }
+            return host_refuse_choice(word, names);
+          },
+          ""};
+}

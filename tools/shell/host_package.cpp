@@ -39,7 +39,9 @@ class HOST_ACCESSOR final : public CVASM_ACCESSOR_PROXY {
 
  private:
   HOST_PROJECT& project() {
-    msg_require(!m_projects.empty(), "No design has been read. Run open_project_data first.");
+    msg_require(!m_projects.empty(),
+                "No design has been read. Run open_project_data first, with a design given by "
+                "corvane_asm --project.");
     return m_projects.back();
   }
 

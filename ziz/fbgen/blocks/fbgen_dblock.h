@@ -86,6 +86,8 @@ class FBGEN_DBLOCK final : public FBGEN_CONFIGURED_BLOCK {
   FBGEN_I2D_ENGINE* get_2d_engine() const { return m_2d_engine.get(); }
   void set_2d_engine(std::unique_ptr<FBGEN_I2D_ENGINE> engine) { m_2d_engine = std::move(engine); }
   std::unique_ptr<FBGEN_I2D_ENGINE> release_2d_engine() { return std::move(m_2d_engine); }
+  // The frames that hold a partial bitstream's region, by potential frame; empty for a full bitstream.
+  const std::vector<bool>& region_frames() const { return m_region_frames; }
   // Writes the parts of a frame that the 2D engine did not predict, back to back, and answers the bytes copied: 0
   // without an engine.
   std::uint32_t get_frame_2d_segments(std::uint32_t frame, std::uint8_t* out) const;
@@ -123,7 +125,9 @@ class FBGEN_DBLOCK final : public FBGEN_CONFIGURED_BLOCK {
                                    std::uint32_t width) override;
   void reset_process() override { m_processed = false; }
   void register_2d_engine() override;
-  bool get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames) const override;
+  bool get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames,
+                          std::uint32_t frame_bytes) const override;
+  bool set_region_frames(const std::uint8_t* frames, std::uint32_t count) override;
 
  private:
   std::string describe_bad_access(NPCF_ARGUMENT_TYPE arg, std::uint32_t index, std::uint32_t column) const override;
@@ -143,6 +147,7 @@ class FBGEN_DBLOCK final : public FBGEN_CONFIGURED_BLOCK {
   CHUNK_FRAMES m_chunk_frames;
   std::array<const NPCF_INSTRUCTION*, NPCF_INSTRUCTION_MAX> m_instructions{};
   std::vector<std::uint32_t> m_custom_frame_sizes;
+  std::vector<bool> m_region_frames;
   std::uint32_t m_custom_interframe_delay = 0;
   bool m_alt_dr = false;
   bool m_processed = false;  // the frames are made, and the 2D engine is yet to be listed

@@ -47,6 +47,8 @@ class FBGEN_2D_LAYOUT {
   std::uint32_t frame_bytes() const { return m_Ips.empty() ? 0 : m_Ips.back().start + m_Ips.back().width; }
   // Bytes of the bit map for each row; 0 in the ERAM form, where a row takes one nibble.
   std::uint32_t bbm_row_size() const { return m_BBMRowSize; }
+  // The frames that a partial bitstream of whole rows sends together: a row of CRAM, the memory blocks across of ERAM.
+  std::uint32_t whole_row_frames() const { return m_WholeRowFrames; }
 
   std::uint32_t get_ip_width(FBGEN_OV_IP_TYPE type) const;
   // A library has an instance's bytes frame by frame. This is the distance from one frame's to the next one's.
@@ -74,6 +76,7 @@ class FBGEN_2D_LAYOUT {
   std::uint32_t m_IpHeight = 0;
   std::uint32_t m_NumBlocks = 0;
   std::uint32_t m_BBMRowSize = 0;
+  std::uint32_t m_WholeRowFrames = 0;
   std::array<std::uint32_t, OV_IP_TYPE_TOTAL_CNT> m_ip_widths{};  // bytes, in the form that is in use
   std::vector<IP> m_Ips;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "blocks/fbgen_dblock.h"
+#include "blocks/fbgen_gen.h"
 #include "blocks/fbgen_mblock.h"
 #include "cvtl_bits.h"
 #include "prediction/fbgen_2d_engine_factory.h"
@@ -56,6 +57,7 @@ FBGEN_OV_2D_ENGINE::SECTOR FBGEN_OV_2D_ENGINE::sector() const {
 void FBGEN_OV_2D_ENGINE::reset() {
   m_frames.clear();
   m_FullHashInfo.clear();
+  m_sent.clear();
   m_TargetMap.clear();
   m_BBM.clear();
   m_Segments.clear();
@@ -78,6 +80,37 @@ void FBGEN_OV_2D_ENGINE::run() {
   for (std::uint32_t row = 0; row < m_layout.num_rows(); ++row) {
     hash_row(row);
   }
+  find_sent_frames();
+}
+
+// The frames between two of a region's are sent too when the stream takes whole rows.
+void FBGEN_OV_2D_ENGINE::find_sent_frames() {
+  m_sent = m_blk.region_frames();
+  const auto first = std::ranges::find(m_sent, true);
+  if (first == m_sent.end() || m_blk.get_parent()->get_mgr_param()->pr_mode != FBGEN_OV_PR_ROWS) {
+    return;
+  }
+  const std::size_t row = m_layout.whole_row_frames();
+  const std::size_t last = m_sent.rend() - std::find(m_sent.rbegin(), m_sent.rend(), true) - 1;
+  const std::size_t begin = static_cast<std::size_t>(first - m_sent.begin()) / row * row;
+  std::fill(m_sent.begin() + begin, m_sent.begin() + std::min(m_sent.size(), (last / row + 1) * row), true);
+}
+
+bool FBGEN_OV_2D_ENGINE::has_sent_history(PLACE place) const {
+  if (m_sent.empty()) {
+    return true;
+  }
+  const auto is_sent = [&](std::size_t frame) { return frame < m_sent.size() && m_sent[frame]; };
+  const FBGEN_OV_IP_TYPE type = m_layout.ips()[place.ip].type;
+  const std::uint32_t distance = m_layout.history_distance(type);
+  const std::size_t first = std::size_t{place.row} * m_layout.ip_height();
+  for (std::uint32_t frame = 0; frame < m_layout.ip_height(); ++frame) {
+    const std::size_t at = first + frame;
+    if (m_layout.has_history(type, frame) && at >= distance && is_sent(at) && !is_sent(at - distance)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Only what lies in an IP is sent.

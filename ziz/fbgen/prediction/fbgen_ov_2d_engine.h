@@ -38,6 +38,10 @@ struct FBGEN_2D_LIMITS {
 // write_bbm ends that; from then on the engine tells what is left to send.
 //
 // An engine whose block has not exactly the frames of its rows has no hashes and predicts nothing.
+//
+// In a partial bitstream the block knows its region's frames. The stream sends those, and in whole rows all rows from
+// the first of them to the last; an instance then takes row history only if each of its frames that is sent has its
+// history among the frames sent, so that the stream rebuilds every frame by itself.
 class FBGEN_OV_2D_ENGINE final : public FBGEN_I2D_ENGINE {
  public:
   using LIBRARY = std::span<const std::uint8_t>;
@@ -106,6 +110,9 @@ class FBGEN_OV_2D_ENGINE final : public FBGEN_I2D_ENGINE {
 
   void check_frames() const;
   void hash_row(std::uint32_t row);
+  void find_sent_frames();
+  // Whether row history would rebuild the instance's sent frames from sent frames alone.
+  bool has_sent_history(PLACE place) const;
 
   INSTANCE& instance(PLACE place) { return m_FullHashInfo[index_of(place)]; }
   std::size_t index_of(PLACE place) const { return std::size_t{place.row} * m_layout.ips().size() + place.ip; }
@@ -130,6 +137,7 @@ class FBGEN_OV_2D_ENGINE final : public FBGEN_I2D_ENGINE {
   // From run. The block resets the engine before its frames go away.
   std::vector<std::uint8_t*> m_frames;
   std::vector<INSTANCE> m_FullHashInfo;
+  std::vector<bool> m_sent;  // by frame, what the stream surely sends; empty when it sends all
 
   std::vector<PLACE> m_TargetMap;  // marked by run_target and not yet rewritten
 

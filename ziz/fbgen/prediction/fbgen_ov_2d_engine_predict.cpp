@@ -234,6 +234,9 @@ std::uint32_t FBGEN_OV_2D_ENGINE::run_row_target(FBGEN_OV_IP_TYPE type, const FB
     const std::array predicted{masks[0].count(), masks[1].count()};
     FBGEN_IP_ROW data = make_ip_row(type);
     for (const PLACE place : places) {
+      if (!has_sent_history(place)) {
+        continue;
+      }
       HISTORY_SCORES scores;
       if (gather_with_history(place, data)) {
         for (std::size_t m = 0; m < HISTORY_MODES; ++m) {
@@ -285,7 +288,8 @@ std::uint32_t FBGEN_OV_2D_ENGINE::run_combined_target(FBGEN_OV_IP_TYPE type,
   FBGEN_IP_ROW data = make_ip_row(type);
   for (const PLACE place : places) {
     gather(place, data);
-    const std::uint8_t code = best_prediction(data, patterns, masks);
+    const std::uint8_t code =
+        best_prediction(data, patterns, has_sent_history(place) ? std::span(masks) : std::span<FBGEN_IP_ROW>());
     if (code == FBGEN_2D_PLAIN) {
       continue;
     }
