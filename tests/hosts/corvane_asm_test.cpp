@@ -22,6 +22,7 @@
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -162,6 +163,13 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
                                                      "name: \"static\" block: \"x5y0_lab0\"");
   const std::string misspelt_asd =
       edited_example("examples/asd.design", "block: \"x1y0_ram0\"", "block: \"x9y9_ram0\"");
+  // A power tile of the blinky region, and an initialized RAM of the design.
+  const auto tile = [](const std::string& uid) {
+    return edited_example("examples/pr/base.design", "block: \"x0y0_lab1\"",
+                          "block: \"x0y0_lab1\" power_tile: \"" + uid + '"');
+  };
+  const std::string misspelt_ram =
+      edited_example("examples/pr/base.design", "pr {", "pr {\n  initialized_ram: \"x1y0_rm0\"");
   struct CASE {
     std::string design;
     ARGUMENTS options;
@@ -186,6 +194,20 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        {},
        place_of(misspelt_asd, "block: \"x9y9_ram0\"") +
            ": partition root: block x9y9_ram0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
+           "x0y0_router0"},
+      {tile("x0y0_lab9"),
+       {},
+       place_of(tile("x0y0_lab9"), "power_tile") +
+           ": partition blinky: power tile x0y0_lab9 is no block of part OV7A1, the nearest are x0y0_lab0, x0y0_lab1, "
+           "x0y0_lab2, x0y0_lab3, "},
+      {tile("io_pad0_0"),
+       {},
+       "partition blinky: power tile io_pad0_0 lies in sector IO_0_0, and a region holds only blocks of the core "
+       "sectors"},
+      {misspelt_ram,
+       {},
+       place_of(misspelt_ram, "initialized_ram") +
+           ": initialized RAM: block x1y0_rm0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
            "x0y0_router0"},
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:14: a sector has no field named \"nmae\""},
       {"# Notes\nThe design is below.\n", {}, "top.design:2:5: not a design file: a design has no field named \"The\""},
@@ -238,6 +260,19 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       m_folder.write("top.sof", "earlier");
     }
   }
+}
+
+// A region's name from the design reaches the terminal escaped, in its hash and in the line of its file, which keeps
+// the name as it is.
+TEST_F(CorvaneAsm, PrintsARegionsNameEscaped) {
+  const PROGRAM_RESULT result =
+      assemble(edited_example("examples/pr/base.design", "name: \"blinky\"", "name: \"bl\\033[2Jinky\""));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_folder.path("bl\033[2Jinky.pmsf")));
+  const std::vector<std::string> lines = lines_of(result.out);
+  EXPECT_THAT(lines, Contains(StartsWith("PMSF bl\\x1b[2Jinky hash: ")));
+  EXPECT_THAT(lines, Contains("PR bitstream ID = 0x1 ; " + m_folder.path("bl\\x1b[2Jinky.pmsf")));
+  EXPECT_EQ(result.out.find('\033'), std::string::npos);
 }
 
 // A name comes before the others when it begins or ends with the wrong one, as one cut short or without its place

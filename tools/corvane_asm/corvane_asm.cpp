@@ -6,6 +6,7 @@
 #include <CLI/Formatter.hpp>
 
 #include "asm2_iscripting0.h"
+#include "gen_names.h"
 #include "host_files.h"
 #include "host_options.h"
 #include "host_parts.h"
@@ -33,11 +34,12 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
   scripting.open_project(project);
   scripting.cleanup();  // the image refers to the project
 
+  // A region's name, and the files named after it, come from the design: what a terminal would act on is escaped.
   for (const HOST_PROJECT::DIGEST& digest : project.get_digests()) {
-    std::cout << digest.name << " hash: " << digest.text << '\n';
+    std::cout << gen_shown_text(digest.name) << " hash: " << digest.text << '\n';
   }
   for (const std::string& line : project.get_revisions_report()) {
-    std::cout << line << '\n';
+    std::cout << gen_shown_text(line) << '\n';
   }
 }
 
