@@ -1,7 +1,6 @@
-// From the CRAM images of a large device to frames, and to the written bitstream.
+// From the CRAM images of a large device to frames, and to the written bitstream on the road of corvane_convert.
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 
 #include <zlib.h>
@@ -12,12 +11,14 @@
 #include "fbgen_imblock_group.h"
 #include "fbgen_itop_bitstream.h"
 #include "msg_check.h"
+#include "stream_plan.h"
+#include "stream_switches.h"
+#include "stream_writer.h"
 
 namespace {
 
 using BYTES = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t BLOCK_BYTES = 4096;
 constexpr std::uint32_t SIDE = 8;
 // A quarter of the device, where deflate makes the run long.
 constexpr std::uint32_t QUARTER_SIDE = 4;
@@ -25,13 +26,8 @@ constexpr std::uint32_t QUARTER_SIDE = 4;
 // A partial bitstream's region holds the first quarter of each sector's CRAM rows.
 constexpr std::uint32_t PARTIAL_SHARE = 4;
 
-FBGEN_MGR_PARAM switches(bool level0, bool partial = false) {
-  return {.skip_sector_headers = 1,
-          .compress = 1,
-          .comp_level0 = level0 ? std::uint8_t{1} : std::uint8_t{0},
-          .pr_mode = partial ? FBGEN_OV_PR_ROWS : FBGEN_OV_PR_NONE,
-          .cram_dr_mode = 0};
-}
+// corvane_convert's road with --prediction off --no-codebook, so that deflate alone compares with it.
+const STREAM_SETTINGS SETTINGS{.m_prediction = STREAM_PREDICTION::NONE, .m_codebook = false};
 
 const BENCH_LARGE_DEVICE& whole_device() {
   static const BENCH_LARGE_DEVICE s_device("convert_pcfs", NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, SIDE, SIDE);
@@ -44,7 +40,13 @@ const BENCH_LARGE_DEVICE& quarter_device() {
   return s_device;
 }
 
-void require(bool success, const char* call) { msg_require(success, "%s failed: %s", call, msg_last_error()); }
+// The converter's switches for the device, and deflate at level 0 or at its own level.
+FBGEN_MGR_PARAM switches(const BENCH_LARGE_DEVICE& device, bool level0, bool partial = false) {
+  FBGEN_MGR_PARAM params;
+  stream_set_switches(params, SETTINGS, stream_layout(device.device_pcf()), partial);
+  params.comp_level0 = level0 ? 1 : 0;
+  return params;
+}
 
 // A region's CRAM mask, as a PMSF gives it for every sector: the bits of the first quarter of the SOF's frames.
 BYTES region_mask(const BENCH_LARGE_DEVICE& device) {
@@ -53,75 +55,33 @@ BYTES region_mask(const BENCH_LARGE_DEVICE& device) {
   return mask;
 }
 
-// As corvane_convert marks a region: the frames that its CRAM frame manager says hold the mask's bits, run by run.
-void mark_region_frames(FBGEN_IMBLOCK_GROUP& group, FBGEN_IMBLOCK& sector, std::uint32_t thread, const BYTES& mask) {
-  const FBGEN_IBLOCK& cram = *sector.generator()->get_block("CRAM", false);
-  const std::uint32_t frames = cram.get_number_of_potential_frames();
-  BYTES marked(cvtl_bytes_for_bits(frames));
-  require(cram.get_frames_of_bits(mask.data(), mask.size() * 8, marked.data()), "get_frames_of_bits");
-  for (std::uint32_t first = 0; first < frames; ++first) {
-    if (!cvtl_get_bit(marked.data(), first)) {
-      continue;
+// The CRAM groups as corvane_convert plans them. In a partial bitstream each sector sends the frames of the region's
+// mask, which are found before processing, as the converter finds them.
+std::vector<STREAM_GROUP> cram_groups(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const BYTES* region) {
+  std::vector<STREAM_SECTOR> sectors;
+  for (std::uint32_t k = 0; k < device.sector_count(); ++k) {
+    const auto [x, y] = device.place(k);
+    STREAM_SECTOR& sector = sectors.emplace_back(stream_sector(gen, "SECTOR_ARRAY", x, y));
+    if (region != nullptr) {
+      FBGEN_IBLOCK& cram = *sector.m_block->generator()->get_block("CRAM", false);
+      sector.m_frames = stream_region_frames(cram, region->data(), region->size() * 8);
     }
-    std::uint32_t last = first;
-    while (last + 1 < frames && cvtl_get_bit(marked.data(), last + 1)) {
-      ++last;
-    }
-    require(group.set_sector_frame_range(first, last, thread, group.group_num_blocks(thread) - 1, 0, "CRAM", false),
-            "set_sector_frame_range");
-    first = last;
   }
+  return stream_plan_groups(std::move(sectors), NPCF_BLOCK_CRAM, *gen.get_mgr_param());
 }
 
-// The groups of the host: four sectors a thread, two threads a group. In a partial bitstream each sector sends the
-// frames of the region's mask.
-template <typename EACH_GROUP>
-void for_each_group(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const EACH_GROUP& each_group,
-                    const BYTES* region = nullptr) {
-  for (std::uint32_t first = 0; first < device.sector_count(); first += 2 * OV_MAX_BLOCKS_PER_THREAD) {
-    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen.create_group());
-    group->set_group_type("CRAM", "");
-    group->enable_interleaving(true);
-    for (std::uint32_t k = first; k < std::min(first + 2 * OV_MAX_BLOCKS_PER_THREAD, device.sector_count()); ++k) {
-      const std::uint32_t thread = (k - first) / OV_MAX_BLOCKS_PER_THREAD;
-      require(group->add_mblock(device.sector(gen, k), thread), "add_mblock");
-      if (region != nullptr) {
-        mark_region_frames(*group, *device.sector(gen, k), thread, *region);
-      }
-    }
-    require(group->collect_data(false), "collect_data");
-    each_group(*group);
-  }
-}
-
-// The host's road from images in memory to the written file, CRAM alone.
+// corvane_convert's road from images in memory to the written file, CRAM alone.
 void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const BYTES* region = nullptr) {
-  require(gen.do_all_blocks(), "do_all_blocks");
-  const std::unique_ptr<FBGEN_ITOP_BITSTREAM> top(gen.create_top_bitstream());
-  std::deque<BYTES> pieces;
-  const auto add = [&](BYTES bytes, FBGEN_OV_BLOCK_ROUTING route) {
-    BYTES& kept = pieces.emplace_back(std::move(bytes));
-    for (std::size_t at = 0; at < kept.size(); at += BLOCK_BYTES) {
-      const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(BLOCK_BYTES, kept.size() - at));
-      require(top->add_bitfield(kept.data() + at, size, route, true, true) != 0, "add_bitfield");
-    }
-  };
-  for_each_group(
-      gen, device,
-      [&](FBGEN_IMBLOCK_GROUP& group) {
-        BYTES descriptor(group.get_group_descriptor_size());
-        require(group.get_group_descriptor_data(descriptor.data(), group.get_group_descriptor_size()), "descriptor");
-        BYTES data(group.get_group_full_size() - descriptor.size());
-        group.get_group_data(data.data(), static_cast<std::uint32_t>(data.size()));
-        add(std::move(descriptor), FBGEN_OV_ROUTE_ACTION);
-        add(std::move(data), FBGEN_OV_ROUTE_DATA);
-      },
-      region);
-  require(!top->merge_by_routing(BLOCK_BYTES, 0, top->get_bitfield_count() - 1, true, FBGEN_SHA_256).empty(),
-          "merge_by_routing");
-  require(top->write_to_file(bench_folder() + "/convert.rbf", FBGEN_OUTPUT_RBF, 0, top->get_bitfield_count() - 1,
-                             false) == 1,
-          "write_to_file");
+  const std::vector<STREAM_GROUP> groups = cram_groups(gen, device, region);
+  stream_require(gen.do_all_blocks(), "do_all_blocks");
+  STREAM_WRITER writer(gen, SETTINGS);
+  writer.add_header();
+  writer.add_memory("CRAM", NPCF_BLOCK_CRAM, groups);
+  writer.finish();
+  FBGEN_ITOP_BITSTREAM& top = writer.top();
+  stream_require(
+      top.write_to_file(bench_folder() + "/convert.rbf", FBGEN_OUTPUT_RBF, 0, top.get_bitfield_count() - 1, false) == 1,
+      "write_to_file");
 }
 
 // The region's mask is read before the timing starts, as the SOF's images are.
@@ -130,7 +90,7 @@ void time_conversion(benchmark::State& state, const BENCH_LARGE_DEVICE& device, 
   std::unique_ptr<FBGEN_IGEN> gen;
   for (auto _ : state) {
     state.PauseTiming();
-    gen = device.make_generator(switches(level0, partial));
+    gen = device.make_generator(switches(device, level0, partial));
     state.ResumeTiming();
     convert(*gen, device, partial ? &region : nullptr);
     state.PauseTiming();
@@ -142,17 +102,19 @@ void time_conversion(benchmark::State& state, const BENCH_LARGE_DEVICE& device, 
 
 // The threads' streams before deflate: the compressed ones, inflated again.
 std::vector<BYTES> raw_thread_streams(const BENCH_LARGE_DEVICE& device) {
-  const std::unique_ptr<FBGEN_IGEN> gen = device.make_generator(switches(true));
-  require(gen->do_all_blocks(), "do_all_blocks");
+  const std::unique_ptr<FBGEN_IGEN> gen = device.make_generator(switches(device, true));
+  const std::vector<STREAM_GROUP> groups = cram_groups(*gen, device, nullptr);
+  stream_require(gen->do_all_blocks(), "do_all_blocks");
   std::vector<BYTES> streams;
-  for_each_group(*gen, device, [&](FBGEN_IMBLOCK_GROUP& group) {
+  for (const STREAM_GROUP& planned : groups) {
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = stream_collect_group(*gen, "CRAM", planned);
     for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
-      BYTES compressed(group.get_thread_size(thread));
+      BYTES compressed(group->get_thread_size(thread));
       if (compressed.empty()) {
         continue;
       }
-      require(group.get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), thread),
-              "get_thread_data");
+      stream_require(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), thread),
+                     "get_thread_data");
       BYTES& raw = streams.emplace_back(compressed.size());
       uLongf size = raw.size();
       z_stream stream{};
@@ -165,7 +127,7 @@ std::vector<BYTES> raw_thread_streams(const BENCH_LARGE_DEVICE& device) {
       raw.resize(stream.total_out);
       inflateEnd(&stream);
     }
-  });
+  }
   return streams;
 }
 
@@ -173,9 +135,9 @@ BENCH_TIME s_frames("frames", [](benchmark::State& state) {
   std::unique_ptr<FBGEN_IGEN> gen;
   for (auto _ : state) {
     state.PauseTiming();
-    gen = whole_device().make_generator(switches(false));
+    gen = whole_device().make_generator(switches(whole_device(), false));
     state.ResumeTiming();
-    require(gen->do_all_blocks(), "do_all_blocks");
+    stream_require(gen->do_all_blocks(), "do_all_blocks");
   }
   bench_count_items(state, whole_device().bits_sent());
 });
@@ -216,7 +178,7 @@ BENCH_TIME s_partial("partial_bitstream",
 BENCH_TURNS s_partial_turns{&s_full, &s_partial};
 
 BENCH_IN_CHILD s_memory("convert_peak_growth", [] {
-  const std::unique_ptr<FBGEN_IGEN> gen = quarter_device().make_generator(switches(false));
+  const std::unique_ptr<FBGEN_IGEN> gen = quarter_device().make_generator(switches(quarter_device(), false));
   return bench_peak_growth([&] { convert(*gen, quarter_device()); }) /
          static_cast<double>(quarter_device().image_bytes());
 });

@@ -49,13 +49,14 @@ std::size_t BENCH_LARGE_DEVICE::bits_sent() const {
 std::size_t BENCH_LARGE_DEVICE::image_bytes() const { return m_images.size() * m_cram.image_bits() / 8; }
 
 FBGEN_IMBLOCK* BENCH_LARGE_DEVICE::sector(FBGEN_IGEN& gen, std::uint32_t image) const {
-  return gen.get_meta_block("SECTOR_ARRAY", image % m_columns, image / m_columns);
+  const auto [x, y] = place(image);
+  return gen.get_meta_block("SECTOR_ARRAY", x, y);
 }
 
 std::unique_ptr<FBGEN_IGEN> BENCH_LARGE_DEVICE::make_generator(const FBGEN_MGR_PARAM& switches) const {
   std::unique_ptr<FBGEN_IGEN> gen(fbgen_get_factory()->create_generator());
   gen->set_family_pcf(m_folder + "/" + m_pcfs.family_file());
-  gen->set_device_pcf(m_folder + "/" + m_pcfs.device_file());
+  gen->set_device_pcf(device_pcf());
   *gen->get_mgr_param() = switches;
   const bool loaded = gen->process_pcfs(false, false, false, nullptr, 0) == FBGEN_LOAD_OK;
   msg_require(loaded, "%s", msg_last_error());

@@ -24,9 +24,14 @@ class BENCH_LARGE_DEVICE {
   // Of one sector's CRAM image.
   std::uint32_t sector_image_bits() const { return m_cram.image_bits(); }
 
+  // The path of its device file.
+  std::string device_pcf() const { return m_folder + "/" + m_pcfs.device_file(); }
   // Loaded, with the switches in every sector, and with an image in every sector.
   std::unique_ptr<FBGEN_IGEN> make_generator(const FBGEN_MGR_PARAM& switches) const;
-  // The sector of an image.
+  // The place of an image's sector in the array, and the sector.
+  std::pair<std::uint32_t, std::uint32_t> place(std::uint32_t image) const {
+    return {image % m_columns, image / m_columns};
+  }
   FBGEN_IMBLOCK* sector(FBGEN_IGEN& gen, std::uint32_t image) const;
 
  private:

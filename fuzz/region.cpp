@@ -17,8 +17,8 @@
 
 #include <dlfcn.h>
 
+#include "convert.h"
 #include "convert_sof.h"
-#include "convert_stream.h"
 #include "dev_sys.h"
 #include "fuzz_support.h"
 #include "gen_paths.h"
@@ -30,8 +30,8 @@
 namespace {
 
 constexpr std::array PARTS{"OV7A1", "BK6A1"};  // the plain layout, and the four-CNOC one
-constexpr std::array PREDICTIONS{CONVERT_PREDICTION::NONE, CONVERT_PREDICTION::ROWS, CONVERT_PREDICTION::TARGETED,
-                                 CONVERT_PREDICTION::ROWS};
+constexpr std::array PREDICTIONS{STREAM_PREDICTION::NONE, STREAM_PREDICTION::ROWS, STREAM_PREDICTION::TARGETED,
+                                 STREAM_PREDICTION::ROWS};
 constexpr std::size_t RUN_BYTES = 4;
 // A run is up to 256 steps long; a step is this share of its mask, so that a run may cover several frames.
 constexpr std::uint64_t BITS_PER_STEP_SHARE = 4096;
@@ -148,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const DEVICE& device = devices()[data[0] % PARTS.size()];
-  const CONVERT_SETTINGS settings{.m_prediction = PREDICTIONS[(data[0] >> 1) % PREDICTIONS.size()],
-                                  .m_codebook = (data[0] & 0x8) == 0};
+  const CONVERT_SETTINGS settings{.m_stream = {.m_prediction = PREDICTIONS[(data[0] >> 1) % PREDICTIONS.size()],
+                                               .m_codebook = (data[0] & 0x8) == 0}};
   const std::unique_ptr<POF_ISECTORS> region(pof_get_io_factory()->create_sectors(*device.m_pmsf_format));
   region->set_device(device.m_part);
   region->set_region("fuzzed");

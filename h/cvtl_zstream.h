@@ -48,6 +48,8 @@ class CVTL_ZOFSTREAM final : public std::ostream {
 
   bool is_open() const { return m_file.is_open(); }
   [[nodiscard]] bool close();
+  // After a failure: why, as FIO_OUTPUT_FILE::failure says it.
+  std::string failure() const { return m_file.failure(); }
 
  private:
   class BUFFER;

@@ -23,11 +23,17 @@ class FIO_OUTPUT_FILE {
   FIO_OUTPUT_FILE(const FIO_OUTPUT_FILE&) = delete;
   FIO_OUTPUT_FILE& operator=(const FIO_OUTPUT_FILE&) = delete;
 
-  bool is_open() const { return m_stream.is_open(); }
+  bool is_open() const { return m_buffer.is_open(); }
   std::ofstream& stream() { return m_stream; }
 
   // Closes the file and puts it in place. False when the open, a write or this step failed.
   [[nodiscard]] bool finish();
+
+  // After a failure: why, as the system says it ("No such file or directory", "File too large").
+  std::string failure() const;
+
+  // Finishes, or throws MSG_USER_ERROR with `text`, a colon and the reason.
+  void finish_or_fail(std::string_view text);
 
  private:
   void open_beside_target();
@@ -36,7 +42,27 @@ class FIO_OUTPUT_FILE {
   std::string m_target;
   std::string m_temporary;                        // empty when the target itself is written
   std::optional<std::uintmax_t> m_length_before;  // of a regular file that is appended to
-  std::ofstream m_stream;
+  // A file buffer that keeps the errno of its first failed write, which later calls may overwrite.
+  class BUFFER : public std::filebuf {
+   public:
+    int error() const { return m_error; }
+
+   protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char_type* bytes, std::streamsize count) override;
+    int sync() override;
+
+   private:
+    void note_failure();
+    int m_error = 0;
+  };
+
+  void open(const std::string& path, std::ios::openmode mode);
+  void close();
+
+  BUFFER m_buffer;
+  std::ofstream m_stream;  // writes to m_buffer, in place of a buffer of its own
+  int m_error = 0;         // the errno of a failure to open, close or rename
 };
 
 // Writes a whole file in that way. Throws MSG_USER_ERROR, with the path in the text, on failure.

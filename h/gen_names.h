@@ -13,16 +13,20 @@ CORVANE_PLATFORM_BEGIN
 // Names longer than this are cut in a message: no name of a device comes near it.
 inline constexpr std::size_t GEN_SHOWN_NAME_BYTES = 64;
 
-// A name as a message may show it: a byte outside printable ASCII as "\xHH" and a backslash as "\\", as the text form
-// of a design writes them, so that a NUL cannot end the message and an escape sequence cannot reach the terminal. A
-// name longer than GEN_SHOWN_NAME_BYTES keeps that many bytes, followed by "... (N bytes)".
+// A text from a file or a user as a message or a printed line may show it whole: a byte outside printable ASCII as
+// "\xHH" and a backslash as "\\", as the text form of a design writes them, so that a NUL cannot end the message and an
+// escape sequence cannot reach the terminal. A text of printable ASCII without a backslash stays as it is.
+std::string gen_shown_text(std::string_view text);
+
+// A name as a message may show it: as gen_shown_text, and a name longer than GEN_SHOWN_NAME_BYTES keeps that many
+// bytes, followed by "... (N bytes)".
 std::string gen_shown_name(std::string_view name);
 
 // The right names for a wrong one, to end a message with: ", only A, B" when there are no more than are shown, or else
 // ", the nearest are A, B, C, D, E". Nearest come first: a name that the wrong one begins or ends (a name cut short, or
 // one without its place prefix, as "lab0" for "x0y0_lab0"), then by the letters to insert, delete or replace; ties in
-// name order. A wrong name more than twice as long as the longest right one is near none of them, and is compared with
-// none. Empty when there are no names.
+// name order. An empty wrong name, or one more than twice as long as the longest right one, is near none of them, and
+// is compared with none. Empty when there are no names.
 std::string gen_nearest_names(std::string_view name, std::vector<std::string_view> names);
 
 CORVANE_PLATFORM_END

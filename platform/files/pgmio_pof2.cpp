@@ -27,14 +27,14 @@ POF_RESULT write_file(const FIO_PATH& path, const std::function<void(POF_IOUTPUT
     FIO_OUTPUT_FILE file(path.fullpath());
     POF_OUTPUT_TRANSPORT transport(file.stream());
     write(transport);
-    msg_require(file.finish(), "The file cannot be written.");
+    file.finish_or_fail("The file cannot be written");
   });
 }
 
 POF_RESULT read_file(const FIO_PATH& path, const std::function<void(POF_IINPUT_TRANSPORT&)>& read) {
   return pof_result_of([&] {
     std::ifstream file(path.fullpath(), std::ios::binary);
-    msg_require(file.is_open(), "The file cannot be opened.");
+    msg_require(file.is_open(), "%s", FIO_FILE_SYSTEM::open_failure());
     POF_INPUT_TRANSPORT transport(file);
     read(transport);
   });

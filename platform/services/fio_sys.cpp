@@ -1,6 +1,8 @@
 #include "fio_sys.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 FIO_PATH::FIO_PATH(std::string_view text) {
   const std::size_t name_begin = text.rfind('/') + 1;  // npos + 1 is 0
@@ -41,6 +43,10 @@ int FIO_FILE_SYSTEM::mkdir(const std::string& path) {
   std::error_code ignored;
   std::filesystem::create_directories(path, ignored);
   return std::filesystem::is_directory(path, ignored) ? 0 : -1;
+}
+
+std::string FIO_FILE_SYSTEM::open_failure() {
+  return "The file cannot be opened: " + std::generic_category().message(errno) + '.';
 }
 
 std::FILE* FIO_FILE_SYSTEM::fopen(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }

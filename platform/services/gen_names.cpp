@@ -40,29 +40,37 @@ std::size_t distance(std::string_view name, std::string_view candidate) {
   return 1 + edit_distance(name, candidate);
 }
 
-bool is_far_longer(std::string_view name, const std::vector<std::string_view>& names) {
+// A name far longer than every candidate, or an empty one (a value that a design left out), is no nearer to one
+// candidate than to another.
+bool is_near_none(std::string_view name, const std::vector<std::string_view>& names) {
   const std::size_t longest = std::ranges::max(names, {}, &std::string_view::size).size();
-  return name.size() > FAR_LONGER * longest;
+  return name.empty() || name.size() > FAR_LONGER * longest;
 }
 
 }  // namespace
 
-std::string gen_shown_name(std::string_view name) {
+std::string gen_shown_text(std::string_view text) {
   constexpr char DIGITS[] = "0123456789abcdef";
   constexpr char FIRST_PRINTABLE = ' ';
   constexpr char LAST_PRINTABLE = '~';
-  const std::string_view kept = name.substr(0, GEN_SHOWN_NAME_BYTES);
-  std::string text;
-  for (const char byte : kept) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char byte : text) {
     if (byte == '\\') {
-      text += "\\\\";
+      shown += "\\\\";
     } else if (byte >= FIRST_PRINTABLE && byte <= LAST_PRINTABLE) {
-      text += byte;
+      shown += byte;
     } else {
       const auto code = static_cast<unsigned char>(byte);
-      text += {'\\', 'x', DIGITS[code / 16], DIGITS[code % 16]};
+      shown += {'\\', 'x', DIGITS[code / 16], DIGITS[code % 16]};
     }
   }
+  return shown;
+}
+
+std::string gen_shown_name(std::string_view name) {
+  const std::string_view kept = name.substr(0, GEN_SHOWN_NAME_BYTES);
+  std::string text = gen_shown_text(kept);
   if (kept.size() < name.size()) {
     text += "... (" + std::to_string(name.size()) + " bytes)";
   }
@@ -76,15 +84,15 @@ std::string gen_nearest_names(std::string_view name, std::vector<std::string_vie
     return {};
   }
   // Then all are as far: when they are few, they are listed all the same, in name order.
-  const bool is_far = is_far_longer(name, names);
-  if (is_far && names.size() > MAX_SUGGESTIONS) {
+  const bool near_none = is_near_none(name, names);
+  if (near_none && names.size() > MAX_SUGGESTIONS) {
     return {};
   }
 
   std::vector<std::pair<std::size_t, std::string_view>> ranked;
   ranked.reserve(names.size());
   for (const std::string_view candidate : names) {
-    ranked.emplace_back(is_far ? 0 : distance(name, candidate), candidate);
+    ranked.emplace_back(near_none ? 0 : distance(name, candidate), candidate);
   }
   const auto shown = ranked.begin() + static_cast<std::ptrdiff_t>(std::min(MAX_SUGGESTIONS, ranked.size()));
   std::partial_sort(ranked.begin(), shown, ranked.end());

@@ -1,6 +1,8 @@
 #include "pb_sys.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include <google/protobuf/io/coded_stream.h>
@@ -113,7 +115,7 @@ bool parse(std::string_view bytes, const std::string& name, protobuf::Message& m
 
 std::string read_bytes(const std::string& path) {
   CVTL_ZIFSTREAM file(path);
-  msg_require(file.is_open(), "%s: cannot open the file", path);
+  msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
   std::string bytes = cvtl_read_all(file);
   msg_require(!file.bad(), "%s: cannot read the file", path);
   return bytes;

@@ -212,7 +212,10 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
        "instance pin0: its type pin has no attributes that a design can set"},
       {lut0("attribute { name: 'keep' value: 'OFF' }"),
        "lut0: attribute keep: it has no value \"OFF\", only LOW, HIGH"},
-      {lut0("attribute { name: 'keep' bits: '1' }"), "attribute keep: it is no bit vector"},
+      {lut0("attribute { name: 'keep' bits: '1' }"),
+       "attribute keep: it is no bit vector, and needs a value, only HIGH, LOW"},
+      {lut0("attribute { name: 'keep' value: 'LOW' used_mask: '1' }"),
+       "attribute keep: it is no bit vector, and takes no used mask"},
       {lut0("attribute { name: 'mask' value: 'LOW' }"), "attribute mask: it is a bit vector, and needs 4 bits"},
       {lut0("attribute { name: 'mask' bits: '101' }"), "attribute mask: it is 4 bits wide, but its setting has 3"},
       {lut0("attribute { name: 'mask' bits: '10101' }"), "it is 4 bits wide, but its setting has 5"},
@@ -248,6 +251,17 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
        "partition a\\x1b: block lut2 is no instance of the design, only lut0, lut1"},
       {two_luts("pr { partition { name: 'a' restricted_block { uid: 'lut2' } } }"),
        "a.design:8:6: partition a: the design has no instance lut2, only lut0, lut1"},
+      // Power tiles are blocks of the part's core sectors, which the design need not set; initialized RAMs are its
+      // instances.
+      {two_luts("pr { partition { name: 'static' } partition { name: 'a' power_tile: 'lut2' } }"),
+       "a.design:8:57: partition a: power tile lut2 is no block of part tiny_part, the nearest are lut0, lut1, css0, "
+       "pin0, twin"},
+      {two_luts("asd { partition { name: 'root' power_tile: 'css0' power_tile: 'CORE_0_1' } }"),
+       "a.design:8:51: partition root: power tile CORE_0_1 is no block of part tiny_part"},
+      {two_luts("pr { initialized_ram: 'lut1' initialized_ram: 'lut9' partition { name: 'static' } }"),
+       "a.design:8:30: initialized RAM: block lut9 is no instance of the design, only lut0, lut1"},
+      {two_luts("pr { initialized_ram: 'css0' }"),
+       "initialized RAM: block css0 of sector CORE_0_0 has no instance in the design"},
   };
   for (const auto& refused : cases) {
     EXPECT_THAT(input_error_of([&] { load(refused.first); }), AllOf(HasSubstr("a.design"), HasSubstr(refused.second)));

@@ -40,7 +40,7 @@ TEST_F(Regions, ReadsWhatEachRegionListsAndResolvesNamesToIndexes) {
   const DBCM_DESIGN design = load(R"(
       pr { revision_name: "top.msf" initialized_ram: "lut1"
            partition { name: "static" block: "lut1" }
-           partition { name: "a" block: "lut0" routing: 2147483653 power_tile: "pt0"
+           partition { name: "a" block: "lut0" routing: 2147483653 power_tile: "pin0"
                        routing_block { uid: "r0" path: "zeta" path: "alpha" }
                        restricted_block { uid: "lut0" attribute { name: "keep" value: "LOW" value: "HIGH" } attribute { name: "mask" } }
                        revision { base_msf_path: "base/top.static.msf" pr_bitstream_id: 5 pr_bitstream_id: 9
@@ -55,7 +55,8 @@ TEST_F(Regions, ReadsWhatEachRegionListsAndResolvesNamesToIndexes) {
   EXPECT_THAT(pr.get_blocks(1), ElementsAre(DBCM_SYMBOL("lut0")));
   EXPECT_THAT(pr.get_initialized_ram(), ElementsAre(DBCM_SYMBOL("lut1")));
   EXPECT_THAT(pr.get_routing(1), ElementsAre(0x80000005U));
-  EXPECT_THAT(pr.get_power_tiles_blocks(1), ElementsAre(DBCM_SYMBOL("pt0")));
+  // A power tile need not be an instance of the design.
+  EXPECT_THAT(pr.get_power_tiles_blocks(1), ElementsAre(DBCM_SYMBOL("pin0")));
 
   // Paths count among the sorted prefixes "alpha", "zeta".
   EXPECT_THAT(pr.get_routing_blocks(1), ElementsAre(Pair(DBCM_SYMBOL("r0"), ElementsAre(1, 0))));

@@ -102,7 +102,7 @@ TEST_F(Pof2, APmsfHoldsTheDesignUnderItsMasks) {
 }
 
 TEST_F(Pof2, AFailedReadChangesNothing) {
-  EXPECT_EQ(read_sof().reason(), "The file cannot be opened.");
+  EXPECT_EQ(read_sof().reason(), "The file cannot be opened: No such file or directory.");
   ASSERT_TRUE(write_sof());
   const std::string file = read_file(m_path.fullpath());
   for (std::size_t index = 0; index < file.size(); ++index) {

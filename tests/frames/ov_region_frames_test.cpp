@@ -60,7 +60,7 @@ struct REGION_SECTOR {
     BYTES mask(cvtl_bytes_for_bits(bits));
     cvtl_set_bit(mask.data(), bit, true);
     BYTES marked(cvtl_bytes_for_bits(block.get_number_of_potential_frames()));
-    if (!block.get_frames_of_bits(mask.data(), bits, marked.data())) {
+    if (!block.get_frames_of_bits(mask.data(), bits, marked.data(), static_cast<std::uint32_t>(marked.size()))) {
       throw std::runtime_error("get_frames_of_bits failed: " + msg_last_error());
     }
     FRAME_LIST frames;
@@ -142,9 +142,26 @@ TEST(OvRegionFrames, OfAMaskOfAnotherSizeThanTheImageAreAnInputError) {
   for (const CASE& c : cases) {
     const BYTES mask(cvtl_bytes_for_bits(c.bits), 0xFF);
     BYTES marked(cvtl_bytes_for_bits(c.block.get_number_of_potential_frames()));
-    EXPECT_FALSE(c.block.get_frames_of_bits(mask.data(), c.bits, marked.data())) << c.error;
+    EXPECT_FALSE(c.block.get_frames_of_bits(mask.data(), c.bits, marked.data(), marked.size())) << c.error;
     EXPECT_EQ(msg_last_error(), c.error);
     EXPECT_EQ(marked, BYTES(marked.size())) << c.error;
+  }
+}
+
+// The buffer of frames has a byte for eight potential frames; a byte fewer is refused, and nothing is written.
+TEST(OvRegionFrames, OfABufferTooSmallForTheFramesAreAnInputError) {
+  const REGION_SECTOR f(LAYOUTS[0]);
+  for (const FBGEN_DBLOCK* block : {&f.cram, &f.eram}) {
+    const std::uint64_t bits = block == &f.cram ? f.layout.cram.image_bits() : f.layout.eram.image_bits();
+    const BYTES mask(cvtl_bytes_for_bits(bits), 0xFF);
+    const std::uint32_t frames = block->get_number_of_potential_frames();
+    ASSERT_GT(frames, 0U);
+    BYTES marked(cvtl_bytes_for_bits(frames), 0xA5);
+    const auto short_by_one = static_cast<std::uint32_t>(marked.size() - 1);
+    EXPECT_FALSE(block->get_frames_of_bits(mask.data(), bits, marked.data(), short_by_one));
+    EXPECT_EQ(msg_last_error(), fmt::format("{} bytes cannot hold the {} frames of block {}", short_by_one, frames,
+                                            block == &f.cram ? "CRAM" : "ERAM"));
+    EXPECT_EQ(marked, BYTES(marked.size(), 0xA5));
   }
 }
 

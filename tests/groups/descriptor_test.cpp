@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fbgen_imblock_group.h"
+#include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
 #include "test_generator.h"
 
@@ -98,7 +99,7 @@ class EXPECTED_DESCRIPTOR {
           const RANGE range = sector.range ? whole_rows(*sector.range) : RANGE{0, 1, 0};
           const std::uint32_t window =
               (range.first / frames_per_row + 1) | range.first % frames_per_row << 8 | range.count << 16;
-          send(to, thread, sector, cnt(6, 1, 0), {0x1013, window, range.opcode});
+          send(to, thread, sector, cnt(6, 1, 0), {CRAM_PR_WRITE, window, range.opcode});
         } else {
           send(to, thread, sector, cnt(6, 1, 0), {m_cram ? 0x1008U : 0x1009U});
         }

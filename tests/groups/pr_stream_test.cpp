@@ -3,6 +3,7 @@
 // templates that name a frame's column.
 
 #include "fbgen_imblock_group.h"
+#include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
 #include "stream_decoder.h"
 #include "test_generator.h"
@@ -12,10 +13,6 @@ namespace {
 constexpr std::uint32_t DATA = 0;
 constexpr std::uint32_t CRAM = 1;
 constexpr std::uint32_t ERAM = 2;
-
-constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
-constexpr std::uint32_t ERAM_PR_WRITE = 0x1014;
-constexpr std::uint32_t RECTANGLE = 0x40000000;
 
 class PrStream : public testing::Test {
  protected:
@@ -227,13 +224,13 @@ TEST_F(FourCnocPrStream, GivesARectangleOfRangesOneCommandAndPadsTheShorterBlock
   constexpr std::uint32_t NOP = 500;
   constexpr std::uint32_t DUMMY = 181;  // the default of devices without their own PR delays
   const std::uint32_t rows = 3;
-  std::vector<STREAM_RECORD> expected{command(0, window(11, 2 * rows), opcode(0) | rows << 8 | 2 << 16 | RECTANGLE),
+  std::vector<STREAM_RECORD> expected{command(0, window(11, 2 * rows), opcode(0) | rows << 8 | 2 << 16 | PR_RECTANGLE),
                                       stream_wait(0, 0, NOP)};
   for (const std::uint32_t f : {11, 12, 19, 20, 27, 28}) {
     expected.push_back(frame(0, 0, f));
   }
   // The second sector is on the second bus, whose first sector thread is 2.
-  expected.push_back(command(2, window(13, 1), opcode(1) | 1 << 8 | 1 << 16 | RECTANGLE));
+  expected.push_back(command(2, window(13, 1), opcode(1) | 1 << 8 | 1 << 16 | PR_RECTANGLE));
   expected.push_back(stream_wait(0, 2, NOP));
   expected.push_back(frame(1, 2, 13));
   for (int i = 0; i < 5; ++i) {

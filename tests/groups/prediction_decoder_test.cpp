@@ -118,8 +118,12 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
     if (GetParam().pair) {
       return {{2, 3}, {}};
     }
-    return GetParam().four_cnoc ? std::vector<std::vector<std::uint32_t>>{{0, 2}, {1, 3}}
-                                : std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}};
+    if (GetParam().four_cnoc) {
+      return {{0, 2}, {1, 3}};
+    }
+    // Under targeted prediction a bus of a CRAM thread reaches two sectors.
+    return GetParam().targeted ? std::vector<std::vector<std::uint32_t>>{{0, 1}, {2, 3}}
+                               : std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}};
   }
 
   // The group's threads as the device receives them: the descriptor and the data written into a hashed stream, whose

@@ -37,11 +37,12 @@ STREAM_RECORD frame(std::uint32_t channel, std::uint32_t slot) {
 // One block of the type in each of `sectors` sectors, all on thread 0, added as data blocks to a group of no type of
 // its own, or else as sectors to a group of the block's type. Gives the thread's records in order.
 std::vector<STREAM_RECORD> stream_of(NPCF_BLOCK_TYPE type, std::uint32_t sectors, const char* variant = "",
-                                     bool by_sector = false) {
+                                     bool by_sector = false, bool interleaved = false) {
   const TEST_GENERATOR gen(typed_device(type, sectors), {.skip_sector_headers = 1, .compress = 1});
   const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
   const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
   group->set_group_type(by_sector ? std::string(NPCF_BLOCK_TYPE_NAMES[type]) : "X", "");
+  group->enable_interleaving(interleaved);
   for (std::uint32_t x = 0; x < sectors; ++x) {
     FBGEN_DBLOCK& block = *gen.sector(x, 0).find_block_as<FBGEN_DBLOCK>(type);
     block.set_fenra_variant(variant);
@@ -94,20 +95,43 @@ TEST(TypeStream, WaitsAfterEachFrameAsItsBlockTypeNeeds) {
   }
 }
 
-// Slot i of a thread of n bead buses takes template (min(n, 8) - 1) AND i: four channels to a sector thread. A thread
-// of more than four sectors has no records of them, so it may hold more blocks than other threads.
+// The bead buses of a thread take turns, and frame i takes the template of bus i mod n, four channels to a sector
+// thread. A thread of more than four sectors has no records of them, so it may hold more blocks than other threads.
 TEST(TypeStream, NumbersTheBeadBusesOfAThreadByTheirTurn) {
-  for (const std::uint32_t buses : {3U, 4U, 8U}) {
+  for (const std::uint32_t buses : {2U, 4U, 8U}) {
     std::vector<STREAM_RECORD> expected;
     for (std::uint32_t slot = 0; slot < FRAMES * buses; ++slot) {
-      const std::uint32_t number = (std::min(buses, 8U) - 1) & slot;
-      expected.push_back(frame(number % 4, number / 4));
-      if (slot / FRAMES == buses - 1) {
+      const std::uint32_t bus = slot % buses;
+      expected.push_back(frame(bus % 4, bus / 4));
+      if (bus == buses - 1) {
         expected.push_back(stream_wait(0, 1, 100));
         expected.push_back(stream_wait(16, 0, 4));
       }
     }
-    EXPECT_EQ(stream_of(NPCF_BLOCK_BBUS, buses, "", true), expected) << buses;
+    EXPECT_EQ(stream_of(NPCF_BLOCK_BBUS, buses, "", true, true), expected) << buses;
+  }
+}
+
+// A frame's channel is its number masked by the count of buses less one, which names another bus's template for three
+// buses, and for any without turns: such a thread is refused, with no data.
+TEST(TypeStream, RefusesABeadBusThreadWhoseFramesWouldReachAnotherBus) {
+  for (const auto& [buses, interleaved] : {std::pair{3U, true}, {2U, false}, {4U, false}}) {
+    const TEST_GENERATOR gen(typed_device(NPCF_BLOCK_BBUS, buses), {.skip_sector_headers = 1, .compress = 1});
+    const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
+    group->set_group_type("BBUS", "");
+    group->enable_interleaving(interleaved);
+    for (std::uint32_t x = 0; x < buses; ++x) {
+      FBGEN_DBLOCK& block = *gen.sector(x, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_BBUS);
+      block.set_data(FBGEN_BLOCK_DATA_IOAHB, data.data(), 8 * data.size(), nullptr);
+      ASSERT_TRUE(block.process(false)) << msg_last_error();
+      ASSERT_TRUE(group->add_mblock(gen->get_meta_block("SECTOR_ARRAY", x, 0), 0));
+    }
+    EXPECT_FALSE(group->collect_data(false)) << buses;
+    EXPECT_EQ(msg_last_error(), fmt::format("A bead-bus thread of {} blocks would send a block's frames to another's "
+                                            "template; its blocks must take turns, and number 1, 2, 4 or 8",
+                                            buses));
+    EXPECT_EQ(group->get_group_full_size(), 0U);
   }
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "asm2_iscripting0.h"
 #include "assembly_fixture.h"
@@ -19,6 +22,7 @@
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -159,6 +163,13 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
                                                      "name: \"static\" block: \"x5y0_lab0\"");
   const std::string misspelt_asd =
       edited_example("examples/asd.design", "block: \"x1y0_ram0\"", "block: \"x9y9_ram0\"");
+  // A power tile of the blinky region, and an initialized RAM of the design.
+  const auto tile = [](const std::string& uid) {
+    return edited_example("examples/pr/base.design", "block: \"x0y0_lab1\"",
+                          "block: \"x0y0_lab1\" power_tile: \"" + uid + '"');
+  };
+  const std::string misspelt_ram =
+      edited_example("examples/pr/base.design", "pr {", "pr {\n  initialized_ram: \"x1y0_rm0\"");
   struct CASE {
     std::string design;
     ARGUMENTS options;
@@ -183,6 +194,20 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        {},
        place_of(misspelt_asd, "block: \"x9y9_ram0\"") +
            ": partition root: block x9y9_ram0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
+           "x0y0_router0"},
+      {tile("x0y0_lab9"),
+       {},
+       place_of(tile("x0y0_lab9"), "power_tile") +
+           ": partition blinky: power tile x0y0_lab9 is no block of part OV7A1, the nearest are x0y0_lab0, x0y0_lab1, "
+           "x0y0_lab2, x0y0_lab3, "},
+      {tile("io_pad0_0"),
+       {},
+       "partition blinky: power tile io_pad0_0 lies in sector IO_0_0, and a region holds only blocks of the core "
+       "sectors"},
+      {misspelt_ram,
+       {},
+       place_of(misspelt_ram, "initialized_ram") +
+           ": initialized RAM: block x1y0_rm0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
            "x0y0_router0"},
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:14: a sector has no field named \"nmae\""},
       {"# Notes\nThe design is below.\n", {}, "top.design:2:5: not a design file: a design has no field named \"The\""},
@@ -237,6 +262,19 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   }
 }
 
+// A region's name from the design reaches the terminal escaped, in its hash and in the line of its file, which keeps
+// the name as it is.
+TEST_F(CorvaneAsm, PrintsARegionsNameEscaped) {
+  const PROGRAM_RESULT result =
+      assemble(edited_example("examples/pr/base.design", "name: \"blinky\"", "name: \"bl\\033[2Jinky\""));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_folder.path("bl\033[2Jinky.pmsf")));
+  const std::vector<std::string> lines = lines_of(result.out);
+  EXPECT_THAT(lines, Contains(StartsWith("PMSF bl\\x1b[2Jinky hash: ")));
+  EXPECT_THAT(lines, Contains("PR bitstream ID = 0x1 ; " + m_folder.path("bl\\x1b[2Jinky.pmsf")));
+  EXPECT_EQ(result.out.find('\033'), std::string::npos);
+}
+
 // A name comes before the others when it begins or ends with the wrong one, as one cut short or without its place
 // prefix; the others follow by the letters to change in the wrong one, and those as far in name order.
 TEST_F(CorvaneAsm, NamesTheNearestNamesFirst) {
@@ -267,11 +305,13 @@ TEST_F(CorvaneAsm, TheOrvikExampleForTheMaudricPartNamesItsFirstUid) {
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design"));
 }
 
-TEST_F(CorvaneAsm, AFailedWriteIsPrintedOnce) {
+TEST_F(CorvaneAsm, AMissingFolderIsPrintedOnceBeforeTheWork) {
   m_sof = m_folder.path("no/such/folder.sof");
   const PROGRAM_RESULT result = assemble("part: 'MD2A1'");
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(m_sof))));
+  EXPECT_EQ(result.out, "");
+  EXPECT_THAT(lines_of(result.err), ElementsAre("Error: The folder " + m_folder.path("no/such") + " of the output " +
+                                                m_sof + " does not exist; create it first"));
 }
 
 TEST_F(CorvaneAsm, AWriteCutShortLeavesTheEarlierSofWholeAndExitsWithOne) {
@@ -284,9 +324,88 @@ TEST_F(CorvaneAsm, AWriteCutShortLeavesTheEarlierSofWholeAndExitsWithOne) {
     return run_host("corvane_asm", {path, "-o", m_sof});
   }();
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error"), HasSubstr(m_sof))));
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(m_sof)), "    File too large"));
   EXPECT_EQ(read_file(m_sof), earlier);
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design", "top.sof"));
+}
+
+// Replaces the first `from` of a design by `to`.
+std::string edited(std::string design, const std::string& from, const std::string& to) {
+  design.replace(design.find(from), from.size(), to);
+  return design;
+}
+
+// The outputs are the SOF and the region files beside it; the inputs the design, the ini file and the files that the
+// design names, those of a base revision too. Each refusal comes before any work, as one line, and changes no file.
+TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
+  const std::string blink = read_file(source_path("examples/pr/blink.design"));
+  const std::string base = m_folder.write("base.design", read_file(source_path("examples/pr/base.design")));
+  m_folder.write("blink.design", blink);
+  // Its region is verified against the base revision's mask files, which go by the name of its own.
+  m_folder.write("verified.design", edited(edited(blink, "pr {", "pr { revision_name: 'next.pmsf'"),
+                                           "pr_bitstream_id: 0xFFFFFFFF00000002", "base_msf_path: 'base/blinky.msf'"));
+  // Its static mask file is named as the base revision's is.
+  m_folder.write("renamed.design", edited(blink, "pr {", "pr { revision_name: 'top.pmsf'"));
+  m_folder.write("asd.design", read_file(source_path("examples/asd.design")));
+  m_folder.write("acr.design", read_file(source_path("examples/acr.design")));
+  m_folder.write("acr.xml", read_file(source_path("examples/acr.xml")));
+  // An ini file that has the name of a sensitivity map.
+  m_folder.write("settings.smh", "");
+  std::filesystem::create_symlink("blink.design", m_folder.path("link.design"));
+  std::filesystem::create_directory(m_folder.path("base"));
+  ASSERT_EQ(run_host("corvane_asm", {base, "-o", m_folder.path("base/top.sof")}).status, 0);
+
+  const auto in = [this](const char* name) { return m_folder.path(name); };
+  struct CASE {
+    ARGUMENTS arguments;
+    std::string error;
+  };
+  const CASE cases[]{
+      {{in("blink.design"), "-o", in("blink.design")},
+       "The output " + in("blink.design") +
+           " is the same file as the "
+           "input " +
+           in("blink.design")},
+      {{in("blink.design"), "-o", in("link.design")}, "The output " + in("link.design") + " is the same file"},
+      {{in("link.design"), "-o", in("blink.design")}, "is the same file as the input " + in("link.design")},
+      {{in("blink.design"), "-o", in("base/top.sof")}, "The output " + in("base/top.sof") + " is the same file"},
+      {{in("renamed.design"), "-o", in("base/other.sof")},
+       "The output " + in("base/top.static.msf") + " is the same file as the input " + in("base/top.static.msf")},
+      {{in("verified.design"), "-o", in("base/next.sof")},
+       "The output " + in("base/blinky.pmsf") + " is the same file as the input " + in("base/blinky.pmsf")},
+      {{in("asd.design"), "-o", in("settings.sof"), "--ini", in("settings.smh")},
+       "The output " + in("settings.smh") + " is the same file as the input " + in("settings.smh")},
+      {{in("acr.design"), "-o", in("acr.xml")}, "The output " + in("acr.xml") + " is the same file as the input"},
+      {{in("base.design"), "-o", in("fresh/top.sof")},
+       "The folder " + in("fresh") + " of the output " + in("fresh/top.sof") + " does not exist; create it first"},
+      {{in("asd.design"), "-o", in("acr.xml/top.sof")}, in("acr.xml") + " is no folder"},
+      {{in("base.design"), "-o", "/dev/null"},
+       "The output /dev/null is no regular file, and /dev/null.static.msf would be written beside it"},
+      {{in("asd.design"), "-o", "/dev/null"}, "The output /dev/null is no regular file, and /dev/"},
+      {{in("nosuch.design"), "-o", in("top.sof")},
+       in("nosuch.design") + ": cannot open the file: No such file or directory"},
+  };
+  for (const CASE& refused : cases) {
+    expect_host_refuses("corvane_asm", refused.arguments, refused.error, m_folder);
+  }
+}
+
+TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
+  const std::string design = m_folder.write("top.design", read_file(source_path("examples/orvik.design")));
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_sof}).status, 0);
+  const std::string expected = read_file(m_sof);
+
+  const PROGRAM_RESULT to_null = run_host("corvane_asm", {design, "-o", "/dev/null"});
+  EXPECT_EQ(to_null.status, 0) << to_null.err;
+  const std::string fifo = m_folder.path("top.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(fifo); });
+  const PROGRAM_RESULT to_fifo = run_host("corvane_asm", {design, "-o", fifo});
+  reader.join();
+  EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+  EXPECT_TRUE(received == expected);
 }
 
 TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {

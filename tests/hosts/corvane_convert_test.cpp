@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <tuple>
+
+#include <sys/stat.h>
 
 #include "asm2_iscripting0.h"
 #include "cvtl_bits.h"
@@ -10,6 +13,7 @@
 #include "fio_sys.h"
 #include "gen_string.h"
 #include "host_usage.h"
+#include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
 #include "predicted_frames.h"
@@ -78,48 +82,48 @@ sector {
 }
 )";
 
-// The records of the group's first thread; the second must be empty.
-std::vector<STREAM_RECORD> thread_records(const std::pair<BYTES, BYTES>& group) {
+// The records of a thread of the group; none for a thread without data.
+std::vector<STREAM_RECORD> records_of_thread(const std::pair<BYTES, BYTES>& group, std::size_t thread) {
   const std::vector<BYTES> threads = split_group_pages(group.first, group.second);
   EXPECT_EQ(threads.size(), 2U);
-  if (threads.size() != 2) {
+  if (threads.size() != 2 || threads[thread].empty()) {
     return {};
   }
-  EXPECT_TRUE(threads[1].empty());
-  return read_thread_stream(inflate_raw(threads[0]));
+  return read_thread_stream(inflate_raw(threads[thread]));
 }
 
-constexpr std::uint32_t WAIT = 3;
+// The records of the group's first thread; the second must be empty.
+std::vector<STREAM_RECORD> thread_records(const std::pair<BYTES, BYTES>& group) {
+  EXPECT_TRUE(records_of_thread(group, 1).empty());
+  return records_of_thread(group, 0);
+}
 
 // Each frame of a thread by its slot, waits left out.
 std::map<std::uint32_t, std::vector<BYTES>> frames_by_slot(const std::pair<BYTES, BYTES>& group) {
   std::map<std::uint32_t, std::vector<BYTES>> frames;
   for (STREAM_RECORD& record : thread_records(group)) {
-    if (record.m_type != WAIT) {
+    if (record.m_type != STREAM_WAIT) {
       frames[record.m_slot].push_back(std::move(record.m_bytes));
     }
   }
   return frames;
 }
 
-// A wait as channel, slot and cycles.
-using WAIT_RECORD = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
-
 // The waits that follow each frame of the thread, up to the next frame.
-std::vector<std::vector<WAIT_RECORD>> waits_after_frames(const std::pair<BYTES, BYTES>& group) {
-  std::vector<std::vector<WAIT_RECORD>> waits;
+std::vector<std::vector<STREAM_RECORD>> waits_after_frames(const std::pair<BYTES, BYTES>& group) {
+  std::vector<std::vector<STREAM_RECORD>> waits;
   for (const STREAM_RECORD& record : thread_records(group)) {
-    if (record.m_type != WAIT) {
+    if (record.m_type != STREAM_WAIT) {
       waits.emplace_back();
     } else if (!waits.empty()) {
-      waits.back().emplace_back(record.m_channel, record.m_slot, record.m_words);
+      waits.back().push_back(stream_wait(record.m_channel, record.m_slot, record.m_words));
     }
   }
   return waits;
 }
 
 // Whether the waits after a frame start with these.
-bool starts_with(const std::vector<WAIT_RECORD>& waits, const std::vector<WAIT_RECORD>& first) {
+bool starts_with(const std::vector<STREAM_RECORD>& waits, const std::vector<STREAM_RECORD>& first) {
   return waits.size() >= first.size() && std::equal(first.begin(), first.end(), waits.begin());
 }
 
@@ -484,8 +488,8 @@ TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) 
       EXPECT_EQ(sent_writes(frames[bottom ? 1 : 0]), expected) << bus.m_name << (bottom ? " bottom" : " top");
     }
     // Each packet is followed by a plain wait of 1024 cycles.
-    for (const std::vector<WAIT_RECORD>& waits : waits_after_frames(groups[bus.m_group])) {
-      EXPECT_TRUE(starts_with(waits, {{0, 1, 1024}})) << bus.m_name << testing::PrintToString(waits);
+    for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(groups[bus.m_group])) {
+      EXPECT_TRUE(starts_with(waits, {stream_wait(0, 1, 1024)})) << bus.m_name << testing::PrintToString(waits);
     }
   }
 }
@@ -518,48 +522,61 @@ std::vector<bool> in_phase(std::vector<bool> chain, int phase) {
 TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
   ASSERT_EQ(groups.size(), 6U);
-  std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[2]);
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
   const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
-  // In the order of their CNOC addresses: every CORE sector has a bead bus, of chains of 48, 21 and 70 bits.
-  const std::pair<int, int> places[]{{0, 0}, {0, 1}, {1, 0}};
-  ASSERT_EQ(frames.size(), 1U);
-  const std::vector<BYTES>& sent = frames[0];
-  ASSERT_EQ(sent.size(), 4 * std::size(places));
+  // In the order of their CNOC addresses: every CORE sector has a bead bus, of chains of 48, 21 and 70 bits. A thread's
+  // frames take their sectors' channels by turns masked by the count less one, so three go as two and one.
+  const std::vector<std::vector<std::pair<int, int>>> threads{{{0, 0}, {0, 1}}, {{1, 0}}};
   constexpr std::size_t CHAIN_BITS = 48;
   std::size_t ones = 0;
-  for (std::size_t turn = 0; turn < std::size(places); ++turn) {
-    const auto [x, y] = places[turn];
-    const BYTES data = section_bytes(*sectors, POF_SECTOR_TYPE::CORE, x, y, POF_SECTION_TYPE::BEADBUS);
-    ASSERT_EQ(data.size(), 6U + 3 + 9);
-    std::vector<bool> chain;
-    for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
-      chain.push_back((data[bit / 8] >> (bit % 8) & 1) != 0);
-      ones += chain.back() ? 1 : 0;
+  for (std::size_t thread = 0; thread < threads.size(); ++thread) {
+    const std::vector<std::pair<int, int>>& places = threads[thread];
+    std::vector<STREAM_RECORD> sent;
+    std::vector<std::vector<STREAM_RECORD>> waits;
+    for (const STREAM_RECORD& record : records_of_thread(groups[2], thread)) {
+      if (record.m_type != STREAM_WAIT) {
+        sent.push_back(record);
+        waits.emplace_back();
+      } else if (!waits.empty()) {
+        waits.back().push_back(stream_wait(record.m_channel, record.m_slot, record.m_words));
+      }
     }
-    for (const int phase : {0, 1, 2, 3}) {
-      const std::vector<bool> bits = phase == 3 ? chain : in_phase(chain, phase);
-      BYTES frame(12);
-      const std::uint32_t header = CHAIN_BITS | 2U << 20 | (phase == 3 ? 0U : 3U) << 24;
-      for (std::size_t byte = 0; byte < 4; ++byte) {
-        frame[byte] = static_cast<std::uint8_t>(header >> (8 * byte));
-      }
+    ASSERT_EQ(sent.size(), 4 * places.size());
+    for (std::size_t turn = 0; turn < places.size(); ++turn) {
+      const auto [x, y] = places[turn];
+      const BYTES data = section_bytes(*sectors, POF_SECTOR_TYPE::CORE, x, y, POF_SECTION_TYPE::BEADBUS);
+      ASSERT_EQ(data.size(), 6U + 3 + 9);
+      std::vector<bool> chain;
       for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
-        frame[4 + bit / 8] |= static_cast<std::uint8_t>((bits[CHAIN_BITS - 1 - bit] ? 1 : 0) << (bit % 8));
+        chain.push_back((data[bit / 8] >> (bit % 8) & 1) != 0);
+        ones += chain.back() ? 1 : 0;
       }
-      EXPECT_EQ(sent[phase * std::size(places) + turn], frame) << "sector " << x << ", " << y << ", phase " << phase;
+      for (const int phase : {0, 1, 2, 3}) {
+        const std::vector<bool> bits = phase == 3 ? chain : in_phase(chain, phase);
+        BYTES frame(12);
+        const std::uint32_t header = CHAIN_BITS | 2U << 20 | (phase == 3 ? 0U : 3U) << 24;
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+          frame[byte] = static_cast<std::uint8_t>(header >> (8 * byte));
+        }
+        for (std::size_t bit = 0; bit < CHAIN_BITS; ++bit) {
+          frame[4 + bit / 8] |= static_cast<std::uint8_t>((bits[CHAIN_BITS - 1 - bit] ? 1 : 0) << (bit % 8));
+        }
+        const STREAM_RECORD& record = sent[phase * places.size() + turn];
+        EXPECT_EQ(record.m_bytes, frame) << "sector " << x << ", " << y << ", phase " << phase;
+        // Sector thread 0, and the channel of the sector's template: its place in the thread.
+        EXPECT_EQ(std::pair(record.m_slot, record.m_channel), std::pair(0U, static_cast<std::uint32_t>(turn)))
+            << "sector " << x << ", " << y << ", phase " << phase;
+      }
+    }
+    // After each frame of the thread's last bead bus: a plain wait of 100 cycles, then 4 cycles on channel 16.
+    for (std::size_t frame = places.size() - 1; frame < waits.size(); frame += places.size()) {
+      EXPECT_TRUE(starts_with(waits[frame], {stream_wait(0, 1, 100), stream_wait(16, 0, 4)}))
+          << testing::PrintToString(waits[frame]);
     }
   }
   EXPECT_GT(ones, 0U) << "the design sets bead bits";
-
-  // After each frame of the thread's last bead bus: a plain wait of 100 cycles, then 4 cycles on channel 16.
-  const std::vector<std::vector<WAIT_RECORD>> waits = waits_after_frames(groups[2]);
-  ASSERT_EQ(waits.size(), sent.size());
-  for (std::size_t frame = std::size(places) - 1; frame < waits.size(); frame += std::size(places)) {
-    EXPECT_TRUE(starts_with(waits[frame], {{0, 1, 100}, {16, 0, 4}})) << testing::PrintToString(waits[frame]);
-  }
 }
 
 // The CSR chains of the IO sector (slot 0) and the PIO sector above it (slot 1), at CNOC addresses (6, 3) and (6, 4):
@@ -595,8 +612,8 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
     EXPECT_EQ(frames[slot], expected) << pof_sector_type_name(sector.m_kind);
   }
   // Each CSR frame is followed by a wait of 200 cycles.
-  for (const std::vector<WAIT_RECORD>& waits : waits_after_frames(groups[3])) {
-    EXPECT_TRUE(starts_with(waits, {{0, 0, 200}})) << testing::PrintToString(waits);
+  for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(groups[3])) {
+    EXPECT_TRUE(starts_with(waits, {stream_wait(0, 0, 200)})) << testing::PrintToString(waits);
   }
 }
 
@@ -625,7 +642,7 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
     const char* error;
   };
   const CASE cases[]{
-      {m_folder.path("missing.sof"), {}, "Cannot open the SOF"},
+      {m_folder.path("missing.sof"), {}, "missing.sof: cannot open the file: No such file or directory"},
       {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
@@ -654,7 +671,8 @@ TEST_F(CorvaneConvert, AWriteCutShortLeavesTheEarlierStreamWholeAndExitsWithOne)
     return convert(example_sof());
   }();
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error"), HasSubstr(m_output))));
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre("Error: Cannot write the bitstream to " + m_output + ": File too large"));
   EXPECT_EQ(read_file(m_output), "earlier");
   EXPECT_THAT(m_folder.list(), ElementsAre("example.rbf"));
 }
@@ -746,18 +764,6 @@ constexpr std::uint32_t ERAM_BLOCK_ROWS = 512;
 constexpr std::uint32_t ERAM_BLOCK_COLS = 40;
 constexpr std::uint32_t ERAM_BLOCKS_ACROSS = 2;
 constexpr std::uint32_t ERAM_ALL_BLOCK_ROWS = 3;
-constexpr std::uint32_t CRAM_PR_WRITE = 0x1013;
-constexpr std::uint32_t ERAM_PR_WRITE = 0x1014;
-constexpr std::uint32_t PR_RECTANGLE = 0x40000000;
-
-std::vector<std::uint32_t> words_of(const BYTES& bytes, std::size_t at, std::size_t count) {
-  std::vector<std::uint32_t> words;
-  for (std::size_t k = 0; k < count && at + 4 * k + 4 <= bytes.size(); ++k) {
-    words.push_back(word_at({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, at + 4 * k));
-  }
-  return words;
-}
-
 bool any_bit(const BYTES& bits, std::size_t first, std::size_t count) {
   for (std::size_t bit = first; bit < first + count; ++bit) {
     if ((bits[bit / 8] >> (bit % 8) & 1) != 0) {
@@ -968,19 +974,10 @@ class PartialBitstream : public CorvaneConvert {
   }
 };
 
+constexpr std::uint32_t FLUSH_WORDS = 128 / 32;  // bk6's second data register
 constexpr std::uint32_t GROUP_CODEBOOK = 0x08;
 constexpr std::uint32_t GROUP_PREDICTED = 0x10;
 constexpr std::uint32_t WAIT_SLOTS = 16;
-
-using SECTOR_PLACE = std::pair<std::uint32_t, std::uint32_t>;
-
-// The samples' CORE sector (x, y) has the CNOC address (x + 1, y + 3).
-constexpr std::uint32_t CNOC_X_OF_SECTOR_0 = 1;
-constexpr std::uint32_t CNOC_Y_OF_SECTOR_0 = 3;
-
-SECTOR_PLACE place_of(const CNOC_ADDRESS& address) {
-  return {address.first - CNOC_X_OF_SECTOR_0, address.second - CNOC_Y_OF_SECTOR_0};
-}
 
 // The sectors of each thread of a group, in the order of its blocks: those that the thread's frame templates name,
 // each once, in the order of the templates' keys (the first bus first).
@@ -995,312 +992,6 @@ std::array<std::vector<SECTOR_PLACE>, THREADS> thread_sectors(
     }
   }
   return sectors;
-}
-
-// What the device needs to read a thread's frames back: the codebook that its bytes go through, and for a predicted
-// group the 2D records, the frames that each of its blocks sends and what undoes their prediction.
-struct THREAD_KEY {
-  bool m_cram = true;
-  bool m_four_cnoc = false;
-  // The sector that each item is sent to is the one that its template names.
-  const TEMPLATE_ADDRESSES* m_templates = nullptr;
-  const std::vector<SECTOR_PLACE>* m_sectors = nullptr;
-  std::size_t m_frame_bytes = 0;
-  const BYTES* m_codebook = nullptr;
-  const PREDICTION_KEY* m_prediction = nullptr;
-  std::span<const std::uint8_t> m_records;
-  std::uint32_t m_cram_rows = 0;    // without the spare ones
-  std::uint32_t m_eram_frames = 0;  // of a sector
-  std::vector<std::vector<std::uint32_t>> m_frames_of_block;
-};
-
-// A command's words, and how many of its sector's frames come before it: it comes in front of those that it
-// announces.
-struct SENT_COMMAND {
-  std::vector<std::uint32_t> words;
-  std::size_t frames_before = 0;
-  bool operator==(const SENT_COMMAND&) const = default;
-};
-
-void PrintTo(const SENT_COMMAND& command, std::ostream* out) {
-  *out << ::testing::PrintToString(command.words) << " before frame " << command.frames_before;
-}
-
-// The frames that the thread sends to each of its blocks' sectors, as they were before prediction; and the commands,
-// in order.
-struct SENT {
-  std::map<std::uint32_t, std::vector<BYTES>> m_frames;
-  std::map<std::uint32_t, std::vector<SENT_COMMAND>> m_commands;
-};
-
-// The block of the thread whose sector the item's template names; past the last when it names none of them.
-std::uint32_t block_of(const STREAM_RECORD& record, const THREAD_KEY& key) {
-  const auto found = key.m_templates->find(template_key(record, key.m_four_cnoc));
-  if (found == key.m_templates->end()) {
-    ADD_FAILURE() << "an item of sector thread " << record.m_slot << ", channel " << record.m_channel
-                  << " without a template";
-    return static_cast<std::uint32_t>(key.m_sectors->size());
-  }
-  const auto place = std::ranges::find(*key.m_sectors, place_of(found->second));
-  EXPECT_NE(place, key.m_sectors->end()) << "a template for a sector without frame templates";
-  return static_cast<std::uint32_t>(place - key.m_sectors->begin());
-}
-
-constexpr std::uint32_t COMMAND_WORDS = 3;
-constexpr std::uint32_t CRAM_COMMAND_CHANNEL = 2;
-constexpr std::uint32_t ERAM_COMMAND_CHANNEL = 3;
-constexpr std::uint32_t PLAIN_ERAM_COMMAND_THREAD = 1;
-constexpr std::uint32_t FLUSH_CHANNEL = 1;
-constexpr std::uint32_t FLUSH_WORDS = 128 / 32;  // bk6's second data register
-constexpr std::uint32_t CRAM_COMMAND_WAIT = 500;
-constexpr std::uint32_t ERAM_COMMAND_WAIT = 0x100;
-constexpr std::uint32_t LATER_SECTOR_WAIT = 100;
-constexpr std::uint32_t SECOND_BUS_THREADS = 2;
-
-bool is_command(const STREAM_RECORD& record) {
-  const std::vector<std::uint32_t> words = words_of(record.m_bytes, 0, 1);
-  return record.m_type != WAIT && record.m_words == COMMAND_WORDS && !words.empty() &&
-         (words[0] == CRAM_PR_WRITE || words[0] == ERAM_PR_WRITE);
-}
-
-// The header of each command of a thread and the waits around it. A CRAM command is on channel 2 of its sector's
-// thread, led after the sector's first by the flush of the data register and its wait, and followed by a wait of 500
-// cycles on channel 0. An ERAM command is on channel 3 of sector thread 1 in the plain layout and of its sector's in
-// the four-CNOC layout, led (but the first of the thread) by a wait of 0x100 cycles on channel 1 of sector thread 0,
-// the first of a later sector also by one of 100 on channel 0 of sector thread 1, and followed by a wait of 0x100 on
-// channel 1 of its bus's first sector thread.
-void expect_command_items(const std::vector<STREAM_RECORD>& records, const THREAD_KEY& key) {
-  // Each block's sector thread, as its frames carry it; the ERAM frames of the plain layout carry their column.
-  std::map<std::uint32_t, std::uint32_t> thread_of;
-  for (const STREAM_RECORD& record : records) {
-    if (record.m_type != WAIT && record.m_words * std::size_t{4} >= key.m_frame_bytes) {
-      thread_of.emplace(block_of(record, key), record.m_slot);
-    }
-  }
-  const auto record_at = [&](std::size_t at, std::ptrdiff_t offset) -> const STREAM_RECORD* {
-    const std::ptrdiff_t place = static_cast<std::ptrdiff_t>(at) + offset;
-    return place >= 0 && place < std::ssize(records) ? &records[static_cast<std::size_t>(place)] : nullptr;
-  };
-  const auto wait_at = [&](std::size_t at, std::ptrdiff_t offset) -> std::optional<WAIT_RECORD> {
-    const STREAM_RECORD* record = record_at(at, offset);
-    if (record == nullptr || record->m_type != WAIT) {
-      return std::nullopt;
-    }
-    return WAIT_RECORD{record->m_channel, record->m_slot, record->m_words};
-  };
-  std::map<std::uint32_t, std::size_t> seen;
-  for (std::size_t at = 0; at < records.size(); ++at) {
-    const STREAM_RECORD& command = records[at];
-    if (!is_command(command)) {
-      continue;
-    }
-    const std::uint32_t block = block_of(command, key);
-    const bool first = seen[block]++ == 0;
-    const std::uint32_t thread = thread_of[block];
-    EXPECT_EQ(command.m_type, 0U);
-    if (words_of(command.m_bytes, 0, 1)[0] == CRAM_PR_WRITE) {
-      EXPECT_EQ(std::pair(command.m_channel, command.m_slot), std::pair(CRAM_COMMAND_CHANNEL, thread));
-      EXPECT_EQ(wait_at(at, 1), (WAIT_RECORD{0, thread, CRAM_COMMAND_WAIT})) << "after a CRAM command";
-      if (first) {
-        continue;
-      }
-      const STREAM_RECORD* flush = record_at(at, -2);
-      ASSERT_NE(flush, nullptr) << "a later CRAM command without the flush";
-      EXPECT_EQ(std::tuple(flush->m_type, flush->m_channel, flush->m_slot, flush->m_words),
-                std::tuple(0U, FLUSH_CHANNEL, thread, FLUSH_WORDS));
-      EXPECT_EQ(std::ranges::count(flush->m_bytes, 0), std::ssize(flush->m_bytes)) << "the flush is zeros";
-      EXPECT_EQ(wait_at(at, -1), (WAIT_RECORD{0, thread, CRAM_COMMAND_WAIT})) << "after the flush";
-      continue;
-    }
-    const std::uint32_t eram_thread = key.m_four_cnoc ? thread : PLAIN_ERAM_COMMAND_THREAD;
-    EXPECT_EQ(std::pair(command.m_channel, command.m_slot), std::pair(ERAM_COMMAND_CHANNEL, eram_thread));
-    const std::uint32_t bus_thread = key.m_four_cnoc ? thread / SECOND_BUS_THREADS * SECOND_BUS_THREADS : 0;
-    EXPECT_EQ(wait_at(at, 1), (WAIT_RECORD{1, bus_thread, ERAM_COMMAND_WAIT})) << "after an ERAM command";
-    const WAIT_RECORD lead{1, 0, ERAM_COMMAND_WAIT};
-    if (!first) {
-      EXPECT_EQ(wait_at(at, -1), lead) << "before a later ERAM command";
-    } else if (block > 0) {
-      EXPECT_EQ(wait_at(at, -2), lead) << "before a later sector's first ERAM command";
-      EXPECT_EQ(wait_at(at, -1), (WAIT_RECORD{0, 1, LATER_SECTOR_WAIT})) << "before a later sector's first";
-    } else {
-      EXPECT_NE(wait_at(at, -1), lead) << "before the thread's first ERAM command";
-    }
-  }
-}
-
-SENT sent_by(const BYTES& thread, const THREAD_KEY& key) {
-  BYTES raw = inflate_raw(thread);
-  if (key.m_codebook != nullptr) {
-    undo_codebook(raw, *key.m_codebook);
-  }
-  const auto code_of_frame = [&](std::uint32_t block, std::uint32_t frame) {
-    return eram_frame_code(key.m_records, key.m_eram_frames, block, frame);
-  };
-  const auto row_codes = [&](std::uint32_t block, std::uint32_t frame) {
-    return cram_row_codes(key.m_records, key.m_prediction->m_ip_types.size(), key.m_cram_rows, block,
-                          frame / key.m_prediction->m_frames_per_row);
-  };
-  // A frame's header gives its full length, which no command has. The frames of a block are counted over every slot.
-  std::map<std::uint32_t, std::size_t> read_of_block;
-  const auto frame_at = [&](std::uint32_t block, std::size_t ordinal) -> std::optional<std::uint32_t> {
-    if (block >= key.m_frames_of_block.size() || ordinal >= key.m_frames_of_block[block].size()) {
-      return std::nullopt;
-    }
-    return key.m_frames_of_block[block][ordinal];
-  };
-  PREDICTED_BYTES predicted;
-  if (key.m_prediction != nullptr) {
-    predicted = [&](const STREAM_RECORD& header, std::size_t) -> std::optional<std::size_t> {
-      if (header.m_words * std::size_t{4} < key.m_frame_bytes) {
-        return std::nullopt;
-      }
-      const std::uint32_t block = block_of(header, key);
-      const std::optional<std::uint32_t> frame = frame_at(block, read_of_block[block]);
-      if (!frame) {
-        return std::nullopt;
-      }
-      ++read_of_block[block];
-      return key.m_cram                                   ? key.m_prediction->sent_cram_bytes(row_codes(block, *frame))
-             : is_sent_code(code_of_frame(block, *frame)) ? key.m_frame_bytes
-                                                          : 0;
-    };
-  }
-  SENT sent;
-  std::map<std::uint32_t, std::map<std::uint32_t, BYTES>> undone;
-  const std::vector<STREAM_RECORD> records = read_thread_stream(raw, predicted);
-  expect_command_items(records, key);
-  for (const STREAM_RECORD& record : records) {
-    if (record.m_type == WAIT) {
-      continue;
-    }
-    if (is_command(record)) {
-      const std::uint32_t block = block_of(record, key);
-      sent.m_commands[block].push_back({words_of(record.m_bytes, 0, COMMAND_WORDS), sent.m_frames[block].size()});
-    } else if (record.m_words * std::size_t{4} >= key.m_frame_bytes) {
-      // The register flush before a later CRAM command is shorter than a frame.
-      const std::uint32_t block = block_of(record, key);
-      std::vector<BYTES>& frames = sent.m_frames[block];
-      const std::optional<std::uint32_t> frame = frame_at(block, frames.size());
-      if (key.m_prediction == nullptr || !frame) {
-        frames.emplace_back(
-            record.m_bytes.begin(),
-            record.m_bytes.begin() + static_cast<std::ptrdiff_t>(std::min(key.m_frame_bytes, record.m_bytes.size())));
-        continue;
-      }
-      BYTES& rebuilt = undone[block][*frame];
-      if (key.m_cram) {
-        key.m_prediction->undo_cram_prediction(*frame, row_codes(block, *frame), record.m_bytes, undone[block],
-                                               rebuilt);
-      } else {
-        key.m_prediction->undo_eram_prediction(*frame, code_of_frame(block, *frame), record.m_bytes, undone[block],
-                                               rebuilt);
-      }
-      frames.push_back(rebuilt);
-    }
-  }
-  return sent;
-}
-
-// Ranges of consecutive frames.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_of(const std::vector<std::uint32_t>& frames) {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-  for (const std::uint32_t frame : frames) {
-    if (!ranges.empty() && ranges.back().second + 1 == frame) {
-      ranges.back().second = frame;
-    } else {
-      ranges.emplace_back(frame, frame);
-    }
-  }
-  return ranges;
-}
-
-// A rectangle of the four-CNOC layout's CRAM ranges: the same column and length in consecutive rows.
-struct RECTANGLE {
-  std::uint32_t start;
-  std::uint32_t length;
-  std::uint32_t rows;
-};
-
-// The rectangles of a sector's frames, in the order in which they are sent: by column, then by length, then by their
-// first frame.
-std::vector<RECTANGLE> rectangles_of(const std::vector<std::uint32_t>& frames, std::uint32_t row_frames) {
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<RECTANGLE>> of_shape;
-  for (const auto& [first, last] : ranges_of(frames)) {
-    std::vector<RECTANGLE>& same = of_shape[{first % row_frames, last - first + 1}];
-    if (!same.empty() && same.back().start + same.back().rows * row_frames == first) {
-      ++same.back().rows;
-    } else {
-      same.push_back({first, last - first + 1, 1});
-    }
-  }
-  std::vector<RECTANGLE> rectangles;
-  for (const auto& [shape, same] : of_shape) {
-    rectangles.insert(rectangles.end(), same.begin(), same.end());
-  }
-  return rectangles;
-}
-
-// A sector's frames in the order of the stream: in the four-CNOC layout a CRAM's rectangle by rectangle, else in
-// their own order.
-std::vector<std::uint32_t> sent_order(bool cram, bool four_cnoc, std::uint32_t row_frames,
-                                      const std::vector<std::uint32_t>& frames) {
-  if (!cram || !four_cnoc) {
-    return frames;
-  }
-  std::vector<std::uint32_t> order;
-  for (const RECTANGLE& rectangle : rectangles_of(frames, row_frames)) {
-    for (std::uint32_t row = 0; row < rectangle.rows; ++row) {
-      for (std::uint32_t k = 0; k < rectangle.length; ++k) {
-        order.push_back(rectangle.start + row * row_frames + k);
-      }
-    }
-  }
-  return order;
-}
-
-// In the plain layout a CRAM range is whole rows, announced ahead of the group by a packet to the sector's CNT;
-// in the four-CNOC layout each rectangle of ranges comes behind its command. An ERAM command names the rows of a
-// chain of ranges, each starting in the row of the one before or the next.
-std::vector<SENT_COMMAND> expected_commands(bool cram, bool four_cnoc, std::uint32_t row_frames,
-                                            const std::vector<std::uint32_t>& frames) {
-  std::vector<SENT_COMMAND> commands;
-  if (!cram) {
-    constexpr std::uint32_t ERAM_ROW_FRAMES = ERAM_BLOCKS_ACROSS;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> chain;
-    std::size_t before = 0;
-    std::size_t in_chain = 0;
-    const auto close = [&] {
-      const std::uint32_t first_row = chain->first / ERAM_ROW_FRAMES;
-      commands.push_back(
-          {{ERAM_PR_WRITE, (chain->second / ERAM_ROW_FRAMES - first_row + 1) << 16 | (first_row + 1), 0}, before});
-      before += in_chain;
-    };
-    for (const auto& range : ranges_of(frames)) {
-      if (chain && range.first / ERAM_ROW_FRAMES <= chain->second / ERAM_ROW_FRAMES + 1) {
-        chain->second = range.second;
-        in_chain += range.second - range.first + 1;
-        continue;
-      }
-      if (chain) {
-        close();
-      }
-      chain = range;
-      in_chain = range.second - range.first + 1;
-    }
-    close();
-    return commands;
-  }
-  if (!four_cnoc) {
-    return {};
-  }
-  std::size_t before = 0;
-  for (const auto& [start, length, rows] : rectangles_of(frames, row_frames)) {
-    commands.push_back({{CRAM_PR_WRITE, (start / row_frames + 1) | (start % row_frames) << 8 | (length * rows) << 16,
-                         rows << 8 | length << 16 | PR_RECTANGLE},
-                        before});
-    before += std::size_t{length} * rows;
-  }
-  return commands;
 }
 
 // The sectors whose mask has bits of the memory, by place, and what they must send.
@@ -1454,7 +1145,8 @@ RECEIVED_SECTORS received_sectors(const RECEIVED_GROUP& group, const MEMORY_CHEC
                    .m_prediction = check.m_settings->m_predicted ? check.m_prediction : nullptr,
                    .m_records = group.m_records[thread],
                    .m_cram_rows = check.m_sample->m_cram.rows,
-                   .m_eram_frames = check.m_eram_frames};
+                   .m_eram_frames = check.m_eram_frames,
+                   .m_flush_words = FLUSH_WORDS};
     for (const SECTOR_PLACE& place : check.m_sectors[thread]) {
       key.m_frames_of_block.push_back(expected.at(place).m_frames);
     }
@@ -1899,7 +1591,7 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   };
   const CASE cases[]{
       {sof_of("blink"), "", "--region: the path of a PMSF is empty", 2},
-      {sof_of("blink"), m_folder.path("missing.pmsf"), "Cannot open the PMSF"},
+      {sof_of("blink"), m_folder.path("missing.pmsf"), "missing.pmsf: cannot open the file: No such file or directory"},
       {sof_of("blink"), m_folder.write("cut.pmsf", pmsf.substr(0, pmsf.size() / 2)), "cut.pmsf"},
       {sof_of("blink"), m_folder.write("flipped.pmsf", flipped), "flipped.pmsf"},
       {sof_of("blink"), sof_of("blink"), "is a SOF, not the PMSF of a region"},
@@ -1944,6 +1636,91 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       }
     }
   }
+}
+
+// The output is compared with the inputs as files, so that no other spelling of an input's path gets past; and it
+// must have a folder to go into. Each refusal comes before any work and leaves every file as it was.
+TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
+  const std::string sof = m_folder.write("r6.sof", read_file(sof_of("blink")));
+  const std::string pmsf = m_folder.write("blinky.pmsf", read_file(pmsf_of("blink")));
+  const std::string ini = m_folder.write("settings.ini", "");
+  std::filesystem::create_symlink("r6.sof", m_folder.path("link.sof"));
+  std::filesystem::create_hard_link(sof, m_folder.path("hard.sof"));
+  const std::string region = "--region";
+  struct CASE {
+    ARGUMENTS arguments;
+    std::string error;
+  };
+  const CASE cases[]{
+      {{sof, "-o", sof}, "The output " + sof + " is the same file as the input " + sof},
+      {{sof, region, pmsf, "-o", sof}, "The output " + sof + " is the same file as the input " + sof},
+      {{sof, "-o", m_folder.path("./r6.sof")}, "is the same file as the input " + sof},
+      {{sof, "-o", m_folder.path("link.sof")}, "The output " + m_folder.path("link.sof") + " is the same file"},
+      {{sof, "-o", m_folder.path("hard.sof")}, "The output " + m_folder.path("hard.sof") + " is the same file"},
+      {{m_folder.path("link.sof"), "-o", sof}, "is the same file as the input " + m_folder.path("link.sof")},
+      {{sof, region, pmsf, "-o", pmsf}, "The output " + pmsf + " is the same file as the input " + pmsf},
+      {{sof, "--ini", ini, "-o", ini}, "The output " + ini + " is the same file as the input " + ini},
+      {{sof, "-o", m_folder.path("no/such.rbf")},
+       "The folder " + m_folder.path("no") + " of the output " + m_folder.path("no/such.rbf") + " does not exist"},
+      {{sof, "-o", sof + "/under.rbf"}, sof + " is no folder, so the output " + sof + "/under.rbf cannot be written"},
+  };
+  for (const CASE& refused : cases) {
+    expect_host_refuses("corvane_convert", refused.arguments, refused.error, m_folder);
+  }
+}
+
+// A device or a FIFO takes the bytes as they come, and the size that is printed is the count of them.
+TEST_F(PartialBitstream, WritesStraightThroughToADeviceOrAFifo) {
+  const std::string fifo = m_folder.path("stream.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const ARGUMENTS& options :
+       {ARGUMENTS{}, ARGUMENTS{"--format", "dat"}, ARGUMENTS{"--region", pmsf_of("blink")}}) {
+    ARGUMENTS arguments{sof_of("blink"), "-o", m_output};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const PROGRAM_RESULT to_file = run_host("corvane_convert", arguments);
+    ASSERT_EQ(to_file.status, 0) << to_file.err;
+    const std::string expected = read_file(m_output);
+    const auto printed = [](const std::string& path, const std::string& bytes) {
+      return path + ": " + std::to_string(bytes.size()) + " bytes";
+    };
+    ASSERT_THAT(lines_of(to_file.out), ::testing::Contains(printed(m_output, expected)));
+
+    arguments[2] = "/dev/null";
+    const PROGRAM_RESULT to_null = run_host("corvane_convert", arguments);
+    EXPECT_EQ(to_null.status, 0) << to_null.err;
+    EXPECT_THAT(lines_of(to_null.out), ::testing::Contains(printed("/dev/null", expected)));
+
+    arguments[2] = fifo;
+    std::string received;
+    std::thread reader([&] { received = read_file(fifo); });
+    const PROGRAM_RESULT to_fifo = run_host("corvane_convert", arguments);
+    reader.join();
+    EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+    EXPECT_THAT(lines_of(to_fifo.out), ::testing::Contains(printed(fifo, expected)));
+    EXPECT_TRUE(received == expected) << ::testing::PrintToString(options);
+  }
+}
+
+// As `<(zcat top.sof.gz)` gives them: the SOF and the PMSF through FIFOs, each written by another thread.
+TEST_F(PartialBitstream, ReadsTheSofAndTheMaskFileFromFifos) {
+  const ARGUMENTS arguments{"--region", pmsf_of("blink"), "-o", m_output};
+  ARGUMENTS from_files{sof_of("blink")};
+  from_files.insert(from_files.end(), arguments.begin(), arguments.end());
+  ASSERT_EQ(run_host("corvane_convert", from_files).status, 0);
+  const std::string expected = read_file(m_output);
+
+  std::vector<std::thread> writers;
+  ARGUMENTS from_fifos{m_folder.path("sof.fifo"), "--region", m_folder.path("pmsf.fifo"), "-o", m_output};
+  for (const auto& [fifo, file] : {std::pair{from_fifos[0], sof_of("blink")}, {from_fifos[2], pmsf_of("blink")}}) {
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writers.emplace_back([fifo, file] { std::ofstream(fifo, std::ios::binary) << read_file(file); });
+  }
+  const PROGRAM_RESULT result = run_host("corvane_convert", from_fifos);
+  for (std::thread& writer : writers) {
+    writer.join();
+  }
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(read_file(m_output) == expected);
 }
 
 // The name is read from the mask file, which the terminal must not take for a command.

@@ -198,7 +198,8 @@ class REGION_SECTOR {
     const std::uint32_t count = block.get_number_of_potential_frames();
     BYTES frames(cvtl_bytes_for_bits(count));
     ASSERT_EQ(block.get_number_of_frames(), 0U);
-    ASSERT_TRUE(block.get_frames_of_bits(mask.data(), bits, frames.data())) << msg_last_error();
+    ASSERT_TRUE(block.get_frames_of_bits(mask.data(), bits, frames.data(), static_cast<std::uint32_t>(frames.size())))
+        << msg_last_error();
     for (std::uint32_t frame = 0; frame < count; ++frame) {
       EXPECT_EQ(cvtl_get_bit(frames.data(), frame), std::ranges::count(region, frame) != 0) << frame;
     }

@@ -11,6 +11,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -112,6 +113,14 @@ TEST(Partitions, RefuseRegionsThatContradictTheRecordsOrEachOther) {
 
   EXPECT_EQ(asd_partitions(regions_of({{"root", {}}, {"top", {}}})), nullptr);
   EXPECT_THAT(msg_last_error(), HasSubstr("top"));
+
+  // Names from a file show their NUL and escape sequence.
+  const DBCM_DESIGN_REGIONS escaped = regions_of({{"static", {"x\033"}}, {"a", {"x\033"}}});
+  ASM2_PROJECT_REVISION_INFO escaped_records("out", "top.pmsf", {{}, {}});
+  EXPECT_EQ(vantor_create_ipartitions(escaped, ASM2_IPARTITIONS::PR, escaped_records), nullptr);
+  EXPECT_EQ(msg_last_error(), "Mapping already exists for x\\x1b");
+  EXPECT_EQ(asd_partitions(regions_of({{"root", {}}, {std::string("t\0op", 4), {}}})), nullptr);
+  EXPECT_EQ(msg_last_error(), "ASD region name t\\x00op is neither \"root\" nor a number");
 }
 
 TEST(Partitions, TakeTheReportOverFromTheHostsRevisionInfo) {
@@ -140,9 +149,14 @@ TEST(Partitions, ConvertUidsToTheDatabasesSymbols) {
   EXPECT_THAT(partitions->get_initialized_ram(symbols), ElementsAre(symbols.find("lut1")));
   EXPECT_THAT(partitions->get_routing_blocks(1, symbols), ElementsAre(symbols.find("css0")));
 
-  regions.regions[0].blocks.emplace_back("nonesuch");
-  EXPECT_THAT(input_error_of([&] { static_cast<void>(partitions->get_blocks(0, symbols)); }),
-              HasSubstr("Not able to retrieve a valid block uid from ASMMDB_SYMBOL using nonesuch"));
+  // A uid from a file shows its NUL and escape sequence, and ends the text no earlier.
+  const std::pair<std::string, std::string> unknown[]{{"nonesuch", "nonesuch"},
+                                                      {std::string("non\0such\033[2J", 12), "non\\x00such\\x1b[2J"}};
+  for (const auto& [uid, shown] : unknown) {
+    regions.regions[0].blocks = {UID(uid)};
+    EXPECT_THAT(input_error_of([&] { static_cast<void>(partitions->get_blocks(0, symbols)); }),
+                EndsWith("Not able to retrieve a valid block uid from ASMMDB_SYMBOL using " + shown));
+  }
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ TEST(OutputFile, LeavesEverythingAsItWasUnlessFinished) {
       FIO_OUTPUT_FILE file(path, mode);
       file.stream() << "more than there is room for";
       EXPECT_FALSE(file.finish());
+      EXPECT_EQ(file.failure(), "File too large");
     }
   }
   EXPECT_EQ(read_file(old), "old");
@@ -102,8 +103,16 @@ TEST(OutputFile, WritesOtherTargetsDirectly) {
   const TEMP_FOLDER folder;
   fio_write_file("/dev/null", "text");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  for (const std::string& path : {std::string("/dev/full"), folder.path(), folder.path("no/such"), std::string()}) {
-    EXPECT_INPUT_ERROR(fio_write_file(path, "text"), "cannot write") << path;
+  fs::create_symlink("loop", folder.path("loop"));
+  const std::pair<std::string, const char*> failures[]{
+      {"/dev/full", "No space left on device"},
+      {folder.path(), "Is a directory"},
+      {folder.path("no/such"), "No such file or directory"},
+      {"", "No such file or directory"},
+      {folder.path("loop"), "Too many levels of symbolic links"},
+  };
+  for (const auto& [path, reason] : failures) {
+    EXPECT_INPUT_ERROR(fio_write_file(path, "text"), path + ": cannot write the file: " + reason) << path;
   }
 }
 

@@ -24,6 +24,8 @@ TEST(ShownName, EscapesWhatCannotBePrintedAndCutsALongName) {
   for (const auto& [name, shown] : cases) {
     EXPECT_EQ(gen_shown_name(name), shown) << shown;
   }
+  // A text, such as a path, is escaped alike and never cut.
+  EXPECT_EQ(gen_shown_text(long_name + "/\033[2J\\.pmsf"), long_name + "/\\x1b[2J\\\\.pmsf");
 }
 
 // The distance is 0 for the name itself, 1 for a name that begins or ends with it, and else one more than the letters
@@ -44,6 +46,9 @@ TEST(NearestNames, ComeByDistanceThenInNameOrder) {
       // Longer yet: near none, so that few are listed in name order and many not at all.
       {far, {"zz", "a"}, ", only a, zz"},
       {far, {"a", "b", "c", "d", "e", "zz"}, ""},
+      // An empty name, as a value left out, is near none either.
+      {"", {"b", "a"}, ", only a, b"},
+      {"", {"a", "b", "c", "d", "e", "f"}, ""},
   };
   for (const auto& [name, names, nearest] : cases) {
     EXPECT_EQ(gen_nearest_names(name, names), nearest) << name;

@@ -152,6 +152,30 @@ std::vector<std::string> TEMP_FOLDER::list() const {
   return names;
 }
 
+std::map<std::string, std::string> TEMP_FOLDER::contents() const {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_path)) {
+    const std::string name = fs::relative(entry.path(), m_path);
+    if (entry.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      files[name] = read_file(entry.path());
+    }
+  }
+  return files;
+}
+
+void expect_host_refuses(const std::string& host, const std::vector<std::string>& arguments, const std::string& error,
+                         const TEMP_FOLDER& folder) {
+  const std::map<std::string, std::string> before = folder.contents();
+  const PROGRAM_RESULT result = run_host(host, arguments);
+  EXPECT_EQ(result.status, 1) << error;
+  EXPECT_EQ(result.out, "") << error;
+  EXPECT_THAT(lines_of(result.err),
+              ::testing::ElementsAre(::testing::AllOf(::testing::StartsWith("Error: "), ::testing::HasSubstr(error))));
+  EXPECT_TRUE(folder.contents() == before) << error;
+}
+
 SCOPED_WORKING_DIRECTORY::SCOPED_WORKING_DIRECTORY(const std::string& directory) : m_before(fs::current_path()) {
   fs::current_path(directory);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,9 +74,17 @@ class TEMP_FOLDER : NOT_COPYABLE {
   // The names of the entries, sorted.
   std::vector<std::string> list() const;
 
+  // What every regular file below the folder holds, by its path from the folder; a link as the text it points to.
+  std::map<std::string, std::string> contents() const;
+
  private:
   std::string m_path;
 };
+
+// Runs a host that must refuse its arguments before any work: status 1, nothing on standard output, one error line
+// that holds `error`, and every file below `folder` as it was.
+void expect_host_refuses(const std::string& host, const std::vector<std::string>& arguments, const std::string& error,
+                         const TEMP_FOLDER& folder);
 
 class SCOPED_WORKING_DIRECTORY : NOT_COPYABLE {
  public:

@@ -6,6 +6,8 @@
 #include <CLI/Formatter.hpp>
 
 #include "asm2_iscripting0.h"
+#include "gen_names.h"
+#include "host_files.h"
 #include "host_options.h"
 #include "host_parts.h"
 #include "host_project.h"
@@ -15,19 +17,29 @@ namespace {
 
 constexpr const char* OPEN_PROJECT = "open_project_data";
 
-void assemble(const std::string& design_path, const std::string& sof_path) {
+void assemble(const CLI::App& app, const std::string& design_path, const std::string& sof_path) {
   host_register_parts();
   HOST_PROJECT project(design_path, sof_path);
+  // Before any work: no output may destroy an input, and each goes into a folder that is there.
+  std::vector<std::string> inputs = host_common_inputs(app);
+  const std::vector<std::string> design_inputs = project.get_input_files();
+  inputs.insert(inputs.end(), design_inputs.begin(), design_inputs.end());
+  const std::vector<std::string> outputs = project.get_output_files();
+  host_refuse_outputs_over_inputs(outputs, inputs);
+  host_require_output_folders(outputs);
+  // The mask files and sensitivity maps follow the SOF, which comes first.
+  host_refuse_files_beside_a_stream(sof_path, {outputs.begin() + 1, outputs.end()});
 
   ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
   scripting.open_project(project);
   scripting.cleanup();  // the image refers to the project
 
+  // A region's name, and the files named after it, come from the design: what a terminal would act on is escaped.
   for (const HOST_PROJECT::DIGEST& digest : project.get_digests()) {
-    std::cout << digest.name << " hash: " << digest.text << '\n';
+    std::cout << gen_shown_text(digest.name) << " hash: " << digest.text << '\n';
   }
   for (const std::string& line : project.get_revisions_report()) {
-    std::cout << line << '\n';
+    std::cout << gen_shown_text(line) << '\n';
   }
 }
 
@@ -103,7 +115,7 @@ int main(int argc, char** argv) {
       }
       run_command(shell, *command, arguments);
     } else {
-      assemble(design_path, sof_path);
+      assemble(app, design_path, sof_path);
     }
   });
 }

@@ -1,12 +1,12 @@
 #include "convert_flat.h"
 
 #include <array>
-#include <filesystem>
 #include <set>
 #include <vector>
 
 #include "fio_output_file.h"
 #include "msg_check.h"
+#include "stream_switches.h"
 
 namespace {
 
@@ -24,13 +24,6 @@ constexpr std::array FLAT_SECTIONS{
     FLAT_SECTION{POF_SECTION_TYPE::BEADBUS, "CLOCK_BBUS_P2", FBGEN_BLOCK_DATA_BBUS},
 };
 
-void require(bool success, const char* call) {
-  if (!success) {
-    throw MSG_USER_ERROR(msg_last_error().empty() ? msg_text("The bitstream generator failed in %s", call)
-                                                  : msg_last_error());
-  }
-}
-
 // Hands the sections to their blocks, which read them during processing. Answers the bytes of the sections given.
 std::uint64_t set_sections(FBGEN_IGEN& gen, const CONVERT_SOF& sof) {
   const POF_ISECTIONS* sections = sof.m_sectors->get_sector(POF_SECTOR_TYPE::CORE, 0, 0, POF_NO_FENRA_TYPE);
@@ -44,7 +37,7 @@ std::uint64_t set_sections(FBGEN_IGEN& gen, const CONVERT_SOF& sof) {
       continue;
     }
     const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
-    require(block->set_data(flat.m_kind, section->get_data(), bits, nullptr) == bits, "set_data");
+    stream_require(block->set_data(flat.m_kind, section->get_data(), bits, nullptr) == bits, "set_data");
     if (counted.insert(flat.m_section).second) {
       bytes += section->get_type().get_num_bytes();
     }
@@ -71,21 +64,21 @@ std::uint64_t set_first_generation_sections(FBGEN_IGEN& gen, const PGMIO_IPOF2_D
     const PGMIO_IPOF2_BITSDESC* section = sof.get_section(wanted.m_id);
     FBGEN_IBLOCK* block = gen.get_block(wanted.m_block, false);
     if (section != nullptr && block != nullptr) {
-      require(block->set_data(wanted.m_kind, section->get_data(), section->get_num_bits(), nullptr) ==
-                  section->get_num_bits(),
-              "set_data");
+      stream_require(block->set_data(wanted.m_kind, section->get_data(), section->get_num_bits(), nullptr) ==
+                         section->get_num_bits(),
+                     "set_data");
       bytes += section->get_num_bytes();
     }
   }
   FBGEN_IBLOCK* options = gen.get_block("OPTION_BITS", false);
   const PGMIO_IPOF2_BITSDESC* values = sof.get_section(ID::OPTION);
   if (options != nullptr && values != nullptr) {
-    require(options->write_dyn_value("OPTION_BITS", values->get_data(), 0, values->get_num_bits(), nullptr) != 0,
-            "write_dyn_value");
+    stream_require(options->write_dyn_value("OPTION_BITS", values->get_data(), 0, values->get_num_bits(), nullptr) != 0,
+                   "write_dyn_value");
     // Without the mask, processing restores the defaults.
     if (const PGMIO_IPOF2_BITSDESC* shadow = sof.get_section(ID::SHADOW_OPTION)) {
-      require(options->set_option_shadow_mask("OPTION_BITS", shadow->get_data(), shadow->get_num_bits()),
-              "set_option_shadow_mask");
+      stream_require(options->set_option_shadow_mask("OPTION_BITS", shadow->get_data(), shadow->get_num_bits()),
+                     "set_option_shadow_mask");
     }
     bytes += values->get_num_bytes();
   }
@@ -101,7 +94,7 @@ void write_blocks(FBGEN_IGEN& gen, const std::string& output_path) {
     block->read_block_data(bytes.data());
     file.stream().write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  msg_require(file.finish(), "Cannot write the bitstream %s", output_path);
+  file.finish_or_fail("Cannot write the bitstream to " + output_path);
 }
 
 }  // namespace
@@ -112,7 +105,7 @@ CONVERT_SUMMARY convert_flat_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof, 
                           .m_image_bytes = sof.m_first_generation
                                                ? set_first_generation_sections(gen, *sof.m_first_generation)
                                                : set_sections(gen, sof)};
-  require(gen.do_all_blocks(), "do_all_blocks");
+  stream_require(gen.do_all_blocks(), "do_all_blocks");
   // Links are written after the CRCs, so each block's CRC is brought up to date last.
   for (std::uint32_t index = 0; index < gen.max_block_index(); ++index) {
     gen.get_block_by_index(index)->crc_update();
@@ -120,8 +113,7 @@ CONVERT_SUMMARY convert_flat_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof, 
   if (settings.m_format == FBGEN_OUTPUT_RBF) {
     write_blocks(gen, output_path);
   } else {
-    require(gen.write_to_file(output_path, settings.m_format), "write_to_file");
+    stream_require(gen.write_to_file(output_path, settings.m_format), "write_to_file");
   }
-  summary.m_stream_bytes = std::filesystem::file_size(output_path);
   return summary;
 }

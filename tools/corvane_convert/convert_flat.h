@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "convert_stream.h"
+#include "convert_sof.h"
+#include "convert_types.h"
 #include "fbgen_igen.h"
 
 // `gen` is loaded. Writes the file only when all went well; a failure of ostrel is an input error with its text.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <sstream>
@@ -15,6 +18,21 @@
 
 namespace {
 
+// The whole file, read once, so that a FIFO or a pipe (as `<(zcat top.sof.gz)` gives) reads as well as a file.
+std::istringstream read_input(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
+  std::ostringstream content;
+  content << file.rdbuf();
+  msg_require(!file.bad(), "%s: cannot read the file: %s", path, std::strerror(errno));
+  return std::istringstream(std::move(content).str());
+}
+
+bool is_regular_file(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
 std::string read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream content;
@@ -26,14 +44,12 @@ std::string read_text(const std::string& path) {
 // The format file of each kind of container that the converter reads, in the device's directory.
 std::string format_file_of(POF_FILE_KIND kind) { return kind == POF_FILE_KIND::SOF ? "sof_meta.pb" : "pmsf_meta.pb"; }
 
-// A container of the second generation, read in two passes over one stream: its header alone, which says what the file
-// is and of which part, and then the whole file, laid out by that part's format file of its kind. Every failure is an
-// input error that names the file as `noun` (such as "SOF") and its path.
+// A container of the second generation, taken whole into memory once and then read in two passes: its header alone,
+// which says what the file is and of which part, and then the whole file, laid out by that part's format file of its
+// kind. Every failure is an input error that names the file as `noun` (such as "SOF") and its path.
 class CONTAINER_READER {
  public:
-  CONTAINER_READER(const std::string& path, const char* noun)
-      : m_path(path), m_noun(noun), m_file(path, std::ios::binary) {
-    msg_require(m_file.is_open(), "Cannot open the %s %s", noun, path);
+  CONTAINER_READER(const std::string& path, const char* noun) : m_path(path), m_noun(noun), m_file(read_input(path)) {
     read([&](POF_IINPUT_TRANSPORT& transport) { return m_io.read(transport, m_header); });
   }
 
@@ -63,7 +79,7 @@ class CONTAINER_READER {
   const POF_IIO_FACTORY& m_io = *pof_get_io_factory();
   std::string m_path;
   const char* m_noun;
-  std::ifstream m_file;
+  std::istringstream m_file;
   POF_PROGRAMMING_OBJECT m_header;
 };
 
@@ -183,6 +199,9 @@ std::string CONVERT_SOF::get_device_file(const std::string& name) const {
 CONVERT_SOF convert_read_sof(const std::string& path) {
   CONTAINER_READER reader(path, "SOF");
   if (reader.header().kind != POF_FILE_KIND::SOF) {
+    // The reader of the first generation opens the file itself.
+    msg_require(is_regular_file(path), "%s is no SOF, or one of the first generation, which must be a regular file",
+                path);
     std::string part_name;
     std::unique_ptr<PGMIO_IPOF2_DATA> sections = read_first_generation(path, part_name);
     msg_require(sections != nullptr, "%s is no SOF", path);

@@ -9,15 +9,16 @@
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 
+#include "convert.h"
 #include "convert_sof.h"
-#include "convert_stream.h"
+#include "host_files.h"
 #include "host_options.h"
 
 namespace {
 
 const std::map<std::string, FBGEN_OUTPUT_FORMAT> FORMATS{{"rbf", FBGEN_OUTPUT_RBF}, {"dat", FBGEN_OUTPUT_DAT}};
-const std::map<std::string, CONVERT_PREDICTION> PREDICTIONS{
-    {"off", CONVERT_PREDICTION::NONE}, {"rows", CONVERT_PREDICTION::ROWS}, {"targeted", CONVERT_PREDICTION::TARGETED}};
+const std::map<std::string, STREAM_PREDICTION> PREDICTIONS{
+    {"off", STREAM_PREDICTION::NONE}, {"rows", STREAM_PREDICTION::ROWS}, {"targeted", STREAM_PREDICTION::TARGETED}};
 const std::map<std::string, FBGEN_SHA_MODE> DIGESTS{{"sha256", FBGEN_SHA_256}, {"sha384", FBGEN_SHA_384}};
 
 std::string hex_of(const std::vector<std::uint8_t>& bytes) {
@@ -45,22 +46,38 @@ void print_root_digest(const CONVERT_SUMMARY& summary) {
 
 void convert(const std::string& sof_path, const std::string& output_path, const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
-  const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output_path);
+  HOST_OUTPUT output(output_path);
+  const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output.writer_path());
+  const std::uint64_t bytes = output.finish();
   // Unlike the region's line, this one keeps its held form for every count: "in 1 sectors" for a flat device.
   std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in " << summary.m_sectors
             << " sectors\n"
-            << output_path << ": " << summary.m_stream_bytes << " bytes\n";
+            << output_path << ": " << bytes << " bytes\n";
   print_root_digest(summary);
 }
 
 void convert_region(const std::string& sof_path, const std::string& region_path, const std::string& output_path,
                     const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
-  const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region_path, settings, output_path);
+  HOST_OUTPUT output(output_path);
+  const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region_path, settings, output.writer_path());
+  const std::uint64_t bytes = output.finish();
   std::cout << region_path << ": region " << summary.m_region << ", " << counted(summary.m_region_frames, "frame")
             << " of CRAM and ERAM in " << counted(summary.m_sectors, "sector") << '\n'
-            << output_path << ": " << summary.m_stream_bytes << " bytes\n";
+            << output_path << ": " << bytes << " bytes\n";
   print_root_digest(summary);
+}
+
+// Before any work: the output may destroy no input, and goes into a folder that is there.
+void check_files(const CLI::App& app, const std::string& sof_path, const std::string& region_path,
+                 const std::string& output_path) {
+  std::vector<std::string> inputs = host_common_inputs(app);
+  inputs.push_back(sof_path);
+  if (!region_path.empty()) {
+    inputs.push_back(region_path);
+  }
+  host_refuse_outputs_over_inputs({output_path}, inputs);
+  host_require_output_folders({output_path});
 }
 }  // namespace
 
@@ -85,16 +102,17 @@ int main(int argc, char** argv) {
   app.add_option("--format", settings.m_format, "rbf: raw bytes (the default); dat: hexadecimal text, two bytes a line")
       ->transform(host_choice(FORMATS))
       ->option_text("rbf|dat");
-  app.add_option("--prediction", settings.m_prediction,
+  app.add_option("--prediction", settings.m_stream.m_prediction,
                  "2D prediction of CRAM and ERAM rows; targeted pads the libraries. By default rows")
       ->transform(host_choice(PREDICTIONS))
       ->option_text("off|rows|targeted");
   app.add_flag("--no-codebook", no_codebook, "Deflate the literals as they are, without the device's codebook");
-  app.add_option("--digest", settings.m_digest, "The digest of the hash blocks; by default sha256")
+  app.add_option("--digest", settings.m_stream.m_digest, "The digest of the hash blocks; by default sha256")
       ->transform(host_choice(DIGESTS))
       ->option_text("sha256|sha384");
   return host_main(app, argc, argv, [&] {
-    settings.m_codebook = !no_codebook;
+    settings.m_stream.m_codebook = !no_codebook;
+    check_files(app, sof_path, region_path, output_path);
     if (region->count() == 0) {
       convert(sof_path, output_path, settings);
     } else {

@@ -58,6 +58,43 @@ std::vector<std::string> HOST_PROJECT::get_revisions_report() const {
   return report;
 }
 
+std::vector<std::string> HOST_PROJECT::get_input_files() const {
+  std::vector<std::string> files{m_design_path};
+  if (!options().acr_configuration_file.empty()) {
+    files.push_back(options().acr_configuration_file);
+  }
+  const std::vector<std::string> read = region_files().m_read;
+  files.insert(files.end(), read.begin(), read.end());
+  return files;
+}
+
+std::vector<std::string> HOST_PROJECT::get_output_files() const {
+  std::vector<std::string> files;
+  if (m_sof_path) {
+    files.push_back(*m_sof_path);
+  }
+  const std::vector<std::string> written = region_files().m_written;
+  files.insert(files.end(), written.begin(), written.end());
+  return files;
+}
+
+// Of both kinds of partition.
+ASM2_REGION_FILES HOST_PROJECT::region_files() const {
+  ASM2_REGION_FILES files;
+  for (const ASM2_IPARTITIONS* partitions : {m_pr_partitions.get(), m_asd_partitions.get()}) {
+    if (partitions != nullptr) {
+      const ASM2_REGION_FILES kind = vantor_get_region_files(*partitions, family());
+      files.m_written.insert(files.m_written.end(), kind.m_written.begin(), kind.m_written.end());
+      files.m_read.insert(files.m_read.end(), kind.m_read.begin(), kind.m_read.end());
+    }
+  }
+  return files;
+}
+
+std::string HOST_PROJECT::family() const {
+  return stl_tolower(dstr_get_debug_string(m_device.get_basic_info().get_family_enum()));
+}
+
 void HOST_PROJECT::make_current() {
   DMGR_UTILITY::set_current_device(dstr_get_dev_part_enum_by_string(m_design.get_part_name()));
   m_device = *DMGR_UTILITY::get_current_device();
@@ -88,9 +125,8 @@ const ASM2_IPARTITIONS& HOST_PROJECT::get_asd_partitions() const {
 
 ASM2_IROUTE_INFO& HOST_PROJECT::get_route_info() {
   if (!m_route_info) {
-    const std::string family = stl_tolower(dstr_get_debug_string(m_device.get_basic_info().get_family_enum()));
     m_die = std::make_unique<DYGR_DIE_INFO>(dygr_get_file_path(m_device));
-    m_route_info.reset(vantor_create_iroute_info(*m_die, family, &m_device));
+    m_route_info.reset(vantor_create_iroute_info(*m_die, family(), &m_device));
     msg_require(m_route_info, "%s", msg_last_error());
   }
   return *m_route_info;

@@ -37,6 +37,11 @@ class HOST_PROJECT final : public ASM2_IPROJECT, private ASM2_IENCRYPTED_IP_INFO
   // A line for each region file that assemblies have written: PR, then ASD.
   std::vector<std::string> get_revisions_report() const;
 
+  // The files that an assembly reads: the design, the files that it names and those of base revisions.
+  std::vector<std::string> get_input_files() const;
+  // The files that an assembly writes: the SOF, and the region files beside it.
+  std::vector<std::string> get_output_files() const;
+
   const char* get_part_name() const override { return m_design.get_part_name().c_str(); }
   const DBCM_CHIP& get_dbcm_chip() const override { return m_design.get_chip(); }
   const DBCM_DEVICE& get_dbcm_device() const override { return m_design.get_device(); }
@@ -75,6 +80,8 @@ class HOST_PROJECT final : public ASM2_IPROJECT, private ASM2_IENCRYPTED_IP_INFO
   const std::string& get_ip_core_strings() const override { return options().encrypted_ip_core_strings; }
 
   const DBCM_PROJECT_OPTIONS& options() const { return m_design.get_options(); }
+  std::string family() const;  // in lower case
+  ASM2_REGION_FILES region_files() const;
   void make_current();
   std::unique_ptr<ASM2_IPARTITIONS> make_partitions(const DBCM_DESIGN_REGIONS& regions, ASM2_IPARTITIONS::TYPE type,
                                                     const char* extension) const;

@@ -121,7 +121,8 @@ class ASM2_DEVICE2 final : public ASM2_DEVICE_BASE {
 
   void read_from(std::istream& in, const std::string& name);
   bool write_to(std::ostream& out) const;
-  bool write_to_file(const std::string& path) const;
+  // Empty when the file is written; else why it is not.
+  std::string write_to_file(const std::string& path) const;
 
   const POF_IIO_FACTORY& m_io_factory = *pof_get_io_factory();
   std::unique_ptr<POF_IPROTOBUF> m_sof_protobuf;
@@ -277,7 +278,7 @@ bool ASM2_DEVICE2::read_sof(const FIO_PATH& path) {
   return msg_guard_at_any_depth([&] {
     std::ifstream file(path.fullpath(), std::ios::binary);
     if (!file.is_open()) {
-      throw MSG_USER_ERROR(asm2_read_failure_text(path.fullpath()));
+      throw MSG_USER_ERROR(asm2_read_failure_text(path.fullpath(), FIO_FILE_SYSTEM::open_failure()));
     }
     read_from(file, path.fullpath());
   });
@@ -300,9 +301,9 @@ void ASM2_DEVICE2::read_from(std::istream& in, const std::string& name) {
 
 bool ASM2_DEVICE2::write_sof(const FIO_PATH& path) const {
   return msg_guard_at_any_depth([&] {
-    if (!write_to_file(path.fullpath())) {
+    if (const std::string failure = write_to_file(path.fullpath()); !failure.empty()) {
       asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
-      throw MSG_USER_ERROR(asm2_write_failure_text(path.fullpath()));
+      throw MSG_USER_ERROR(asm2_write_failure_text(path.fullpath(), failure));
     }
   });
 }
@@ -315,13 +316,13 @@ bool ASM2_DEVICE2::write_sof(std::ostream& out) const {
   });
 }
 
-bool ASM2_DEVICE2::write_to_file(const std::string& path) const {
+std::string ASM2_DEVICE2::write_to_file(const std::string& path) const {
   if (asm2_is_output_compressed(m_project)) {
     CVTL_ZOFSTREAM file(path);
-    return write_to(file) && file.close();
+    return write_to(file) && file.close() ? "" : file.failure();
   }
   FIO_OUTPUT_FILE file(path);
-  return write_to(file.stream()) && file.finish();
+  return write_to(file.stream()) && file.finish() ? "" : file.failure();
 }
 
 bool ASM2_DEVICE2::write_to(std::ostream& out) const {

@@ -81,3 +81,12 @@ class CORVANE_EXPORT ASM2_IASD_PARTITIONS : public ASM2_IPARTITIONS, public ASM2
 
 // The partitions of a design that has none. They answer only get_npartitions(), and belong to the library.
 CORVANE_EXPORT const ASM2_IPARTITIONS* vantor_get_empty_partitions();
+
+// The files that an assembly of these partitions writes beside the SOF, when its regions pass, and the files of base
+// revisions that it reads to verify them. The mask files that a part writes depend on its `family`, in lower case.
+struct ASM2_REGION_FILES {
+  std::vector<std::string> m_written;
+  std::vector<std::string> m_read;
+};
+[[nodiscard]] CORVANE_EXPORT ASM2_REGION_FILES vantor_get_region_files(const ASM2_IPARTITIONS& partitions,
+                                                                       const std::string& family);

@@ -47,7 +47,7 @@ void ASM2_ASD_ASSEMBLE::assemble(const DBCM_CHIP& /*chip*/, const DBCM_DEVICE& d
   }
   ASM2_ASSERT(masks != nullptr, "masks != NULL");
   const auto& asd_partitions = dynamic_cast<const ASM2_IASD_PARTITIONS&>(partitions);
-  const FIO_PATH path(asd_partitions.get_sof_path(), asd_partitions.get_revision_name());
+  const FIO_PATH path = asm2_asd_smh_path(asd_partitions);
   const ASM2_REGIONS_VDEBUG_SCOPE debug(path.fullpath());
 
   const std::unique_ptr<ASM2_IASD_REGIONS> regions =
@@ -92,4 +92,8 @@ void ASM2_ASD_ASSEMBLE::assemble_routing_bits(const DBCM_DEVICE& dbcm_device, co
 std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_iasd_assemble(ASMM_IINSTANCE& instance,
                                                                   ASM2_IROUTE_INFO& route_info) {
   return std::make_unique<ASM2_ASD_ASSEMBLE>(instance, route_info);
+}
+
+FIO_PATH asm2_asd_smh_path(const ASM2_IASD_PARTITIONS& partitions) {
+  return {partitions.get_sof_path(), partitions.get_revision_name()};
 }

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "fio_sys.h"
 #include "regions/asm2_imasks_assemble.h"
 
+class ASM2_IASD_PARTITIONS;
 class ASM2_IROUTE_INFO;
 class ASMM_IINSTANCE;
 
@@ -12,3 +14,6 @@ class ASMM_IINSTANCE;
 // It borrows its arguments.
 std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_iasd_assemble(ASMM_IINSTANCE& instance,
                                                                   ASM2_IROUTE_INFO& route_info);
+
+// The sensitivity map: the revision's file in the SOF's folder.
+FIO_PATH asm2_asd_smh_path(const ASM2_IASD_PARTITIONS& partitions);

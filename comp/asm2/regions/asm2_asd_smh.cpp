@@ -13,6 +13,7 @@
 #include "cvtl_bits.h"
 #include "device/asm2_format_files.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "gen_profile.h"
 #include "pgmio_pof2.h"
 #include "pof_io.h"
@@ -64,7 +65,8 @@ std::uint32_t percent(std::uint64_t count, std::uint64_t device) {
 
 ASMMDB_SYMBOL find_block(const ASMMDB_ISYMBOLS& symbols, ASM2_IPARTITIONS::UID uid) {
   const ASMMDB_SYMBOL symbol = symbols.find(uid.name());
-  msg_require(symbol.is_not_null(), "Not able to retrieve a valid block uid from ASMMDB_SYMBOLS using %s", uid.cname());
+  msg_require(symbol.is_not_null(), "Not able to retrieve a valid block uid from ASMMDB_SYMBOLS using %s",
+              gen_shown_name(uid.name()));
   return symbol;
 }
 

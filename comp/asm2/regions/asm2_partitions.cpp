@@ -10,7 +10,11 @@
 
 #include "asm2_ipartitions.h"
 #include "asmmdb_symbols.h"
+#include "gen_names.h"
 #include "msg_check.h"
+#include "regions/asm2_asd_assemble.h"
+#include "regions/asm2_pr_assemble.h"
+#include "regions/asm2_regions_analyzer.h"
 #include "support/asm2_module.h"
 
 ASM2_MODULE("asm2_partitions");
@@ -58,7 +62,7 @@ std::vector<ASMMDB_SYMBOL> convert_block_uids(const std::vector<UID>& uids, cons
   for (const UID uid : uids) {
     const ASMMDB_SYMBOL symbol = symbols.find(uid.name());
     msg_require(symbol.is_not_null(), "Not able to retrieve a valid block uid from ASMMDB_SYMBOL using %s",
-                uid.cname());
+                gen_shown_name(uid.name()));
     result.push_back(symbol);
   }
   return result;
@@ -150,7 +154,8 @@ ASM2_PR_DBCM_PARTITION_INFO::ASM2_PR_DBCM_PARTITION_INFO(const DBCM_REGIONS& reg
               "m_pr_masks.get_nregions() == m_sof_and_rev_info.base_revisions.size()");
   for (int region = 0; region < regions.get_nregions(); ++region) {
     for (const UID uid : regions.get_blocks(static_cast<unsigned>(region))) {
-      msg_require(m_location_map.emplace(uid, region).second, "Mapping already exists for %s", uid.cname());
+      msg_require(m_location_map.emplace(uid, region).second, "Mapping already exists for %s",
+                  gen_shown_name(uid.name()));
     }
   }
   update_hierarchical_revisions();
@@ -269,7 +274,7 @@ int read_tag(const std::string& name) {
   const char* last = name.c_str() + name.size();
   const auto [end, error] = std::from_chars(first, last, tag);
   msg_require(error == std::errc() && end != first, "ASD region name %s is neither \"root\" nor a number",
-              name.c_str());
+              gen_shown_name(name));
   return tag;
 }
 
@@ -297,4 +302,14 @@ ASM2_IPARTITIONS* vantor_create_ipartitions(const DBCM_REGIONS& regions, ASM2_IP
     }
     ASM2_FAIL("Unknown DBCM Regions Type");
   });
+}
+
+ASM2_REGION_FILES vantor_get_region_files(const ASM2_IPARTITIONS& partitions, const std::string& family) {
+  if (partitions.get_npartitions() == 0) {
+    return {};
+  }
+  if (const auto* pr = dynamic_cast<const ASM2_IPR_PARTITIONS*>(&partitions)) {
+    return {.m_written = asm2_pr_written_files(*pr, family), .m_read = asm2_pr_base_files(*pr)};
+  }
+  return {.m_written = {asm2_asd_smh_path(dynamic_cast<const ASM2_IASD_PARTITIONS&>(partitions)).fullpath()}};
 }

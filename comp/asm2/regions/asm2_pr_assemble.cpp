@@ -1,5 +1,9 @@
 #include "regions/asm2_pr_assemble.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "asm2_idevice.h"
@@ -34,8 +38,8 @@ struct FILE_TYPES {
 };
 
 // A Velshar revision names either its MSFs or its PMSFs, by the extension; the other families write both.
-FILE_TYPES generate_file_types(const ASM2_ITYPE_DEVICE& type_device, const FIO_PATH& path) {
-  if (type_device.get_family_name() != "velshar") {
+FILE_TYPES generate_file_types(const std::string& family, const FIO_PATH& path) {
+  if (family != "velshar") {
     return {true, true};
   }
   const bool msf = path.extension() == "msf";
@@ -49,6 +53,40 @@ bool is_file_name(const std::string& name) {
 
 // A region's partial mask file is a CMSF when its revision asks for one.
 const char* pmsf_extension(const REGION_REVISION& revision) { return revision.use_cmsf ? "cmsf" : "pmsf"; }
+
+// The mask files are named after the revision, in the SOF's folder.
+FIO_PATH revision_path(const ASM2_IPR_PARTITIONS& partitions) {
+  return {partitions.get_sof_path(), partitions.get_revision_name()};
+}
+
+// The static region's MSF, unless its revision skips file generation.
+std::optional<FIO_PATH> static_msf_path(const ASM2_IPR_PARTITIONS& partitions) {
+  if (partitions.get_revision_info(ASM2_PR_STATIC_REGION)->skip_file_generation) {
+    return std::nullopt;
+  }
+  FIO_PATH path = revision_path(partitions);
+  path.filename(path.base() + ".static.msf");
+  return path;
+}
+
+// A reconfigurable region's mask files, in the order written: its PMSF (or CMSF), and its MSF (an SMSF beside a PMSF)
+// when it has no base revision's. Each is marked true for a partial one.
+std::vector<std::pair<FIO_PATH, bool>> region_paths(const ASM2_IPR_PARTITIONS& partitions, int index,
+                                                    const FILE_TYPES& types) {
+  const REGION_REVISION& revision = *partitions.get_revision_info(index);
+  FIO_PATH path = revision_path(partitions);
+  path.base(partitions.get_name(index));
+  std::vector<std::pair<FIO_PATH, bool>> paths;
+  if (types.pmsf) {
+    path.extension(pmsf_extension(revision));
+    paths.emplace_back(path, true);
+  }
+  if (types.msf && revision.base_msf_path.empty()) {
+    path.extension(types.pmsf ? "smsf" : "msf");
+    paths.emplace_back(path, false);
+  }
+  return paths;
+}
 
 }  // namespace
 
@@ -168,15 +206,12 @@ bool ASM2_PR_ASSEMBLE::verify_regions(ASM2_IDEVICE& device, const ASM2_IPR_PARTI
 void ASM2_PR_ASSEMBLE::write_files(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions,
                                    ASM2_IPR_REGIONS& regions) {
   const GEN_PROFILE_SCOPE step("ASM2", "write_files");
-  FIO_PATH path(partitions.get_sof_path(), partitions.get_revision_name());
-  if (!partitions.get_revision_info(0)->skip_file_generation) {
-    FIO_PATH static_path = path;
-    static_path.filename(static_path.base() + ".static.msf");
-    if (regions.get_pr_region(0).write_msf(device, static_path)) {
-      partitions.add_revision_report("; " + static_path.fullpath());
-    }
+  if (const std::optional<FIO_PATH> static_path = static_msf_path(partitions);
+      static_path && regions.get_pr_region(ASM2_PR_STATIC_REGION).write_msf(device, *static_path)) {
+    partitions.add_revision_report("; " + static_path->fullpath());
   }
-  const FILE_TYPES types = generate_file_types(device.get_asm2_itype_device(), path);
+  const FILE_TYPES types =
+      generate_file_types(device.get_asm2_itype_device().get_family_name(), revision_path(partitions));
   for (int index = 1; index < partitions.get_npartitions(); ++index) {
     const REGION_REVISION& revision = *partitions.get_revision_info(index);
     if (revision.skip_file_generation) {
@@ -184,28 +219,17 @@ void ASM2_PR_ASSEMBLE::write_files(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIO
     }
     ASM2_IPR_REGION& region = regions.get_pr_region(index);
     region.set_revision(&revision);
-    const std::string& name = partitions.get_name(index);
-    path.base(name);
-    const bool has_pmsf = types.pmsf;
-    const bool has_msf = types.msf && revision.base_msf_path.empty();
-    if (!is_file_name(name)) {
+    const std::vector<std::pair<FIO_PATH, bool>> paths = region_paths(partitions, index, types);
+    if (!is_file_name(partitions.get_name(index))) {
       // The message names the first file that the region would get.
-      if (has_pmsf || has_msf) {
-        path.extension(has_pmsf ? pmsf_extension(revision) : "msf");
-        asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
+      if (!paths.empty()) {
+        asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(paths.front().first.fullpath()));
       }
       continue;
     }
-    if (has_pmsf) {
-      path.extension(pmsf_extension(revision));
-      if (region.write_pmsf(device, path)) {
-        partitions.add_revision_report(asm2_create_revision_report(revision, true) + " ; " + path.fullpath());
-      }
-    }
-    if (has_msf) {
-      path.extension(has_pmsf ? "smsf" : "msf");
-      if (region.write_msf(device, path)) {
-        partitions.add_revision_report(asm2_create_revision_report(revision, false) + " ; " + path.fullpath());
+    for (const auto& [path, partial] : paths) {
+      if (partial ? region.write_pmsf(device, path) : region.write_msf(device, path)) {
+        partitions.add_revision_report(asm2_create_revision_report(revision, partial) + " ; " + path.fullpath());
       }
     }
   }
@@ -216,4 +240,20 @@ void ASM2_PR_ASSEMBLE::write_files(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIO
 std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_ipr_assemble(ASMM_IINSTANCE& instance,
                                                                  ASM2_IROUTE_INFO& route_info) {
   return std::make_unique<ASM2_PR_ASSEMBLE>(instance, route_info);
+}
+
+std::vector<std::string> asm2_pr_written_files(const ASM2_IPR_PARTITIONS& partitions, const std::string& family) {
+  std::vector<std::string> files;
+  if (const std::optional<FIO_PATH> static_path = static_msf_path(partitions)) {
+    files.push_back(static_path->fullpath());
+  }
+  const FILE_TYPES types = generate_file_types(family, revision_path(partitions));
+  for (int index = 1; index < partitions.get_npartitions(); ++index) {
+    if (!partitions.get_revision_info(index)->skip_file_generation && is_file_name(partitions.get_name(index))) {
+      for (const auto& [path, partial] : region_paths(partitions, index, types)) {
+        files.push_back(path.fullpath());
+      }
+    }
+  }
+  return files;
 }

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "asm2_iproject_revision_info.h"
 #include "regions/asm2_imasks_assemble.h"
 
+class ASM2_IPR_PARTITIONS;
 class ASM2_IROUTE_INFO;
 class ASMM_IINSTANCE;
 
@@ -13,6 +15,9 @@ class ASMM_IINSTANCE;
 // they pass, writes the mask files and their report lines. It borrows its arguments.
 std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_ipr_assemble(ASMM_IINSTANCE& instance,
                                                                  ASM2_IROUTE_INFO& route_info);
+
+// The mask files that the driver writes for a part of `family` when the regions pass, in the order written.
+std::vector<std::string> asm2_pr_written_files(const ASM2_IPR_PARTITIONS& partitions, const std::string& family);
 
 // The report line of a region's file: its PR bitstream IDs, and its design hash when asked.
 std::string asm2_create_revision_report(const ASM2_IPROJECT_REVISION_INFO::REGION_REVISION& revision,

@@ -11,6 +11,7 @@
 #include "cvtl_bits.h"
 #include "device/asm2_sectors.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "pgmio_pof2.h"
 #include "regions/asm2_pr_region.h"
 #include "regions/asm2_regions_vdebug.h"
@@ -88,7 +89,7 @@ void ASM2_PR_REGION::set_pof_data(const ASM2_ITYPE_DEVICE& type_device, PGMIO_IP
         m_revision_data->tracelet_debug_files.empty() ? nullptr : &m_revision_data->tracelet_debug_files;
     metadata.set_tracelet_info({nullptr, debug_files});
     const std::vector<std::uint64_t>& ids = m_revision_data->pr_bitstream_ids;
-    msg_require(!ids.empty(), "The revision of PR region %s has no PR bitstream ID", m_name);
+    msg_require(!ids.empty(), "The revision of PR region %s has no PR bitstream ID", gen_shown_name(m_name));
     if (REGION_REVISION::is_flat_id(ids.front())) {
       metadata.set_prpof_id(static_cast<std::uint32_t>(ids.front()));
     } else {

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "asmmdb_values.h"
 
 class ASM2_IDEVICE;
 class ASM2_IPARTITIONS;
+class ASM2_IPR_PARTITIONS;
 class ASM2_IPR_REGIONS;
 class ASM2_IREGIONS;
 class ASM2_IREGIONS_BIT_LOOKUP;
@@ -61,3 +63,6 @@ std::unique_ptr<ASM2_IREGIONS_ANALYZER> vantor_create_pr_regions_analyzer(ASMM_I
                                                                           std::ostream& vdebug, const char* vdebug_msg);
 std::unique_ptr<ASM2_IREGIONS_ANALYZER> vantor_create_asd_regions_analyzer(ASM2_IREGIONS& regions, std::ostream& vdebug,
                                                                            const char* vdebug_msg);
+
+// The files of the base revision that the PR analyzer may read to verify the regions: SOFs and mask files.
+std::vector<std::string> asm2_pr_base_files(const ASM2_IPR_PARTITIONS& partitions);

@@ -1,6 +1,10 @@
 // The analyzer of PR regions: no bit may belong to two regions, nested regions take their children's bits, and each
 // region, the static one and the preserved logic must match what the base revision compiled.
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "asm2_idevice.h"
 #include "asm2_iinstance.h"
 #include "asm2_ipartitions.h"
@@ -64,6 +68,24 @@ class ASM2_PR_MASKS_ANALYZER final : public ASM2_REGIONS_ANALYZER {
   // The regions that the base SOF under verification does not hold, and that may therefore differ from it.
   std::vector<ASM2_IREGION*> m_change_regions;
 };
+
+// The base revision's mask that a reconfigurable region with a base MSF is verified against: beside that MSF, with the
+// extension of this revision's files, or as a CMSF.
+FIO_PATH base_mask_path(const ASM2_IPR_PARTITIONS& partitions, const REGION_REVISION& revision) {
+  FIO_PATH reference(revision.base_msf_path);
+  reference.extension(revision.use_cmsf ? "cmsf" : FIO_PATH(partitions.get_revision_name()).extension());
+  return reference;
+}
+
+// The base revision's security mask of such a region; a CMSF has none.
+std::optional<FIO_PATH> base_security_mask_path(const REGION_REVISION& revision) {
+  if (revision.base_msf_path.empty() || revision.use_cmsf) {
+    return std::nullopt;
+  }
+  FIO_PATH smsf(revision.base_msf_path);
+  smsf.extension("smsf");
+  return smsf;
+}
 
 const ASM2_IPR_PARTITIONS& pr_partitions_of(const ASM2_IPARTITIONS& partitions) {
   const auto* pr = dynamic_cast<const ASM2_IPR_PARTITIONS*>(&partitions);
@@ -154,9 +176,7 @@ bool ASM2_PR_MASKS_ANALYZER::verify_regions(ASM2_IDEVICE& device, const ASM2_IPA
     if (revision.base_msf_path.empty()) {
       m_vdebug << LINE_PREFIX << "nothing to do for region " << name << " - going ahead with writing mask\n";
     } else {
-      FIO_PATH reference(revision.base_msf_path);
-      reference.extension(revision.use_cmsf ? "cmsf" : FIO_PATH(pr.get_revision_name()).extension());
-      ok = verify_region_mask(device, m_pr_regions.get_pr_region(index), name, reference) && ok;
+      ok = verify_region_mask(device, m_pr_regions.get_pr_region(index), name, base_mask_path(pr, revision)) && ok;
     }
     if (cfg_is_on("asm2_sector_pr_debug")) {
       report_sector_bits(m_pr_regions.get_region(index), name);
@@ -332,15 +352,14 @@ bool ASM2_PR_MASKS_ANALYZER::verify_regions_security(ASM2_IDEVICE& device, const
   for (int index = 1; index < partitions.get_npartitions(); ++index) {
     const REGION_REVISION& revision = *partitions.get_revision_info(index);
     const std::string& name = partitions.get_name(index);
-    if (revision.base_msf_path.empty() || revision.use_cmsf) {
+    const std::optional<FIO_PATH> smsf = base_security_mask_path(revision);
+    if (!smsf) {
       m_vdebug << LINE_PREFIX << "nothing to do for region " << name << " security mask checks\n";
       continue;
     }
     msg_require(!partitions.get_restricted_blocks(index).empty(),
                 "The attack vector information from previous compilation stage is missing for region %s", name);
-    FIO_PATH smsf(revision.base_msf_path);
-    smsf.extension("smsf");
-    ok = verify_region_security(device, m_pr_regions.get_pr_region(index), name, smsf) && ok;
+    ok = verify_region_security(device, m_pr_regions.get_pr_region(index), name, *smsf) && ok;
   }
   msg_require(ok, "Secure PR masks verification FAILED! See debug information for more details");
   return true;
@@ -406,4 +425,22 @@ std::unique_ptr<ASM2_IREGIONS_ANALYZER> vantor_create_pr_regions_analyzer(ASMM_I
                                                                           std::ostream& vdebug,
                                                                           const char* vdebug_msg) {
   return std::make_unique<ASM2_PR_MASKS_ANALYZER>(instance, regions, vdebug, vdebug_msg);
+}
+
+std::vector<std::string> asm2_pr_base_files(const ASM2_IPR_PARTITIONS& partitions) {
+  std::vector<std::string> files = partitions.get_base_sof_paths();
+  for (int index = 0; index < partitions.get_npartitions(); ++index) {
+    const REGION_REVISION& revision = *partitions.get_revision_info(index);
+    if (revision.base_msf_path.empty()) {
+      continue;
+    }
+    files.push_back(revision.base_msf_path);
+    if (index != ASM2_PR_STATIC_REGION) {
+      files.push_back(base_mask_path(partitions, revision).fullpath());
+      if (const std::optional<FIO_PATH> smsf = base_security_mask_path(revision)) {
+        files.push_back(smsf->fullpath());
+      }
+    }
+  }
+  return files;
 }

@@ -54,8 +54,9 @@ std::string read_part_name(const std::string& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
+    const std::string reason = FIO_FILE_SYSTEM::open_failure();
     asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(path));
-    throw MSG_USER_ERROR(asm2_read_failure_text(path));
+    throw MSG_USER_ERROR(asm2_read_failure_text(path, reason));
   }
   return read_legacy_part_name(in, path);
 }

@@ -218,6 +218,7 @@ std::string asm2_read_failure_text(const std::string& file, const std::string& r
   return reason.empty() ? text : text + ' ' + reason;
 }
 
-std::string asm2_write_failure_text(const std::string& file) {
-  return text_of(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(file));
+std::string asm2_write_failure_text(const std::string& file, const std::string& reason) {
+  const std::string text = text_of(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(file));
+  return reason.empty() ? text : text + ' ' + reason;
 }

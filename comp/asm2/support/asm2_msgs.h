@@ -50,4 +50,4 @@ void asm2_post(MSG_POST* message);
 
 // The texts of ASM2_FAILED_TO_READ_FILE and ASM2_FAILED_TO_WRITE_FILE, for input errors. A reason, if given, follows.
 std::string asm2_read_failure_text(const std::string& file, const std::string& reason = {});
-std::string asm2_write_failure_text(const std::string& file);
+std::string asm2_write_failure_text(const std::string& file, const std::string& reason = {});

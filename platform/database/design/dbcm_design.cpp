@@ -27,18 +27,11 @@ CVTL_BOOL_VECTOR parse_bits(const std::string& text, std::uint32_t width, const 
   return bits;
 }
 
-std::string list_values(const DBCM_ATTRIBUTE& attribute) {
-  std::string list;
-  for (const std::string_view name : dbcm_value_names(attribute)) {
-    list += list.empty() ? "" : ", ";
-    list += name;
-  }
-  return list;
-}
-
 DBCM_VALUE load_custom_value(const PB::DESIGN::ATTRIBUTE& stored, const DBCM_ATTRIBUTE& attribute) {
-  if (!stored.has_value() || stored.has_used_mask()) {
-    msg_fail("it is no bit vector, and needs one of the values %s", list_values(attribute));
+  msg_require(!stored.has_used_mask(), "it is no bit vector, and takes no used mask");
+  if (!stored.has_value()) {
+    // No name was given to be near: a few values are listed, many are not.
+    dbcm_fail_unknown("", dbcm_value_names(attribute), "it is no bit vector, and needs a value");
   }
   const DBCM_ATTRIBUTE::VALUE* known = attribute.find_value(stored.value());
   if (known == nullptr) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -11,17 +13,23 @@
 
 namespace {
 
-std::vector<std::string_view> sector_names(const ASMMDB_ITYPE_SECTORS& sectors) {
-  std::vector<std::string_view> names;
+std::vector<const ASMMDB_TYPE_SECTOR_INSTANCE*> all_sectors(const ASMMDB_ITYPE_SECTORS& sectors) {
+  std::vector<const ASMMDB_TYPE_SECTOR_INSTANCE*> all;
   for (const POF_SECTOR_TYPE kind : sectors.get_kinds()) {
     const ASMMDB_TYPE_GRID_SIZE size = sectors.get_grid_size(kind);
     for (int x0 = 0; x0 < size.m_num_x0; ++x0) {
       for (int x1 = 0; x1 < size.m_num_x1; ++x1) {
-        for (const ASMMDB_TYPE_SECTOR_INSTANCE* sector : sectors.get_sectors_at(kind, x0, x1)) {
-          names.emplace_back(sector->get_instance().str());
-        }
+        std::ranges::copy(sectors.get_sectors_at(kind, x0, x1), std::back_inserter(all));
       }
     }
+  }
+  return all;
+}
+
+std::vector<std::string_view> sector_names(const ASMMDB_ITYPE_SECTORS& sectors) {
+  std::vector<std::string_view> names;
+  for (const ASMMDB_TYPE_SECTOR_INSTANCE* sector : all_sectors(sectors)) {
+    names.emplace_back(sector->get_instance().str());
   }
   return names;
 }
@@ -34,6 +42,24 @@ std::vector<std::string_view> uids_of(const ASMMDB_TYPE_SECTOR_INSTANCE& sector)
     }
   }
   return uids;
+}
+
+// The blocks of the part that a region may hold: those of the core sectors.
+std::vector<std::string_view> core_block_uids(const ASMMDB_ITYPE_SECTORS& sectors) {
+  std::vector<std::string_view> uids;
+  for (const ASMMDB_TYPE_SECTOR_INSTANCE* sector : all_sectors(sectors)) {
+    if (sector->get_type() == POF_SECTOR_TYPE::CORE) {
+      std::ranges::copy(uids_of(*sector), std::back_inserter(uids));
+    }
+  }
+  return uids;
+}
+
+// Throws MSG_USER_ERROR unless the sector that a region's block or power tile lies in is a core sector.
+void require_core(const ASMMDB_TYPE_SECTOR_INSTANCE& sector, const char* what, const std::string& uid) {
+  msg_require(sector.get_type() == POF_SECTOR_TYPE::CORE,
+              "%s %s lies in sector %s, and a region holds only blocks of the core sectors", what, uid,
+              sector.get_instance().str());
 }
 
 // Refuses a uid. A design names a block by its uid in the sector, not by the name that the sector's type places it
@@ -131,7 +157,17 @@ void DBCM_DESIGN_NAMES::check_region_block(const std::string& uid, const DBCM_DE
     dbcm_fail_unknown(uid, core_uids(design, m_factory->get_symbols(), sectors),
                       "block %s is no instance of the design", gen_shown_name(uid));
   }
-  msg_require(sector.get_type() == POF_SECTOR_TYPE::CORE,
-              "block %s lies in sector %s, and a region holds only blocks of the core sectors", uid,
-              sector.get_instance().str());
+  require_core(sector, "block", uid);
+}
+
+void DBCM_DESIGN_NAMES::check_power_tile(const std::string& uid) const {
+  const ASMMDB_ITYPE_SECTORS& sectors = m_device->get_sectors();
+  const ASMMDB_SYMBOL symbol = m_factory->get_symbols().find(uid);
+  // The look-up also answers for the name of a sector, and knows no other name.
+  const ASMMDB_TYPE_SECTOR_INSTANCE& sector = sectors.get_sector_id(symbol);
+  if (symbol.is_null() || sector.get_instance() == symbol || sector.get_type() == POF_SECTOR_TYPE::MAX_TYPE) {
+    dbcm_fail_unknown(uid, core_block_uids(sectors), "power tile %s is no block of part %s", gen_shown_name(uid),
+                      m_part);
+  }
+  require_core(sector, "power tile", uid);
 }

@@ -133,6 +133,10 @@ DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std:
   const std::filesystem::path folder = std::filesystem::path(source.path).parent_path();
   DBCM_DESIGN_REGIONS result;
   result.revision_name = stored.revision_name();
+  for (int ram = 0; ram < stored.initialized_ram_size() && source.names != nullptr; ++ram) {
+    within(source, {{field}, {"initialized_ram", ram}},
+           "initialized RAM: ", [&] { source.names->check_region_block(stored.initialized_ram(ram), source.device); });
+  }
   result.initialized_ram = load_uids(stored.initialized_ram());
   std::set<std::string> names;
   for (int index = 0; index < stored.partition_size(); ++index) {
@@ -147,6 +151,10 @@ DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std:
     for (int block = 0; block < partition.block_size() && source.names != nullptr; ++block) {
       within(source, {{field}, {"partition", index}, {"block", block}}, context,
              [&] { source.names->check_region_block(partition.block(block), source.device); });
+    }
+    for (int tile = 0; tile < partition.power_tile_size() && source.names != nullptr; ++tile) {
+      within(source, {{field}, {"partition", index}, {"power_tile", tile}}, context,
+             [&] { source.names->check_power_tile(partition.power_tile(tile)); });
     }
     within(source, {{field}, {"partition", index}}, context, [&] {
       result.regions.push_back({partition.name(),

@@ -28,6 +28,10 @@ class DBCM_DESIGN_NAMES {
   // lies in a core sector: the regions of partial reconfiguration and of SEU detection hold no other.
   void check_region_block(const std::string& uid, const DBCM_DEVICE& design) const;
 
+  // Throws MSG_USER_ERROR unless the uid, a power tile that a region lists, is a block of a core sector of the part.
+  // The design need not set the tile: the region holds its bits all the same.
+  void check_power_tile(const std::string& uid) const;
+
  private:
   std::string m_part;
   DEV_FAMILY_ENUM m_family;

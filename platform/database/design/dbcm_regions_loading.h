@@ -18,7 +18,7 @@ struct DBCM_REGIONS_SOURCE {
 };
 
 // The regions of the design's field `field` ("pr" or "asd"). Throws MSG_USER_ERROR, with the file, the line and column
-// and the partition, when a region is named twice, or names what the design or its intents lack, or lists a block that
-// no region can hold.
+// and the partition, when a region is named twice, or names what the design, its intents or its part lack, or lists a
+// block, a power tile or an initialized RAM that no region can hold.
 DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std::string_view field,
                                       const DBCM_REGIONS_SOURCE& source);

@@ -92,7 +92,9 @@ class FBGEN_BLOCK : public FBGEN_IBLOCK {
   void reset_process() override {}
   void register_2d_engine() override {}
   void update_links() override {}
-  bool get_frames_of_bits(const std::uint8_t*, std::uint64_t, std::uint8_t*) const override { return false; }
+  bool get_frames_of_bits(const std::uint8_t*, std::uint64_t, std::uint8_t*, std::uint32_t) const override {
+    return false;
+  }
   bool set_region_frames(const std::uint8_t*, std::uint32_t) override { return false; }
 
  protected:

@@ -125,12 +125,15 @@ std::uint32_t FBGEN_DBLOCK::get_user_data_lfsr(std::uint32_t first_frame, std::u
   return m_frame_mgr == nullptr ? 0 : m_frame_mgr->get_lfsr(*this, first_frame, last_frame, seed, width);
 }
 
-bool FBGEN_DBLOCK::get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames) const {
+bool FBGEN_DBLOCK::get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames,
+                                      std::uint32_t frame_bytes) const {
   return msg_guard([&] {
     FBGEN_ASSERT(mask != nullptr && frames != nullptr, "mask != nullptr && frames != nullptr");
     msg_require(m_frame_mgr != nullptr, "The block %s has not been processed", type_name());
     const std::optional<std::vector<bool>> sent = m_frame_mgr->frames_of_bits(mask, bits);
     msg_require(sent.has_value(), "The frames of block %s cannot say which bits they send", type_name());
+    msg_require(frame_bytes >= cvtl_bytes_for_bits(sent->size()), "%u bytes cannot hold the %u frames of block %s",
+                frame_bytes, static_cast<std::uint32_t>(sent->size()), type_name());
     for (std::size_t frame = 0; frame < sent->size(); ++frame) {
       cvtl_set_bit(frames, frame, (*sent)[frame]);
     }

@@ -125,7 +125,8 @@ class FBGEN_DBLOCK final : public FBGEN_CONFIGURED_BLOCK {
                                    std::uint32_t width) override;
   void reset_process() override { m_processed = false; }
   void register_2d_engine() override;
-  bool get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames) const override;
+  bool get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames,
+                          std::uint32_t frame_bytes) const override;
   bool set_region_frames(const std::uint8_t* frames, std::uint32_t count) override;
 
  private:

@@ -190,7 +190,7 @@ bool FBGEN_GENERATOR::write_to_file(const std::string& path, FBGEN_OUTPUT_FORMAT
     for (const auto& block : m_Blocks) {
       block->dump(file.stream(), format);
     }
-    msg_require(file.finish(), "Cannot write %s", path);
+    file.finish_or_fail("Cannot write " + path);
   });
 }
 

@@ -153,7 +153,7 @@ bool FBGEN_MBLOCK_GROUP::set_sector_frame_range(std::uint32_t start, std::uint32
                 OV_MAX_BLOCKS_PER_THREAD);
 
     FBGEN_DC_THREAD& target = m_state.m_threads[thread];
-    FBGEN_PR_RANGE range{.first = start, .last = end, .opcode = opcode};
+    FBGEN_PR_RANGE range{{.first = start, .last = end}, opcode};
     if (skip_spare_rows) {
       msg_require(sector < target.sector_count(), "mblk != nullptr");
       range = without_spare_rows(range, *target.m_MBlocksArray[sector], type, m_state.m_grid);

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "cvtl_bits.h"
+#include "frames/ov/fbgen_ov_cram_frame_mgr.h"
 #include "npcf_manager.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_block_group");
 
 namespace {
-
-// The CNOC address of the sector whose CRAM is not predicted unless library rows are padded.
-constexpr std::uint32_t EXEMPT_SECTOR_X = 5;
-constexpr std::uint32_t EXEMPT_SECTOR_Y = 2;
 
 // In CNOC_ADDRESSES: an array position that holds nothing.
 constexpr std::uint32_t NO_CNOC_ADDRESS = 63;
@@ -49,9 +46,7 @@ std::uint32_t get_cnoc_address_count(const FBGEN_GEN& gen) {
 }
 
 bool is_exempt_from_2d(const FBGEN_GROUP_STATE& group, const FBGEN_DBLOCK& block) {
-  const FBGEN_MBLOCK* const sector = sector_of(block);
-  return group.is_cram() && (group.params().two_d_enables & FBGEN_2D_CRAM) != 0 && group.params().cram_bbm_mode == 0 &&
-         sector != nullptr && sector->x() == EXEMPT_SECTOR_X && sector->y() == EXEMPT_SECTOR_Y;
+  return group.is_cram() && fbgen_ov_cram_is_exempt_from_2d(sector_of(block), group.params());
 }
 
 // Starts each block's plan from the host's ranges, which stay as they were given.
@@ -195,6 +190,11 @@ void plan_thread(FBGEN_GROUP_STATE& group, std::uint32_t thread_index) {
     thread.m_thread_size += count_bytes(group, block, thread.m_pr_plans[k]);
     if (is_exempt_from_2d(group, block)) {
       msg_require(thread.block_count() == 1, "m_DcThreads[i].m_DBlocksArray.size() == 1");
+      // The descriptor says for the whole group that its CRAM is not predicted.
+      msg_require(std::ranges::count_if(group.m_threads,
+                                        [](const FBGEN_DC_THREAD& each) { return each.block_count() > 0; }) == 1,
+                  "The CRAM of sector (%u, %u) is not predicted, so its group may hold no other thread",
+                  sector_of(block)->x(), sector_of(block)->y());
       group.m_2d_exempt = true;
     }
   }

@@ -90,7 +90,7 @@ void adjust_pr_ranges_for_sparse_interleaving(std::span<FBGEN_PR_PLAN> plans, co
   for (FBGEN_PR_PLAN& plan : plans) {
     // Padding is real frames, which need a command too.
     if (plan.m_ranges.empty()) {
-      plan.m_ranges.push_back({.first = 0, .last = 0});
+      plan.m_ranges.push_back({});
     }
     turns.push_back(pauses);
     for (const FBGEN_PR_RANGE& range : plan.m_ranges) {
@@ -214,9 +214,9 @@ void widen_pr_ranges_to_rows(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_G
   }
   for (FBGEN_PR_PLAN& plan : plans) {
     if (!plan.m_ranges.empty()) {
-      plan.m_ranges = {{.first = grid.row_of(first) * grid.m_frames_per_row,
-                        .last = (grid.row_of(last) + 1) * grid.m_frames_per_row - 1,
-                        .opcode = plan.m_ranges.front().opcode}};
+      const FBGEN_FRAME_RANGE rows{.first = grid.row_of(first) * grid.m_frames_per_row,
+                                   .last = (grid.row_of(last) + 1) * grid.m_frames_per_row - 1};
+      plan.m_ranges = {{rows, plan.m_ranges.front().opcode}};
     }
   }
 }

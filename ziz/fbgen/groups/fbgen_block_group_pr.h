@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "fbgen_iblock.h"
+
 // How the frames of a sector's CRAM form rows.
 struct FBGEN_FRAME_GRID {
   std::uint32_t m_num_rows = 0;
@@ -16,10 +18,8 @@ struct FBGEN_FRAME_GRID {
   std::uint32_t column_of(std::uint32_t frame) const { return frame - row_of(frame) * m_frames_per_row; }
 };
 
-// The frames `first` to `last` of one block.
-struct FBGEN_PR_RANGE {
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
+// A run of frames of one block that is sent, and what its command does.
+struct FBGEN_PR_RANGE : FBGEN_FRAME_RANGE {
   std::uint32_t opcode = 0;
   bool chained = false;  // ERAM: the command of an earlier range covers this one
 

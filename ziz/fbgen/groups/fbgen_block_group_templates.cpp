@@ -1,6 +1,7 @@
 #include "groups/fbgen_block_group_templates.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "cfg_sys.h"
@@ -31,8 +32,10 @@ constexpr std::uint32_t OP_DELAY = 0xF000;  // the parameter is a number of cycl
 
 constexpr std::uint32_t FRAME_COUNT_SHIFT = 24;
 constexpr std::uint32_t BUS_COUNT_SHIFT = 28;
-// Marks the CRAM templates of targeted prediction. It is also a bit of the slot.
+// Marks the CRAM templates of targeted prediction. It is also a bit of the slot, so a bus of such a thread reaches only
+// the sectors whose slots lie below it: a third sector's templates would take the first one's slots.
 constexpr std::uint32_t TARGETED = 0x8;
+constexpr std::uint32_t TARGETED_SECTORS_PER_BUS = TARGETED / FBGEN_CHANNELS_PER_SECTOR_THREAD;
 
 constexpr std::uint32_t slot_of(FBGEN_CHANNEL channel) {
   return channel.thr * FBGEN_CHANNELS_PER_SECTOR_THREAD + channel.ch;
@@ -190,6 +193,14 @@ class TEMPLATE_WRITER {
     }
   }
 
+  // A bead bus and a register scan give each block of the thread one slot, of the eight below the waits' slots; a ninth
+  // block's frames would find no template.
+  static void require_template_slot(const PLACE& place) {
+    msg_require(place.position < MAX_MASKED_BLOCKS,
+                "A thread of %s blocks has templates for %u, and block %u is one more",
+                NPCF_BLOCK_TYPE_NAMES[place.block.block_type()], MAX_MASKED_BLOCKS, place.position + 1);
+  }
+
   std::uint32_t block_mask() const { return (1U << std::min(m_thread.block_count(), MAX_MASKED_BLOCKS)) - 1; }
 
   // The templates of each type of block
@@ -261,7 +272,11 @@ class TEMPLATE_WRITER {
     }
     const bool lead = m_group.m_interleaving && place.sectors_on_bus > 1 && !m_group.is_partial() &&
                       m_group.kind() == FBGEN_GROUP_KIND::CRAM;
-    const std::uint32_t form = FORM_PACKET | (m_group.is_cram() && uses_targeted_prediction(m_params) ? TARGETED : 0);
+    const bool targeted = m_group.is_cram() && uses_targeted_prediction(m_params);
+    msg_require(!targeted || place.index < TARGETED_SECTORS_PER_BUS,
+                "Under targeted prediction a bus of a CRAM thread reaches %u sectors, and sector (%u, %u) is one more",
+                TARGETED_SECTORS_PER_BUS, place.address.x, place.address.y);
+    const std::uint32_t form = FORM_PACKET | (targeted ? TARGETED : 0);
     const std::uint32_t row_frames = m_group.m_grid.m_frames_per_row;
 
     FBGEN_TEMPLATE& frame = packet(place, form | place.slot(0), CNT::WRITE, AREA::DATA, 0, place.packet_words());
@@ -303,10 +318,16 @@ class TEMPLATE_WRITER {
 
   void write_eram(const PLACE& place) {
     const std::uint32_t columns = get_eram_columns(place.block);
+    // A column takes a slot of the block's sector thread; more would take the next block's.
+    msg_require(
+        columns <= FBGEN_CHANNELS_PER_SECTOR_THREAD,
+        "In the plain layout an ERAM has at most %u columns of memory blocks, and that of sector (%u, %u) has %u",
+        FBGEN_CHANNELS_PER_SECTOR_THREAD, place.address.x, place.address.y, columns);
     if (m_group.is_partial()) {
-      if (place.is_first()) {
-        write_eram_pr(place);
-      }
+      msg_require(place.is_first(),
+                  "A partial ERAM write of the plain layout reaches one sector a bus, and sector (%u, %u) is a second",
+                  place.address.x, place.address.y);
+      write_eram_pr(place);
       return;
     }
     if (place.is_first()) {
@@ -320,7 +341,7 @@ class TEMPLATE_WRITER {
     }
   }
 
-  // A row may end at any column, so all eight slots of the bus go to its first block.
+  // A row may end at any column, so all eight slots of the bus go to its first block, and the bus has no other.
   void write_eram_pr(const PLACE& place) {
     std::uint32_t slot = 0;
     for (std::uint32_t column = 0; column + 1 < ERAM_PR_COLUMNS; ++column) {
@@ -355,17 +376,25 @@ class TEMPLATE_WRITER {
   }
 
   void write_bead_bus(const PLACE& place) {
+    // A bead-bus frame takes the channel of its number in the thread masked by the count of blocks less one. That
+    // names its own block's template only when the blocks take turns and their count is a power of two: of three, the
+    // second block's frames took the first's template, and without turns the first's frames took the others'.
+    const std::uint32_t blocks = m_thread.block_count();
+    msg_require(
+        blocks == 1 || (m_thread.m_eram_interleave && std::has_single_bit(blocks)),
+        "A bead-bus thread of %u blocks would send a block's frames to another's template; its blocks must take "
+        "turns, and number 1, 2, 4 or 8",
+        blocks);
     if (place.is_first()) {
       wait(OP_AWAIT | place.bus | MAIN_WAIT, m_all_buses | LONGEST_TIMEOUT);
       wait(place.bus | PLAIN_WAIT, SHORT_TIMEOUT);
       wait(place.bus | NOP_WAIT);
     }
-    if (place.position < MAX_MASKED_BLOCKS) {
-      FBGEN_TEMPLATE& frame = packet(place, FORM_PACKET | place.bus | place.index, CNT::WRITE_LAST, AREA::BUS);
-      if (place.position == 0) {
-        frame.command |= OP_MASK;
-        frame.set_parameter(block_mask());
-      }
+    require_template_slot(place);
+    FBGEN_TEMPLATE& frame = packet(place, FORM_PACKET | place.bus | place.index, CNT::WRITE_LAST, AREA::BUS);
+    if (place.position == 0) {
+      frame.command |= OP_MASK;
+      frame.set_parameter(block_mask());
     }
   }
 
@@ -374,12 +403,11 @@ class TEMPLATE_WRITER {
       wait(OP_MASK | place.bus | MAIN_WAIT, block_mask());
       wait(place.bus | PLAIN_WAIT, SHORT_TIMEOUT);
     }
-    if (place.position < MAX_MASKED_BLOCKS) {
-      const std::uint32_t command = FORM_PACKET | place.bus | place.index;
-      multicast_if(m_group.m_sg_param != 0, m_params.regscan_pre_actions != 0
-                                                ? packet(place, command, CNT::SCAN_SELECTED, AREA::DATA)
-                                                : packet(place, command, CNT::SCAN, AREA::BASE, REGSCAN_OFFSET));
-    }
+    require_template_slot(place);
+    const std::uint32_t command = FORM_PACKET | place.bus | place.index;
+    multicast_if(m_group.m_sg_param != 0, m_params.regscan_pre_actions != 0
+                                              ? packet(place, command, CNT::SCAN_SELECTED, AREA::DATA)
+                                              : packet(place, command, CNT::SCAN, AREA::BASE, REGSCAN_OFFSET));
   }
 
   void write_mapped_bus(const PLACE& place, AREA area) {

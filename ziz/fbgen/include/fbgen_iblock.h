@@ -39,6 +39,15 @@ enum FBGEN_BLOCK_DATA_TYPE : std::uint32_t {
   FBGEN_BLOCK_DATA_MAX = 14,
 };
 
+// The frames `first` to `last` of a block; none when `last` is the smaller. The host finds a region's frames and marks
+// a partial bitstream's in runs of this kind.
+struct FBGEN_FRAME_RANGE {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+
+  bool operator==(const FBGEN_FRAME_RANGE&) const = default;
+};
+
 // A note that the host may leave on a block. The library gives its values no meaning.
 enum FBGEN_BLOCK_REPETITION : std::uint32_t { FBGEN_BLOCK_REPETITION_NONE = 0 };
 
@@ -153,9 +162,11 @@ class CORVANE_EXPORT FBGEN_IBLOCK {
 
   // Data blocks of CRAM and ERAM of a loaded device, processed or not: sets bit f of `frames` (one for each potential
   // frame, the lowest bit of a byte first) when frame f sends a bit that `mask` sets, and clears it when not. `mask` is
-  // laid out like the block's user data, and has `bits` bits. Fails for a mask of another size, and for a block whose
-  // frames cannot say.
-  virtual bool get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames) const = 0;
+  // laid out like the block's user data, and has `bits` bits; `frames` has `frame_bytes` bytes. Fails, writing nothing,
+  // for a mask of another size, for fewer bytes than the potential frames need, and for a block whose frames cannot
+  // say.
+  virtual bool get_frames_of_bits(const std::uint8_t* mask, std::uint64_t bits, std::uint8_t* frames,
+                                  std::uint32_t frame_bytes) const = 0;
 
   // Data blocks of CRAM and ERAM in a partial bitstream, before they are processed: the frames that hold the region's
   // bits, as get_frames_of_bits writes them for the block's `count` potential frames. They keep the block's 2D

@@ -30,7 +30,7 @@ std::vector<BYTES> get_bitfields(const FBGEN_ITOP_BITSTREAM* top, std::uint32_t 
 std::uint32_t write_file(const std::string& path, bool append, const std::function<void(std::ostream&)>& write) {
   FIO_OUTPUT_FILE file(path, append ? FIO_OUTPUT_FILE::MODE::APPEND : FIO_OUTPUT_FILE::MODE::REPLACE);
   write(file.stream());
-  msg_require(file.finish(), "Cannot write the bitstream to %s", path);
+  file.finish_or_fail("Cannot write the bitstream to " + path);
   return 1;
 }
 

@@ -9,12 +9,6 @@
 #include "blocks/fbgen_frame_mgr.h"
 #include "blocks/fbgen_gen.h"
 
-// The frames `first` to `last`; none when `last` is the smaller.
-struct FBGEN_FRAME_RANGE {
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
-};
-
 // What all managers that make frames have in common: their block, what the host has set, and the choice of frames for
 // a whole run. A manager without a filler or expected data need not say so.
 class FBGEN_FRAME_MGR_BASE : public FBGEN_FRAME_MGR {

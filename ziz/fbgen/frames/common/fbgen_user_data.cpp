@@ -29,7 +29,7 @@ std::span<const std::uint8_t> fbgen_word_user_data(const FBGEN_DBLOCK& block, FB
 void fbgen_write_expected_data(const std::string& path, const std::function<void(std::ostream&)>& write) {
   FIO_OUTPUT_FILE file(path);
   write(file.stream());
-  msg_require(file.finish(), "Cannot write the expected data to %s", path);
+  file.finish_or_fail("Cannot write the expected data to " + path);
 }
 
 void fbgen_dump_chains(const std::string& path, const std::uint8_t* data, std::uint64_t bytes,

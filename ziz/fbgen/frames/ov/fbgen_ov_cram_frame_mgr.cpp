@@ -48,6 +48,11 @@ std::vector<FBGEN_OV_BIT_SWAP> read_swap_table(const FBGEN_DBLOCK& block) {
 
 }  // namespace
 
+bool fbgen_ov_cram_is_exempt_from_2d(const FBGEN_MBLOCK* sector, const FBGEN_MGR_PARAM& params) {
+  return (params.two_d_enables & FBGEN_2D_CRAM) != 0 && params.cram_bbm_mode == 0 && sector != nullptr &&
+         sector->x() == EXEMPT_SECTOR_X && sector->y() == EXEMPT_SECTOR_Y;
+}
+
 bool FBGEN_OV_CRAM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
   const NPCF_DEVICE_INFO* device = generator().get_device_info();
   FBGEN_ASSERT(device != nullptr, "device_pcf != nullptr");
@@ -235,11 +240,9 @@ bool FBGEN_OV_CRAM_FRAME_MGR::wants_2d_engine() const {
   const std::uint32_t frames_per_row = block.get_arg_value(NPCF_ARGUMENT_BROW_FRAME_SIZE, 0, 0);
   FBGEN_ASSERT(frames_per_row > 0, "frames_per_row > 0");
 
-  const FBGEN_MBLOCK* sector = generator().get_mblock();
-  const bool exempt = mgr_param().cram_bbm_mode == 0 && sector != nullptr && sector->x() == EXEMPT_SECTOR_X &&
-                      sector->y() == EXEMPT_SECTOR_Y;
   const std::uint32_t frames = block.get_number_of_frames();
-  return (mgr_param().two_d_enables & FBGEN_2D_CRAM) != 0 && !is_raw() && !exempt && frames > 0 &&
+  return (mgr_param().two_d_enables & FBGEN_2D_CRAM) != 0 && !is_raw() &&
+         !fbgen_ov_cram_is_exempt_from_2d(generator().get_mblock(), mgr_param()) && frames > 0 &&
          frames % frames_per_row == 0;
 }
 

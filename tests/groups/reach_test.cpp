@@ -1,0 +1,215 @@
+// A group whose templates would send a frame of one sector to another sector's templates is refused: the device would
+// write it there. Each case that the group takes names every sector of a thread in a template of its own, and every
+// item of a stream without prediction reaches a template of one of its thread's sectors.
+#include <set>
+
+#include "fbgen_imblock_group.h"
+#include "pcf/sample_core_pcf.h"
+#include "stream_decoder.h"
+#include "test_generator.h"
+
+namespace {
+
+constexpr std::uint32_t COLUMNS = 3;
+constexpr std::uint32_t ROWS = 2;
+// The samples' CNOC address of the sector at x, y.
+constexpr std::uint32_t CNOC_X_OFFSET = 1;
+constexpr std::uint32_t CNOC_Y_OFFSET = 3;
+// The CNOC address of the sector whose CRAM is not predicted without padded library rows.
+constexpr CNOC_ADDRESS UNPREDICTED_SECTOR{5, 2};
+
+using PLACE = std::pair<std::uint32_t, std::uint32_t>;
+
+enum class PREDICTION { NONE, ROWS, TARGETED };
+
+struct REACH_CASE {
+  const char* m_name;
+  bool m_four_cnoc;
+  PREDICTION m_prediction;
+  std::uint32_t m_pr_mode;
+  const char* m_type;
+  std::vector<std::vector<PLACE>> m_threads;
+  const char* m_refusal = nullptr;    // none: the group is taken
+  bool m_unpredicted_sector = false;  // the sector at (0, 0) has the CNOC address of the one that is not predicted
+  std::uint32_t m_eram_blocks_across = 2;
+};
+
+FBGEN_MGR_PARAM switches(const REACH_CASE& test) {
+  const bool targeted = test.m_prediction == PREDICTION::TARGETED;
+  return {.skip_sector_headers = 1,
+          .compress = 1,
+          .two_d_enables = test.m_prediction == PREDICTION::NONE
+                               ? 0U
+                               : FBGEN_2D_CRAM | FBGEN_2D_ERAM | (targeted ? FBGEN_2D_TARGETED : 0U),
+          .codebook_enable = 0,
+          .pr_mode = test.m_pr_mode,
+          .four_cnoc_mode = test.m_four_cnoc ? 1U : 0U,
+          .cram_bbm_mode = targeted ? std::uint8_t{1} : std::uint8_t{0},
+          .cram_dr_mode = 0};
+}
+
+CNOC_ADDRESS address_of(const REACH_CASE& test, PLACE place) {
+  if (test.m_unpredicted_sector && place == PLACE{0, 0}) {
+    return UNPREDICTED_SECTOR;
+  }
+  return {place.first + CNOC_X_OFFSET, place.second + CNOC_Y_OFFSET};
+}
+
+SAMPLE_PCF_SET pcfs_of(const REACH_CASE& test, const SAMPLE_CRAM_GEOMETRY& cram, const SAMPLE_ERAM_GEOMETRY& eram) {
+  SAMPLE_PCF_SET pcfs =
+      sample_core_pcfs(test.m_four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+                       test.m_four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, COLUMNS, ROWS, cram, eram);
+  std::vector<std::uint32_t> addresses;
+  for (std::uint32_t y = 0; y < ROWS; ++y) {
+    for (std::uint32_t x = 0; x < COLUMNS; ++x) {
+      const CNOC_ADDRESS address = address_of(test, {x, y});
+      addresses.insert(addresses.end(), {address.first, address.second, 0, 0});
+    }
+  }
+  pcfs.device().argument(NPCF_BLOCK_SECTOR_ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4, std::move(addresses));
+  return pcfs;
+}
+
+class Reach : public ::testing::Test {
+ protected:
+  // The group of the case, collected; its failure text, or "" when it was taken.
+  std::string collect(const REACH_CASE& test) {
+    m_eram = {.blocks_across = test.m_eram_blocks_across};
+    m_eram_image = random_bytes(m_eram.image_bits() / 8, 12, 0.1);
+    m_gen = std::make_unique<TEST_GENERATOR>(pcfs_of(test, m_cram, m_eram), switches(test));
+    for (std::uint32_t x = 0; x < COLUMNS; ++x) {
+      for (std::uint32_t y = 0; y < ROWS; ++y) {
+        FBGEN_IGEN& sector = m_gen->sector(x, y);
+        sector.get_block("CRAM", false)
+            ->set_data(FBGEN_BLOCK_DATA_CRAM, m_cram_image.data(), m_cram.image_bits(), nullptr);
+        sector.get_block("ERAM", false)
+            ->set_data(FBGEN_BLOCK_DATA_ERAM, m_eram_image.data(), m_eram.image_bits(), nullptr);
+      }
+    }
+    EXPECT_TRUE((*m_gen)->do_all_blocks()) << msg_last_error();
+    m_group.reset((*m_gen)->create_group());
+    m_group->set_group_type(test.m_type, "");
+    m_group->enable_interleaving(true);
+    for (std::uint32_t thread = 0; thread < test.m_threads.size(); ++thread) {
+      for (std::uint32_t index = 0; index < test.m_threads[thread].size(); ++index) {
+        const auto [x, y] = test.m_threads[thread][index];
+        EXPECT_TRUE(m_group->add_mblock((*m_gen)->get_meta_block("SECTOR_ARRAY", x, y), thread));
+        if (test.m_pr_mode != FBGEN_OV_PR_NONE) {
+          EXPECT_TRUE(m_group->set_sector_frame_range(index, index + 1, thread, index, 0, test.m_type, false))
+              << msg_last_error();
+        }
+      }
+    }
+    return m_group->collect_data(false) ? "" : msg_last_error();
+  }
+
+  // The CNOC addresses that the items of a thread's stream reach through the templates of the descriptor.
+  std::set<CNOC_ADDRESS> reached(const BYTES& descriptor, const TEMPLATE_ADDRESSES& templates, std::uint32_t thread,
+                                 bool four_cnoc) const {
+    BYTES data(m_group->get_group_full_size() - descriptor.size());
+    m_group->get_group_data(data.data(), static_cast<std::uint32_t>(data.size()));
+    std::set<CNOC_ADDRESS> addresses;
+    for (const STREAM_RECORD& record : read_thread_stream(inflate_raw(split_group_pages(descriptor, data)[thread]))) {
+      if (record.m_type == STREAM_WAIT) {
+        continue;
+      }
+      const auto found = templates.find(template_key(record, four_cnoc));
+      EXPECT_NE(found, templates.end()) << "an item of slot " << record.m_slot << " has no template";
+      if (found != templates.end()) {
+        addresses.insert(found->second);
+      }
+    }
+    return addresses;
+  }
+
+  void expect_each_sector_reached(const REACH_CASE& test) {
+    BYTES descriptor(m_group->get_group_descriptor_size());
+    ASSERT_TRUE(m_group->get_group_descriptor_data(descriptor.data(), static_cast<std::uint32_t>(descriptor.size())));
+    const std::array<TEMPLATE_ADDRESSES, 2> templates = template_addresses(descriptor);
+    for (std::uint32_t thread = 0; thread < test.m_threads.size(); ++thread) {
+      std::set<CNOC_ADDRESS> sectors;
+      for (const PLACE& place : test.m_threads[thread]) {
+        sectors.insert(address_of(test, place));
+      }
+      std::set<CNOC_ADDRESS> named;
+      for (const auto& [key, address] : templates[thread]) {
+        named.insert(address);
+      }
+      EXPECT_TRUE(std::ranges::includes(named, sectors)) << "thread " << thread;
+      // Predicted items need the engine's records to be read; those without prediction are whole words.
+      if (test.m_prediction == PREDICTION::NONE) {
+        EXPECT_EQ(reached(descriptor, templates[thread], thread, test.m_four_cnoc), sectors) << "thread " << thread;
+      }
+    }
+  }
+
+  const SAMPLE_CRAM_GEOMETRY m_cram;
+  SAMPLE_ERAM_GEOMETRY m_eram;
+  const BYTES m_cram_image = random_bytes(m_cram.image_bits() / 8, 11, 0.1);
+  BYTES m_eram_image;
+  std::unique_ptr<TEST_GENERATOR> m_gen;
+  std::unique_ptr<FBGEN_IMBLOCK_GROUP> m_group;
+};
+
+TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
+  using enum PREDICTION;
+  constexpr std::uint32_t FULL = FBGEN_OV_PR_NONE;
+  constexpr std::uint32_t ROWS_PR = FBGEN_OV_PR_ROWS;
+  constexpr std::uint32_t SPARSE = FBGEN_OV_PR_SPARSE;
+  const char* const third_targeted =
+      "Under targeted prediction a bus of a CRAM thread reaches 2 sectors, and sector (3, 3) is one more";
+  const char* const second_eram =
+      "A partial ERAM write of the plain layout reaches one sector a bus, and sector (2, 3) is a second";
+  const REACH_CASE cases[]{
+      {"a third targeted CRAM sector", false, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}}}, third_targeted},
+      {"a third targeted CRAM sector, partial",
+       false,
+       TARGETED,
+       ROWS_PR,
+       "CRAM",
+       {{{0, 0}, {1, 0}, {2, 0}}},
+       third_targeted},
+      {"two targeted CRAM sectors a thread", false, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}}, {{2, 0}, {0, 1}}}},
+      {"four CRAM sectors a thread by rows", false, ROWS, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
+      {"four CRAM sectors a thread", false, NONE, ROWS_PR, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
+      {"four-CNOC targeted CRAM, two a column", true, TARGETED, FULL, "CRAM", {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}}},
+      {"a second partial ERAM sector by rows", false, NONE, ROWS_PR, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
+      {"a second partial ERAM sector, sparse", false, NONE, SPARSE, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
+      {"one partial ERAM sector a thread", false, NONE, ROWS_PR, "ERAM", {{{0, 0}}, {{1, 0}}}},
+      {"two full ERAM sectors a thread", false, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}},
+      {"four-CNOC partial ERAM, two a column", true, NONE, SPARSE, "ERAM", {{{0, 0}, {0, 1}}}},
+      {"the unpredicted sector beside another thread",
+       false,
+       ROWS,
+       FULL,
+       "CRAM",
+       {{{0, 0}}, {{1, 0}}},
+       "The CRAM of sector (5, 2) is not predicted, so its group may hold no other thread",
+       true},
+      {"the unpredicted sector alone", false, ROWS, FULL, "CRAM", {{{0, 0}}}, nullptr, true},
+      {"an ERAM of five columns",
+       false,
+       NONE,
+       FULL,
+       "ERAM",
+       {{{0, 0}}},
+       "In the plain layout an ERAM has at most 4 columns of memory blocks, and that of sector (1, 3) has 5",
+       false,
+       5},
+      {"an ERAM of four columns", false, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}, nullptr, false, 4},
+  };
+  for (const REACH_CASE& test : cases) {
+    SCOPED_TRACE(test.m_name);
+    const std::string refusal = collect(test);
+    if (test.m_refusal != nullptr) {
+      EXPECT_EQ(refusal, test.m_refusal);
+      EXPECT_EQ(m_group->get_group_full_size(), 0U);
+      EXPECT_FALSE(m_group->is_thread_active(0));
+    } else {
+      ASSERT_EQ(refusal, "");
+      expect_each_sector_reached(test);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// What a conversion is asked for, and what it reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fbgen_iblock.h"
+#include "stream_switches.h"
+
+struct CONVERT_SETTINGS {
+  FBGEN_OUTPUT_FORMAT m_format = FBGEN_OUTPUT_RBF;
+  STREAM_SETTINGS m_stream;
+};
+
+struct CONVERT_SUMMARY {
+  std::uint32_t m_sectors = 0;              // that had an image
+  std::uint64_t m_image_bytes = 0;          // of those images
+  std::vector<std::uint8_t> m_root_digest;  // of the first block, which no hash block covers
+  // Of a partial bitstream: the region's name, and the frames that hold its bits.
+  std::string m_region;
+  std::uint32_t m_region_frames = 0;
+};

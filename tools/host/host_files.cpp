@@ -1,0 +1,157 @@
+#include "host_files.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include <CLI/App.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "msg_check.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Device and inode, for an existing file.
+std::optional<std::pair<dev_t, ino_t>> identity_of(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return std::pair{status.st_dev, status.st_ino};
+}
+
+bool is_regular_or_absent(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  return !fs::exists(status) || fs::is_regular_file(status);
+}
+
+bool write_all(int descriptor, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(descriptor, bytes, size);
+    if (written < 0 && errno != EINTR) {
+      return false;
+    }
+    const auto count = static_cast<std::size_t>(std::max<ssize_t>(written, 0));
+    bytes += count;
+    size -= count;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> host_common_inputs(const CLI::App& app) {
+  // The option that host_main adds to every host.
+  const CLI::Option* ini = app.get_option("--ini");
+  return ini->count() > 0 ? std::vector{ini->as<std::string>()} : std::vector<std::string>{};
+}
+
+void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  for (const std::string& output : outputs) {
+    const auto written = identity_of(output);
+    for (const std::string& input : inputs) {
+      if (written && identity_of(input) == written) {
+        msg_fail(
+            "The output %s is the same file as the input %s, which writing it would destroy; give another output "
+            "path",
+            output, input);
+      }
+    }
+  }
+}
+
+void host_require_output_folders(const std::vector<std::string>& outputs) {
+  for (const std::string& output : outputs) {
+    const fs::path parent = fs::path(output).parent_path();
+    const fs::path folder = parent.empty() ? fs::path(".") : parent;
+    std::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    msg_require(fs::exists(status), "The folder %s of the output %s does not exist; create it first", folder.string(),
+                output);
+    msg_require(fs::is_directory(status), "%s is no folder, so the output %s cannot be written in it", folder.string(),
+                output);
+  }
+}
+
+void host_refuse_files_beside_a_stream(const std::string& output, const std::vector<std::string>& beside) {
+  msg_require(beside.empty() || is_regular_or_absent(output),
+              "The output %s is no regular file, and %s would be written beside it; give a file in a folder", output,
+              beside.front());
+}
+
+HOST_OUTPUT::HOST_OUTPUT(std::string path) : m_path(std::move(path)), m_writer_path(m_path) {
+  if (is_regular_or_absent(m_path)) {
+    return;
+  }
+  std::array<int, 2> ends{};
+  msg_require(pipe2(ends.data(), O_CLOEXEC) == 0, "Cannot write %s: %s", m_path, std::strerror(errno));
+  m_pipe_read = ends[0];
+  m_pipe_write = ends[1];
+  m_writer_path = "/proc/self/fd/" + std::to_string(m_pipe_write);
+  m_forward = std::thread([this] { pass_on(); });
+}
+
+HOST_OUTPUT::~HOST_OUTPUT() { close_pipe(); }
+
+std::uint64_t HOST_OUTPUT::finish() {
+  if (m_pipe_read < 0) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(m_path, error);
+    msg_require(!error, "Cannot read back the size of %s: %s", m_path, error.message());
+    return size;
+  }
+  close_pipe();
+  msg_require(m_error == 0, "Cannot write %s: %s", m_path, std::strerror(m_error));
+  return m_forwarded;
+}
+
+// Reads the pipe to its end, and so never blocks the writer. The target is opened at the first bytes: a FIFO waits
+// for a reader only when there is something to read.
+void HOST_OUTPUT::pass_on() {
+  constexpr std::size_t PIECE_BYTES = 1 << 16;
+  int target = -1;
+  std::vector<char> piece(PIECE_BYTES);
+  while (true) {
+    const ssize_t count = read(m_pipe_read, piece.data(), piece.size());
+    if (count == 0 || (count < 0 && errno != EINTR)) {
+      break;
+    }
+    if (count < 0 || m_error != 0) {
+      continue;
+    }
+    if (target < 0 && (target = open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) < 0) {
+      m_error = errno;
+    } else if (!write_all(target, piece.data(), static_cast<std::size_t>(count))) {
+      m_error = errno;
+    } else {
+      m_forwarded += static_cast<std::uint64_t>(count);
+    }
+  }
+  if (target >= 0 && close(target) != 0 && m_error == 0) {
+    m_error = errno;
+  }
+}
+
+// The writer has closed its own end by now; closing ours lets the thread see the end of the pipe.
+void HOST_OUTPUT::close_pipe() {
+  if (m_pipe_write >= 0) {
+    close(m_pipe_write);
+    m_pipe_write = -1;
+  }
+  if (m_forward.joinable()) {
+    m_forward.join();
+  }
+  if (m_pipe_read >= 0) {
+    close(m_pipe_read);
+    m_pipe_read = -1;
+  }
+}

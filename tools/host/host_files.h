@@ -1,0 +1,56 @@
+// What a host checks of its files before the work: that no output is one of its inputs, and that every output has a
+// folder to go into; and an output that counts the bytes that reach it, whatever kind of file it is.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+// The files that the common options read: the ini file, when one is given.
+std::vector<std::string> host_common_inputs(const CLI::App& app);
+
+// Throws MSG_USER_ERROR, naming both paths, when an output is the same file as an input: compared as files (device and
+// inode), so that a link or another spelling of the path is caught. An input that does not exist is left to the reader.
+void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
+
+// Throws MSG_USER_ERROR, naming the folder once, when the folder of an output does not exist or is no folder.
+void host_require_output_folders(const std::vector<std::string>& outputs);
+
+// Throws MSG_USER_ERROR when an output that is no regular file (a device such as /dev/null, a FIFO) would have other
+// files written beside it, in its folder: those files would land in /dev, or beside the pipe.
+void host_refuse_files_beside_a_stream(const std::string& output, const std::vector<std::string>& beside);
+
+// An output of a writer that takes a path. A regular file, or one not there yet, is written by the writer as it is;
+// the size is then the file's. Any other file (a FIFO, a device such as /dev/null) is written straight through a pipe
+// that the writer gets in its place, and its size is the count of the bytes that went through.
+class HOST_OUTPUT {
+ public:
+  explicit HOST_OUTPUT(std::string path);
+  ~HOST_OUTPUT();
+  HOST_OUTPUT(const HOST_OUTPUT&) = delete;
+  HOST_OUTPUT& operator=(const HOST_OUTPUT&) = delete;
+
+  // The path that the writer writes.
+  const std::string& writer_path() const { return m_writer_path; }
+
+  // Once the writer is done: the bytes of the output. Throws MSG_USER_ERROR, with the reason, when they could not all
+  // be passed on.
+  std::uint64_t finish();
+
+ private:
+  void pass_on();
+  void close_pipe();
+
+  std::string m_path;
+  std::string m_writer_path;
+  int m_pipe_read = -1;
+  int m_pipe_write = -1;
+  std::thread m_forward;
+  std::uint64_t m_forwarded = 0;
+  int m_error = 0;  // the errno of the first failure to open or write the target
+};

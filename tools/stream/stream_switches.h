@@ -1,0 +1,32 @@
+// How the sectored bitstream's road is set: the generator's switches from what a user chooses, from the layout of the
+// device, and from whether the bitstream is partial.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fbgen_itop_bitstream.h"
+#include "fbgen_mgr_param.h"
+
+enum class STREAM_PREDICTION { NONE, ROWS, TARGETED };
+
+// How the sectors of a device are reached: in the four-CNOC layout by four buses, each sector thread by its column.
+enum class STREAM_LAYOUT { PLAIN, FOUR_CNOC };
+
+// What a user chooses of the stream.
+struct STREAM_SETTINGS {
+  STREAM_PREDICTION m_prediction = STREAM_PREDICTION::ROWS;
+  bool m_codebook = true;
+  FBGEN_SHA_MODE m_digest = FBGEN_SHA_256;
+};
+
+// The layout that the device file at `path` gives its sector array. A file that cannot be read, and a bus count of
+// neither layout, are input errors.
+STREAM_LAYOUT stream_layout(const std::string& device_pcf_path);
+
+// Sets the switches of the road in `params`; those that it does not name stay.
+void stream_set_switches(FBGEN_MGR_PARAM& params, const STREAM_SETTINGS& settings, STREAM_LAYOUT layout, bool partial);
+
+// ostrel answers a failure with false or 0 and leaves its reason behind: this throws it as an input error, or names the
+// call where ostrel left no reason.
+void stream_require(bool success, const char* call);
