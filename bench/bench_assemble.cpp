@@ -95,18 +95,18 @@ BENCH_TIME s_all_cores("bcm_step_on_all_cores",
 BENCH_TIME s_quarter("bcm_step_16_sectors", [](benchmark::State& state) { run_bcm_step(state, large_design<4>(), 1); });
 BENCH_IN_CHILD s_memory("assemble_peak_per_image_byte", memory_per_image_byte, 1);
 
-// Each pair that a figure divides comes one after the other in a turn: the floor on all cores and on one thread, the
-// step on a quarter of the sample and on all of it, and that on all cores.
-BENCH_TURNS s_parallel_turns{&bench_scatter_on_all_cores_time(), &bench_scatter_time(), &s_quarter, &s_one_thread,
+// Each pair that a figure divides comes one after the other in a turn: the step on a quarter of the sample and on all
+// of it, that and the floor on one thread, the floor on all cores, and the step on all cores.
+BENCH_TURNS s_parallel_turns{&s_quarter, &s_one_thread, &bench_scatter_time(), &bench_scatter_on_all_cores_time(),
                              &s_all_cores};
 
-const BENCH_FIGURE VS_SCATTER("assemble_vs_scatter", 8, [] { return s_parallel_turns.median_ratio(3, 1); });
+const BENCH_FIGURE VS_SCATTER("assemble_vs_scatter", 8, [] { return s_parallel_turns.median_ratio(1, 2); });
 
 const BENCH_FIGURE PARALLEL_LOSS("assemble_parallel_loss", 1.35, [] {
   return s_parallel_turns.median_of(
-      [](const std::vector<double>& times) { return (times[1] / times[0]) / (times[3] / times[4]); });
+      [](const std::vector<double>& times) { return (times[2] / times[3]) / (times[1] / times[4]); });
 });
-const BENCH_FIGURE GROWTH("assemble_growth", 1.2, [] { return s_parallel_turns.median_ratio(3, 2); });
+const BENCH_FIGURE GROWTH("assemble_growth", 1.2, [] { return s_parallel_turns.median_ratio(1, 0); });
 const BENCH_FIGURE MEMORY("assemble_memory", 3.5, [] { return s_memory.median(); });
 
 }  // namespace
