@@ -376,15 +376,22 @@ class TEMPLATE_WRITER {
   }
 
   void write_bead_bus(const PLACE& place) {
-    // A bead-bus frame takes the channel of its number in the thread masked by the count of blocks less one. That
-    // names its own block's template only when the blocks take turns and their count is a power of two: of three, the
-    // second block's frames took the first's template, and without turns the first's frames took the others'.
+    // Frame i of a bead-bus thread of n blocks takes channel (min(n, 8) - 1) AND i of the bus of its block, while a
+    // block's template is at its place among the blocks of that bus. With turns and n a power of two, the frames of
+    // block k take channel k, which is its template only while no block of the other bus comes before it. Else a
+    // block's frames spread over channels: the samples' three Orvik CORE sectors send four frames each by turns, slot i
+    // carrying block i mod 3, and 2 AND i ran 0, 0, 2, 2, 0, 0, 2, 2, ...: CORE (0, 1) got none of its frames, and the
+    // other two sent half of theirs to each other.
     const std::uint32_t blocks = m_thread.block_count();
     msg_require(
         blocks == 1 || (m_thread.m_eram_interleave && std::has_single_bit(blocks)),
         "A bead-bus thread of %u blocks would send a block's frames to another's template; its blocks must take "
         "turns, and number 1, 2, 4 or 8",
         blocks);
+    msg_require(place.index == place.position,
+                "A bead-bus thread would send the frames of sector (%u, %u) to slot %u of its bus, and its template is "
+                "at slot %u; the blocks of such a thread must share one bus",
+                place.address.x, place.address.y, place.position, place.index);
     if (place.is_first()) {
       wait(OP_AWAIT | place.bus | MAIN_WAIT, m_all_buses | LONGEST_TIMEOUT);
       wait(place.bus | PLAIN_WAIT, SHORT_TIMEOUT);
