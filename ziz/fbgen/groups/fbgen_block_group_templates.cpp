@@ -318,11 +318,7 @@ class TEMPLATE_WRITER {
 
   void write_eram(const PLACE& place) {
     const std::uint32_t columns = get_eram_columns(place.block);
-    // A column takes a slot of the block's sector thread; more would take the next block's.
-    msg_require(
-        columns <= FBGEN_CHANNELS_PER_SECTOR_THREAD,
-        "In the plain layout an ERAM has at most %u columns of memory blocks, and that of sector (%u, %u) has %u",
-        FBGEN_CHANNELS_PER_SECTOR_THREAD, place.address.x, place.address.y, columns);
+    require_eram_slots(place, columns);
     if (m_group.is_partial()) {
       msg_require(place.is_first(),
                   "A partial ERAM write of the plain layout reaches one sector a bus, and sector (%u, %u) is a second",
@@ -339,6 +335,20 @@ class TEMPLATE_WRITER {
     for (std::uint32_t column = 0; column < columns; ++column) {
       eram_column(place, place.slot(column), column, column + 1 == columns);
     }
+  }
+
+  // A full write gives column c the slot c past the first of the block's sector thread. Those past the thread's four
+  // are the next block's, so only the last block of a bus may take them, up to the waits' slots. A partial write has
+  // templates for ERAM_PR_COLUMNS columns; the frames of any further column would take another column's or none.
+  void require_eram_slots(const PLACE& place, std::uint32_t columns) const {
+    const bool last_on_bus = place.index + 1 == place.sectors_on_bus;
+    const std::uint32_t room = m_group.is_partial() ? ERAM_PR_COLUMNS
+                               : last_on_bus        ? FIRST_WAIT_SLOT - slot_of({0, place.index})
+                                                    : FBGEN_CHANNELS_PER_SECTOR_THREAD;
+    msg_require(columns <= room,
+                "In the plain layout the ERAM of sector (%u, %u) has %u columns of memory blocks, and its %s write has "
+                "templates for %u",
+                place.address.x, place.address.y, columns, m_group.is_partial() ? "partial" : "full", room);
   }
 
   // A row may end at any column, so all eight slots of the bus go to its first block, and the bus has no other.
