@@ -43,7 +43,7 @@ const BENCH_LARGE_DEVICE& quarter_device() {
 // The converter's switches for the device, and deflate at level 0 or at its own level.
 FBGEN_MGR_PARAM switches(const BENCH_LARGE_DEVICE& device, bool level0, bool partial = false) {
   FBGEN_MGR_PARAM params;
-  stream_set_switches(params, SETTINGS, stream_layout(device.device_pcf()), partial);
+  stream_set_switches(params, SETTINGS, stream_layout(device.device_name()), partial);
   params.comp_level0 = level0 ? 1 : 0;
   return params;
 }

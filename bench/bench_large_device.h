@@ -26,6 +26,8 @@ class BENCH_LARGE_DEVICE {
 
   // The path of its device file.
   std::string device_pcf() const { return m_folder + "/" + m_pcfs.device_file(); }
+  // Its device type as the part catalogue names it, whose family gives the layout: "ov7".
+  const std::string& device_name() const { return m_pcfs.device_file(); }
   // Loaded, with the switches in every sector, and with an image in every sector.
   std::unique_ptr<FBGEN_IGEN> make_generator(const FBGEN_MGR_PARAM& switches) const;
   // The place of an image's sector in the array, and the sector.

@@ -34,6 +34,9 @@ class DEV_PART_MANAGER {
   DEV_DEVICE_ENUM get_device_of(DEV_PART_ENUM part) const;
   DEV_FAMILY_ENUM get_family_of(DEV_DEVICE_ENUM device) const;
 
+  // The CNOC buses that reach the sector array of the family's devices; 0 where the catalogue gives none.
+  int get_cnoc_bus_count(DEV_FAMILY_ENUM family) const;
+
   // The device whose die and files a derived device shares; 0 for a base device.
   DEV_DEVICE_ENUM get_base_device_of(DEV_DEVICE_ENUM device) const;
 

@@ -22,7 +22,9 @@ constexpr std::array FAMILY_NUMBERS{
 };
 constexpr int FIRST_FREE_FAMILY_NUMBER = 100;
 
-void add_family(PB::DEV::CATALOGUE& catalogue, const std::string& family) {
+// Adds the family of the device, with the device's CNOC buses, unless it is there.
+void add_family(PB::DEV::CATALOGUE& catalogue, const SAMPLE_DEVICE& device) {
+  const std::string& family = device.m_family;
   const std::string name = stl_toupper(family);
   if (std::ranges::count(catalogue.families(), name, &PB::DEV::FAMILY::name) != 0) {
     return;
@@ -30,6 +32,7 @@ void add_family(PB::DEV::CATALOGUE& catalogue, const std::string& family) {
   const auto known = std::ranges::find(FAMILY_NUMBERS, family, &FAMILY_NUMBER::m_family);
   PB::DEV::FAMILY& record = *catalogue.add_families();
   record.set_name(name);
+  record.set_cnoc_buses(device.m_cnoc_buses);
   record.set_number(known != FAMILY_NUMBERS.end() ? known->m_number
                                                   : FIRST_FREE_FAMILY_NUMBER + catalogue.families_size());
 }
@@ -74,7 +77,7 @@ void add_part(PB::DEV::CATALOGUE& catalogue, const SAMPLE_DEVICE& device, const 
 void sample_write_catalogue(const std::string& root, const std::vector<SAMPLE_DEVICE>& devices) {
   PB::DEV::CATALOGUE catalogue;
   for (const SAMPLE_DEVICE& device : devices) {
-    add_family(catalogue, device.m_family);
+    add_family(catalogue, device);
     add_device(catalogue, device);
     for (const SAMPLE_PART& part : device.m_parts) {
       add_part(catalogue, device, part);

@@ -249,6 +249,9 @@ struct SAMPLE_DEVICE {
   std::string m_icd_version = "1.0";
   std::deque<SAMPLE_PART> m_parts;
   bool m_has_files = true;  // otherwise only the catalogue knows it
+  // The CNOC buses that reach its family's sector array: 4 in the four-CNOC layout, 0 (none given) in the plain one.
+  // The catalogue gives it to the family, from the family's first device.
+  int m_cnoc_buses = 0;
 
   std::deque<SAMPLE_BLOCK_TYPE> m_block_types;
   std::deque<SAMPLE_SECTOR_TYPE> m_sector_types;

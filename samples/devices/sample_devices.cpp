@@ -5,6 +5,7 @@
 
 SAMPLE_DEVICE sample_brismark() {
   SAMPLE_DEVICE device("bk6", "brismark");
+  device.m_cnoc_buses = 4;
   device.m_parts = {{.m_user_string = "BK6A1", .m_fenra_types = {{"HSSI_0_0", "serdes_a"}}}};
   sample_add_core_block_types(device);
   sample_add_core_sector_type(device, "default",

@@ -15,8 +15,6 @@ constexpr std::uint32_t ERAM_IP_TYPE = 16;
 constexpr std::uint32_t ALGO_ONE_SPARE_ROW = 3;
 constexpr std::uint32_t ALGO_TWO_SPARE_ROWS = 5;
 constexpr std::uint32_t S4_FS_SIZE = 8;
-// The CNOC buses that reach the sectors of a Brismark device.
-constexpr std::uint32_t FOUR_CNOC_BUSES = 4;
 
 std::uint32_t count_of(const WORDS& values) { return static_cast<std::uint32_t>(values.size()); }
 
@@ -221,7 +219,6 @@ void sample_add_core_array(SAMPLE_DEVICE_PCF& device, const SAMPLE_CRAM_GEOMETRY
       .parameter(ARRAY, NPCF_PARAMETER_GZIP_MORVIK_LITERALS_CRAM, codebook(37, 0))
       .parameter(ARRAY, NPCF_PARAMETER_GZIP_MORVIK_LITERALS_ERAM, codebook(101, 7));
   if (is_brismark(device)) {
-    device.parameter(ARRAY, NPCF_PARAMETER_CNOC_BUS_COUNT, {FOUR_CNOC_BUSES});
     WORDS masks;
     for (std::uint32_t type = 0; type < CRAM_IP_TYPES; ++type) {
       masks.insert(masks.end(), {SAMPLE_IP_BITS[type], SAMPLE_IP_S4_BITS[type]});

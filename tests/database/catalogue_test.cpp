@@ -6,7 +6,7 @@
 namespace {
 
 constexpr std::string_view GOOD = R"(
-  families { number: 44 name: "Maudric" }
+  families { number: 44 name: "Maudric" cnoc_buses: 4 }
   devices { number: 1344 name: "LITE" family: "MAUDRIC" base_device: "die" }
   devices { number: 7 name: "DIE" family: 'MAUDRIC' directory: "node/die" }
   parts { user_string: "Part-1" debug_string: "PART1" device: "LITE" traits: 4
@@ -49,6 +49,7 @@ TEST_F(Catalogue, LeadsFromAPartToItsDeviceAndFamily) {
   EXPECT_EQ(m_parts.get_die_of(die), 7);
   EXPECT_EQ(m_parts.get_family_of(lite), 44);
   EXPECT_STREQ(dstr_get_debug_string(m_parts.get_family_of(lite)), "MAUDRIC");
+  EXPECT_EQ(m_parts.get_cnoc_bus_count(m_parts.get_family_of(lite)), 4);
 
   EXPECT_TRUE(m_parts.test_part_trait_of(part, DEV_PART_TRAIT_POF_SUPPORTED));
   EXPECT_FALSE(m_parts.test_part_trait_of(part, DEV_PART_TRAIT_POF_PRELIMINARY));
@@ -61,6 +62,7 @@ TEST_F(Catalogue, AnswersForWhatItLacks) {
   EXPECT_EQ(dstr_get_dev_part_enum_by_string("die"), DEV_PART_GENERIC);
   EXPECT_FALSE(dstr_exists_dev_device_enum_by_string("part1"));
   EXPECT_EQ(m_parts.get_family_of(DEV_DEVICE_GENERIC), DEV_FAMILY_GENERIC);
+  EXPECT_EQ(m_parts.get_cnoc_bus_count(DEV_FAMILY_GENERIC), 0);
   EXPECT_EQ(m_parts.get_fenra_type(DEV_PART_GENERIC, "HSSI_0_1"), "");
   EXPECT_STREQ(dstr_get_user_string(DEV_PART_ENUM{3}), "");
   EXPECT_EQ(DEV_PATH::get_part_file_path("part3", "a"), "");

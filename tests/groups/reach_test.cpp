@@ -32,7 +32,12 @@ struct REACH_CASE {
   const char* m_refusal = nullptr;    // none: the group is taken
   bool m_unpredicted_sector = false;  // the sector at (0, 0) has the CNOC address of the one that is not predicted
   std::uint32_t m_eram_blocks_across = 2;
+  std::vector<PLACE> m_second_bus = {};  // sectors whose CNOC flag puts them on the second bus, by multi_dc
 };
+
+// The bead buses of these cases make their frames as IO_AHB registers do: the stream goes by the block's type alone.
+constexpr std::uint32_t BBUS_FRAMES = 2;
+constexpr std::uint32_t BBUS_FRAME_BYTES = 0x800;
 
 FBGEN_MGR_PARAM switches(const REACH_CASE& test) {
   const bool targeted = test.m_prediction == PREDICTION::TARGETED;
@@ -41,6 +46,7 @@ FBGEN_MGR_PARAM switches(const REACH_CASE& test) {
           .two_d_enables = test.m_prediction == PREDICTION::NONE
                                ? 0U
                                : FBGEN_2D_CRAM | FBGEN_2D_ERAM | (targeted ? FBGEN_2D_TARGETED : 0U),
+          .multi_dc = test.m_second_bus.empty() ? std::uint8_t{0} : std::uint8_t{1},
           .codebook_enable = 0,
           .pr_mode = test.m_pr_mode,
           .four_cnoc_mode = test.m_four_cnoc ? 1U : 0U,
@@ -63,10 +69,15 @@ SAMPLE_PCF_SET pcfs_of(const REACH_CASE& test, const SAMPLE_CRAM_GEOMETRY& cram,
   for (std::uint32_t y = 0; y < ROWS; ++y) {
     for (std::uint32_t x = 0; x < COLUMNS; ++x) {
       const CNOC_ADDRESS address = address_of(test, {x, y});
-      addresses.insert(addresses.end(), {address.first, address.second, 0, 0});
+      const bool second_bus = std::ranges::count(test.m_second_bus, PLACE{x, y}) != 0;
+      addresses.insert(addresses.end(), {address.first, address.second, second_bus ? 1U : 0U, 0});
     }
   }
   pcfs.device().argument(NPCF_BLOCK_SECTOR_ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4, std::move(addresses));
+  if (std::string_view(test.m_type) == "BBUS") {
+    pcfs.sector_family().data_block(NPCF_BLOCK_BBUS,
+                                    {.frame_type = NPCF_FRAME_OV_IO_AHB, .frame_words = BBUS_FRAME_BYTES / 4});
+  }
   return pcfs;
 }
 
@@ -84,6 +95,9 @@ class Reach : public ::testing::Test {
             ->set_data(FBGEN_BLOCK_DATA_CRAM, m_cram_image.data(), m_cram.image_bits(), nullptr);
         sector.get_block("ERAM", false)
             ->set_data(FBGEN_BLOCK_DATA_ERAM, m_eram_image.data(), m_eram.image_bits(), nullptr);
+        if (FBGEN_IBLOCK* const bead_bus = sector.get_block("BBUS", false)) {
+          bead_bus->set_data(FBGEN_BLOCK_DATA_IOAHB, m_bbus_data.data(), 8 * m_bbus_data.size(), nullptr);
+        }
       }
     }
     EXPECT_TRUE((*m_gen)->do_all_blocks()) << msg_last_error();
@@ -105,7 +119,7 @@ class Reach : public ::testing::Test {
 
   // The CNOC addresses that the items of a thread's stream reach through the templates of the descriptor.
   std::set<CNOC_ADDRESS> reached(const BYTES& descriptor, const TEMPLATE_ADDRESSES& templates, std::uint32_t thread,
-                                 bool four_cnoc) const {
+                                 bool two_buses) const {
     BYTES data(m_group->get_group_full_size() - descriptor.size());
     m_group->get_group_data(data.data(), static_cast<std::uint32_t>(data.size()));
     std::set<CNOC_ADDRESS> addresses;
@@ -113,7 +127,7 @@ class Reach : public ::testing::Test {
       if (record.m_type == STREAM_WAIT) {
         continue;
       }
-      const auto found = templates.find(template_key(record, four_cnoc));
+      const auto found = templates.find(template_key(record, two_buses));
       EXPECT_NE(found, templates.end()) << "an item of slot " << record.m_slot << " has no template";
       if (found != templates.end()) {
         addresses.insert(found->second);
@@ -138,7 +152,9 @@ class Reach : public ::testing::Test {
       EXPECT_TRUE(std::ranges::includes(named, sectors)) << "thread " << thread;
       // Predicted items need the engine's records to be read; those without prediction are whole words.
       if (test.m_prediction == PREDICTION::NONE) {
-        EXPECT_EQ(reached(descriptor, templates[thread], thread, test.m_four_cnoc), sectors) << "thread " << thread;
+        EXPECT_EQ(reached(descriptor, templates[thread], thread, test.m_four_cnoc || !test.m_second_bus.empty()),
+                  sectors)
+            << "thread " << thread;
       }
     }
   }
@@ -147,6 +163,7 @@ class Reach : public ::testing::Test {
   SAMPLE_ERAM_GEOMETRY m_eram;
   const BYTES m_cram_image = random_bytes(m_cram.image_bits() / 8, 11, 0.1);
   BYTES m_eram_image;
+  const BYTES m_bbus_data = random_bytes(BBUS_FRAMES * BBUS_FRAME_BYTES, 13, 0.5);
   std::unique_ptr<TEST_GENERATOR> m_gen;
   std::unique_ptr<FBGEN_IMBLOCK_GROUP> m_group;
 };
@@ -187,16 +204,60 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        "The CRAM of sector (5, 2) is not predicted, so its group may hold no other thread",
        true},
       {"the unpredicted sector alone", false, ROWS, FULL, "CRAM", {{{0, 0}}}, nullptr, true},
-      {"an ERAM of five columns",
+      {"an ERAM of five columns before another on its bus",
+       false,
+       NONE,
+       FULL,
+       "ERAM",
+       {{{0, 0}, {1, 0}}},
+       "In the plain layout the ERAM of sector (1, 3) has 5 columns of memory blocks, and its full write has "
+       "templates for 4",
+       false,
+       5},
+      {"an ERAM of four columns", false, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}, nullptr, false, 4},
+      {"an ERAM of nine columns alone on its bus", false, NONE, FULL, "ERAM", {{{0, 0}}}, nullptr, false, 9},
+      {"an ERAM of seventeen columns",
        false,
        NONE,
        FULL,
        "ERAM",
        {{{0, 0}}},
-       "In the plain layout an ERAM has at most 4 columns of memory blocks, and that of sector (1, 3) has 5",
+       "In the plain layout the ERAM of sector (1, 3) has 17 columns of memory blocks, and its full write has "
+       "templates for 16",
+       false,
+       17},
+      {"a partial ERAM of five columns",
+       false,
+       NONE,
+       ROWS_PR,
+       "ERAM",
+       {{{0, 0}}},
+       "In the plain layout the ERAM of sector (1, 3) has 5 columns of memory blocks, and its partial write has "
+       "templates for 4",
        false,
        5},
-      {"an ERAM of four columns", false, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}, nullptr, false, 4},
+      {"two bead buses on the first bus", false, NONE, FULL, "BBUS", {{{0, 0}, {1, 0}}}},
+      {"two bead buses on the second bus",
+       false,
+       NONE,
+       FULL,
+       "BBUS",
+       {{{0, 0}, {1, 0}}},
+       nullptr,
+       false,
+       2,
+       {{0, 0}, {1, 0}}},
+      {"a bead bus on each bus",
+       false,
+       NONE,
+       FULL,
+       "BBUS",
+       {{{0, 0}, {1, 0}}},
+       "A bead-bus thread would send the frames of sector (2, 3) to slot 1 of its bus, and its template is at slot 0; "
+       "the blocks of such a thread must share one bus",
+       false,
+       2,
+       {{1, 0}}},
   };
   for (const REACH_CASE& test : cases) {
     SCOPED_TRACE(test.m_name);

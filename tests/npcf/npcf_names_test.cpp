@@ -50,7 +50,7 @@ TEST(NameTables, EnumeratorsIndexTheirNames) {
 }
 
 TEST(NameChecks, GoBothWaysForEveryRowAndNoFurther) {
-  const std::vector<std::uint32_t> sizes{29, 83, 114, 40, 578, 35, 101, 17, 58, 19, 9};
+  const std::vector<std::uint32_t> sizes{29, 83, 114, 40, 578, 35, 100, 17, 58, 19, 9};
   for (std::uint32_t number = 0; number < sizes.size(); ++number) {
     const auto kind = static_cast<NPCF_ENUM_TYPE>(number);
     for (std::uint32_t value = 0; value < sizes[kind]; ++value) {

@@ -2,9 +2,10 @@
 // and the groups that each layout and mode must give them.
 #include "stream_plan.h"
 
-#include <filesystem>
-
-#include "pcf/sample_core_pcf.h"
+#include "dev_sys.h"
+#include "gen_paths.h"
+#include "sample_devices.h"
+#include "sample_files.h"
 #include "stream_switches.h"
 #include "test_support.h"
 
@@ -142,26 +143,31 @@ TEST(StreamPlan, GivesEachLayoutAndModeItsThreadsAndGroups) {
   }
 }
 
-TEST(StreamLayout, IsReadFromTheDeviceFile) {
-  const TEMP_FOLDER folder;
-  const SAMPLE_CRAM_GEOMETRY cram;
-  const SAMPLE_ERAM_GEOMETRY eram;
-  const auto write = [&](SAMPLE_PCF_SET pcfs, const std::string& name) {
-    std::filesystem::create_directories(folder.path(name));
-    pcfs.write(folder.path(name), PB_FORM::TEXT);
-    return folder.path(name) + "/" + pcfs.device_file();
-  };
-  EXPECT_EQ(stream_layout(write(sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 2, 2, cram, eram), "ov7")),
-            STREAM_LAYOUT::PLAIN);
-  EXPECT_EQ(stream_layout(write(sample_core_pcfs(NPCF_FAMILY_BRISMARK, NPCF_DEVICE_BK6, 2, 2, cram, eram), "bk6")),
-            STREAM_LAYOUT::FOUR_CNOC);
+// Reads the catalogue of the given devices alone, and the built one again when it ends.
+class StreamLayout : public testing::Test {
+ protected:
+  StreamLayout() {
+    SAMPLE_DEVICE three("tri", "trident");
+    three.m_cnoc_buses = 3;
+    sample_write_catalogue(m_folder.path(), {sample_orvik(), sample_brismark(), three});
+    gen_set_device_db_fullpath(m_folder.path());
+  }
+  ~StreamLayout() override {
+    gen_set_device_db_fullpath("");
+    dev_forget_catalogue();
+  }
 
-  SAMPLE_PCF_SET three = sample_core_pcfs(NPCF_FAMILY_BRISMARK, NPCF_DEVICE_BK6, 2, 2, cram, eram);
-  three.device().parameter(NPCF_BLOCK_SECTOR_ARRAY, NPCF_PARAMETER_CNOC_BUS_COUNT, {3});
-  const std::string path = write(std::move(three), "three");
-  EXPECT_THAT([&] { stream_layout(path); },
-              testing::ThrowsMessage<MSG_USER_ERROR>(testing::HasSubstr("CNOC_BUS_COUNT that no layout has")));
-  EXPECT_THROW(stream_layout(folder.path("none")), MSG_USER_ERROR);
+  const TEMP_FOLDER m_folder;
+};
+
+TEST_F(StreamLayout, IsReadFromTheFamilyInThePartCatalogue) {
+  EXPECT_EQ(stream_layout("ov7"), STREAM_LAYOUT::PLAIN);
+  EXPECT_EQ(stream_layout("OV7L"), STREAM_LAYOUT::PLAIN);  // a derived device, of the same family
+  EXPECT_EQ(stream_layout("bk6"), STREAM_LAYOUT::FOUR_CNOC);
+  EXPECT_THAT([] { stream_layout("tri"); },
+              testing::ThrowsMessage<MSG_USER_ERROR>(testing::HasSubstr("TRIDENT 3 CNOC buses, which no layout has")));
+  EXPECT_THAT([] { stream_layout("ov9"); },
+              testing::ThrowsMessage<MSG_USER_ERROR>(testing::HasSubstr("has no device ov9")));
 }
 
 }  // namespace

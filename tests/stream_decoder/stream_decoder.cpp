@@ -288,8 +288,8 @@ std::array<TEMPLATE_ADDRESSES, 2> template_addresses(std::span<const std::uint8_
   return addresses;
 }
 
-std::uint32_t template_key(const STREAM_RECORD& record, bool four_cnoc) {
-  const std::uint32_t bus = four_cnoc && (record.m_slot & 2) != 0 ? SECOND_BUS : 0;
-  const std::uint32_t thread = four_cnoc ? record.m_slot & 1 : record.m_slot;
+std::uint32_t template_key(const STREAM_RECORD& record, bool two_buses) {
+  const std::uint32_t bus = two_buses && (record.m_slot & 2) != 0 ? SECOND_BUS : 0;
+  const std::uint32_t thread = two_buses ? record.m_slot & 1 : record.m_slot;
   return bus | (thread * CHANNELS_PER_SECTOR_THREAD + record.m_channel) | (record.m_s4 ? TARGETED_SLOT : 0);
 }

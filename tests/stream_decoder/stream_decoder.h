@@ -89,6 +89,7 @@ using TEMPLATE_ADDRESSES = std::map<std::uint32_t, CNOC_ADDRESS>;
 std::array<TEMPLATE_ADDRESSES, 2> template_addresses(std::span<const std::uint8_t> descriptor);
 
 // The key of the template that an item of a thread stream (not a wait) takes, as the device picks it: channel c of
-// sector thread t takes slot 4 t + c, with bit 3 set for an item of targeted prediction (S4); in the four-CNOC layout
-// the sector threads 2 and 3 are 0 and 1 of the second bus.
-std::uint32_t template_key(const STREAM_RECORD& record, bool four_cnoc);
+// sector thread t takes slot 4 t + c, with bit 3 set for an item of targeted prediction (S4); where the group uses both
+// buses (the four-CNOC layout, or sectors on the second bus by multi_dc) the sector threads 2 and 3 are 0 and 1 of the
+// second bus.
+std::uint32_t template_key(const STREAM_RECORD& record, bool two_buses);

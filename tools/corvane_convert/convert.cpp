@@ -40,11 +40,10 @@ CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings
                         const std::string& region_path) {
   const OSTREL_LIBRARY ostrel;
   const std::unique_ptr<FBGEN_IGEN> gen(ostrel.factory().create_generator());
-  const std::string device_pcf = sof.get_device_file(sof.m_device);
   gen->set_family_pcf(sof.get_device_file(sof.m_family + "_family_npcf"));
-  gen->set_device_pcf(device_pcf);
+  gen->set_device_pcf(sof.get_device_file(sof.m_device));
   gen->set_device_name(sof.m_device);
-  stream_set_switches(*gen->get_mgr_param(), settings.m_stream, stream_layout(device_pcf), !region_path.empty());
+  stream_set_switches(*gen->get_mgr_param(), settings.m_stream, stream_layout(sof.m_device), !region_path.empty());
   stream_require(gen->process_pcfs(false, false, false, nullptr, 0) == 0, "process_pcfs");
 
   const bool sectored = gen->get_block("SECTOR_ARRAY", false) != nullptr;

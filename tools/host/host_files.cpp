@@ -83,9 +83,10 @@ void host_require_output_folders(const std::vector<std::string>& outputs) {
 }
 
 void host_refuse_files_beside_a_stream(const std::string& output, const std::vector<std::string>& beside) {
-  msg_require(beside.empty() || is_regular_or_absent(output),
-              "The output %s is no regular file, and %s would be written beside it; give a file in a folder", output,
-              beside.front());
+  if (!beside.empty() && !is_regular_or_absent(output)) {
+    msg_fail("The output %s is no regular file, and %s would be written beside it; give a file in a folder", output,
+             beside.front());
+  }
 }
 
 HOST_OUTPUT::HOST_OUTPUT(std::string path) : m_path(std::move(path)), m_writer_path(m_path) {

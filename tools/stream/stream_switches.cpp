@@ -1,33 +1,27 @@
 #include "stream_switches.h"
 
-#include <algorithm>
-
+#include "dev_sys.h"
 #include "msg_check.h"
-#include "npcf_data_export.h"
 
 namespace {
 
-// The buses that the parameter files give the sector array of each layout; a device without the parameter has the
-// plain layout.
-constexpr std::uint32_t FOUR_CNOC_BUSES = 4;
+// The buses that the catalogue gives the families of the four-CNOC layout; a family without them has the plain layout.
+constexpr int FOUR_CNOC_BUSES = 4;
 
 }  // namespace
 
-STREAM_LAYOUT stream_layout(const std::string& device_pcf_path) {
-  NPCF_DATA_SERVER server;
-  const std::unique_ptr<NPCF_INFO> info = server.get_npcf_info(device_pcf_path, true);
-  msg_require(info != nullptr && info->device_info.has_value(), "%s is no device file", device_pcf_path);
-  const std::vector<NPCF_PARAMETER>& parameters = info->device_info->parameters;
-  const auto buses = std::ranges::find_if(parameters, [](const NPCF_PARAMETER& parameter) {
-    return parameter.block_type == NPCF_BLOCK_SECTOR_ARRAY && parameter.type == NPCF_PARAMETER_CNOC_BUS_COUNT;
-  });
-  if (buses == parameters.end()) {
+STREAM_LAYOUT stream_layout(std::string_view device_name) {
+  const DEV_DEVICE_ENUM device = dstr_get_dev_device_enum_by_string(device_name);
+  msg_require(device != DEV_DEVICE_GENERIC, "The part catalogue has no device %s", device_name);
+  const DEV_PART_MANAGER parts;
+  const DEV_FAMILY_ENUM family = parts.get_family_of(device);
+  const int buses = parts.get_cnoc_bus_count(family);
+  if (buses == 0) {
     return STREAM_LAYOUT::PLAIN;
   }
-  const NPCF_PARAMETER_ENTRY* count = buses->find(0U);
-  msg_require(count != nullptr && count->value == FOUR_CNOC_BUSES,
-              "%s gives its sector array a CNOC_BUS_COUNT that no layout has; the four-CNOC layout has %u",
-              device_pcf_path, FOUR_CNOC_BUSES);
+  msg_require(buses == FOUR_CNOC_BUSES,
+              "The part catalogue gives the family %s %d CNOC buses, which no layout has; the four-CNOC layout has %d",
+              dstr_get_debug_string(family), buses, FOUR_CNOC_BUSES);
   return STREAM_LAYOUT::FOUR_CNOC;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fbgen_itop_bitstream.h"
 #include "fbgen_mgr_param.h"
@@ -20,9 +21,9 @@ struct STREAM_SETTINGS {
   FBGEN_SHA_MODE m_digest = FBGEN_SHA_256;
 };
 
-// The layout that the device file at `path` gives its sector array. A file that cannot be read, and a bus count of
-// neither layout, are input errors.
-STREAM_LAYOUT stream_layout(const std::string& device_pcf_path);
+// The layout of a device's sector array, from the CNOC buses that the part catalogue gives its family. A device that
+// the catalogue lacks, and a bus count of neither layout, are input errors.
+STREAM_LAYOUT stream_layout(std::string_view device_name);
 
 // Sets the switches of the road in `params`; those that it does not name stay.
 void stream_set_switches(FBGEN_MGR_PARAM& params, const STREAM_SETTINGS& settings, STREAM_LAYOUT layout, bool partial);

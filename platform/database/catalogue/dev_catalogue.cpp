@@ -72,7 +72,7 @@ void DEV_CATALOGUE::add_family(const PB::DEV::FAMILY& record) {
   msg_require(number > DEV_FAMILY_GENERIC && !m_families.contains(number), "family %s cannot have the number %d",
               record.name(), record.number());
   add_name(m_family_of_name, record.name(), number, "family");
-  m_families[number] = {stl_toupper(record.name())};
+  m_families[number] = {stl_toupper(record.name()), record.cnoc_buses()};
 }
 
 void DEV_CATALOGUE::add_device(const PB::DEV::DEVICE& record) {

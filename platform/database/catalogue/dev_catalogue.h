@@ -20,6 +20,7 @@ class DEV_CATALOGUE {
  public:
   struct FAMILY {
     std::string m_name;
+    int m_cnoc_buses = 0;  // 0 where the catalogue gives none
   };
 
   struct DEVICE {

@@ -60,6 +60,8 @@ DEV_FAMILY_ENUM DEV_PART_MANAGER::get_family_of(DEV_DEVICE_ENUM device) const {
   return catalogue().get(device).m_family;
 }
 
+int DEV_PART_MANAGER::get_cnoc_bus_count(DEV_FAMILY_ENUM family) const { return catalogue().get(family).m_cnoc_buses; }
+
 DEV_DEVICE_ENUM DEV_PART_MANAGER::get_base_device_of(DEV_DEVICE_ENUM device) const {
   return catalogue().get(device).m_base_device;
 }

@@ -318,11 +318,7 @@ class TEMPLATE_WRITER {
 
   void write_eram(const PLACE& place) {
     const std::uint32_t columns = get_eram_columns(place.block);
-    // A column takes a slot of the block's sector thread; more would take the next block's.
-    msg_require(
-        columns <= FBGEN_CHANNELS_PER_SECTOR_THREAD,
-        "In the plain layout an ERAM has at most %u columns of memory blocks, and that of sector (%u, %u) has %u",
-        FBGEN_CHANNELS_PER_SECTOR_THREAD, place.address.x, place.address.y, columns);
+    require_eram_slots(place, columns);
     if (m_group.is_partial()) {
       msg_require(place.is_first(),
                   "A partial ERAM write of the plain layout reaches one sector a bus, and sector (%u, %u) is a second",
@@ -339,6 +335,20 @@ class TEMPLATE_WRITER {
     for (std::uint32_t column = 0; column < columns; ++column) {
       eram_column(place, place.slot(column), column, column + 1 == columns);
     }
+  }
+
+  // A full write gives column c the slot c past the first of the block's sector thread. Those past the thread's four
+  // are the next block's, so only the last block of a bus may take them, up to the waits' slots. A partial write has
+  // templates for ERAM_PR_COLUMNS columns; the frames of any further column would take another column's or none.
+  void require_eram_slots(const PLACE& place, std::uint32_t columns) const {
+    const bool last_on_bus = place.index + 1 == place.sectors_on_bus;
+    const std::uint32_t room = m_group.is_partial() ? ERAM_PR_COLUMNS
+                               : last_on_bus        ? FIRST_WAIT_SLOT - slot_of({0, place.index})
+                                                    : FBGEN_CHANNELS_PER_SECTOR_THREAD;
+    msg_require(columns <= room,
+                "In the plain layout the ERAM of sector (%u, %u) has %u columns of memory blocks, and its %s write has "
+                "templates for %u",
+                place.address.x, place.address.y, columns, m_group.is_partial() ? "partial" : "full", room);
   }
 
   // A row may end at any column, so all eight slots of the bus go to its first block, and the bus has no other.
@@ -376,15 +386,22 @@ class TEMPLATE_WRITER {
   }
 
   void write_bead_bus(const PLACE& place) {
-    // A bead-bus frame takes the channel of its number in the thread masked by the count of blocks less one. That
-    // names its own block's template only when the blocks take turns and their count is a power of two: of three, the
-    // second block's frames took the first's template, and without turns the first's frames took the others'.
+    // Frame i of a bead-bus thread of n blocks takes channel (min(n, 8) - 1) AND i of the bus of its block, while a
+    // block's template is at its place among the blocks of that bus. With turns and n a power of two, the frames of
+    // block k take channel k, which is its template only while no block of the other bus comes before it. Else a
+    // block's frames spread over channels: the samples' three Orvik CORE sectors send four frames each by turns, slot i
+    // carrying block i mod 3, and 2 AND i ran 0, 0, 2, 2, 0, 0, 2, 2, ...: CORE (0, 1) got none of its frames, and the
+    // other two sent half of theirs to each other.
     const std::uint32_t blocks = m_thread.block_count();
     msg_require(
         blocks == 1 || (m_thread.m_eram_interleave && std::has_single_bit(blocks)),
         "A bead-bus thread of %u blocks would send a block's frames to another's template; its blocks must take "
         "turns, and number 1, 2, 4 or 8",
         blocks);
+    msg_require(place.index == place.position,
+                "A bead-bus thread would send the frames of sector (%u, %u) to slot %u of its bus, and its template is "
+                "at slot %u; the blocks of such a thread must share one bus",
+                place.address.x, place.address.y, place.position, place.index);
     if (place.is_first()) {
       wait(OP_AWAIT | place.bus | MAIN_WAIT, m_all_buses | LONGEST_TIMEOUT);
       wait(place.bus | PLAIN_WAIT, SHORT_TIMEOUT);
