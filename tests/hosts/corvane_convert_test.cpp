@@ -1648,6 +1648,9 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{sof, "-o", m_output, "--no-codebok"},
        "corvane_convert has no option --no-codebok, the nearest are --no-codebook, "},
       {{sof, sof, "-o", m_output}, "corvane_convert was given more arguments than it takes: " + sof},
+      {{sof, "-o"}, "--output needs a value: OUT"},
+      {{sof, "-o", m_output, "--format"}, "--format needs a value: rbf|dat"},
+      {{sof, "-o", m_output, "--region"}, "--region needs a value: PMSF"},
       {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
        "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
   };
