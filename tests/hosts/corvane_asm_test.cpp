@@ -266,13 +266,13 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
 // the name as it is.
 TEST_F(CorvaneAsm, PrintsARegionsNameEscaped) {
   const PROGRAM_RESULT result =
-      assemble(edited_example("examples/pr/base.design", "name: \"blinky\"", "name: \"bl\\033[2Jinky\""));
+      assemble(edited_example("examples/pr/base.design", "name: \"blinky\"", "name: \"bl\\2332Jinky\""));
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_folder.path("bl\033[2Jinky.pmsf")));
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_folder.path("bl\2332Jinky.pmsf")));
   const std::vector<std::string> lines = lines_of(result.out);
-  EXPECT_THAT(lines, Contains(StartsWith("PMSF bl\\x1b[2Jinky hash: ")));
-  EXPECT_THAT(lines, Contains("PR bitstream ID = 0x1 ; " + m_folder.path("bl\\x1b[2Jinky.pmsf")));
-  EXPECT_EQ(result.out.find('\033'), std::string::npos);
+  EXPECT_THAT(lines, Contains(StartsWith("PMSF bl\\x9b2Jinky hash: ")));
+  EXPECT_THAT(lines, Contains("PR bitstream ID = 0x1 ; " + m_folder.path("bl\\x9b2Jinky.pmsf")));
+  EXPECT_EQ(result.out.find('\233'), std::string::npos);
 }
 
 // A name comes before the others when it begins or ends with the wrong one, as one cut short or without its place
