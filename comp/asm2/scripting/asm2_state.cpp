@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 #include "asm2_iproject.h"
 #include "cfg_sys.h"
@@ -20,6 +22,17 @@ constexpr const char* STREAM_NAME = "<stream>";
 bool writes_empty_sof() { return cfg_is_on("write_empty_sof"); }
 
 bool uses_legacy_reader() { return writes_empty_sof() || cfg_is_on("asm2_pof"); }
+
+// What ends a message about a handle: "; open handles: 0, 2", or "; none is open".
+std::string open_handles(const std::vector<std::unique_ptr<ASM2_IDEVICE>>& devices) {
+  std::string list;
+  for (std::size_t handle = 0; handle < devices.size(); ++handle) {
+    if (devices[handle] != nullptr) {
+      list += (list.empty() ? "" : ", ") + std::to_string(handle);
+    }
+  }
+  return list.empty() ? "; none is open" : "; open handles: " + list;
+}
 
 // Turns the failure value of a guarded call back into its error.
 void require_success(bool succeeded) {
@@ -177,7 +190,10 @@ std::string ASM2_STATE::get_device_name(int handle) {
 
 std::uint32_t ASM2_STATE::get_checksum(int handle) { return get_open_device(handle).get_checksum(); }
 
-void ASM2_STATE::close_handle(int handle) { m_devices.at(static_cast<std::size_t>(handle)).reset(); }
+void ASM2_STATE::close_handle(int handle) {
+  get_device(handle);
+  m_devices[static_cast<std::size_t>(handle)].reset();
+}
 
 int ASM2_STATE::open_project(ASM2_IPROJECT& project) {
   return all_or_nothing([&] {
@@ -206,7 +222,12 @@ ASM2_ITYPE_DEVICE* ASM2_STATE::get_type_device() {
   return m_parts.empty() ? nullptr : m_parts.back().m_type_device.get();
 }
 
-ASM2_IDEVICE* ASM2_STATE::get_device(int handle) { return m_devices.at(static_cast<std::size_t>(handle)).get(); }
+ASM2_IDEVICE* ASM2_STATE::get_device(int handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= m_devices.size()) {
+    throw std::out_of_range("There is no handle " + std::to_string(handle) + open_handles(m_devices));
+  }
+  return m_devices[static_cast<std::size_t>(handle)].get();
+}
 
 void ASM2_STATE::create_compatible_instance_from_part(const std::string& part) {
   if (get_instance() != nullptr) {
