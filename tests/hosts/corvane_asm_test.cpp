@@ -24,8 +24,10 @@ namespace {
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Matcher;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 using ARGUMENTS = std::vector<std::string>;
@@ -328,6 +330,26 @@ TEST_F(CorvaneAsm, AWriteCutShortLeavesTheEarlierSofWholeAndExitsWithOne) {
               ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(m_sof)), "    File too large"));
   EXPECT_EQ(read_file(m_sof), earlier);
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design", "top.sof"));
+}
+
+// A folder in the place of a region's file or of the sensitivity map: each failed write says why below its message.
+TEST_F(CorvaneAsm, AFailedWriteBesideTheSofSaysWhy) {
+  const std::pair<const char*, std::vector<const char*>> cases[]{
+      {"examples/pr/base.design", {"top.static.msf", "blinky.pmsf"}},
+      {"examples/asd.design", {"top.smh"}},
+  };
+  for (const auto& [example, blocked] : cases) {
+    const TEMP_FOLDER folder;
+    std::vector<Matcher<std::string>> lines;
+    for (const char* name : blocked) {
+      ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(folder.path(name)), 0);
+      lines.push_back(AllOf(StartsWith("Error (23734)"), HasSubstr('"' + folder.path(name) + '"')));
+      lines.push_back("    Is a directory");
+    }
+    const PROGRAM_RESULT result = run_host("corvane_asm", {source_path(example), "-o", folder.path("top.sof")});
+    EXPECT_EQ(result.status, 1) << example;
+    EXPECT_THAT(lines_of(result.err), ElementsAreArray(lines)) << example;
+  }
 }
 
 // Replaces the first `from` of a design by `to`.
