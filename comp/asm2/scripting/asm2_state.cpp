@@ -1,5 +1,6 @@
 #include "scripting/asm2_state.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -46,6 +47,16 @@ std::string checked_part_name(const POF_RESULT& result, const std::string& part,
     throw MSG_USER_ERROR(asm2_read_failure_text(file, result.reason()));
   }
   return part;
+}
+
+// A SOF is read twice, for its part and then whole; a pipe or a device gives its bytes once.
+void require_regular_file(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    throw MSG_USER_ERROR(asm2_read_failure_text(
+        path, "It must be a regular file, as a SOF is read twice: copy what a pipe gives to a file first."));
+  }
 }
 
 // Leaves the stream at its start.
@@ -132,6 +143,7 @@ int ASM2_STATE::open_part(const char* part) {
 
 int ASM2_STATE::open_sof(const char* path) {
   return all_or_nothing([&] {
+    require_regular_file(path);
     const int handle = create_device(read_part_name(path));
     require_success(get_open_device(handle).read_sof(FIO_PATH(path)));
     return handle;
