@@ -23,7 +23,8 @@ CORVANE_PLATFORM_BEGIN
 // Where a message is reported. There is only the default place, named by a null pointer.
 class MSG_REPORT;
 
-enum MSG_POST_TYPE : int { MSG_POST_ERROR = 0, MSG_POST_INFO = 1, MSG_POST_WARNING = 2 };
+// A reason is a line of plain text below an error, which says why it failed (as "No such file or directory").
+enum MSG_POST_TYPE : int { MSG_POST_ERROR = 0, MSG_POST_INFO = 1, MSG_POST_WARNING = 2, MSG_POST_REASON = 3 };
 
 class MSG_BASE {
  public:
@@ -86,6 +87,16 @@ using MSG_E = MSG_OF_TYPE<MSG_POST_ERROR>;
 using MSG_I = MSG_OF_TYPE<MSG_POST_INFO>;
 using MSG_W = MSG_OF_TYPE<MSG_POST_WARNING>;
 
+// The reason of the error that it is a sub-message of: shown indented, without type or number.
+class MSG_REASON final : public MSG_POST {
+ public:
+  explicit MSG_REASON(const std::string& reason) { fill_args("%1!s!", reason.c_str()); }
+
+ private:
+  bool has_key() const override { return false; }
+  void post_at(int depth) const override { send(MSG_POST_REASON, depth); }
+};
+
 // Stands for a suppressed message: it takes sub-messages, and posting it does nothing.
 class MSG_NULL final : public MSG_POST {
  private:
@@ -143,7 +154,7 @@ struct MSG_RECORD {
   std::string text;
 };
 
-// "Error (23732): text", indented by its depth.
+// "Error (23732): text", indented by its depth; a reason is its text alone.
 std::string msg_to_string(const MSG_RECORD& record);
 
 using MSG_SINK = std::function<void(const MSG_RECORD&)>;

@@ -25,6 +25,8 @@ constexpr std::array PMSF_DATA_SECTIONS{section_t::OPTION, section_t::CRAM, sect
 POF_RESULT write_file(const FIO_PATH& path, const std::function<void(POF_IOUTPUT_TRANSPORT&)>& write) {
   return pof_result_of([&] {
     FIO_OUTPUT_FILE file(path.fullpath());
+    // A file that does not open says why, where a write to it would only say that it failed.
+    msg_require(file.is_open(), "%s", file.failure());
     POF_OUTPUT_TRANSPORT transport(file.stream());
     write(transport);
     file.finish_or_fail("The file cannot be written");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
 #include <vector>
 
 #include <ini.h>
@@ -184,10 +186,16 @@ void cfg_set_value(std::string_view name, std::string_view value) {
 std::vector<std::string> cfg_read_ini_file(const std::string& path) {
   configure_parser();
   ASSIGNMENTS assignments;
+  // The parser opens the file itself, and a folder would open: the reason is errno, or that it is a folder.
   std::error_code ignored;
-  const int bad_line =
-      std::filesystem::is_directory(path, ignored) ? -1 : ini_parse(path.c_str(), collect_assignment, &assignments);
-  msg_require(bad_line >= 0, "%s: cannot read the settings file", path);
+  int reason = EISDIR;
+  int bad_line = -1;
+  if (!std::filesystem::is_directory(path, ignored)) {
+    errno = 0;
+    bad_line = ini_parse(path.c_str(), collect_assignment, &assignments);
+    reason = errno;
+  }
+  msg_require(bad_line >= 0, "%s: cannot read the settings file: %s", path, std::generic_category().message(reason));
   msg_require(bad_line == 0, "%s:%d: expected NAME = VALUE", path, bad_line);
   std::vector<std::string> unknown_names;
   for (const auto& [name, value] : assignments) {

@@ -153,6 +153,9 @@ MSG_ID_REGISTRAR::MSG_ID_REGISTRAR(std::span<const int> ids, std::span<const MSG
 std::string msg_to_string(const MSG_RECORD& record) {
   constexpr std::array TYPE_NAMES{"Error", "Info", "Warning"};
   constexpr int INDENT = 4;
+  if (record.type == MSG_POST_REASON) {
+    return fmt::format("{:{}}{}", "", record.depth * INDENT, record.text);
+  }
   return fmt::format("{:{}}{} ({}): {}", "", record.depth * INDENT, TYPE_NAMES.at(record.type), record.id, record.text);
 }
 

@@ -24,8 +24,10 @@ namespace {
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Matcher;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 using ARGUMENTS = std::vector<std::string>;
@@ -266,13 +268,13 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
 // the name as it is.
 TEST_F(CorvaneAsm, PrintsARegionsNameEscaped) {
   const PROGRAM_RESULT result =
-      assemble(edited_example("examples/pr/base.design", "name: \"blinky\"", "name: \"bl\\033[2Jinky\""));
+      assemble(edited_example("examples/pr/base.design", "name: \"blinky\"", "name: \"bl\\2332Jinky\""));
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_folder.path("bl\033[2Jinky.pmsf")));
+  EXPECT_TRUE(FIO_FILE_SYSTEM::exists(m_folder.path("bl\2332Jinky.pmsf")));
   const std::vector<std::string> lines = lines_of(result.out);
-  EXPECT_THAT(lines, Contains(StartsWith("PMSF bl\\x1b[2Jinky hash: ")));
-  EXPECT_THAT(lines, Contains("PR bitstream ID = 0x1 ; " + m_folder.path("bl\\x1b[2Jinky.pmsf")));
-  EXPECT_EQ(result.out.find('\033'), std::string::npos);
+  EXPECT_THAT(lines, Contains(StartsWith("PMSF bl\\x9b2Jinky hash: ")));
+  EXPECT_THAT(lines, Contains("PR bitstream ID = 0x1 ; " + m_folder.path("bl\\x9b2Jinky.pmsf")));
+  EXPECT_EQ(result.out.find('\233'), std::string::npos);
 }
 
 // A name comes before the others when it begins or ends with the wrong one, as one cut short or without its place
@@ -328,6 +330,26 @@ TEST_F(CorvaneAsm, AWriteCutShortLeavesTheEarlierSofWholeAndExitsWithOne) {
               ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(m_sof)), "    File too large"));
   EXPECT_EQ(read_file(m_sof), earlier);
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design", "top.sof"));
+}
+
+// A folder in the place of a region's file or of the sensitivity map: each failed write says why below its message.
+TEST_F(CorvaneAsm, AFailedWriteBesideTheSofSaysWhy) {
+  const std::pair<const char*, std::vector<const char*>> cases[]{
+      {"examples/pr/base.design", {"top.static.msf", "blinky.pmsf"}},
+      {"examples/asd.design", {"top.smh"}},
+  };
+  for (const auto& [example, blocked] : cases) {
+    const TEMP_FOLDER folder;
+    std::vector<Matcher<std::string>> lines;
+    for (const char* name : blocked) {
+      ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(folder.path(name)), 0);
+      lines.push_back(AllOf(StartsWith("Error (23734)"), HasSubstr('"' + folder.path(name) + '"')));
+      lines.push_back("    Is a directory");
+    }
+    const PROGRAM_RESULT result = run_host("corvane_asm", {source_path(example), "-o", folder.path("top.sof")});
+    EXPECT_EQ(result.status, 1) << example;
+    EXPECT_THAT(lines_of(result.err), ElementsAreArray(lines)) << example;
+  }
 }
 
 // Replaces the first `from` of a design by `to`.
@@ -424,6 +446,9 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{design, "-o", m_sof, "-x"}, "corvane_asm has no option -x, the nearest are -h, -o, "},
       {{design, "-o", m_sof, "--sets=asm2_pof=on"}, "corvane_asm has no option --sets, the nearest are --set, "},
       {{design, "b", "-o", m_sof}, "corvane_asm was given more arguments than it takes: b"},
+      {{design, "-o"}, "--output needs a value: OUT.sof"},
+      {{design, "-o", m_sof, "--ini"}, "--ini needs a value: FILE"},
+      {{"--run"}, "--run needs a value: COMMAND [ARG...]"},
       {{design, "-o", m_sof, "--set", "key"}, "--set: \"key\" is not of the form KEY=VALUE"},
       {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting, the nearest are "},
       {{design, "-o", m_sof, "--set", "asm_max_thread=1"},

@@ -1727,14 +1727,14 @@ TEST_F(PartialBitstream, ReadsTheSofAndTheMaskFileFromFifos) {
 TEST_F(PartialBitstream, ShowsTheRegionsNameWithWhatCannotBePrintedEscaped) {
   std::string design = read_file(source_path("examples/pr/base.design"));
   const std::string blinky = "name: \"blinky\"";
-  design.replace(design.find(blinky), blinky.size(), "name: \"bl\\033[2Jinky\"");
+  design.replace(design.find(blinky), blinky.size(), "name: \"bl\\2332Jinky\"");
   const std::string sof = m_folder.path("top.sof");
   ASSERT_EQ(run_host("corvane_asm", {m_folder.write("top.design", design), "-o", sof}).status, 0);
 
-  const std::string pmsf = m_folder.path("bl\033[2Jinky.pmsf");
+  const std::string pmsf = m_folder.path("bl\2332Jinky.pmsf");
   const PROGRAM_RESULT result = convert(sof, {"--region", pmsf});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(lines_of(result.out).at(0), pmsf + ": region bl\\x1b[2Jinky, 4 frames of CRAM and ERAM in 1 sector");
+  EXPECT_EQ(lines_of(result.out).at(0), pmsf + ": region bl\\x9b2Jinky, 4 frames of CRAM and ERAM in 1 sector");
 }
 
 TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
@@ -1750,6 +1750,9 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{sof, "-o", m_output, "--no-codebok"},
        "corvane_convert has no option --no-codebok, the nearest are --no-codebook, "},
       {{sof, sof, "-o", m_output}, "corvane_convert was given more arguments than it takes: " + sof},
+      {{sof, "-o"}, "--output needs a value: OUT"},
+      {{sof, "-o", m_output, "--format"}, "--format needs a value: rbf|dat"},
+      {{sof, "-o", m_output, "--region"}, "--region needs a value: PMSF"},
       {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
        "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
   };

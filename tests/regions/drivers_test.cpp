@@ -61,21 +61,15 @@ TEST_F(Drivers, AnAssemblyWritesTheRegionFilesAndTheirReport) {
   EXPECT_TRUE(FIO_FILE_SYSTEM::exists(assembly.folder().path("a.pmsf")));
 }
 
-TEST_F(Drivers, FilesAreSkippedRenamedOrRefusedAsTheRevisionsSay) {
+TEST_F(Drivers, FilesAreSkippedOrRenamedAsTheRevisionsSay) {
   PB::DESIGN design = design_with_regions();
   design.mutable_pr()->mutable_partition(0)->mutable_revision()->set_skip_file_generation(true);
   design.mutable_pr()->mutable_partition(1)->mutable_revision()->set_use_cmsf(true);
-  PB::DESIGN::PARTITION& outside = *design.mutable_pr()->add_partition();
-  outside.set_name("../b");
-  outside.add_block(design.sector(0).instance(2).uid());
 
   TEST_ASSEMBLY assembly(pb_serialize(design, PB_FORM::TEXT));
-  const MESSAGE_CAPTURE messages;
   assembly.assemble();
   EXPECT_FALSE(FIO_FILE_SYSTEM::exists(assembly.folder().path("out.static.msf")));
   EXPECT_TRUE(FIO_FILE_SYSTEM::exists(assembly.folder().path("a.cmsf")));
-  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(assembly.folder().path("../b.pmsf")));
-  EXPECT_THAT(messages.texts(), Contains(HasSubstr("../b.pmsf")));
   EXPECT_THAT(assembly.project().get_revisions_report(),
               ElementsAre("PR bitstream ID = 0x10 0x200,Design hash = 0AFF ; " + assembly.folder().path("a.cmsf")));
 }
@@ -99,17 +93,13 @@ TEST_F(Drivers, OnlyAWrittenFileGetsItsLineAndAFailureSparesTheOtherFiles) {
 }
 
 // A Velshar revision that names MSFs writes no PMSF, so a name that is no file name fails the MSF.
-TEST(VelsharDrivers, ARegionNamedOutsideTheFolderFailsItsMsf) {
+// Even a design whose names are taken as given may not lead a region's file out of the SOF's folder.
+TEST(VelsharDrivers, ARegionNamedOutsideTheFolderIsRefused) {
   const SCOPED_DEVICES devices{{sample_velshar()}};
   PB::DESIGN design = design_with_static_and(sample_velshar(), "../b");
   design.mutable_pr()->set_revision_name("top.msf");
-
-  TEST_ASSEMBLY assembly(pb_serialize(design, PB_FORM::TEXT));
-  const MESSAGE_CAPTURE messages;
-  assembly.assemble();
-  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + assembly.folder().path("../b.msf") + "\"")));
-  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(assembly.folder().path("../b.msf")));
-  EXPECT_THAT(assembly.project().get_revisions_report(), ElementsAre("; " + assembly.folder().path("top.static.msf")));
+  EXPECT_INPUT_ERROR(TEST_ASSEMBLY(pb_serialize(design, PB_FORM::TEXT), DBCM_DESIGN::NAMES::AS_GIVEN),
+                     "partition ../b: its name is no plain file name: it holds a /");
 }
 
 // The map's line is the one of a written map. Check points are drawn either way.

@@ -23,6 +23,7 @@ namespace {
 
 using enum IASMMDB_PARSE_SECTION_TYPE;
 using enum ASM2_PRMASK_KIND;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // A random design whose first two blocks of CORE (0, 0) lie in the static region and in region "a".
@@ -207,7 +208,12 @@ TEST_F(MaskFiles, AFileThatCannotBeWrittenIsPostedAndAnsweredWithFalse) {
   const MESSAGE_CAPTURE messages;
   EXPECT_FALSE(assembled.region(0).write_msf(assembled.assembly.image(), assembled.path("missing/top.static.msf")));
   EXPECT_FALSE(assembled.region(1).write_pmsf(assembled.assembly.image(), assembled.path("missing/a.pmsf")));
-  EXPECT_EQ(messages.texts().size(), 2U);
+  // Each failure says why on a line of its own below the numbered message.
+  const std::string msf = assembled.path("missing/top.static.msf").fullpath();
+  const std::string pmsf = assembled.path("missing/a.pmsf").fullpath();
+  EXPECT_THAT(messages.texts(), ElementsAre(HasSubstr('"' + msf + '"'), "No such file or directory",
+                                            HasSubstr('"' + pmsf + '"'), "No such file or directory"));
+  EXPECT_EQ(msg_to_string(messages.records().at(1)), "    No such file or directory");
   EXPECT_EQ(assembled.assembly.project().get_digests().size(), digests);
 }
 

@@ -30,11 +30,13 @@ TEST(Messages, ShowSubMessagesInOrderAndRememberAnError) {
   error->set_id(12);
   error->add_submessage(make<MSG_E>("first/KEY").release());
   error->add_submessage(make<MSG_I>("second/KEY").release());
+  error->add_submessage(new MSG_REASON("100% of it/KEY"));
   error->post();
   EXPECT_TRUE(msg_was_error_posted());
-  ASSERT_THAT(capture.texts(), ElementsAre("warning", "top", "first", "second"));
+  ASSERT_THAT(capture.texts(), ElementsAre("warning", "top", "first", "second", "100% of it/KEY"));
   EXPECT_EQ(msg_to_string(capture.records()[1]), "Error (12): top");
   EXPECT_EQ(msg_to_string(capture.records()[3]), "    Info (0): second");
+  EXPECT_EQ(msg_to_string(capture.records()[4]), "    100% of it/KEY");
 }
 
 TEST(DebugChannel, ShowsLinesUpToItsLevel) {

@@ -79,8 +79,10 @@ TEST(Settings, ComeFromAnIniFile) {
 
   EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.write("bad.ini", "c = 1\nnonsense\n")), "bad.ini:2");
   EXPECT_EQ(cfg_get_value("c"), "");
-  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.path("missing.ini")), "missing.ini");
-  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.path()), folder.path());
+  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.path("missing.ini")),
+                     "missing.ini: cannot read the settings file: No such file or directory");
+  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.path()),
+                     folder.path() + ": cannot read the settings file: Is a directory");
 }
 
 TEST(Assignments, FallBackToTheDefaultAndKeepTheCallersLock) {

@@ -93,6 +93,25 @@ TEST_F(ScriptingState, AnEmptyPlaceInsideTheGridHasNoType) {
   EXPECT_FALSE(m_state.is_bit_defined(handle, CORE, 1, 1, position, NO_TILE));
 }
 
+// A handle that was never given out is named with the handles that are open; a closed one keeps its fixed text.
+TEST_F(ScriptingState, NamesAHandleNeverGivenOutWithTheOpenOnes) {
+  using testing::ThrowsMessage;
+  EXPECT_THAT([&] { m_state.get_part_name(0); },
+              ThrowsMessage<std::out_of_range>("There is no handle 0; none is open"));
+  EXPECT_THAT([&] { m_state.close_handle(3); }, ThrowsMessage<std::out_of_range>("There is no handle 3; none is open"));
+  const int first = m_state.open_part("gappy_a");
+  const int second = m_state.open_part("gappy_a");
+  const int third = m_state.open_part("gappy_a");
+  m_state.close_handle(second);
+  EXPECT_THAT([&] { m_state.get_checksum(-1); },
+              ThrowsMessage<std::out_of_range>("There is no handle -1; open handles: 0, 2"));
+  EXPECT_THAT([&] { m_state.get_attribute(3, "cell0", "mask"); },
+              ThrowsMessage<std::out_of_range>("There is no handle 3; open handles: 0, 2"));
+  EXPECT_INPUT_ERROR(m_state.get_part_name(second), "device != NULL");
+  EXPECT_EQ(m_state.get_part_name(first), "gappy_a");
+  EXPECT_EQ(m_state.get_part_name(third), "gappy_a");
+}
+
 TEST_F(ScriptingState, RefusesWhatTheDeviceLacks) {
   const int handle = m_state.open_part("gappy_a");
   EXPECT_EQ(m_state.get_max_cram_badd(handle), 4);

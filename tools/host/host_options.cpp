@@ -57,8 +57,23 @@ std::vector<std::string> option_names(const CLI::App& app) {
   return names;
 }
 
+// The option at the end of the line, or before another option, that lacks its value: CLI11 says "--output: 1
+// required TEXT missing". Empty for any other error.
+std::string missing_value(const CLI::App& app, const CLI::ParseError& error) {
+  const std::string_view text = error.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr || !text.ends_with(" missing")) {
+    return "";
+  }
+  const std::string name(text.substr(0, text.find(':')));
+  const CLI::Option* option = app.get_option_no_throw(name);
+  return option == nullptr ? "" : name + " needs a value: " + option->get_option_text();
+}
+
 // In the host's words: which word is wrong, and what it could have been.
 std::string usage_error(const CLI::App& app, const CLI::ParseError& error) {
+  if (const std::string text = missing_value(app, error); !text.empty()) {
+    return text;
+  }
   if (const std::string word = unknown_option(app); !word.empty()) {
     const std::vector<std::string> names = option_names(app);
     return app.get_name() + " has no option " + word + gen_nearest_names(word, {names.begin(), names.end()});

@@ -156,8 +156,8 @@ std::uint32_t ASM2_ASD_REGIONS2::generate_smh(const ASM2_IDEVICE& device, const 
   create_sensitivity_report(*map, images);
 
   const std::unique_ptr<PGMIO_IPOF2_SMH_WRITER> writer(pgmio_pof2_get_factory()->create_smh_writer());
-  if (!writer->write(path, map->get_data())) {
-    asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
+  if (const POF_RESULT written = writer->write(path, map->get_data()); !written) {
+    asm2_post_write_failure(path.fullpath(), written.reason());
     return NO_SMH;
   }
   asm2_post(MSG_ASM2::I::ASM2_ASD_DATA_SIZE(static_cast<int>(map->get_data().size())));

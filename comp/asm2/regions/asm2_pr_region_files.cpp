@@ -94,15 +94,18 @@ std::string process_sector_data(const POF_ISECTORS& sectors) {
 template <class WRITE>
 bool write_file(const ASM2_IPROJECT* project, const std::string& path, bool may_compress, WRITE write) {
   bool written = false;
+  std::string failure;
   if (may_compress && asm2_is_output_compressed(project)) {
     CVTL_ZOFSTREAM file(path);
     written = file.is_open() && write(file) && file.close();
+    failure = written ? "" : file.failure();
   } else {
     FIO_OUTPUT_FILE file(path);
     written = file.is_open() && write(file.stream()) && file.finish();
+    failure = written ? "" : file.failure();
   }
   if (!written) {
-    asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path));
+    asm2_post_write_failure(path, failure);
   }
   return written;
 }

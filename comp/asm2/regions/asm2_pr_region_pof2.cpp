@@ -67,7 +67,7 @@ void check_read(const POF_RESULT& result, const FIO_PATH& path) {
 
 bool check_written(const POF_RESULT& result, const FIO_PATH& path) {
   if (!result) {
-    asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
+    asm2_post_write_failure(path.fullpath(), result.reason());
   }
   return static_cast<bool>(result);
 }

@@ -1,7 +1,10 @@
 #include "scripting/asm2_state.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 #include "asm2_iproject.h"
 #include "cfg_sys.h"
@@ -21,6 +24,17 @@ bool writes_empty_sof() { return cfg_is_on("write_empty_sof"); }
 
 bool uses_legacy_reader() { return writes_empty_sof() || cfg_is_on("asm2_pof"); }
 
+// What ends a message about a handle: "; open handles: 0, 2", or "; none is open".
+std::string open_handles(const std::vector<std::unique_ptr<ASM2_IDEVICE>>& devices) {
+  std::string list;
+  for (std::size_t handle = 0; handle < devices.size(); ++handle) {
+    if (devices[handle] != nullptr) {
+      list += (list.empty() ? "" : ", ") + std::to_string(handle);
+    }
+  }
+  return list.empty() ? "; none is open" : "; open handles: " + list;
+}
+
 // Turns the failure value of a guarded call back into its error.
 void require_success(bool succeeded) {
   if (!succeeded) {
@@ -33,6 +47,16 @@ std::string checked_part_name(const POF_RESULT& result, const std::string& part,
     throw MSG_USER_ERROR(asm2_read_failure_text(file, result.reason()));
   }
   return part;
+}
+
+// A SOF is read twice, for its part and then whole; a pipe or a device gives its bytes once.
+void require_regular_file(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    throw MSG_USER_ERROR(asm2_read_failure_text(
+        path, "It must be a regular file, as a SOF is read twice: copy what a pipe gives to a file first."));
+  }
 }
 
 // Leaves the stream at its start.
@@ -119,6 +143,7 @@ int ASM2_STATE::open_part(const char* part) {
 
 int ASM2_STATE::open_sof(const char* path) {
   return all_or_nothing([&] {
+    require_regular_file(path);
     const int handle = create_device(read_part_name(path));
     require_success(get_open_device(handle).read_sof(FIO_PATH(path)));
     return handle;
@@ -177,7 +202,10 @@ std::string ASM2_STATE::get_device_name(int handle) {
 
 std::uint32_t ASM2_STATE::get_checksum(int handle) { return get_open_device(handle).get_checksum(); }
 
-void ASM2_STATE::close_handle(int handle) { m_devices.at(static_cast<std::size_t>(handle)).reset(); }
+void ASM2_STATE::close_handle(int handle) {
+  get_device(handle);
+  m_devices[static_cast<std::size_t>(handle)].reset();
+}
 
 int ASM2_STATE::open_project(ASM2_IPROJECT& project) {
   return all_or_nothing([&] {
@@ -206,7 +234,12 @@ ASM2_ITYPE_DEVICE* ASM2_STATE::get_type_device() {
   return m_parts.empty() ? nullptr : m_parts.back().m_type_device.get();
 }
 
-ASM2_IDEVICE* ASM2_STATE::get_device(int handle) { return m_devices.at(static_cast<std::size_t>(handle)).get(); }
+ASM2_IDEVICE* ASM2_STATE::get_device(int handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= m_devices.size()) {
+    throw std::out_of_range("There is no handle " + std::to_string(handle) + open_handles(m_devices));
+  }
+  return m_devices[static_cast<std::size_t>(handle)].get();
+}
 
 void ASM2_STATE::create_compatible_instance_from_part(const std::string& part) {
   if (get_instance() != nullptr) {

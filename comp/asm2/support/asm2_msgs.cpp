@@ -213,6 +213,14 @@ MSG_POST* DEBUG_MSG(const char* format, ...) {
 
 void asm2_post(MSG_POST* message) { std::unique_ptr<MSG_POST>(message)->post(); }
 
+void asm2_post_write_failure(const std::string& file, const std::string& reason) {
+  MSG_POST* message = MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(file);
+  if (!reason.empty()) {
+    message->add_submessage(new MSG_REASON(reason));
+  }
+  asm2_post(message);
+}
+
 std::string asm2_read_failure_text(const std::string& file, const std::string& reason) {
   const std::string text = text_of(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(file));
   return reason.empty() ? text : text + ' ' + reason;

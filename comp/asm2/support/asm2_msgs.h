@@ -48,6 +48,9 @@ MSG_POST* DEBUG_MSG(const char* format, ...);
 // Posts the message and deletes it.
 void asm2_post(MSG_POST* message);
 
+// Posts ASM2_FAILED_TO_WRITE_FILE, with the reason, if given, on a line of its own below it.
+void asm2_post_write_failure(const std::string& file, const std::string& reason);
+
 // The texts of ASM2_FAILED_TO_READ_FILE and ASM2_FAILED_TO_WRITE_FILE, for input errors. A reason, if given, follows.
 std::string asm2_read_failure_text(const std::string& file, const std::string& reason = {});
 std::string asm2_write_failure_text(const std::string& file, const std::string& reason = {});

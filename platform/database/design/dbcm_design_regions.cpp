@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "asmmdb_sys.h"
 #include "dbcm_design.h"
@@ -119,6 +121,27 @@ DBCM_REGION_REVISION load_revision(const PB::DESIGN::REVISION& stored, const std
   return revision;
 }
 
+// A region's name names its files beside the SOF: it must be one plain file name of that folder. Empty if it is; else
+// why it is not.
+std::string file_name_fault(std::string_view name) {
+  constexpr std::size_t LONGEST_FILE_NAME = 255;
+  constexpr unsigned char FIRST_PRINTABLE = 0x20;
+  constexpr unsigned char DELETE = 0x7f;
+  if (name == "." || name == "..") {
+    return "it names a folder";
+  }
+  if (name.find('/') != std::string_view::npos) {
+    return "it holds a /";
+  }
+  if (std::ranges::any_of(name, [](unsigned char byte) { return byte < FIRST_PRINTABLE || byte == DELETE; })) {
+    return "it holds a control byte";
+  }
+  if (name.size() > LONGEST_FILE_NAME) {
+    return "it is longer than a file name may be, " + std::to_string(LONGEST_FILE_NAME) + " bytes";
+  }
+  return "";
+}
+
 // Runs `body`. An input error that it throws gets the place that the steps lead to, and `context`, in front.
 template <class BODY>
 void within(const DBCM_REGIONS_SOURCE& source, std::initializer_list<PB_TEXT_PLACES::STEP> steps,
@@ -143,6 +166,9 @@ DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std:
     const PB::DESIGN::PARTITION& partition = stored.partition(index);
     within(source, {{field}, {"partition", index}}, "", [&] {
       msg_require(!partition.name().empty(), "partition %u has no name", index);
+      const std::string fault = file_name_fault(partition.name());
+      msg_require(fault.empty(), "partition %s: its name is no plain file name: %s", gen_shown_name(partition.name()),
+                  fault);
       // Two regions of one name would write their files over each other.
       msg_require(names.insert(partition.name()).second, "partition %s is named twice",
                   gen_shown_name(partition.name()));

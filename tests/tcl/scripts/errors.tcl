@@ -25,8 +25,12 @@ fails {set_attribute 0 lut0 mask 001} {set_attribute: mask has 3 bit values, exp
 fails {get_attribute 0 lut1 mask} {The bit lut1.mask_0 is not defined}
 fails {get_bit_at_address_cram 0 6 0} {*get_bit*}
 fails {open_sof [makeFile garbage bad.sof]} {Failed to open input file*bad.sof*}
+# A pipe, a device or a folder: the SOF is read twice.
+fails {open_sof [file dirname [makeFile garbage bad.sof]]} {Failed to open input file * It must be a regular file, *}
 fails {write_sof 0 /no/such/folder/out.sof} {Failed to write in file*}
 gives {close_handle [open_part tiny_a]; catch {get_part_name 1} error; set error} {device != NULL}
+fails {get_part_name 9} {There is no handle 9; open handles: 0}
+fails {close_handle -1} {There is no handle -1; open handles: 0}
 
 # Every command, with up to five values, each of one kind or after a good handle. Those that would end the image, change
 # it or write a file have their cases above.
