@@ -46,6 +46,12 @@ FILE_TYPES generate_file_types(const std::string& family, const FIO_PATH& path) 
   return {msf, !msf};
 }
 
+// A partition name that would lead a file out of the output directory, or end its name early, names no file. The
+// design's loader refuses such a name with its place; a host of its own may hand one over all the same.
+bool is_file_name(const std::string& name) {
+  return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
 // A region's partial mask file is a CMSF when its revision asks for one.
 const char* pmsf_extension(const REGION_REVISION& revision) { return revision.use_cmsf ? "cmsf" : "pmsf"; }
 
@@ -214,8 +220,15 @@ void ASM2_PR_ASSEMBLE::write_files(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIO
     }
     ASM2_IPR_REGION& region = regions.get_pr_region(index);
     region.set_revision(&revision);
-    // The design's loader has made sure that the region's name is a plain file name.
-    for (const auto& [path, partial] : region_paths(partitions, index, types)) {
+    const std::vector<std::pair<FIO_PATH, bool>> paths = region_paths(partitions, index, types);
+    if (!is_file_name(partitions.get_name(index))) {
+      // The message names the first file that the region would get.
+      if (!paths.empty()) {
+        asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(paths.front().first.fullpath()));
+      }
+      continue;
+    }
+    for (const auto& [path, partial] : paths) {
       if (partial ? region.write_pmsf(device, path) : region.write_msf(device, path)) {
         partitions.add_revision_report(asm2_create_revision_report(revision, partial) + " ; " + path.fullpath());
       }
@@ -237,7 +250,7 @@ std::vector<std::string> asm2_pr_written_files(const ASM2_IPR_PARTITIONS& partit
   }
   const FILE_TYPES types = generate_file_types(family, revision_path(partitions));
   for (int index = 1; index < partitions.get_npartitions(); ++index) {
-    if (!partitions.get_revision_info(index)->skip_file_generation) {
+    if (!partitions.get_revision_info(index)->skip_file_generation && is_file_name(partitions.get_name(index))) {
       for (const auto& [path, partial] : region_paths(partitions, index, types)) {
         files.push_back(path.fullpath());
       }
