@@ -22,6 +22,7 @@ fails {get_uids nothing lut} {Unknown device name: nothing, only tiny, vs4}
 fails {get_attribute 0 lut mask} {Unknown uid = lut, the nearest are lut0, lut1, *}
 fails {set_attribute 0 lut0 mode YES} {Unknown attribute value = YES, only OFF, ON}
 fails {set_attribute 0 lut0 mask 001} {set_attribute: mask has 3 bit values, expected 4}
+fails {set_attribute 0 lut0 mask 10110} {set_attribute: mask has 5 bit values, expected 4}
 fails {get_attribute 0 lut1 mask} {The bit lut1.mask_0 is not defined}
 fails {get_bit_at_address_cram 0 6 0} {*get_bit*}
 fails {open_sof [makeFile garbage bad.sof]} {Error (23732): Failed to open input file*bad.sof*}
