@@ -243,7 +243,7 @@ TEST_F(ScriptingState, TclWordsAnswerForTheDeviceOfTheirHandle) {
   EXPECT_EQ(get_bit(handle, "cell0"), "1 asmm_sector.get_bit(ASMMDB_TYPE_DPOS(dpos.get_dpos()), bit) == true");
   ASSERT_TRUE(m_state.set_bit(handle, "cell0", "mask_1", true));
   EXPECT_EQ(get_bit(handle, "cell0"), "0 1");
-  EXPECT_EQ(get_bit(handle, "ghost"), "1 Unknown uid = ghost");
+  EXPECT_EQ(get_bit(handle, "ghost"), "1 Unknown uid = ghost, only cell0");
 
   for (Tcl_Obj* word : words) {
     Tcl_DecrRefCount(word);

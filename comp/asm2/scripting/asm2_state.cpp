@@ -1,5 +1,7 @@
 #include "scripting/asm2_state.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,7 +10,9 @@
 
 #include "asm2_iproject.h"
 #include "cfg_sys.h"
+#include "dev_sys.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "pgmio_pof2.h"
 #include "pof_io.h"
 #include "support/asm2_module.h"
@@ -42,11 +46,27 @@ void require_success(bool succeeded) {
   }
 }
 
+// A SOF that cannot be read, told as the message is printed when it is posted: with its number, and the path shown
+// whole with its control bytes escaped.
+MSG_USER_ERROR sof_read_failure(const std::string& path, const std::string& reason) {
+  const std::unique_ptr<MSG_POST> message(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(gen_shown_text(path)));
+  const std::string text = reason.empty() ? message->text() : message->text() + ' ' + reason;
+  return MSG_USER_ERROR(msg_to_string({MSG_POST_ERROR, message->id(), message->option(), 0, text}));
+}
+
 std::string checked_part_name(const POF_RESULT& result, const std::string& part, const std::string& file) {
   if (!result || part.empty()) {
-    throw MSG_USER_ERROR(asm2_read_failure_text(file, result.reason()));
+    throw sof_read_failure(file, result.reason());
   }
   return part;
+}
+
+// A file that cannot be opened is told in the words of the hosts.
+void require_readable(const std::string& path) {
+  if (!std::ifstream(path, std::ios::binary)) {
+    const int reason = errno;
+    throw sof_read_failure(path, gen_shown_text(path) + ": cannot open the file: " + std::strerror(reason));
+  }
 }
 
 // A SOF is read twice, for its part and then whole; a pipe or a device gives its bytes once.
@@ -54,9 +74,18 @@ void require_regular_file(const std::string& path) {
   std::error_code ignored;
   const std::filesystem::file_status status = std::filesystem::status(path, ignored);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    throw MSG_USER_ERROR(asm2_read_failure_text(
-        path, "It must be a regular file, as a SOF is read twice: copy what a pipe gives to a file first."));
+    throw sof_read_failure(
+        path, "It must be a regular file, as a SOF is read twice: copy what a pipe gives to a file first.");
   }
+}
+
+// The catalogue takes a part in any case, as a design names it.
+bool is_same_part(const std::string& open_part, const std::string& part) {
+  if (part == open_part) {
+    return true;
+  }
+  const DEV_PART_ENUM known = dstr_get_dev_part_enum_by_string(part);
+  return known != DEV_PART_GENERIC && known == dstr_get_dev_part_enum_by_string(open_part);
 }
 
 // Leaves the stream at its start.
@@ -70,6 +99,7 @@ std::string read_legacy_part_name(std::istream& in, const std::string& file) {
 }
 
 std::string read_part_name(const std::string& path) {
+  require_readable(path);
   if (!uses_legacy_reader()) {
     const std::unique_ptr<PGMIO_IPOF2_IO> reader(pgmio_pof2_get_factory()->create_io());
     const std::unique_ptr<PGMIO_IPOF2_METADATA> metadata(reader->create_metadata());
@@ -80,7 +110,7 @@ std::string read_part_name(const std::string& path) {
   if (!in) {
     const std::string reason = FIO_FILE_SYSTEM::open_failure();
     asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(path));
-    throw MSG_USER_ERROR(asm2_read_failure_text(path, reason));
+    throw sof_read_failure(path, reason);
   }
   return read_legacy_part_name(in, path);
 }
@@ -91,6 +121,10 @@ std::string read_part_name(std::istream& in) {
 }
 
 }  // namespace
+
+void asm2_fail_unknown(const char* text, std::string_view word, const std::vector<std::string>& names) {
+  msg_fail("%s%s", msg_text(text, gen_shown_name(word)), gen_nearest_names(word, {names.begin(), names.end()}));
+}
 
 ASM2_STATE ASM2_STATE::s_instance;
 
@@ -234,9 +268,13 @@ ASM2_ITYPE_DEVICE* ASM2_STATE::get_type_device() {
   return m_parts.empty() ? nullptr : m_parts.back().m_type_device.get();
 }
 
+void ASM2_STATE::fail_on_handle(std::string_view word) const {
+  throw std::out_of_range("There is no handle " + gen_shown_name(word) + open_handles(m_devices));
+}
+
 ASM2_IDEVICE* ASM2_STATE::get_device(int handle) {
   if (handle < 0 || static_cast<std::size_t>(handle) >= m_devices.size()) {
-    throw std::out_of_range("There is no handle " + std::to_string(handle) + open_handles(m_devices));
+    fail_on_handle(std::to_string(handle));
   }
   return m_devices[static_cast<std::size_t>(handle)].get();
 }
@@ -244,13 +282,16 @@ ASM2_IDEVICE* ASM2_STATE::get_device(int handle) {
 void ASM2_STATE::create_compatible_instance_from_part(const std::string& part) {
   if (get_instance() != nullptr) {
     const std::string& open_part = get_type_device()->get_part_name();
-    msg_require(part == open_part, "Incompatible parts %s and %s", open_part, part);
+    if (!is_same_part(open_part, part)) {
+      msg_fail("Incompatible parts %s and %s%s", gen_shown_name(open_part), gen_shown_name(part),
+               gen_nearest_names(part, {open_part}));
+    }
     return;
   }
   const char* device = m_registry.get_device_name(part);
   msg_require(device,
               "Unknown part_name: %s\nUse:\n   corvane_asm --run print /parts\nto print known devices and part names\n",
-              part);
+              gen_shown_name(part));
 
   const MSG_CALL_SCOPE scope;  // the factories throw their errors instead of answering null
   PART opened;

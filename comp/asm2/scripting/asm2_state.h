@@ -1,7 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "asm2_idevice.h"
@@ -30,6 +33,29 @@ class ASM2_NAME {
   virtual std::uint64_t kept_place(const ASMMDB_ISYMBOLS& /*symbols*/) const { return 0; }
   virtual void keep_place(const ASMMDB_ISYMBOLS& /*symbols*/, std::uint64_t /*place*/) const {}
 };
+
+// Refuses a word of a script that names nothing that it may: `text` with the word as gen_shown_name shows it, so that a
+// newline or an escape sequence cannot forge a line, then the nearest of `names`. Throws MSG_USER_ERROR.
+[[noreturn]] void asm2_fail_unknown(const char* text, std::string_view word, const std::vector<std::string>& names);
+
+// The names of a list of the device database, as the scripting operations give them.
+template <class LIST>
+std::vector<std::string> asm2_names_of(const LIST& list) {
+  std::vector<std::string> names;
+  for (const auto& element : list) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(element)>, ASMMDB_SYMBOL>) {
+      names.push_back(element.str());
+    } else {
+      names.push_back(element.get_name().str());
+    }
+  }
+  return names;
+}
+
+// The uids of the blocks that listings show, each once, in the order of the sectors; only those of one block type when
+// it is given.
+std::vector<ASMMDB_SYMBOL> asm2_instance_uids(const ASMMDB_ITYPE_SECTORS& layout,
+                                              std::optional<ASMMDB_SYMBOL> block = std::nullopt);
 
 // The scripting state; ASM2_ISCRIPTING0 describes its operations. They lie in four files: the part and its images in
 // asm2_state, bits and attributes in asm2_state_bits, virtual sections and metadata in asm2_state_sof, and the queries
@@ -134,6 +160,10 @@ class ASM2_STATE final : public ASM2_ISTATE {
   bool get_attribute_has_dont_care(const char* device, const char* block, const char* attribute) override;
   std::string get_cram_bitname_by_address(const char* device, int x, int y, int bdata, int badd) override;
 
+  // Refuses a word that was given as a handle and is none, a number or not, naming the open handles. Throws
+  // std::out_of_range, as a checked table access does.
+  [[noreturn]] void fail_on_handle(std::string_view word) const;
+
  private:
   // An opened part. With `write_empty_sof` on it has only its device type.
   struct PART {
@@ -161,6 +191,8 @@ class ASM2_STATE final : public ASM2_ISTATE {
   ASM2_IINSTANCE& get_instance_of(const ASM2_IDEVICE& device);
   ASMM_IDEVICE& get_memory(int handle);
   const ASMMDB_ITYPE_FACTORY& get_type_factory(const std::string& device);
+  // A device as the database knows it, whatever the case of its name; an unknown name as it is.
+  static std::string get_device_name_of(const std::string& device);
 
   // The last is the open part. Opening without an instance never compares parts, so there may be earlier ones, whose
   // device types their images still refer to.

@@ -79,7 +79,8 @@ struct BLOCK_VIEW {
   ASMMDB_TYPE_DPOS get_position(const ASM2_NAME& bit) const {
     const ASMMDB_SYMBOL symbol = m_sector.find_symbol(bit);
     if (symbol.is_null()) {
-      msg_fail("Unknown bit name = %s", bit.text());  // only here, since a Tcl word's text takes a call to get
+      // Only here, since a Tcl word's text takes a call to get.
+      asm2_fail_unknown("Unknown bit name = %s", bit.text(), asm2_names_of(get_type().get_bits()));
     }
     const ASMMDB_ITYPE_SECTOR& type = m_sector.get_type();
     return m_pblock >= 0 ? type.get_position_in(m_pblock, symbol) : type.get_position(m_uid, symbol);
@@ -150,7 +151,7 @@ BLOCK_VIEW find_block(ASMM_IDEVICE& memory, const ASM2_NAME& uid) {
     uid.keep_place(symbols, place->to_kept(device));
   }
   if (place->m_sector < 0) {
-    msg_fail("Unknown uid = %s", uid.text());
+    asm2_fail_unknown("Unknown uid = %s", uid.text(), asm2_names_of(asm2_instance_uids(device.get_sectors())));
   }
   const ASMMDB_TYPE_SECTOR_INSTANCE& id = device.get_sectors().get_sector(place->m_sector);
   return {SECTOR_VIEW(memory, id.get_type(), id.get_x0(), id.get_x1(), id.get_fenra_type()), symbol, place->m_pblock};
@@ -158,9 +159,21 @@ BLOCK_VIEW find_block(ASMM_IDEVICE& memory, const ASM2_NAME& uid) {
 
 BLOCK_VIEW find_block(ASMM_IDEVICE& memory, const char* uid) { return find_block(memory, TEXT_NAME(uid)); }
 
+// The uids that the sector's type places its blocks under.
+std::vector<std::string> placed_uids(const SECTOR_VIEW& sector) {
+  const ASMMDB_ITYPE_PBLOCKS& pblocks = sector.get_type().get_pblocks();
+  std::vector<std::string> uids;
+  for (int index = 0; index < pblocks.size(); ++index) {
+    uids.push_back(pblocks.get(index).get_uid().str());
+  }
+  return uids;
+}
+
 BLOCK_VIEW find_block(const SECTOR_VIEW& sector, const char* uid) {
   const ASMMDB_SYMBOL symbol = sector.find_symbol(uid);
-  msg_require(symbol.is_not_null(), "Unknown uid = %s", uid);
+  if (symbol.is_null()) {
+    asm2_fail_unknown("Unknown uid = %s", uid, placed_uids(sector));
+  }
   return {sector, symbol};
 }
 
@@ -220,8 +233,11 @@ class ATTRIBUTE_VIEW {
 
  private:
   static const ASMMDB_ITYPE_A2B_ROW& find_row(const BLOCK_VIEW& block, const char* name) {
-    const ASMMDB_ITYPE_A2B_ROW* row = block.get_type().get_a2b().find(block.m_sector.find_symbol(name));
-    msg_require(row, "Unknown attribute = %s", name);
+    const ASMMDB_ITYPE_BLOCK& type = block.get_type();
+    const ASMMDB_ITYPE_A2B_ROW* row = type.get_a2b().find(block.m_sector.find_symbol(name));
+    if (row == nullptr) {
+      asm2_fail_unknown("Unknown attribute = %s", name, asm2_names_of(type.get_attributes()));
+    }
     return *row;
   }
 
@@ -249,7 +265,9 @@ class ATTRIBUTE_VIEW {
   // A bit that the setting leaves unset is written as 0.
   std::vector<bool> parse_setting(const char* name) const {
     const std::vector<IASMMDB::BIT_VALUE>* values = m_row.find_setting(m_block.m_sector.find_symbol(name));
-    msg_require(values, "Unknown attribute value = %s", name);
+    if (values == nullptr) {
+      asm2_fail_unknown("Unknown attribute value = %s", name, asm2_names_of(m_row.get_value_type().get_values()));
+    }
     std::vector<bool> states;
     for (const IASMMDB::BIT_VALUE value : *values) {
       states.push_back(asmmdb_is_one(value));

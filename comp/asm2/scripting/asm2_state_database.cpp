@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iostream>
+#include <optional>
+#include <ranges>
 #include <string_view>
 
+#include "dev_sys.h"
 #include "gen_string.h"
 #include "scripting/asm2_state.h"
 #include "support/asm2_module.h"
@@ -15,49 +18,39 @@ namespace {
 
 using NAMES = ASM2_ISCRIPTING0::NAMES;
 
-NAMES to_names(const std::vector<ASMMDB_SYMBOL>& symbols) {
-  NAMES names;
-  names.reserve(symbols.size());
-  for (const ASMMDB_SYMBOL symbol : symbols) {
-    names.push_back(symbol.str());
-  }
-  return names;
-}
-
-template <class ELEMENT>
-NAMES to_names(const ASMMDB_TYPE_LIST<ELEMENT>& list) {
-  NAMES names;
-  names.reserve(static_cast<std::size_t>(list.size()));
-  for (const ELEMENT& element : list) {
-    names.push_back(element.get_name().str());
-  }
-  return names;
-}
-
-// `error` takes the name.
-ASMMDB_SYMBOL get_symbol(const ASMMDB_ITYPE_FACTORY& factory, std::string_view name, const char* error) {
-  const ASMMDB_SYMBOL symbol = factory.get_symbols().find(name);
-  msg_require(symbol.is_not_null(), error, name);
-  return symbol;
-}
-
 const ASMMDB_ITYPE_DEVICE& get_device_type(const ASMMDB_ITYPE_FACTORY& factory, std::string_view name) {
-  const ASMMDB_ITYPE_DEVICE* device = factory.get_devices().find(get_symbol(factory, name, "Unknown device name: %s"));
-  msg_require(device, "Unknown device type: %s", name);
+  const ASMMDB_SYMBOL symbol = factory.get_symbols().find(name);
+  const ASMMDB_ITYPE_DEVICE* device = factory.get_devices().find(symbol);
+  if (device == nullptr) {
+    asm2_fail_unknown(symbol.is_null() ? "Unknown device name: %s" : "Unknown device type: %s", name,
+                      asm2_names_of(factory.get_devices()));
+  }
   return *device;
 }
 
 const ASMMDB_ITYPE_BLOCK& get_block(const ASMMDB_ITYPE_FACTORY& factory, const char* name) {
   const ASMMDB_ITYPE_BLOCK* block = factory.get_blocks().find(factory.get_symbols().find(name));
-  msg_require(block, "Unknown block type %s", name);
+  if (block == nullptr) {
+    asm2_fail_unknown("Unknown block type %s", name, asm2_names_of(factory.get_blocks()));
+  }
   return *block;
 }
 
 const ASMMDB_ITYPE_A2B_ROW& get_row(const ASMMDB_ITYPE_FACTORY& factory, const char* block, const char* attribute,
                                     const char* error = "Unknown attribute = %s") {
-  const ASMMDB_SYMBOL symbol = get_symbol(factory, attribute, error);
-  const ASMMDB_ITYPE_A2B_ROW* row = get_block(factory, block).get_a2b().find(symbol);
-  msg_require(row, error, attribute);
+  const auto fail = [&](const ASMMDB_ITYPE_BLOCK* type) {
+    asm2_fail_unknown(error, attribute, type != nullptr ? asm2_names_of(type->get_attributes()) : NAMES());
+  };
+  // A name that no block type has is told before the block type.
+  const ASMMDB_SYMBOL symbol = factory.get_symbols().find(attribute);
+  if (symbol.is_null()) {
+    fail(factory.get_blocks().find(factory.get_symbols().find(block)));
+  }
+  const ASMMDB_ITYPE_BLOCK& type = get_block(factory, block);
+  const ASMMDB_ITYPE_A2B_ROW* row = type.get_a2b().find(symbol);
+  if (row == nullptr) {
+    fail(&type);
+  }
   return *row;
 }
 
@@ -65,11 +58,15 @@ bool contains_any(std::string_view family, std::initializer_list<std::string_vie
   return std::ranges::any_of(words, [&](std::string_view word) { return family.find(word) != std::string_view::npos; });
 }
 
-// The indexes of the placed blocks of a type that listings show.
-std::vector<int> get_listed_pblocks(const ASMMDB_ITYPE_PBLOCKS& pblocks, ASMMDB_SYMBOL block) {
+// The indexes of the placed blocks that listings show, of one type when it is given.
+std::vector<int> get_listed_pblocks(const ASMMDB_ITYPE_PBLOCKS& pblocks, std::optional<ASMMDB_SYMBOL> block) {
   std::vector<int> listed;
-  std::ranges::copy_if(pblocks.get_indexes_of_type(block), std::back_inserter(listed),
-                       [&](int index) { return !pblocks.get(index).is_unlisted(); });
+  const auto is_listed = [&](int index) { return !pblocks.get(index).is_unlisted(); };
+  if (block) {
+    std::ranges::copy_if(pblocks.get_indexes_of_type(*block), std::back_inserter(listed), is_listed);
+  } else {
+    std::ranges::copy_if(std::views::iota(0, pblocks.size()), std::back_inserter(listed), is_listed);
+  }
   return listed;
 }
 
@@ -92,9 +89,11 @@ struct CANDIDATES {
   std::vector<int> listed;
 };
 
+}  // namespace
+
 // Each once, in the order found. A uid is marked as seen by a bit for its symbol's number: a device's uids have
 // neighbouring numbers, so that map is much smaller than a set of the uids, and stays in the cache on a large device.
-std::vector<ASMMDB_SYMBOL> get_instance_uids(const ASMMDB_ITYPE_SECTORS& layout, ASMMDB_SYMBOL block) {
+std::vector<ASMMDB_SYMBOL> asm2_instance_uids(const ASMMDB_ITYPE_SECTORS& layout, std::optional<ASMMDB_SYMBOL> block) {
   std::vector<CANDIDATES> places;
   std::size_t num_candidates = 0;
   for (const ASMMDB_ITYPE_SECTOR& sector_type : layout.get_sector_types()) {
@@ -130,11 +129,16 @@ std::vector<ASMMDB_SYMBOL> get_instance_uids(const ASMMDB_ITYPE_SECTORS& layout,
   return candidates;
 }
 
-}  // namespace
+std::string ASM2_STATE::get_device_name_of(const std::string& device) {
+  const DEV_DEVICE_ENUM known = dstr_get_dev_device_enum_by_string(device);
+  return known == DEV_DEVICE_GENERIC ? device : stl_tolower(dstr_get_debug_string(known));
+}
 
 const ASMMDB_ITYPE_FACTORY& ASM2_STATE::get_type_factory(const std::string& device) {
-  const ASMMDB_ITYPE_FACTORY* factory = m_registry.get_type_factory(device);
-  msg_require(factory, "Unknown device name: %s", device);
+  const ASMMDB_ITYPE_FACTORY* factory = m_registry.get_type_factory(get_device_name_of(device));
+  if (factory == nullptr) {
+    asm2_fail_unknown("Unknown device name: %s", device, m_registry.get_devices());
+  }
   return *factory;
 }
 
@@ -142,39 +146,42 @@ NAMES ASM2_STATE::get_devices() { return m_registry.get_devices(); }
 
 NAMES ASM2_STATE::get_parts(const char* device) { return m_registry.get_parts(device); }
 
-NAMES ASM2_STATE::get_block_types(const char* device) { return to_names(get_type_factory(device).get_blocks()); }
+NAMES ASM2_STATE::get_block_types(const char* device) { return asm2_names_of(get_type_factory(device).get_blocks()); }
 
 NAMES ASM2_STATE::get_uids(const char* device, const char* block) {
   const ASMMDB_ITYPE_FACTORY& factory = get_type_factory(device);
-  const ASMMDB_ITYPE_DEVICE& type = get_device_type(factory, device);
+  const ASMMDB_ITYPE_DEVICE& type = get_device_type(factory, get_device_name_of(device));
   const std::string& family = type.get_info().m_family.str();
   const bool is_first_generation = contains_any(family, {"velshar", "oskra10"});
   msg_require(is_first_generation || contains_any(family, {"orvik", "brismark", "maudric"}),
               "Unrecognized device family");
-  const ASMMDB_SYMBOL symbol = get_symbol(factory, block, "Unknown block type = %s");
-  return to_names(is_first_generation ? get_placed_uids(type.get_sectors(), symbol)
-                                      : get_instance_uids(type.get_sectors(), symbol));
+  const ASMMDB_SYMBOL symbol = factory.get_symbols().find(block);
+  if (symbol.is_null()) {
+    asm2_fail_unknown("Unknown block type = %s", block, asm2_names_of(factory.get_blocks()));
+  }
+  return asm2_names_of(is_first_generation ? get_placed_uids(type.get_sectors(), symbol)
+                                           : asm2_instance_uids(type.get_sectors(), symbol));
 }
 
 NAMES ASM2_STATE::get_bit_names(const char* device, const char* block) {
-  return to_names(get_block(get_type_factory(device), block).get_bits());
+  return asm2_names_of(get_block(get_type_factory(device), block).get_bits());
 }
 
 NAMES ASM2_STATE::get_attribute_names(const char* device, const char* block) {
-  return to_names(get_block(get_type_factory(device), block).get_attributes());
+  return asm2_names_of(get_block(get_type_factory(device), block).get_attributes());
 }
 
 NAMES ASM2_STATE::get_bit_names_for_attribute(const char* device, const char* block, const char* attribute) {
-  return to_names(get_row(get_type_factory(device), block, attribute).get_bit_names());
+  return asm2_names_of(get_row(get_type_factory(device), block, attribute).get_bit_names());
 }
 
 NAMES ASM2_STATE::get_attribute_values(const char* device, const char* block, const char* attribute) {
-  return to_names(get_row(get_type_factory(device), block, attribute).get_value_type().get_values());
+  return asm2_names_of(get_row(get_type_factory(device), block, attribute).get_value_type().get_values());
 }
 
 NAMES ASM2_STATE::get_annotated_attribute_values(const char* device, const char* block, const char* attribute) {
   const ASMMDB_ITYPE_A2B_ROW& row = get_row(get_type_factory(device), block, attribute);
-  NAMES settings = to_names(row.get_value_type().get_values());
+  NAMES settings = asm2_names_of(row.get_value_type().get_values());
   for (std::size_t index = 0; index < settings.size(); ++index) {
     settings[index] += " : ";
     for (const IASMMDB::BIT_VALUE value : row.get_settings()[index]) {

@@ -1,5 +1,6 @@
 // The Tcl commands. Each parses its words, calls one scripting operation and sets the result.
 
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 
@@ -58,13 +59,39 @@ class TCL_NAME final : public ASM2_NAME {
   Tcl_Obj* m_word;
 };
 
+// The state itself rather than its interface, as that has no form of NAME.
+ASM2_STATE& s_state = ASM2_STATE::s_instance;
+
+// The handle of an image, read as any number is. A word without a number, as "abc", is no handle, and is refused by
+// its own text rather than read as 0, which may be the handle of another image.
+class HANDLE {
+ public:
+  explicit HANDLE(const char* word) : m_handle(gen_atoi(word)) {
+    if (!begins_with_number(word)) {
+      s_state.fail_on_handle(word);
+    }
+  }
+
+  operator int() const { return m_handle; }  // NOLINT(google-explicit-constructor): the operations take an int
+
+ private:
+  // As strtol reads one: blanks, a sign, then a digit.
+  static bool begins_with_number(std::string_view word) {
+    const std::size_t start = word.find_first_not_of(" \f\n\r\t\v");
+    std::string_view number = start == std::string_view::npos ? std::string_view() : word.substr(start);
+    if (number.starts_with('+') || number.starts_with('-')) {
+      number.remove_prefix(1);
+    }
+    return !number.empty() && number.front() >= '0' && number.front() <= '9';
+  }
+
+  int m_handle;
+};
+
 // With int, unsigned, bool and void, the forms in the signatures of the list of commands.
 using TEXT = const char*;
 using NAME = TCL_NAME;
 using LIST = ASM2_ISCRIPTING0::NAMES;
-
-// The state itself rather than its interface, as that has no form of NAME.
-ASM2_STATE& s_state = ASM2_STATE::s_instance;
 
 // The parsed words of one call.
 class ASM2_TCL_ARGS {
@@ -82,6 +109,8 @@ class ASM2_TCL_ARGS {
     const int index = m_cursor++;
     if constexpr (std::is_same_v<VALUE, NAME>) {
       return NAME(m_parser.get_one_word(index));
+    } else if constexpr (std::is_same_v<VALUE, HANDLE>) {
+      return HANDLE(m_parser.get_one_arg_pos_option(index));
     } else if constexpr (std::is_same_v<VALUE, TEXT>) {
       return m_parser.get_one_arg_pos_option(index);
     } else {
