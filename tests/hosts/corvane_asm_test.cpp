@@ -450,6 +450,7 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{design, "-o", m_sof, "--ini"}, "--ini needs a value: FILE"},
       {{"--run"}, "--run needs a value: COMMAND [ARG...]"},
       {{design, "-o", m_sof, "--set", "key"}, "--set: \"key\" is not of the form KEY=VALUE"},
+      {{design, "-o", m_sof, "--set", "=1"}, "--set: \"=1\" is not of the form KEY=VALUE"},
       {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting, the nearest are "},
       {{design, "-o", m_sof, "--set", "asm_max_thread=1"},
        "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
