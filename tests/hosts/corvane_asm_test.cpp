@@ -172,6 +172,9 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   };
   const std::string misspelt_ram =
       edited_example("examples/pr/base.design", "pr {", "pr {\n  initialized_ram: \"x1y0_rm0\"");
+  // Wire type 7 in its first byte: no protobuf message.
+  const std::string garbage_options =
+      edited_example("examples/orvik.design", R"(data: "\n\016\010\001 \001*\010serdes_a")", R"(data: "garbage")");
   // Beside the folder, which must hold only the design afterwards.
   const TEMP_FOLDER settings;
   const std::string out_of_range = settings.write("range.ini", "asm2_pof = on\nfbgen_ov_bbus_iph_dly = -1\n");
@@ -249,6 +252,7 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        "instance x0y0_probe0: its type probe has no attributes that a design can set"},
       {lab("mode=NORMAL"), {"--set", "asm_max_threads=many"}, "asm_max_threads"},
       {lab("mode=NORMAL"), {"--ini", m_folder.path("no.ini")}, "no.ini"},
+      {garbage_options, {}, "vsection OPTIONS: its data is no options record"},
       {lab("mode=NORMAL"), {"--set", "asm2_pof=maybe"}, "The setting asm2_pof must be on or off, not \"maybe\""},
       {lab("mode=NORMAL"),
        {"--set", "fbgen_ov_bbus_iph_dly=-2147483648"},
