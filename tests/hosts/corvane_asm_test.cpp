@@ -172,6 +172,12 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   };
   const std::string misspelt_ram =
       edited_example("examples/pr/base.design", "pr {", "pr {\n  initialized_ram: \"x1y0_rm0\"");
+  // Wire type 7 in its first byte: no protobuf message.
+  const std::string garbage_options =
+      edited_example("examples/orvik.design", R"(data: "\n\016\010\001 \001*\010serdes_a")", R"(data: "garbage")");
+  // Beside the folder, which must hold only the design afterwards.
+  const TEMP_FOLDER settings;
+  const std::string out_of_range = settings.write("range.ini", "asm2_pof = on\nfbgen_ov_bbus_iph_dly = -1\n");
   struct CASE {
     std::string design;
     ARGUMENTS options;
@@ -246,6 +252,15 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        "instance x0y0_probe0: its type probe has no attributes that a design can set"},
       {lab("mode=NORMAL"), {"--set", "asm_max_threads=many"}, "asm_max_threads"},
       {lab("mode=NORMAL"), {"--ini", m_folder.path("no.ini")}, "no.ini"},
+      {garbage_options, {}, "vsection OPTIONS: its data is no options record"},
+      {lab("mode=NORMAL"), {"--set", "asm2_pof=maybe"}, "The setting asm2_pof must be on or off, not \"maybe\""},
+      {lab("mode=NORMAL"),
+       {"--set", "fbgen_ov_bbus_iph_dly=-2147483648"},
+       "The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-2147483648\""},
+      {lab("mode=NORMAL"),
+       {"--ini", out_of_range},
+       out_of_range + ": The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-1\""},
+      {lab("mode=NORMAL"), {"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes"},
       {lab("mode=NORMAL"), {"--devices", m_folder.path("nowhere")}, "nowhere/parts.catalogue"},
   };
   for (const bool output_exists : {false, true}) {
@@ -450,6 +465,7 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{design, "-o", m_sof, "--ini"}, "--ini needs a value: FILE"},
       {{"--run"}, "--run needs a value: COMMAND [ARG...]"},
       {{design, "-o", m_sof, "--set", "key"}, "--set: \"key\" is not of the form KEY=VALUE"},
+      {{design, "-o", m_sof, "--set", "=1"}, "--set: \"=1\" is not of the form KEY=VALUE"},
       {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting, the nearest are "},
       {{design, "-o", m_sof, "--set", "asm_max_thread=1"},
        "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
@@ -458,15 +474,18 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
   expect_refused_before_any_work("corvane_asm", cases, m_folder, "top.sof", {"top.design"}, "--devices DIR");
 }
 
-// Other tools may read the same ini file, so a name that is none of ours only warns.
+// Other tools may read the same ini file, so a name that is none of ours only warns, with the names it may stand for.
 TEST_F(CorvaneAsm, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
   const std::string design = read_file(source_path("examples/orvik.design"));
   const std::string plain = sof_of(design);
-  const std::string ini = m_folder.write("shared.ini", "nosuch = 1\n[other]\nnosuch = 2\nasm_max_threads = 1\n");
+  const std::string ini =
+      m_folder.write("shared.ini", "asm_max_thread = 1\n[other]\nasm_max_thread = 2\nasm_max_threads = 1\n");
   const PROGRAM_RESULT result = assemble(design, {"--ini", ini});
   EXPECT_EQ(result.status, 0);
   EXPECT_THAT(lines_of(result.err),
-              ElementsAre("Warning: " + ini + ": nosuch is no setting of corvane_asm, which leaves it to other tools"));
+              ElementsAre(StartsWith("Warning: " + ini +
+                                     ": asm_max_thread is no setting of corvane_asm, which leaves it to other tools, "
+                                     "the nearest are asm_max_threads, ")));
   EXPECT_TRUE(read_file(m_sof) == plain);
 }
 

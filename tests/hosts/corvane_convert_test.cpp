@@ -1766,10 +1766,30 @@ TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
   const std::string ini = m_folder.write("shared.ini", "nosuch = 1\nnosuch = 2\nfbgen_ov_dvmm_multicast = off\n");
   const PROGRAM_RESULT result = convert(example_sof(), {"--ini", ini});
   EXPECT_EQ(result.status, 0);
-  EXPECT_THAT(
-      lines_of(result.err),
-      ElementsAre("Warning: " + ini + ": nosuch is no setting of corvane_convert, which leaves it to other tools"));
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre(StartsWith("Warning: " + ini +
+                                     ": nosuch is no setting of corvane_convert, which leaves it to other tools, ")));
   EXPECT_TRUE(read_file(m_output) == plain);
+}
+
+// A wait is read into a 32-bit word, and the firmware's load wait shares its word with the count of buses from bit 28.
+TEST_F(CorvaneConvert, RefusesASettingValueThatItsReaderCannotTake) {
+  const std::string sof = m_folder.write("w.sof", read_file(example_sof()));
+  const std::string ini = m_folder.write("range.ini", "fbgen_ov_dvmm_multicast = on\nfbgen_uibmmr_dly = 0x1FFFFFFFF\n");
+  const std::pair<ARGUMENTS, std::string> cases[]{
+      {{"--set", "fbgen_ov_bbus_iph_dly=-1"},
+       "The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-1\""},
+      {{"--set", "fbgen_ov_fw_load_dly=0x10000000"},
+       "The setting fbgen_ov_fw_load_dly must be a number from 0 to 268435455, not \"0x10000000\""},
+      {{"--set", "fbgen_ov_dvmm_multicast=maybe"}, "The setting fbgen_ov_dvmm_multicast must be on or off"},
+      {{"--ini", ini}, ini + ": The setting fbgen_uibmmr_dly must be a number from 0 to 4294967295"},
+      {{"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes, and this one has more"},
+  };
+  for (const auto& [options, error] : cases) {
+    ARGUMENTS arguments{sof, "-o", m_folder.path("w.rbf")};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    expect_host_refuses("corvane_convert", arguments, error, m_folder);
+  }
 }
 
 }  // namespace

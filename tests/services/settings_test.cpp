@@ -66,23 +66,80 @@ TEST(Settings, ReadIntegers) {
   }
 }
 
+// The ranges are those of the readers: a count is read as an int, a wait into a 32-bit word, and the firmware's load
+// wait below the count of buses, which begins at bit 28 of its word.
+TEST(Settings, TakeOnlyAValueOfTheirFormAndRange) {
+  const std::pair<const char*, const char*> taken[]{
+      {"asm2_pof", "Yes"},
+      {"asm2_pof", ""},
+      {"asm2_force_assemble_block_types", "any words -1"},
+      {"asm_max_threads", "2147483647"},
+      {"asm_max_threads", "0"},
+      {"fbgen_ov_bbus_iph_dly", "0xFFFFFFFF"},
+      {"fbgen_ov_bbus_iph_dly", "4294967295"},
+      {"fbgen_ov_fw_load_dly", "0x0FFFFFFF"},
+      {"no_setting_of_ours", "maybe"},
+  };
+  for (const auto& [name, value] : taken) {
+    EXPECT_EQ(cfg_check_value(name, value), "") << name << '=' << value;
+  }
+  const std::pair<const char*, const char*> refused[]{
+      {"asm2_pof", "maybe"},
+      {"asm_conflict_debug", "2"},
+      {"asm_max_threads", "2147483648"},
+      {"asm_max_threads", "-1"},
+      {"asm2_asd_generate_test_data", "ten"},
+      {"fbgen_ov_bbus_iph_dly", "-1"},
+      {"fbgen_ov_bbus_iph_dly", "-2147483648"},
+      {"fbgen_ov_bbus_iph_dly", "0x100000000"},
+      {"fbgen_usr_cram_wr_dly", "0x50 00"},
+      {"fbgen_ov_fw_load_dly", "0x10000000"},
+  };
+  for (const auto& [name, value] : refused) {
+    EXPECT_THAT(cfg_check_value(name, value), ::testing::StartsWith(std::string("The setting ") + name)) << value;
+  }
+}
+
 TEST(Settings, ComeFromAnIniFile) {
   const TEMP_FOLDER folder;
   const std::string long_value(5000, 'v');
-  const std::string good = "b = 1\n[section]\n  a = " + long_value + "\n; comment\nb = 2\nasm2_pof = on\n";
-  // Other tools may share the file: a name that none of ours reads is set too, and told once.
+  const std::string good = "b = 1\n[section]\n  asm2_force_assemble_block_types = " + long_value +
+                           "\n; comment\nb = 2\nasm2_pof = on\na = 3\n";
+  // Other tools may share the file: a name that none of ours reads is no error, but it is not set, and told once.
   EXPECT_THAT(cfg_read_ini_file(folder.write("good.ini", good)), ElementsAre("b", "a"));
-  EXPECT_EQ(cfg_get_value("b"), "2");
-  EXPECT_EQ(cfg_get_value("a"), long_value);
+  EXPECT_EQ(cfg_get_value("b"), "");
+  EXPECT_EQ(cfg_get_value("a"), "");
+  EXPECT_EQ(cfg_get_value("asm2_force_assemble_block_types"), long_value);
   EXPECT_TRUE(cfg_is_on("asm2_pof"));
   cfg_set_value("asm2_pof", "");
+  cfg_set_value("asm2_force_assemble_block_types", "");
 
-  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.write("bad.ini", "c = 1\nnonsense\n")), "bad.ini:2");
-  EXPECT_EQ(cfg_get_value("c"), "");
+  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.write("bad.ini", "asm2_pof = 1\nnonsense\n")), "bad.ini:2");
+  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.write("range.ini", "asm2_pof = 1\nfbgen_uibmmr_dly = -5\n")),
+                     "range.ini: The setting fbgen_uibmmr_dly must be a number from 0 to 4294967295, not \"-5\"");
+  EXPECT_EQ(cfg_get_value("asm2_pof"), "");
   EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.path("missing.ini")),
                      "missing.ini: cannot read the settings file: No such file or directory");
   EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.path()),
                      folder.path() + ": cannot read the settings file: Is a directory");
+}
+
+// A file that never ends is read no further than the bound.
+TEST(Settings, RefuseAnIniFileLargerThanTheBound) {
+  const TEMP_FOLDER folder;
+  const std::string line = "asm2_pof = on\n";
+  std::string largest = line + std::string(CFG_MAX_INI_FILE_BYTES - line.size() - 1, ';') + '\n';
+  EXPECT_THAT(cfg_read_ini_file(folder.write("largest.ini", largest)), ElementsAre());
+  EXPECT_TRUE(cfg_is_on("asm2_pof"));
+  cfg_set_value("asm2_pof", "");
+
+  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.write("larger.ini", largest + ';')),
+                     msg_text("larger.ini: a settings file has at most %d bytes, and this one has %d",
+                              CFG_MAX_INI_FILE_BYTES, CFG_MAX_INI_FILE_BYTES + 1));
+  EXPECT_INPUT_ERROR(
+      cfg_read_ini_file("/dev/zero"),
+      msg_text("/dev/zero: a settings file has at most %d bytes, and this one has more", CFG_MAX_INI_FILE_BYTES));
+  EXPECT_EQ(cfg_get_value("asm2_pof"), "");
 }
 
 TEST(Assignments, FallBackToTheDefaultAndKeepTheCallersLock) {

@@ -191,12 +191,14 @@ TEST_F(Hashes, CvpCoversTheLastEnabledTileAndItsBridge) {
   open("", options({{HSSI, 0, true, "unknown"}}));
   EXPECT_EQ(cvp_hash(), lower_sha(link("serdes_a")));
 
-  // Without options, with damaged ones, and for a tile without a bridge, there is no AIB sector to hash.
-  for (const std::string& design :
-       {std::string(), options({{HSSI, 0, true, "serdes_a"}}, "\xff"), options({{HSSI, 1, true, "serdes_a"}})}) {
+  // Without options, and for a tile without a bridge, there is no AIB sector to hash.
+  for (const std::string& design : {std::string(), options({{HSSI, 1, true, "serdes_a"}})}) {
     open("", design);
     EXPECT_EQ(cvp_hash(), PATTERN_B) << design;
   }
+  // Damaged ones would give that hash too, in silence.
+  open("", options({{HSSI, 0, true, "serdes_a"}}, "\xff"));
+  EXPECT_INPUT_ERROR(cvp_hash(), "vsection OPTIONS: its data is no options record");
 }
 
 TEST_F(Hashes, CvpPrefersTheBusesOfTheFirstLinkController) {

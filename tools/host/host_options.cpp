@@ -4,6 +4,8 @@
 #include <iostream>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <CLI/Config.hpp>
@@ -13,6 +15,7 @@
 #include "gen_names.h"
 #include "gen_paths.h"
 #include "host_messages.h"
+#include "msg_check.h"
 #include "ver_sys.h"
 
 namespace {
@@ -88,6 +91,12 @@ std::string usage_error(const CLI::App& app, const CLI::ParseError& error) {
   return error.what();
 }
 
+// An assignment that check_assignment has taken: the name, and the value after the first '='.
+std::pair<std::string_view, std::string_view> split_assignment(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
 class COMMON_OPTIONS {
  public:
   explicit COMMON_OPTIONS(CLI::App& app) : m_host(app.get_name()) {
@@ -106,15 +115,23 @@ class COMMON_OPTIONS {
   void apply() const {
     msg_set_debug_level(m_debug_level);
     gen_set_device_db_fullpath(m_devices);
+    // Every value is checked before any is set, as an ini file's are.
+    for (const std::string_view setting : m_settings) {
+      const auto [name, value] = split_assignment(setting);
+      const std::string error = cfg_check_value(name, value);
+      msg_require(error.empty(), "%s", error);
+    }
     if (!m_ini_file.empty()) {
+      const std::span<const std::string_view> known = cfg_get_known_names();
       for (const std::string& name : cfg_read_ini_file(m_ini_file)) {
-        std::cerr << "Warning: " << m_ini_file << ": " << name << " is no setting of " << m_host
-                  << ", which leaves it to other tools\n";
+        std::cerr << "Warning: " << m_ini_file << ": " << gen_shown_name(name) << " is no setting of " << m_host
+                  << ", which leaves it to other tools" << gen_nearest_names(name, {known.begin(), known.end()})
+                  << '\n';
       }
     }
     for (const std::string_view setting : m_settings) {
-      const std::size_t equals = setting.find('=');
-      cfg_set_value(setting.substr(0, equals), setting.substr(equals + 1));
+      const auto [name, value] = split_assignment(setting);
+      cfg_set_value(name, value);
     }
   }
 

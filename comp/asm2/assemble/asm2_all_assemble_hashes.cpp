@@ -85,10 +85,12 @@ struct CVP_TILE {
 CVP_TILE find_cvp_tile(const DBCM_CHIP& chip) {
   CVP_TILE tile;
   chip.get_vsections()->for_each_section([&tile](const DBCM_VSECTIONS::SECTION& section) {
-    PB::OPTIONS options;
-    if (section.name != "OPTIONS" || !options.ParseFromString(section.data)) {
+    if (section.name != "OPTIONS") {
       return;
     }
+    // Taking data of another kind for no options would give the fallback hash in silence.
+    PB::OPTIONS options;
+    msg_require(options.ParseFromString(section.data), "vsection OPTIONS: its data is no options record");
     for (const PB::OPTIONS_SECTOR& option : options.sectors()) {
       if (option.sector_type() == PB::OPTIONS::HSSI && option.cvp_enable()) {
         tile = {option.x0(), option.x1(), option.fenra_type()};

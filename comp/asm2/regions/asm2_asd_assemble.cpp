@@ -8,7 +8,6 @@
 #include "cfg_sys.h"
 #include "fio_sys.h"
 #include "gen_profile.h"
-#include "gen_string.h"
 #include "regions/asm2_asd_regions.h"
 #include "regions/asm2_regions_analyzer.h"
 #include "regions/asm2_regions_bcm_assemble.h"
@@ -63,8 +62,9 @@ void ASM2_ASD_ASSEMBLE::assemble(const DBCM_CHIP& /*chip*/, const DBCM_DEVICE& d
       asd_partitions.add_revision_report(fmt::format("SEU sensitivity ID = 0x{:08X} ; {}", id, path.fullpath()));
     }
   }
-  if (const std::string count = cfg_get_value("asm2_asd_generate_test_data"); !count.empty()) {
-    regions->generate_smh_validation_data(device.get_asm2_itype_device(), asd_partitions, gen_atoi(count.c_str()));
+  if (!cfg_get_value("asm2_asd_generate_test_data").empty()) {
+    regions->generate_smh_validation_data(device.get_asm2_itype_device(), asd_partitions,
+                                          cfg_get_int_value("asm2_asd_generate_test_data", 0));
   }
 }
 
