@@ -13,11 +13,17 @@ endforeach()
 # The formatter of which each library holds a hidden copy, and its users one more.
 set_target_properties(corvane_declarations PROPERTIES EXPORT_NAME declarations)
 
+set(programs corvane_asm corvane_convert)
 install(TARGETS ${libraries} ${platform_libraries} corvane_declarations EXPORT corvane)
-install(TARGETS corvane_asm corvane_convert)
+install(TARGETS ${programs})
 install(TARGETS corvane_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvane)
 install(FILES tools/tcl_module/pkgIndex.tcl DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvane)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/${CORVANE_DEVICES_DIRECTORY}/ DESTINATION ${CORVANE_DEVICES_DIRECTORY})
+
+# Builds what the install copies and nothing more (no tests), so that a tree can be installed, or the Tcl package used
+# from the build, after a build of this target alone.
+add_custom_target(corvane_installed)
+add_dependencies(corvane_installed ${libraries} ${platform_libraries} ${programs} corvane_module corvane_sample_devices)
 
 # The declarations of the platform and each library's include/, side by side: their names do not meet.
 install(DIRECTORY h/ ziz/h/ comp/asmm/include/ comp/asm2/include/ ziz/fbgen/include/

@@ -5,14 +5,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export_sys.h"
 
 CORVANE_PLATFORM_BEGIN
 
+class FIO_OUTPUT_SET;
+
 // A binary output file that never destroys what was there: it is written beside its target and renamed by `finish`.
 // It writes through a symbolic link and keeps the permissions of the file that it replaces. A target that is no regular
-// file (a pipe, a device) is written directly. Dropped unfinished, it leaves everything as it was.
+// file (a pipe, a device) is written directly. Dropped unfinished, it leaves everything as it was. While a
+// FIO_OUTPUT_SET is open, `finish` leaves the complete file waiting in the set instead of renaming it.
+//
+// The file beside the target is named for it, ".NAME.corvane-PID-SERIAL.tmp". Such a file that a killed process left
+// behind is removed by the next output to the same target, once no process has that PID.
 class FIO_OUTPUT_FILE {
  public:
   enum class MODE { REPLACE, APPEND };
@@ -38,9 +45,15 @@ class FIO_OUTPUT_FILE {
  private:
   void open_beside_target();
   void discard();
+  static FIO_OUTPUT_SET* open_set(std::uint64_t serial);  // null unless the set of that serial is open
+  bool wait_in_set();                                     // false when no set of this file is open
+  void fail_in_set();
 
+  std::string m_path;  // as the writer gave it
   std::string m_target;
-  std::string m_temporary;                        // empty when the target itself is written
+  std::string m_temporary;  // empty when the target itself is written
+  std::uint64_t m_set = 0;  // the FIO_OUTPUT_SET that was open when the file was made, or 0
+  bool m_finished = false;
   std::optional<std::uintmax_t> m_length_before;  // of a regular file that is appended to
   // A file buffer that keeps the errno of its first failed write, which later calls may overwrite.
   class BUFFER : public std::filebuf {
@@ -67,5 +80,46 @@ class FIO_OUTPUT_FILE {
 
 // Writes a whole file in that way. Throws MSG_USER_ERROR, with the path in the text, on failure.
 void fio_write_file(const std::string& path, std::string_view content);
+
+// The files of one run, which land together after all are complete, or none of them. While a set is open, each
+// FIO_OUTPUT_FILE that is made belongs to it: `finish` leaves the complete file waiting beside its target, and `land`
+// renames them all. A file that fails, or is dropped unfinished, breaks the set; a broken set, or one dropped before
+// `land`, removes every file that waits in it. One set is open at a time, in the whole process.
+//
+// Renaming several files cannot be one step. They land in the order in which they were completed, so that what a run
+// completes last lands last: the assembler completes a SOF after its region files, and so a run killed while its files
+// land leaves either no new SOF, or the SOF of an earlier run that is older than the region files beside it.
+class FIO_OUTPUT_SET {
+ public:
+  FIO_OUTPUT_SET();
+  ~FIO_OUTPUT_SET();
+  FIO_OUTPUT_SET(const FIO_OUTPUT_SET&) = delete;
+  FIO_OUTPUT_SET& operator=(const FIO_OUTPUT_SET&) = delete;
+
+  // Closes the set. When no file of it failed, renames each waiting file onto its target and is true when all landed;
+  // else removes those that wait, and is false.
+  [[nodiscard]] bool land();
+
+  // The files as their writers named them: those that failed or were dropped, and those that `land` put in place, in
+  // order. A file that is written directly (a pipe) is in neither list once complete.
+  const std::vector<std::string>& failed() const { return m_failed; }
+  const std::vector<std::string>& landed() const { return m_landed; }
+
+ private:
+  friend class FIO_OUTPUT_FILE;
+  struct WAITING {
+    std::string path;
+    std::string target;
+    std::string temporary;
+  };
+
+  void discard();
+
+  std::uint64_t m_serial;
+  bool m_is_open = true;
+  std::vector<WAITING> m_waiting;  // in the order of completion
+  std::vector<std::string> m_failed;
+  std::vector<std::string> m_landed;
+};
 
 CORVANE_PLATFORM_END

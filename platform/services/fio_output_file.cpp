@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <filesystem>
+#include <mutex>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "msg_check.h"
@@ -12,6 +16,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr MSG_MODULE MODULE{"FIO", "h/fio_output_file"};
 
 // Where a chain of links ends, even when nothing is there yet. Empty for a loop.
 fs::path follow_links(fs::path path) {
@@ -26,12 +32,57 @@ fs::path follow_links(fs::path path) {
   return {};
 }
 
-// Makes an empty file under a name that nobody else has. Empty on failure.
-std::string create_unique_file(const fs::path& directory) {
+constexpr std::string_view TEMPORARY_MARK = ".corvane-";
+constexpr std::string_view TEMPORARY_END = ".tmp";
+// Room in a file name for the dot, the mark, a PID, a dash, a serial and the end, each number as long as it can be.
+constexpr std::size_t TEMPORARY_NAME_BYTES = 1 + TEMPORARY_MARK.size() + 10 + 1 + 10 + TEMPORARY_END.size();
+
+// The start of the name of each file that is written beside `target`: the target's name, cut so that it fits.
+std::string temporary_prefix(const fs::path& target) {
+  std::string name = target.filename().string();
+  name.resize(std::min(name.size(), std::size_t{NAME_MAX} - TEMPORARY_NAME_BYTES));
+  return '.' + name + std::string(TEMPORARY_MARK);
+}
+
+// The PID in the name of a file beside a target whose names start with `prefix`, or 0 for any other name.
+pid_t pid_of_temporary(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || !name.ends_with(TEMPORARY_END)) {
+    return 0;
+  }
+  name = name.substr(prefix.size(), name.size() - prefix.size() - TEMPORARY_END.size());
+  pid_t pid = 0;
+  unsigned serial = 0;
+  const char* end = name.data() + name.size();
+  const auto [dash, pid_error] = std::from_chars(name.data(), end, pid);
+  if (pid_error != std::errc() || pid <= 0 || dash == end || *dash != '-') {
+    return 0;
+  }
+  const auto [last, serial_error] = std::from_chars(dash + 1, end, serial);
+  return serial_error == std::errc() && last == end && dash + 1 != end ? pid : 0;
+}
+
+// Removes the files that processes now gone left beside `target`. Only regular files named for this target go, and
+// only those of a PID that no process has: a live one may be writing its file still.
+void remove_stale_temporaries(const fs::path& target) {
+  const std::string prefix = temporary_prefix(target);
+  std::error_code error;
+  for (fs::directory_iterator entry(target.parent_path(), error), end; !error && entry != end; entry.increment(error)) {
+    const pid_t pid = pid_of_temporary(entry->path().filename().string(), prefix);
+    std::error_code ignored;
+    if (pid != 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH &&
+        fs::is_regular_file(entry->symlink_status(ignored))) {
+      fs::remove(entry->path(), ignored);
+    }
+  }
+}
+
+// Makes an empty file beside `target` under a name that nobody else has. Empty on failure.
+std::string create_unique_file(const fs::path& target) {
   constexpr mode_t READ_WRITE_FOR_ALL = 0666;  // less the umask
   static std::atomic<unsigned> s_serial = 0;
+  const fs::path prefix = target.parent_path() / temporary_prefix(target);
   while (true) {
-    std::string path = directory / fmt::format(".corvane-{}-{}.tmp", getpid(), s_serial++);
+    std::string path = fmt::format("{}{}-{}{}", prefix.string(), getpid(), s_serial++, TEMPORARY_END);
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, READ_WRITE_FOR_ALL);
     if (descriptor >= 0) {
       close(descriptor);
@@ -43,10 +94,20 @@ std::string create_unique_file(const fs::path& directory) {
   }
 }
 
+// The set that is open, and the serial that the next one gets. A file made while a set is open keeps its serial, so
+// that a file that outlives its set goes on as one of no set.
+std::mutex s_set_mutex;
+FIO_OUTPUT_SET* s_open_set = nullptr;
+std::uint64_t s_next_set_serial = 1;
+
 }  // namespace
 
-FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode) : m_target(follow_links(path)) {
+FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode) : m_path(path), m_target(follow_links(path)) {
   m_stream.std::ios::rdbuf(&m_buffer);
+  {
+    const std::scoped_lock lock(s_set_mutex);
+    m_set = s_open_set != nullptr ? s_open_set->m_serial : 0;
+  }
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (m_target.empty() || path.find('\0') != path.npos) {
@@ -73,25 +134,58 @@ FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode) : m_target(
   }
 }
 
-FIO_OUTPUT_FILE::~FIO_OUTPUT_FILE() { discard(); }
+FIO_OUTPUT_FILE::~FIO_OUTPUT_FILE() {
+  if (!m_finished) {
+    fail_in_set();
+  }
+  discard();
+}
 
 bool FIO_OUTPUT_FILE::finish() {
   errno = 0;
   close();
+  m_finished = true;
   std::error_code error;
-  if (m_stream && !m_temporary.empty()) {
+  if (m_stream && !m_temporary.empty() && !wait_in_set()) {
     fs::rename(m_temporary, m_target, error);
   }
   if (!m_stream || error) {
     if (m_error == 0) {
       m_error = m_buffer.error() != 0 ? m_buffer.error() : error ? error.value() : errno;
     }
+    fail_in_set();
     discard();
     return false;
   }
   m_temporary.clear();
   m_length_before.reset();
   return true;
+}
+
+FIO_OUTPUT_SET* FIO_OUTPUT_FILE::open_set(std::uint64_t serial) {
+  return s_open_set != nullptr && s_open_set->m_serial == serial ? s_open_set : nullptr;
+}
+
+bool FIO_OUTPUT_FILE::wait_in_set() {
+  const std::scoped_lock lock(s_set_mutex);
+  FIO_OUTPUT_SET* set = open_set(m_set);
+  if (set == nullptr) {
+    return false;
+  }
+  // A target written twice in a set gets the later file.
+  std::erase_if(set->m_waiting, [&](const FIO_OUTPUT_SET::WAITING& waiting) {
+    std::error_code ignored;
+    return waiting.target == m_target && fs::remove(waiting.temporary, ignored);
+  });
+  set->m_waiting.push_back({m_path, m_target, std::exchange(m_temporary, {})});
+  return true;
+}
+
+void FIO_OUTPUT_FILE::fail_in_set() {
+  const std::scoped_lock lock(s_set_mutex);
+  if (FIO_OUTPUT_SET* set = open_set(m_set)) {
+    set->m_failed.push_back(m_path);
+  }
 }
 
 void FIO_OUTPUT_FILE::finish_or_fail(std::string_view text) {
@@ -149,7 +243,8 @@ std::string FIO_OUTPUT_FILE::failure() const {
 }
 
 void FIO_OUTPUT_FILE::open_beside_target() {
-  m_temporary = create_unique_file(fs::path(m_target).parent_path());
+  remove_stale_temporaries(m_target);
+  m_temporary = create_unique_file(m_target);
   if (!m_temporary.empty()) {
     // Opened without truncation, which on some file systems makes closing the file wait for the disk.
     open(m_temporary, std::ios::binary | std::ios::in | std::ios::out);
@@ -167,6 +262,56 @@ void FIO_OUTPUT_FILE::discard() {
     fs::resize_file(m_target, *m_length_before, ignored);
     m_length_before.reset();
   }
+}
+
+FIO_OUTPUT_SET::FIO_OUTPUT_SET() {
+  const std::scoped_lock lock(s_set_mutex);
+  MSG_ASSERT(MODULE, s_open_set == nullptr, "An output set is open already");
+  m_serial = s_next_set_serial++;
+  s_open_set = this;
+}
+
+FIO_OUTPUT_SET::~FIO_OUTPUT_SET() {
+  if (m_is_open) {
+    discard();
+  }
+}
+
+bool FIO_OUTPUT_SET::land() {
+  std::vector<WAITING> waiting;
+  {
+    const std::scoped_lock lock(s_set_mutex);
+    s_open_set = nullptr;
+    m_is_open = false;
+    if (m_failed.empty()) {
+      waiting.swap(m_waiting);
+    }
+  }
+  for (auto file = waiting.begin(); file != waiting.end(); ++file) {
+    std::error_code error;
+    fs::rename(file->temporary, file->target, error);
+    if (error) {
+      m_failed.push_back(file->path);
+      m_waiting.assign(file, waiting.end());
+      break;
+    }
+    m_landed.push_back(file->path);
+  }
+  discard();
+  return m_failed.empty();
+}
+
+void FIO_OUTPUT_SET::discard() {
+  const std::scoped_lock lock(s_set_mutex);
+  if (s_open_set == this) {
+    s_open_set = nullptr;
+  }
+  m_is_open = false;
+  for (const WAITING& file : m_waiting) {
+    std::error_code ignored;
+    fs::remove(file.temporary, ignored);
+  }
+  m_waiting.clear();
 }
 
 void fio_write_file(const std::string& path, std::string_view content) {

@@ -361,9 +361,13 @@ TEST_F(CorvaneAsm, AFailedWriteBesideTheSofSaysWhy) {
       lines.push_back(AllOf(StartsWith("Error (23734)"), HasSubstr('"' + folder.path(name) + '"')));
       lines.push_back("    Is a directory");
     }
+    // Then none of the run's files is written, the SOF neither.
+    lines.push_back("Error: " + folder.path("top.sof") + " was not written, nor any file beside it, as " +
+                    folder.path(blocked.front()) + " could not be");
     const PROGRAM_RESULT result = run_host("corvane_asm", {source_path(example), "-o", folder.path("top.sof")});
     EXPECT_EQ(result.status, 1) << example;
     EXPECT_THAT(lines_of(result.err), ElementsAreArray(lines)) << example;
+    EXPECT_THAT(folder.list(), ::testing::UnorderedElementsAreArray(blocked)) << example;
   }
 }
 

@@ -1,11 +1,15 @@
 // The flow that users of partial reconfiguration and ASD live by, through the program.
 
+#include <optional>
+
 #include "fio_sys.h"
 #include "test_support.h"
 
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -44,6 +48,76 @@ TEST_F(RegionsFlow, ANewPersonaPassesAndAChangedStaticBitFails) {
                     HasSubstr("original value: 0, current value: 1")));
   EXPECT_FALSE(exists("broken/top.static.msf"));
   EXPECT_FALSE(exists("broken/blinky.pmsf"));
+  // Its SOF is written all the same, and said to be no persona.
+  EXPECT_TRUE(exists("broken/top.sof"));
+  EXPECT_THAT(lines_of(broken.err), Contains("Warning: " + m_folder.path("broken/top.sof") +
+                                             " was written, but not its region files: it is no persona of the base "
+                                             "revision"));
+  EXPECT_THAT(base.err + blink.err, Not(HasSubstr("Warning")));
+  for (const auto& [name, content] : m_folder.contents()) {
+    EXPECT_THAT(name, Not(HasSubstr(".tmp")));
+  }
+}
+
+// The SOF and the region files of a run land together, or none of them: a region file that cannot be written leaves
+// every file as it was, those of an earlier run too.
+TEST_F(RegionsFlow, ARunThatCannotWriteARegionFileWritesNoFile) {
+  const std::string design = m_folder.write("base.design", read_file(source_path("examples/pr/base.design")));
+  const auto run = [&](const char* folder) {
+    return run_host("corvane_asm", {design, "-o", m_folder.path(std::string(folder) + "/top.sof")});
+  };
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("full"));
+  ASSERT_EQ(run("full").status, 0);
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("taken"));
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("taken/blinky.pmsf"));
+  // The PMSF is the largest of the files: a limit between it and the others stands for a disk that fills up.
+  constexpr std::size_t ROOM_BUT_FOR_THE_PMSF = 100'000;
+  const std::map<std::string, std::string> before = m_folder.contents();
+
+  const struct {
+    const char* folder;
+    const char* reason;
+  } cases[]{{"full", "File too large"}, {"taken", "Is a directory"}};
+  for (const auto& [folder, reason] : cases) {
+    const PROGRAM_RESULT result = [&] {
+      const std::optional<SCOPED_FILE_SIZE_LIMIT> limit =
+          std::string_view(folder) == "full" ? std::make_optional<SCOPED_FILE_SIZE_LIMIT>(ROOM_BUT_FOR_THE_PMSF)
+                                             : std::nullopt;
+      return run(folder);
+    }();
+    const std::string sof = m_folder.path(std::string(folder) + "/top.sof");
+    const std::string pmsf = m_folder.path(std::string(folder) + "/blinky.pmsf");
+    EXPECT_EQ(result.status, 1) << folder;
+    EXPECT_EQ(result.out, "") << folder;
+    EXPECT_THAT(
+        lines_of(result.err),
+        ElementsAre(HasSubstr("Failed to write in file \"" + pmsf + '"'), HasSubstr(reason),
+                    "Error: " + sof + " was not written, nor any file beside it, as " + pmsf + " could not be"));
+    EXPECT_TRUE(m_folder.contents() == before) << folder;
+  }
+}
+
+// A run that was killed leaves the files that it was writing; the next run to write the same files removes them, and
+// no other file.
+TEST_F(RegionsFlow, ARunRemovesTheFilesThatAKilledRunLeftOfItsOwnFiles) {
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("base"));
+  const int ended = ended_process_id();
+  const std::string left[]{".top.sof", ".top.static.msf", ".blinky.pmsf"};
+  for (const std::string& name : left) {
+    m_folder.write(msg_text("base/%s.corvane-%d-0.tmp", name, ended), "left by a killed run");
+  }
+  const std::string others[]{msg_text("base/.notes.corvane-%d-0.tmp", ended),
+                             msg_text("base/.corvane-%d-0.tmp", ended)};
+  for (const std::string& name : others) {
+    m_folder.write(name, "not ours");
+  }
+  ASSERT_EQ(assemble("base").status, 0);
+  std::vector<std::string> names;
+  for (const auto& [name, content] : m_folder.contents()) {
+    names.push_back(name);
+  }
+  EXPECT_THAT(names, ElementsAre("base.design", others[1], others[0], "base/blinky.pmsf", "base/top.sof",
+                                 "base/top.static.msf"));
 }
 
 TEST_F(RegionsFlow, AnAsdDesignWritesItsSensitivityMap) {

@@ -1,7 +1,11 @@
+#include <climits>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include <google/protobuf/type.pb.h>
+#include <unistd.h>
 
 #include "cvtl_zstream.h"
 #include "fio_output_file.h"
@@ -114,6 +118,108 @@ TEST(OutputFile, WritesOtherTargetsDirectly) {
   for (const auto& [path, reason] : failures) {
     EXPECT_INPUT_ERROR(fio_write_file(path, "text"), path + ": cannot write the file: " + reason) << path;
   }
+}
+
+// What a writer does with its file: finish it, or drop it.
+void write_file(const std::string& path, std::string_view content) {
+  FIO_OUTPUT_FILE file(path);
+  file.stream() << content;
+  EXPECT_TRUE(file.finish()) << path << ": " << file.failure();
+}
+
+TEST(OutputSet, LandsItsFilesTogetherInTheOrderInWhichTheyWereCompleted) {
+  const TEMP_FOLDER folder;
+  folder.write("b", "old b");
+  FIO_OUTPUT_SET files;
+  write_file(folder.path("a"), "new a");
+  {
+    CVTL_ZOFSTREAM gzip(folder.path("c.gz"));
+    gzip << "new c";
+    ASSERT_TRUE(gzip.close());
+  }
+  write_file(folder.path("b"), "new b");
+  EXPECT_EQ(read_file(folder.path("b")), "old b");
+  EXPECT_EQ(folder.list().size(), 4) << "b and a file waiting beside each target";
+
+  ASSERT_TRUE(files.land());
+  EXPECT_THAT(files.landed(), ElementsAre(folder.path("a"), folder.path("c.gz"), folder.path("b")));
+  EXPECT_THAT(folder.list(), ElementsAre("a", "b", "c.gz"));
+  EXPECT_EQ(read_file(folder.path("b")), "new b");
+  EXPECT_EQ(run_program({"gzip", "-dc", folder.path("c.gz")}).out, "new c");
+
+  // A file made once the set has landed is on its own again.
+  write_file(folder.path("a"), "newer a");
+  EXPECT_EQ(read_file(folder.path("a")), "newer a");
+}
+
+TEST(OutputSet, LandsNoFileWhenOneFailsOrIsDropped) {
+  const TEMP_FOLDER folder;
+  folder.write("old", "old");
+  fs::create_directory(folder.path("folder"));
+  const std::map<std::string, std::string> before = folder.contents();
+  const std::pair<const char*, std::function<void(const std::string&)>> failures[]{
+      {"folder", [](const std::string& path) { EXPECT_FALSE(FIO_OUTPUT_FILE(path).finish()); }},
+      {"too large",
+       [](const std::string& path) {
+         const SCOPED_FILE_SIZE_LIMIT limit(10);
+         FIO_OUTPUT_FILE file(path);
+         file.stream() << "more than there is room for";
+         EXPECT_FALSE(file.finish());
+       }},
+      {"dropped", [](const std::string& path) { FIO_OUTPUT_FILE(path).stream() << "dropped" << std::flush; }},
+  };
+  for (const auto& [name, fail] : failures) {
+    FIO_OUTPUT_SET files;
+    write_file(folder.path("old"), "new");
+    write_file(folder.path("new"), "new");
+    fail(folder.path(name));
+    EXPECT_FALSE(files.land()) << name;
+    EXPECT_THAT(files.failed(), ElementsAre(folder.path(name)));
+    EXPECT_THAT(files.landed(), ElementsAre());
+    EXPECT_TRUE(folder.contents() == before) << name;
+  }
+  {
+    FIO_OUTPUT_SET dropped;
+    write_file(folder.path("old"), "new");
+  }
+  EXPECT_TRUE(folder.contents() == before);
+}
+
+TEST(OutputFile, RemovesOnlyTheStaleTemporariesOfItsOwnTarget) {
+  const TEMP_FOLDER folder;
+  const int ended = ended_process_id();
+  // A name as long as a file's can be: the temporary's name holds it cut to 220 bytes, so that the whole fits.
+  const std::string long_name(NAME_MAX, 'x');
+  const std::string stale[]{
+      fmt::format(".top.sof.corvane-{}-0.tmp", ended),
+      fmt::format(".top.sof.corvane-{}-17.tmp", ended),
+      fmt::format(".{}.corvane-{}-0.tmp", long_name.substr(0, 220), ended),
+  };
+  const std::string kept[]{
+      "top.sof.corvane-1-0.tmp",                             // not hidden
+      fmt::format(".top.sof.corvane-{}-0.tmp", getpid()),    // this process, which is alive
+      ".top.sof.corvane-1-0.tmp",                            // a live process
+      fmt::format(".top.sof.corvane-{}-0.tmp.kept", ended),  // another name
+      fmt::format(".top.sof.corvane-{}-.tmp", ended),        // no serial
+      fmt::format(".top.sof.corvane-{}-0x.tmp", ended),      // no number
+      fmt::format(".other.sof.corvane-{}-0.tmp", ended),     // another target
+      fmt::format(".corvane-{}-0.tmp", ended),               // no target
+      fmt::format(".op.sof.corvane-{}-0.tmp", ended),        // the end of the target's name
+  };
+  for (const std::string& name : stale) {
+    folder.write(name, "stale");
+  }
+  for (const std::string& name : kept) {
+    folder.write(name, "kept");
+  }
+  fs::create_symlink(folder.path("top.sof"), folder.path(fmt::format(".top.sof.corvane-{}-1.tmp", ended)));
+
+  write_file(folder.path("top.sof"), "sof");
+  write_file(folder.path(long_name), "long");
+  std::vector<std::string> expected(std::begin(kept), std::end(kept));
+  expected.insert(expected.end(), {fmt::format(".top.sof.corvane-{}-1.tmp", ended), "top.sof", long_name});
+  std::ranges::sort(expected);
+  EXPECT_EQ(folder.list(), expected);
 }
 
 // Small and large pieces take different ways through the streams.

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,18 @@ PROGRAM_RESULT run_program(const std::vector<std::string>& arguments) {
 PROGRAM_RESULT run_host(const std::string& host, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), build_path("bin/" + host));
   return run_program(arguments);
+}
+
+int ended_process_id() {
+  std::string word = "true";
+  std::array<char*, 2> argv{word.data(), nullptr};
+  pid_t child = 0;
+  int status = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+      waitpid(child, &status, 0) != child) {
+    throw std::runtime_error("The test cannot run true");
+  }
+  return child;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

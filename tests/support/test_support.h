@@ -50,6 +50,9 @@ PROGRAM_RESULT run_program(const std::vector<std::string>& arguments);
 // Runs a host of the build tree ("corvane_asm") with these arguments.
 PROGRAM_RESULT run_host(const std::string& host, std::vector<std::string> arguments);
 
+// The PID of a process that has ended: one that was started, and waited for, here.
+int ended_process_id();
+
 // The lines of a program's output, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
 

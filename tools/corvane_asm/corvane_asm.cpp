@@ -6,6 +6,7 @@
 #include <CLI/Formatter.hpp>
 
 #include "asm2_iscripting0.h"
+#include "fio_output_file.h"
 #include "gen_names.h"
 #include "host_files.h"
 #include "host_options.h"
@@ -31,8 +32,10 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
   host_refuse_files_beside_a_stream(sof_path, {outputs.begin() + 1, outputs.end()});
 
   ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
+  FIO_OUTPUT_SET files;  // the SOF and its region files land together
   scripting.open_project(project);
   scripting.cleanup();  // the image refers to the project
+  project.land_output_files(files);
 
   // A region's name, and the files named after it, come from the design: what a terminal would act on is escaped.
   for (const HOST_PROJECT::DIGEST& digest : project.get_digests()) {

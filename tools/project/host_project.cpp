@@ -1,10 +1,14 @@
 #include "host_project.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 #include "acf_sys.h"
 #include "asm2_ipartitions.h"
 #include "asm2_iroute_info.h"
+#include "fio_output_file.h"
+#include "gen_names.h"
 #include "gen_string.h"
 #include "msg_check.h"
 
@@ -76,6 +80,27 @@ std::vector<std::string> HOST_PROJECT::get_output_files() const {
   const std::vector<std::string> written = region_files().m_written;
   files.insert(files.end(), written.begin(), written.end());
   return files;
+}
+
+void HOST_PROJECT::land_output_files(FIO_OUTPUT_SET& files) const {
+  const std::vector<std::string> outputs = get_output_files();
+  if (!files.land()) {
+    const std::string first = outputs.empty() ? files.failed().front() : outputs.front();
+    msg_fail("%s was not written, nor any file beside it, as %s could not be", first, files.failed().front());
+  }
+  // Not every region has every kind of file, so only a SOF with none of them lacks its region files.
+  const auto landed = [&](const std::string& path) {
+    const std::filesystem::path normal = std::filesystem::absolute(path).lexically_normal();
+    return std::ranges::any_of(files.landed(), [&](const std::string& file) {
+      return std::filesystem::absolute(file).lexically_normal() == normal;
+    });
+  };
+  if (m_sof_path && outputs.size() > 1 && landed(*m_sof_path) &&
+      std::none_of(outputs.begin() + 1, outputs.end(), landed)) {
+    const bool is_persona = !region_files().m_read.empty();
+    std::cerr << "Warning: " << gen_shown_text(*m_sof_path) << " was written, but not its region files"
+              << (is_persona ? ": it is no persona of the base revision" : "") << '\n';
+  }
 }
 
 // Of both kinds of partition.

@@ -12,6 +12,7 @@
 #include "dev_sys.h"
 
 class DYGR_DIE_INFO;
+class FIO_OUTPUT_SET;
 
 // The newest project is the current one of the process: its part is the device manager's current device, and its
 // assignments and its bundle are the ones that vantor finds. It must outlive the images that are made for it.
@@ -41,6 +42,11 @@ class HOST_PROJECT final : public ASM2_IPROJECT, private ASM2_IENCRYPTED_IP_INFO
   std::vector<std::string> get_input_files() const;
   // The files that an assembly writes: the SOF, and the region files beside it.
   std::vector<std::string> get_output_files() const;
+
+  // Lands the files that an assembly left waiting in `files`: all of them, or none when one failed, which throws
+  // MSG_USER_ERROR. An assembly that fails still writes its SOF, but not its region files; a SOF that lands without
+  // them gets one warning, as it is no revision of the design's regions.
+  void land_output_files(FIO_OUTPUT_SET& files) const;
 
   const char* get_part_name() const override { return m_design.get_part_name().c_str(); }
   const DBCM_CHIP& get_dbcm_chip() const override { return m_design.get_chip(); }
