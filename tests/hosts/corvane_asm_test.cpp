@@ -454,7 +454,21 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{design, "-o", m_sof, "--set", "asm_max_thread=1"},
        "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
       {{design, "-o", m_sof, "--debug", "5"}, "--debug: Value 5 not in range 0 to 4"},
+      {{design, "-o", m_sof, "--debug", "abc"}, "--debug: abc is no number; give a level from 0 to 4"},
+      {{design, "-o", m_sof, "-o", m_sof}, "--output was given 2 times; give it once: --output OUT.sof"},
+      {{design, "-o", "--help"},
+       "--output needs a value: OUT.sof; --help is an option (a path that begins with \"-\" is given as ./--help)"},
+      {{design, "--ini", "--set", "asm_max_threads=1", "-o", m_sof}, "--ini needs a value: FILE; --set is an option"},
+      // The two roads, assembly and Tcl, mixed.
+      {{design, "--script", "x.tcl"}, "Tcl takes no DESIGN; give the design of its project commands as --project FILE"},
+      {{"--script", "x.tcl", "--output", m_sof}, "Tcl takes no --output; a script writes its SOF itself"},
+      {{"--project", design, "-o", m_sof},
+       "--output needs DESIGN; to assemble the design of --project, give it as DESIGN -o OUT.sof"},
+      {{design, "--project", design, "-o", m_sof}, "--project is the design of --script or --run"},
+      {{"-o", m_sof}, "--output needs DESIGN: corvane_asm DESIGN -o OUT.sof"},
   };
+  // A value taken for a path would be written here, in the folder that must hold the design alone.
+  const SCOPED_WORKING_DIRECTORY inside(m_folder.path());
   expect_refused_before_any_work("corvane_asm", cases, m_folder, "top.sof", {"top.design"}, "--devices DIR");
 }
 

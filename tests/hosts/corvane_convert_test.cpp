@@ -1755,7 +1755,17 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{sof, "-o", m_output, "--region"}, "--region needs a value: PMSF"},
       {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
        "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
+      // A value that begins with "-" is an option that the value is missing before.
+      {{sof, "-o", "--no-codebook"},
+       "--output needs a value: OUT; --no-codebook is an option (a path that begins with \"-\" is given as "
+       "./--no-codebook)"},
+      {{sof, "-o", m_output, "--region", "--digest", "sha256"}, "--region needs a value: PMSF; --digest is an option"},
+      {{sof, "-o", m_output, "--digest", "-x"}, "--digest needs a value: sha256|sha384; -x is an option"},
+      {{sof, "-o", m_output, "-o", m_output}, "--output was given 2 times; give it once: --output OUT"},
+      {{sof, "-o", m_output, "--debug", "abc"}, "--debug: abc is no number; give a level from 0 to 4"},
   };
+  // A value taken for a path would be written here, in the folder that must stay empty.
+  const SCOPED_WORKING_DIRECTORY inside(m_folder.path());
   expect_refused_before_any_work("corvane_convert", cases, m_folder, "example.rbf", {},
                                  "--prediction off|rows|targeted");
 }
