@@ -430,6 +430,17 @@ TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
   EXPECT_TRUE(received == expected);
 }
 
+TEST_F(CorvaneAsm, AStandardOutputHoldsTheSofAlone) {
+  const std::string design = m_folder.write("top.design", read_file(source_path("examples/orvik.design")));
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_sof}).status, 0);
+  const ARGUMENTS words{"/bin/sh", "-c", "\"$0\" \"$1\" -o /dev/stdout | cat", build_path("bin/corvane_asm"), design};
+  const PROGRAM_RESULT piped = run_program(words);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == read_file(m_sof));
+  EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith("CVP hash: "), StartsWith("IO hash: "),
+                                               StartsWith("HPIO hash: "), StartsWith("CRAM hash: ")));
+}
+
 TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
   const PROGRAM_RESULT result = assemble("part: 'OV7A1' project { acr_configuration_file: 'missing.xml' }");
   EXPECT_EQ(result.status, 1);

@@ -1770,6 +1770,35 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
                                  "--prediction off|rows|targeted");
 }
 
+// A shell runs the host, so that its standard output can be a pipe, a full device or closed.
+PROGRAM_RESULT run_in_shell(const std::string& host, const ARGUMENTS& arguments, const std::string& redirection) {
+  ARGUMENTS words{"/bin/sh", "-c", "\"$0\" \"$@\" " + redirection, build_path("bin/" + host)};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return run_program(words);
+}
+
+TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsTheRun) {
+  ASSERT_EQ(convert(example_sof()).status, 0);
+  const std::string bitstream = read_file(m_output);
+  const PROGRAM_RESULT piped = run_in_shell("corvane_convert", {example_sof(), "-o", "/dev/stdout"}, "| cat");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == bitstream);
+  EXPECT_THAT(lines_of(piped.err),
+              ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 122880 bytes", StartsWith("root digest: ")));
+
+  const std::pair<const char*, const char*> lost[]{{">/dev/full", "No space left on device"},
+                                                   {">&-", "standard output is closed"}};
+  for (const auto& [redirection, reason] : lost) {
+    const std::string output = m_folder.path("lost.rbf");
+    const PROGRAM_RESULT result = run_in_shell("corvane_convert", {example_sof(), "-o", output}, redirection);
+    EXPECT_EQ(result.status, 1) << redirection;
+    EXPECT_THAT(lines_of(result.err),
+                ElementsAre(std::string("Error: The report cannot be written to standard output: ") + reason));
+    // The bitstream is whole, and not one byte of the report went into it.
+    EXPECT_TRUE(read_file(output) == bitstream) << redirection;
+  }
+}
+
 TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
   ASSERT_EQ(convert(example_sof()).status, 0);
   const std::string plain = read_file(m_output);

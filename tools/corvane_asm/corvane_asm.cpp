@@ -29,6 +29,7 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
   host_require_output_folders(outputs);
   // The mask files and sensitivity maps follow the SOF, which comes first.
   host_refuse_files_beside_a_stream(sof_path, {outputs.begin() + 1, outputs.end()});
+  host_keep_standard_output_for(outputs);
 
   ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
   scripting.open_project(project);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -86,6 +87,18 @@ void host_refuse_files_beside_a_stream(const std::string& output, const std::vec
   if (!beside.empty() && !is_regular_or_absent(output)) {
     msg_fail("The output %s is no regular file, and %s would be written beside it; give a file in a folder", output,
              beside.front());
+  }
+}
+
+void host_keep_standard_output_for(const std::vector<std::string>& outputs) {
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0) {
+    return;
+  }
+  const std::pair standard_output{status.st_dev, status.st_ino};
+  if (std::ranges::any_of(outputs, [&](const std::string& output) { return identity_of(output) == standard_output; })) {
+    std::cout.flush();
+    std::cout.rdbuf(std::cerr.rdbuf());
   }
 }
 

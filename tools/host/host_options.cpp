@@ -196,6 +196,7 @@ class COMMON_OPTIONS {
 }  // namespace
 
 int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work) {
+  const bool report_open = host_hold_standard_streams();
   COMMON_OPTIONS options(app);
   refuse_options_as_values(app);
   try {
@@ -218,6 +219,11 @@ int host_main(CLI::App& app, int argc, const char* const* argv, const std::funct
     work();
   } catch (const std::exception& error) {
     printer.print_thrown_error(error.what());
+    return FAILURE;
+  }
+  // The report holds what the run found, as the root digest: one that is lost fails the run.
+  if (const std::string failure = host_finish_report(report_open); !failure.empty()) {
+    printer.print_thrown_error("The report cannot be written to standard output: " + failure);
     return FAILURE;
   }
   return msg_was_error_posted() ? FAILURE : SUCCESS;
