@@ -12,7 +12,8 @@ CORVANE_PLATFORM_BEGIN
 
 // A binary output file that never destroys what was there: it is written beside its target and renamed by `finish`.
 // It writes through a symbolic link and keeps the permissions of the file that it replaces. A target that is no regular
-// file (a pipe, a device) is written directly. Dropped unfinished, it leaves everything as it was.
+// file (a pipe, a device) is written directly. Dropped unfinished, it leaves everything as it was. A target that is one
+// of FIO_INPUTS is refused, at the open and again before it is replaced.
 class FIO_OUTPUT_FILE {
  public:
   enum class MODE { REPLACE, APPEND };
@@ -63,6 +64,7 @@ class FIO_OUTPUT_FILE {
   BUFFER m_buffer;
   std::ofstream m_stream;  // writes to m_buffer, in place of a buffer of its own
   int m_error = 0;         // the errno of a failure to open, close or rename
+  std::string m_input;     // the input that the target is, which refuses it
 };
 
 // Writes a whole file in that way. Throws MSG_USER_ERROR, with the path in the text, on failure.

@@ -63,4 +63,20 @@ class FIO_FILE_SYSTEM {
   static std::FILE* fopen(const FIO_PATH& path, const char* mode) { return fopen(path.fullpath(), mode); }
 };
 
+// The inputs of this process: the files that it has read, and those that a host names before it reads them. They are
+// kept by device and inode, so that an output is compared with them whatever path names it, through a link too. Whoever
+// opens a file for reading notes it; FIO_OUTPUT_FILE refuses to replace one. Safe to call from any thread.
+class FIO_INPUTS {
+ public:
+  // A file that is not there is not noted: it cannot be destroyed.
+  static void note(const std::string& path);
+
+  // The path under which the file that `path` names was noted, or empty when it is none of the inputs.
+  static std::string noted_as(const std::string& path);
+
+  // Why an output that is the input `input` is refused: "the same file as the input ..., which writing it would
+  // destroy".
+  static std::string refusal(const std::string& input);
+};
+
 CORVANE_PLATFORM_END

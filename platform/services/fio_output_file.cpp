@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "fio_sys.h"
 #include "msg_check.h"
 
 namespace fs = std::filesystem;
@@ -45,10 +46,15 @@ std::string create_unique_file(const fs::path& directory) {
 
 }  // namespace
 
-FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode) : m_target(follow_links(path)) {
+FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode)
+    : m_target(follow_links(path)), m_input(FIO_INPUTS::noted_as(path)) {
   m_stream.std::ios::rdbuf(&m_buffer);
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
+  if (!m_input.empty()) {
+    m_stream.setstate(std::ios::failbit);
+    return;
+  }
   if (m_target.empty() || path.find('\0') != path.npos) {
     m_target.clear();
   } else if (!fs::exists(status)) {
@@ -79,10 +85,14 @@ bool FIO_OUTPUT_FILE::finish() {
   errno = 0;
   close();
   std::error_code error;
-  if (m_stream && !m_temporary.empty()) {
+  // An input that the run read after the open.
+  if (m_input.empty() && !m_target.empty()) {
+    m_input = FIO_INPUTS::noted_as(m_target);
+  }
+  if (m_stream && m_input.empty() && !m_temporary.empty()) {
     fs::rename(m_temporary, m_target, error);
   }
-  if (!m_stream || error) {
+  if (!m_stream || !m_input.empty() || error) {
     if (m_error == 0) {
       m_error = m_buffer.error() != 0 ? m_buffer.error() : error ? error.value() : errno;
     }
@@ -144,6 +154,9 @@ void FIO_OUTPUT_FILE::BUFFER::note_failure() {
 
 std::string FIO_OUTPUT_FILE::failure() const {
   constexpr const char* UNKNOWN = "the system gave no reason";
+  if (!m_input.empty()) {
+    return "it is " + FIO_INPUTS::refusal(m_input);
+  }
   const int error = m_error != 0 ? m_error : m_buffer.error();
   return error != 0 ? std::generic_category().message(error) : UNKNOWN;
 }

@@ -2,7 +2,15 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <utility>
+
+#include <sys/stat.h>
+
+#include "msg_check.h"
 
 FIO_PATH::FIO_PATH(std::string_view text) {
   const std::size_t name_begin = text.rfind('/') + 1;  // npos + 1 is 0
@@ -49,4 +57,58 @@ std::string FIO_FILE_SYSTEM::open_failure() {
   return "The file cannot be opened: " + std::generic_category().message(errno) + '.';
 }
 
-std::FILE* FIO_FILE_SYSTEM::fopen(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* FIO_FILE_SYSTEM::fopen(const std::string& path, const char* mode) {
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (file != nullptr && mode[0] == 'r') {
+    FIO_INPUTS::note(path);
+  }
+  return file;
+}
+
+namespace {
+
+using FILE_IDENTITY = std::pair<dev_t, ino_t>;
+
+std::optional<FILE_IDENTITY> identity_of(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return FILE_IDENTITY{status.st_dev, status.st_ino};
+}
+
+// The first path under which each input was noted.
+struct NOTED_INPUTS {
+  std::mutex m_lock;
+  std::map<FILE_IDENTITY, std::string> m_paths;
+};
+
+NOTED_INPUTS& noted_inputs() {
+  static NOTED_INPUTS s_inputs;
+  return s_inputs;
+}
+
+}  // namespace
+
+void FIO_INPUTS::note(const std::string& path) {
+  if (const std::optional<FILE_IDENTITY> identity = identity_of(path)) {
+    NOTED_INPUTS& inputs = noted_inputs();
+    const std::scoped_lock lock(inputs.m_lock);
+    inputs.m_paths.try_emplace(*identity, path);
+  }
+}
+
+std::string FIO_INPUTS::noted_as(const std::string& path) {
+  const std::optional<FILE_IDENTITY> identity = identity_of(path);
+  if (!identity) {
+    return "";
+  }
+  NOTED_INPUTS& inputs = noted_inputs();
+  const std::scoped_lock lock(inputs.m_lock);
+  const auto found = inputs.m_paths.find(*identity);
+  return found == inputs.m_paths.end() ? "" : found->second;
+}
+
+std::string FIO_INPUTS::refusal(const std::string& input) {
+  return msg_text("the same file as the input %s, which writing it would destroy; give another output path", input);
+}

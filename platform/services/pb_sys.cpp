@@ -13,6 +13,7 @@
 
 #include "cvtl_zstream.h"
 #include "fio_output_file.h"
+#include "fio_sys.h"
 #include "gen_string.h"
 #include "msg_check.h"
 
@@ -116,6 +117,7 @@ bool parse(std::string_view bytes, const std::string& name, protobuf::Message& m
 std::string read_bytes(const std::string& path) {
   CVTL_ZIFSTREAM file(path);
   msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
+  FIO_INPUTS::note(path);
   std::string bytes = cvtl_read_all(file);
   msg_require(!file.bad(), "%s: cannot read the file", path);
   return bytes;

@@ -413,6 +413,38 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   }
 }
 
+// The device files and the script that a run reads are its inputs too. Those that it reads before the work are refused
+// before it; the others by the writer, in the place of the write.
+TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
+  const std::string design = m_folder.write("top.design", read_file(source_path("examples/orvik.design")));
+  const std::string devices = m_folder.path("devs");
+  std::filesystem::copy(sample_devices_directory(), devices, std::filesystem::copy_options::recursive);
+  const std::string catalogue = devices + "/parts.catalogue";
+  const std::string database = devices + "/14nm/ov7/ov7_asmm.ddb";
+  for (const std::string& input : {catalogue, database}) {
+    expect_host_refuses("corvane_asm", {design, "--devices", devices, "-o", input},
+                        "The output " + input + " is the same file as the input " + input, m_folder);
+  }
+
+  const std::map<std::string, std::string> before = m_folder.contents();
+  const std::string format = devices + "/14nm/ov7/sof_meta.pb";
+  const PROGRAM_RESULT over_format = run_host("corvane_asm", {design, "--devices", devices, "-o", format});
+  EXPECT_EQ(over_format.status, 1);
+  EXPECT_THAT(lines_of(over_format.err), ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(format)),
+                                                     "    it is the same file as the input " + format +
+                                                         ", which writing it would destroy; give another output path"));
+  EXPECT_TRUE(m_folder.contents() == before);
+
+  const std::string script = m_folder.write(
+      "edit.tcl", "set image [open_sof " + m_folder.path("example.sof") + "]\nwrite_sof $image [info script]\n");
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_folder.path("example.sof")}).status, 0);
+  const std::map<std::string, std::string> with_sof = m_folder.contents();
+  const PROGRAM_RESULT over_script = run_host("corvane_asm", {"--script", script});
+  EXPECT_EQ(over_script.status, 1);
+  EXPECT_THAT(over_script.err, HasSubstr("it is the same file as the input " + script));
+  EXPECT_TRUE(m_folder.contents() == with_sof);
+}
+
 TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
   const std::string design = m_folder.write("top.design", read_file(source_path("examples/orvik.design")));
   ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_sof}).status, 0);

@@ -1646,6 +1646,16 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   const std::string ini = m_folder.write("settings.ini", "");
   std::filesystem::create_symlink("r6.sof", m_folder.path("link.sof"));
   std::filesystem::create_hard_link(sof, m_folder.path("hard.sof"));
+  // The device files that the conversion reads are its inputs too.
+  const std::string devices = m_folder.path("devs");
+  std::filesystem::copy(sample_devices_directory(), devices, std::filesystem::copy_options::recursive);
+  const auto device_file = [&](const std::string& name) {
+    return ARGUMENTS{sof, "--devices", devices, "--region", pmsf, "-o", devices + '/' + name};
+  };
+  const auto over_device_file = [&](const std::string& name) {
+    return "Cannot write the bitstream to " + devices + '/' + name + ": it is the same file as the input " + devices +
+           '/' + name + ", which writing it would destroy";
+  };
   const std::string region = "--region";
   struct CASE {
     ARGUMENTS arguments;
@@ -1663,6 +1673,10 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{sof, "-o", m_folder.path("no/such.rbf")},
        "The folder " + m_folder.path("no") + " of the output " + m_folder.path("no/such.rbf") + " does not exist"},
       {{sof, "-o", sof + "/under.rbf"}, sof + " is no folder, so the output " + sof + "/under.rbf cannot be written"},
+      {device_file("parts.catalogue"), over_device_file("parts.catalogue")},
+      {device_file("14nm/ov7/orvik_family_npcf"), over_device_file("14nm/ov7/orvik_family_npcf")},
+      {device_file("14nm/ov7/sof_meta.pb"), over_device_file("14nm/ov7/sof_meta.pb")},
+      {device_file("14nm/ov7/pmsf_meta.pb"), over_device_file("14nm/ov7/pmsf_meta.pb")},
   };
   for (const CASE& refused : cases) {
     expect_host_refuses("corvane_convert", refused.arguments, refused.error, m_folder);

@@ -6,6 +6,7 @@
 #include <CLI/Formatter.hpp>
 
 #include "asm2_iscripting0.h"
+#include "fio_sys.h"
 #include "gen_names.h"
 #include "host_files.h"
 #include "host_options.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = take_tcl_arguments(words);
   return host_main(app, static_cast<int>(words.size()), words.data(), [&] {
     if (script) {
+      // Tcl reads the script itself; a write over it would destroy it.
+      FIO_INPUTS::note(*script);
       HOST_SHELL(project).run_script(*script, arguments);
     } else if (command) {
       HOST_SHELL shell(project);

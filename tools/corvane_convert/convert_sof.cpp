@@ -38,6 +38,7 @@ std::string read_text(const std::string& path) {
   std::ostringstream content;
   content << file.rdbuf();
   msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s", path);
+  FIO_INPUTS::note(path);
   return std::move(content).str();
 }
 

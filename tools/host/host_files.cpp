@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fio_sys.h"
 #include "msg_check.h"
 
 namespace fs = std::filesystem;
@@ -57,15 +58,12 @@ std::vector<std::string> host_common_inputs(const CLI::App& app) {
 }
 
 void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    FIO_INPUTS::note(input);
+  }
   for (const std::string& output : outputs) {
-    const auto written = identity_of(output);
-    for (const std::string& input : inputs) {
-      if (written && identity_of(input) == written) {
-        msg_fail(
-            "The output %s is the same file as the input %s, which writing it would destroy; give another output "
-            "path",
-            output, input);
-      }
+    if (const std::string input = FIO_INPUTS::noted_as(output); !input.empty()) {
+      msg_fail("The output %s is %s", output, FIO_INPUTS::refusal(input));
     }
   }
 }

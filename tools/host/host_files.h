@@ -14,8 +14,10 @@ class App;
 // The files that the common options read: the ini file, when one is given.
 std::vector<std::string> host_common_inputs(const CLI::App& app);
 
-// Throws MSG_USER_ERROR, naming both paths, when an output is the same file as an input: compared as files (device and
-// inode), so that a link or another spelling of the path is caught. An input that does not exist is left to the reader.
+// Notes the inputs in FIO_INPUTS, with the files that the run has read so far, and throws MSG_USER_ERROR, naming both
+// paths, when an output is the same file as one of them: compared as files (device and inode), so that a link or
+// another spelling of the path is caught. An input that does not exist is left to the reader. The device files that the
+// run reads later are refused by the writer of the output.
 void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 
 // Throws MSG_USER_ERROR, naming the folder once, when the folder of an output does not exist or is no folder.
