@@ -68,6 +68,10 @@ class FIO_FILE_SYSTEM {
 // opens a file for reading notes it; FIO_OUTPUT_FILE refuses to replace one. Safe to call from any thread.
 class FIO_INPUTS {
  public:
+  // The inputs are kept only in a run of a host, which calls this before the run reads anything. Elsewhere (a Tcl
+  // shell, a test) one process makes, reads and makes anew the same file, and nothing is kept.
+  static void keep();
+
   // A file that is not there is not noted: it cannot be destroyed.
   static void note(const std::string& path);
 

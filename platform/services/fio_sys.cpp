@@ -1,5 +1,6 @@
 #include "fio_sys.h"
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -79,6 +80,7 @@ std::optional<FILE_IDENTITY> identity_of(const std::string& path) {
 
 // The first path under which each input was noted.
 struct NOTED_INPUTS {
+  std::atomic<bool> m_kept = false;
   std::mutex m_lock;
   std::map<FILE_IDENTITY, std::string> m_paths;
 };
@@ -90,20 +92,25 @@ NOTED_INPUTS& noted_inputs() {
 
 }  // namespace
 
+void FIO_INPUTS::keep() { noted_inputs().m_kept = true; }
+
 void FIO_INPUTS::note(const std::string& path) {
+  NOTED_INPUTS& inputs = noted_inputs();
+  if (!inputs.m_kept) {
+    return;
+  }
   if (const std::optional<FILE_IDENTITY> identity = identity_of(path)) {
-    NOTED_INPUTS& inputs = noted_inputs();
     const std::scoped_lock lock(inputs.m_lock);
     inputs.m_paths.try_emplace(*identity, path);
   }
 }
 
 std::string FIO_INPUTS::noted_as(const std::string& path) {
-  const std::optional<FILE_IDENTITY> identity = identity_of(path);
+  NOTED_INPUTS& inputs = noted_inputs();
+  const std::optional<FILE_IDENTITY> identity = inputs.m_kept ? identity_of(path) : std::nullopt;
   if (!identity) {
     return "";
   }
-  NOTED_INPUTS& inputs = noted_inputs();
   const std::scoped_lock lock(inputs.m_lock);
   const auto found = inputs.m_paths.find(*identity);
   return found == inputs.m_paths.end() ? "" : found->second;

@@ -58,6 +58,7 @@ std::vector<std::string> host_common_inputs(const CLI::App& app) {
 }
 
 void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  FIO_INPUTS::keep();
   for (const std::string& input : inputs) {
     FIO_INPUTS::note(input);
   }

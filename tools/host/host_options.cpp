@@ -12,6 +12,7 @@
 #include <CLI/Formatter.hpp>
 
 #include "cfg_sys.h"
+#include "fio_sys.h"
 #include "gen_names.h"
 #include "gen_paths.h"
 #include "host_messages.h"
@@ -197,6 +198,7 @@ class COMMON_OPTIONS {
 
 int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work) {
   const bool report_open = host_hold_standard_streams();
+  FIO_INPUTS::keep();
   COMMON_OPTIONS options(app);
   refuse_options_as_values(app);
   try {
