@@ -1,8 +1,11 @@
 #include "fio_sys.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <istream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -118,4 +121,31 @@ std::string FIO_INPUTS::noted_as(const std::string& path) {
 
 std::string FIO_INPUTS::refusal(const std::string& input) {
   return msg_text("the same file as the input %s, which writing it would destroy; give another output path", input);
+}
+
+void fio_require_input(const std::string& path, std::string_view noun, std::uint64_t max_bytes) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    msg_fail("%s: cannot open the file: %s", path, std::strerror(errno));
+  }
+  msg_require(!S_ISDIR(status.st_mode), "%s is a folder, not a %s", path, noun);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  msg_require(!S_ISREG(status.st_mode) || size <= max_bytes,
+              "%s is %u bytes long, more than the %u bytes that a %s can be", path, size, max_bytes, noun);
+}
+
+std::string fio_read_input(std::istream& stream, const std::string& path, std::string_view noun,
+                           std::uint64_t max_bytes) {
+  constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
+  std::string content;
+  while (stream && content.size() <= max_bytes) {
+    const std::size_t done = content.size();
+    const std::size_t piece = std::max(done / 2, PIECE_BYTES);
+    content.resize(done + piece);
+    stream.read(content.data() + done, static_cast<std::streamsize>(piece));
+    content.resize(done + static_cast<std::size_t>(stream.gcount()));
+  }
+  msg_require(content.size() <= max_bytes, "%s gives more than the %u bytes that a %s can be", path, max_bytes, noun);
+  msg_require(!stream.bad(), "%s: cannot read the file: %s", path, std::strerror(errno));
+  return content;
 }

@@ -377,6 +377,10 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   std::filesystem::create_symlink("blink.design", m_folder.path("link.design"));
   std::filesystem::create_directory(m_folder.path("base"));
   ASSERT_EQ(run_host("corvane_asm", {base, "-o", m_folder.path("base/top.sof")}).status, 0);
+  // A sparse file one byte larger than protobuf parses, in a folder of its own that the table does not read through.
+  const TEMP_FOLDER elsewhere;
+  const std::string large_design = elsewhere.write("large.design", "");
+  std::filesystem::resize_file(large_design, std::uint64_t{2} << 30);
 
   const auto in = [this](const char* name) { return m_folder.path(name); };
   struct CASE {
@@ -407,6 +411,14 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("asd.design"), "-o", "/dev/null"}, "The output /dev/null is no regular file, and /dev/"},
       {{in("nosuch.design"), "-o", in("top.sof")},
        in("nosuch.design") + ": cannot open the file: No such file or directory"},
+      {{in("base"), "-o", in("top.sof")}, in("base") + " is a folder, not a design file"},
+      {{large_design, "-o", in("top.sof")},
+       large_design + " is 2147483648 bytes long, more than the 2147483647 bytes that a design file can be"},
+      // One wording for every missing input.
+      {{"--script", in("nosuch.tcl")}, in("nosuch.tcl") + ": cannot open the file: No such file or directory"},
+      {{in("base.design"), "-o", in("top.sof"), "--ini", in("nosuch.ini")},
+       in("nosuch.ini") + ": cannot open the file: No such file or directory"},
+      {{"--script", in("base")}, in("base") + " is a folder, not a Tcl script"},
   };
   for (const CASE& refused : cases) {
     expect_host_refuses("corvane_asm", refused.arguments, refused.error, m_folder);

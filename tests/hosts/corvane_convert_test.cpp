@@ -1657,6 +1657,10 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
            '/' + name + ", which writing it would destroy";
   };
   const std::string region = "--region";
+  // A sparse file one byte larger than a SOF can be, in a folder of its own that the table does not read through.
+  const TEMP_FOLDER elsewhere;
+  const std::string large_sof = elsewhere.write("large.sof", "");
+  std::filesystem::resize_file(large_sof, (std::uint64_t{2} << 30) + 1);
   struct CASE {
     ARGUMENTS arguments;
     std::string error;
@@ -1673,6 +1677,10 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{sof, "-o", m_folder.path("no/such.rbf")},
        "The folder " + m_folder.path("no") + " of the output " + m_folder.path("no/such.rbf") + " does not exist"},
       {{sof, "-o", sof + "/under.rbf"}, sof + " is no folder, so the output " + sof + "/under.rbf cannot be written"},
+      {{devices, "-o", m_output}, devices + " is a folder, not a SOF"},
+      {{sof, region, devices, "-o", m_output}, devices + " is a folder, not a PMSF"},
+      {{large_sof, "-o", m_output},
+       large_sof + " is 2147483649 bytes long, more than the 2147483648 bytes that a SOF can be"},
       {device_file("parts.catalogue"), over_device_file("parts.catalogue")},
       {device_file("14nm/ov7/orvik_family_npcf"), over_device_file("14nm/ov7/orvik_family_npcf")},
       {device_file("14nm/ov7/sof_meta.pb"), over_device_file("14nm/ov7/sof_meta.pb")},

@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
   return host_main(app, static_cast<int>(words.size()), words.data(), [&] {
     if (script) {
       // Tcl reads the script itself; a write over it would destroy it.
+      fio_require_input(*script, "Tcl script", FIO_MAX_SCRIPT_BYTES);
       FIO_INPUTS::note(*script);
       HOST_SHELL(project).run_script(*script, arguments);
     } else if (command) {

@@ -175,6 +175,7 @@ class COMMON_OPTIONS {
     msg_set_debug_level(m_debug_level);
     gen_set_device_db_fullpath(m_devices);
     if (!m_ini_file.empty()) {
+      fio_require_input(m_ini_file, "settings file");
       for (const std::string& name : cfg_read_ini_file(m_ini_file)) {
         std::cerr << "Warning: " << m_ini_file << ": " << name << " is no setting of " << m_host
                   << ", which leaves it to other tools\n";
