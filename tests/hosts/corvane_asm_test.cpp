@@ -377,6 +377,8 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   std::filesystem::create_symlink("blink.design", m_folder.path("link.design"));
   std::filesystem::create_directory(m_folder.path("base"));
   ASSERT_EQ(run_host("corvane_asm", {base, "-o", m_folder.path("base/top.sof")}).status, 0);
+  m_folder.write("folder_acr.design",
+                 "part: 'OV7A1' project { acr_configuration_file: '" + m_folder.path("base") + "' }");
   // A sparse file one byte larger than protobuf parses, in a folder of its own that the table does not read through.
   const TEMP_FOLDER elsewhere;
   const std::string large_design = elsewhere.write("large.design", "");
@@ -412,6 +414,7 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("nosuch.design"), "-o", in("top.sof")},
        in("nosuch.design") + ": cannot open the file: No such file or directory"},
       {{in("base"), "-o", in("top.sof")}, in("base") + " is a folder, not a design file"},
+      {{in("folder_acr.design"), "-o", in("top.sof")}, in("base") + " is a folder, not a file"},
       {{large_design, "-o", in("top.sof")},
        large_design + " is 2147483648 bytes long, more than the 2147483647 bytes that a design file can be"},
       // One wording for every missing input.

@@ -27,6 +27,7 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
   inputs.insert(inputs.end(), design_inputs.begin(), design_inputs.end());
   const std::vector<std::string> outputs = project.get_output_files();
   host_refuse_outputs_over_inputs(outputs, inputs);
+  host_refuse_folders_as_inputs(inputs);
   host_require_output_folders(outputs);
   // The mask files and sensitivity maps follow the SOF, which comes first.
   host_refuse_files_beside_a_stream(sof_path, {outputs.begin() + 1, outputs.end()});

@@ -69,6 +69,15 @@ void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, co
   }
 }
 
+void host_refuse_folders_as_inputs(const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    std::error_code error;
+    if (fs::is_directory(input, error)) {
+      fio_require_input(input, "file");
+    }
+  }
+}
+
 void host_require_output_folders(const std::vector<std::string>& outputs) {
   for (const std::string& output : outputs) {
     const fs::path parent = fs::path(output).parent_path();

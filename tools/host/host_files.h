@@ -20,6 +20,10 @@ std::vector<std::string> host_common_inputs(const CLI::App& app);
 // run reads later are refused by the writer of the output.
 void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 
+// Throws MSG_USER_ERROR when an input that is there is a folder, which its reader would take for a missing or damaged
+// file. An input that is not there is left to its reader.
+void host_refuse_folders_as_inputs(const std::vector<std::string>& inputs);
+
 // Throws MSG_USER_ERROR, naming the folder once, when the folder of an output does not exist or is no folder.
 void host_require_output_folders(const std::vector<std::string>& outputs);
 
