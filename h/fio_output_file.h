@@ -67,6 +67,11 @@ class FIO_OUTPUT_FILE {
   std::string m_input;     // the input that the target is, which refuses it
 };
 
+// Where a chain of links from `path` ends, even when nothing is there yet: the file that FIO_OUTPUT_FILE replaces. Each
+// link is followed by its text, so /dev/stdout of a shell's "> out" leads to out, not to the file that the shell opened
+// (which the replacement leaves behind). Empty for a loop.
+std::string fio_final_path(const std::string& path);
+
 // Writes a whole file in that way. Throws MSG_USER_ERROR, with the path in the text, on failure.
 void fio_write_file(const std::string& path, std::string_view content);
 

@@ -14,19 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where a chain of links ends, even when nothing is there yet. Empty for a loop.
-fs::path follow_links(fs::path path) {
-  constexpr int MAX_LINKS = 40;
-  std::error_code error;
-  for (int links = 0; links < MAX_LINKS; ++links) {
-    if (!fs::is_symlink(path, error)) {
-      return fs::absolute(path, error);
-    }
-    path = path.parent_path() / fs::read_symlink(path, error);
-  }
-  return {};
-}
-
 // Makes an empty file under a name that nobody else has. Empty on failure.
 std::string create_unique_file(const fs::path& directory) {
   constexpr mode_t READ_WRITE_FOR_ALL = 0666;  // less the umask
@@ -46,8 +33,21 @@ std::string create_unique_file(const fs::path& directory) {
 
 }  // namespace
 
+std::string fio_final_path(const std::string& text) {
+  fs::path path = text;
+  constexpr int MAX_LINKS = 40;
+  std::error_code error;
+  for (int links = 0; links < MAX_LINKS; ++links) {
+    if (!fs::is_symlink(path, error)) {
+      return fs::absolute(path, error);
+    }
+    path = path.parent_path() / fs::read_symlink(path, error);
+  }
+  return {};
+}
+
 FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode)
-    : m_target(follow_links(path)), m_input(FIO_INPUTS::noted_as(path)) {
+    : m_target(fio_final_path(path)), m_input(FIO_INPUTS::noted_as(path)) {
   m_stream.std::ios::rdbuf(&m_buffer);
   std::error_code error;
   const fs::file_status status = fs::status(path, error);

@@ -1807,6 +1807,13 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
   EXPECT_TRUE(piped.out == bitstream);
   EXPECT_THAT(lines_of(piped.err),
               ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 122880 bytes", StartsWith("root digest: ")));
+  // The file of the shell's "> out" is replaced whole, and the size is that of the new file.
+  const std::string redirected = m_folder.path("out.rbf");
+  const PROGRAM_RESULT into_file =
+      run_in_shell("corvane_convert", {example_sof(), "-o", "/dev/stdout"}, "> " + redirected);
+  EXPECT_EQ(into_file.status, 0) << into_file.err;
+  EXPECT_TRUE(read_file(redirected) == bitstream);
+  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 122880 bytes"));
 
   const std::pair<const char*, const char*> lost[]{{">/dev/full", "No space left on device"},
                                                    {">&-", "standard output is closed"}};

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fio_output_file.h"
 #include "fio_sys.h"
 #include "msg_check.h"
 
@@ -110,7 +111,8 @@ void host_keep_standard_output_for(const std::vector<std::string>& outputs) {
   }
 }
 
-HOST_OUTPUT::HOST_OUTPUT(std::string path) : m_path(std::move(path)), m_writer_path(m_path) {
+HOST_OUTPUT::HOST_OUTPUT(std::string path)
+    : m_path(std::move(path)), m_writer_path(m_path), m_final_path(fio_final_path(m_path)) {
   if (is_regular_or_absent(m_path)) {
     return;
   }
@@ -127,7 +129,7 @@ HOST_OUTPUT::~HOST_OUTPUT() { close_pipe(); }
 std::uint64_t HOST_OUTPUT::finish() {
   if (m_pipe_read < 0) {
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(m_path, error);
+    const std::uintmax_t size = fs::file_size(m_final_path, error);
     msg_require(!error, "Cannot read back the size of %s: %s", m_path, error.message());
     return size;
   }

@@ -58,6 +58,9 @@ class HOST_OUTPUT {
 
   std::string m_path;
   std::string m_writer_path;
+  // The file that the writer replaces, found before it does: once replaced, a link to the file of a descriptor (as
+  // /dev/stdout is) leads to the file left behind.
+  std::string m_final_path;
   int m_pipe_read = -1;
   int m_pipe_write = -1;
   std::thread m_forward;
