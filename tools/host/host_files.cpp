@@ -100,8 +100,10 @@ void host_refuse_files_beside_a_stream(const std::string& output, const std::vec
 }
 
 void host_keep_standard_output_for(const std::vector<std::string>& outputs) {
+  // A device (/dev/null, a terminal) holds no stream that the report could spoil, and a run silenced as a whole,
+  // -o /dev/null >/dev/null, stays silent.
   struct stat status {};
-  if (fstat(STDOUT_FILENO, &status) != 0) {
+  if (fstat(STDOUT_FILENO, &status) != 0 || S_ISCHR(status.st_mode)) {
     return;
   }
   const std::pair standard_output{status.st_dev, status.st_ino};

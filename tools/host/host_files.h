@@ -31,8 +31,8 @@ void host_require_output_folders(const std::vector<std::string>& outputs);
 // files written beside it, in its folder: those files would land in /dev, or beside the pipe.
 void host_refuse_files_beside_a_stream(const std::string& output, const std::vector<std::string>& beside);
 
-// When an output is the file of standard output (-o /dev/stdout, or a path that names the same file), the report goes
-// to standard error from here on, so that the stream holds the output alone.
+// When an output is the pipe or file of standard output (-o /dev/stdout, or a path that names the same file), the
+// report goes to standard error from here on, so that the stream holds the output alone.
 void host_keep_standard_output_for(const std::vector<std::string>& outputs);
 
 // An output of a writer that takes a path. A regular file, or one not there yet, is written by the writer as it is;
