@@ -15,8 +15,9 @@ class FIO_OUTPUT_SET;
 
 // A binary output file that never destroys what was there: it is written beside its target and renamed by `finish`.
 // It writes through a symbolic link and keeps the permissions of the file that it replaces. A target that is no regular
-// file (a pipe, a device) is written directly. Dropped unfinished, it leaves everything as it was. While a
-// FIO_OUTPUT_SET is open, `finish` leaves the complete file waiting in the set instead of renaming it.
+// file (a pipe, a device) is written directly. Dropped unfinished, it leaves everything as it was. A target that is one
+// of FIO_INPUTS is refused, at the open and again before it is replaced. While a FIO_OUTPUT_SET is open, `finish` leaves
+// the complete file waiting in the set instead of renaming it.
 //
 // The file beside the target is named for it, ".NAME.corvane-PID-SERIAL.tmp". Such a file that a killed process left
 // behind is removed by the next output to the same target, once no process has that PID.
@@ -76,7 +77,13 @@ class FIO_OUTPUT_FILE {
   BUFFER m_buffer;
   std::ofstream m_stream;  // writes to m_buffer, in place of a buffer of its own
   int m_error = 0;         // the errno of a failure to open, close or rename
+  std::string m_input;     // the input that the target is, which refuses it
 };
+
+// Where a chain of links from `path` ends, even when nothing is there yet: the file that FIO_OUTPUT_FILE replaces. Each
+// link is followed by its text, so /dev/stdout of a shell's "> out" leads to out, not to the file that the shell opened
+// (which the replacement leaves behind). Empty for a loop.
+std::string fio_final_path(const std::string& path);
 
 // Writes a whole file in that way. Throws MSG_USER_ERROR, with the path in the text, on failure.
 void fio_write_file(const std::string& path, std::string_view content);

@@ -1,7 +1,10 @@
 // Paths and file-system queries.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <iosfwd>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -61,6 +64,46 @@ class FIO_FILE_SYSTEM {
   // Null on failure. The caller closes the file.
   static std::FILE* fopen(const std::string& path, const char* mode);
   static std::FILE* fopen(const FIO_PATH& path, const char* mode) { return fopen(path.fullpath(), mode); }
+};
+
+// The largest file of each kind that a user gives and a reader takes whole. A file beyond its bound cannot be one of
+// its kind, and reading it would only fill the memory (as /dev/zero would).
+//
+// A programming file (SOF, MSF, PMSF, SMH): no part has configuration data near this size.
+constexpr std::uint64_t FIO_MAX_PROGRAMMING_FILE_BYTES = std::uint64_t{2} << 30;
+// A Tcl script, which is written by a person or a small program.
+constexpr std::uint64_t FIO_MAX_SCRIPT_BYTES = std::uint64_t{256} << 20;
+
+// What a reader of a user's input checks before it reads, in one wording for every kind of file. Throws
+// MSG_USER_ERROR when `path` is missing or cannot be looked at ("top.design: cannot open the file: No such file or
+// directory"), is a folder ("pr is a folder, not a design file"), or is a regular file of more than `max_bytes` bytes.
+// `noun` names the kind of file: "design file", "SOF".
+void fio_require_input(const std::string& path, std::string_view noun,
+                       std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
+
+// The rest of `stream`, an input of that kind, which a device or a pipe may make endless. Throws MSG_USER_ERROR when it
+// gives more than `max_bytes` bytes, or fails.
+std::string fio_read_input(std::istream& stream, const std::string& path, std::string_view noun,
+                           std::uint64_t max_bytes);
+
+// The inputs of this process: the files that it has read, and those that a host names before it reads them. They are
+// kept by device and inode, so that an output is compared with them whatever path names it, through a link too. Whoever
+// opens a file for reading notes it; FIO_OUTPUT_FILE refuses to replace one. Safe to call from any thread.
+class FIO_INPUTS {
+ public:
+  // The inputs are kept only in a run of a host, which calls this before the run reads anything. Elsewhere (a Tcl
+  // shell, a test) one process makes, reads and makes anew the same file, and nothing is kept.
+  static void keep();
+
+  // A file that is not there is not noted: it cannot be destroyed.
+  static void note(const std::string& path);
+
+  // The path under which the file that `path` names was noted, or empty when it is none of the inputs.
+  static std::string noted_as(const std::string& path);
+
+  // Why an output that is the input `input` is refused: "the same file as the input ..., which writing it would
+  // destroy".
+  static std::string refusal(const std::string& input);
 };
 
 CORVANE_PLATFORM_END

@@ -13,9 +13,10 @@ CORVANE_PLATFORM_BEGIN
 // Names longer than this are cut in a message: no name of a device comes near it.
 inline constexpr std::size_t GEN_SHOWN_NAME_BYTES = 64;
 
-// A text from a file or a user as a message or a printed line may show it whole: a byte outside printable ASCII as
-// "\xHH" and a backslash as "\\", as the text form of a design writes them, so that a NUL cannot end the message and an
-// escape sequence cannot reach the terminal. A text of printable ASCII without a backslash stays as it is.
+// A text from a file or a user as a message or a printed line may show it whole: a control byte, and a byte that is no
+// part of a well-formed UTF-8 character, as "\xHH", and a backslash as "\\", as the text form of a design writes them,
+// so that a NUL cannot end the message and an escape sequence cannot reach the terminal. The C1 controls (U+0080 to
+// U+009F) are escaped byte by byte too. Printable text, "bäse" as well as ASCII, without a backslash stays as it is.
 std::string gen_shown_text(std::string_view text);
 
 // A name as a message may show it: as gen_shown_text, and a name longer than GEN_SHOWN_NAME_BYTES keeps that many

@@ -1,7 +1,9 @@
 // Reads and writes the project's own file formats, which are all protobuf messages.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,11 +16,15 @@ namespace google::protobuf {
 class Message;
 }
 
+// The largest file of ours, which is the largest message that protobuf parses.
+constexpr std::uint64_t PB_MAX_FILE_BYTES = std::numeric_limits<int>::max();
+
 // Replaces `message` with what `bytes` hold, in the binary or the text form, told apart by content. Empty bytes give an
 // empty message. Throws MSG_USER_ERROR with a text that begins with `name`, and for the text form the line and column.
 void pb_parse(std::string_view bytes, const std::string& name, google::protobuf::Message& message);
 
-// The same for a plain or gzip file. A missing or unreadable one throws too.
+// The same for a plain or gzip file. A missing or unreadable one throws too, as does a folder and one that holds more
+// than PB_MAX_FILE_BYTES.
 void pb_read_file(const std::string& path, google::protobuf::Message& message);
 
 // Where the values of a message's fields began in the text that it was read from, so that what is wrong in a value can

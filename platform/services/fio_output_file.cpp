@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "fio_sys.h"
 #include "msg_check.h"
 
 namespace fs = std::filesystem;
@@ -18,19 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr MSG_MODULE MODULE{"FIO", "h/fio_output_file"};
-
-// Where a chain of links ends, even when nothing is there yet. Empty for a loop.
-fs::path follow_links(fs::path path) {
-  constexpr int MAX_LINKS = 40;
-  std::error_code error;
-  for (int links = 0; links < MAX_LINKS; ++links) {
-    if (!fs::is_symlink(path, error)) {
-      return fs::absolute(path, error);
-    }
-    path = path.parent_path() / fs::read_symlink(path, error);
-  }
-  return {};
-}
 
 constexpr std::string_view TEMPORARY_MARK = ".corvane-";
 constexpr std::string_view TEMPORARY_END = ".tmp";
@@ -102,7 +90,21 @@ std::uint64_t s_next_set_serial = 1;
 
 }  // namespace
 
-FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode) : m_path(path), m_target(follow_links(path)) {
+std::string fio_final_path(const std::string& text) {
+  fs::path path = text;
+  constexpr int MAX_LINKS = 40;
+  std::error_code error;
+  for (int links = 0; links < MAX_LINKS; ++links) {
+    if (!fs::is_symlink(path, error)) {
+      return fs::absolute(path, error);
+    }
+    path = path.parent_path() / fs::read_symlink(path, error);
+  }
+  return {};
+}
+
+FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode)
+    : m_path(path), m_target(fio_final_path(path)), m_input(FIO_INPUTS::noted_as(path)) {
   m_stream.std::ios::rdbuf(&m_buffer);
   {
     const std::scoped_lock lock(s_set_mutex);
@@ -110,6 +112,10 @@ FIO_OUTPUT_FILE::FIO_OUTPUT_FILE(const std::string& path, MODE mode) : m_path(pa
   }
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
+  if (!m_input.empty()) {
+    m_stream.setstate(std::ios::failbit);
+    return;
+  }
   if (m_target.empty() || path.find('\0') != path.npos) {
     m_target.clear();
   } else if (!fs::exists(status)) {
@@ -146,10 +152,14 @@ bool FIO_OUTPUT_FILE::finish() {
   close();
   m_finished = true;
   std::error_code error;
-  if (m_stream && !m_temporary.empty() && !wait_in_set()) {
+  // An input that the run read after the open.
+  if (m_input.empty() && !m_target.empty()) {
+    m_input = FIO_INPUTS::noted_as(m_target);
+  }
+  if (m_stream && m_input.empty() && !m_temporary.empty() && !wait_in_set()) {
     fs::rename(m_temporary, m_target, error);
   }
-  if (!m_stream || error) {
+  if (!m_stream || !m_input.empty() || error) {
     if (m_error == 0) {
       m_error = m_buffer.error() != 0 ? m_buffer.error() : error ? error.value() : errno;
     }
@@ -238,6 +248,9 @@ void FIO_OUTPUT_FILE::BUFFER::note_failure() {
 
 std::string FIO_OUTPUT_FILE::failure() const {
   constexpr const char* UNKNOWN = "the system gave no reason";
+  if (!m_input.empty()) {
+    return "it is " + FIO_INPUTS::refusal(m_input);
+  }
   const int error = m_error != 0 ? m_error : m_buffer.error();
   return error != 0 ? std::generic_category().message(error) : UNKNOWN;
 }

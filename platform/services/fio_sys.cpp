@@ -1,8 +1,20 @@
 #include "fio_sys.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <istream>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <utility>
+
+#include <sys/stat.h>
+
+#include "msg_check.h"
 
 FIO_PATH::FIO_PATH(std::string_view text) {
   const std::size_t name_begin = text.rfind('/') + 1;  // npos + 1 is 0
@@ -49,4 +61,91 @@ std::string FIO_FILE_SYSTEM::open_failure() {
   return "The file cannot be opened: " + std::generic_category().message(errno) + '.';
 }
 
-std::FILE* FIO_FILE_SYSTEM::fopen(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* FIO_FILE_SYSTEM::fopen(const std::string& path, const char* mode) {
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (file != nullptr && mode[0] == 'r') {
+    FIO_INPUTS::note(path);
+  }
+  return file;
+}
+
+namespace {
+
+using FILE_IDENTITY = std::pair<dev_t, ino_t>;
+
+std::optional<FILE_IDENTITY> identity_of(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return FILE_IDENTITY{status.st_dev, status.st_ino};
+}
+
+// The first path under which each input was noted.
+struct NOTED_INPUTS {
+  std::atomic<bool> m_kept = false;
+  std::mutex m_lock;
+  std::map<FILE_IDENTITY, std::string> m_paths;
+};
+
+NOTED_INPUTS& noted_inputs() {
+  static NOTED_INPUTS s_inputs;
+  return s_inputs;
+}
+
+}  // namespace
+
+void FIO_INPUTS::keep() { noted_inputs().m_kept = true; }
+
+void FIO_INPUTS::note(const std::string& path) {
+  NOTED_INPUTS& inputs = noted_inputs();
+  if (!inputs.m_kept) {
+    return;
+  }
+  if (const std::optional<FILE_IDENTITY> identity = identity_of(path)) {
+    const std::scoped_lock lock(inputs.m_lock);
+    inputs.m_paths.try_emplace(*identity, path);
+  }
+}
+
+std::string FIO_INPUTS::noted_as(const std::string& path) {
+  NOTED_INPUTS& inputs = noted_inputs();
+  const std::optional<FILE_IDENTITY> identity = inputs.m_kept ? identity_of(path) : std::nullopt;
+  if (!identity) {
+    return "";
+  }
+  const std::scoped_lock lock(inputs.m_lock);
+  const auto found = inputs.m_paths.find(*identity);
+  return found == inputs.m_paths.end() ? "" : found->second;
+}
+
+std::string FIO_INPUTS::refusal(const std::string& input) {
+  return msg_text("the same file as the input %s, which writing it would destroy; give another output path", input);
+}
+
+void fio_require_input(const std::string& path, std::string_view noun, std::uint64_t max_bytes) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    msg_fail("%s: cannot open the file: %s", path, std::strerror(errno));
+  }
+  msg_require(!S_ISDIR(status.st_mode), "%s is a folder, not a %s", path, noun);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  msg_require(!S_ISREG(status.st_mode) || size <= max_bytes,
+              "%s is %u bytes long, more than the %u bytes that a %s can be", path, size, max_bytes, noun);
+}
+
+std::string fio_read_input(std::istream& stream, const std::string& path, std::string_view noun,
+                           std::uint64_t max_bytes) {
+  constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
+  std::string content;
+  while (stream && content.size() <= max_bytes) {
+    const std::size_t done = content.size();
+    const std::size_t piece = std::max(done / 2, PIECE_BYTES);
+    content.resize(done + piece);
+    stream.read(content.data() + done, static_cast<std::streamsize>(piece));
+    content.resize(done + static_cast<std::size_t>(stream.gcount()));
+  }
+  msg_require(content.size() <= max_bytes, "%s gives more than the %u bytes that a %s can be", path, max_bytes, noun);
+  msg_require(!stream.bad(), "%s: cannot read the file: %s", path, std::strerror(errno));
+  return content;
+}

@@ -1,10 +1,45 @@
 #include "gen_names.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <utility>
 
 namespace {
+
+// The length of the character of more than one byte that begins `text`, when it is well-formed UTF-8 (of the shortest
+// form, no surrogate, at most U+10FFFF) and no control character of the range U+0080 to U+009F, which a terminal acts
+// on as it does on ESC. Else 0.
+std::size_t printable_utf8_length(std::string_view text) {
+  constexpr char32_t LAST_CONTROL = 0x9F;
+  constexpr char32_t FIRST_SURROGATE = 0xD800;
+  constexpr char32_t LAST_SURROGATE = 0xDFFF;
+  constexpr char32_t LAST_CODE = 0x10FFFF;
+  struct LEAD {
+    unsigned char first;
+    unsigned char last;
+    std::size_t length;
+    char32_t least;  // below it, the form is not the shortest
+  };
+  constexpr std::array LEADS{LEAD{0xC2, 0xDF, 2, 0x80}, LEAD{0xE0, 0xEF, 3, 0x800}, LEAD{0xF0, 0xF4, 4, 0x10000}};
+  const auto lead = static_cast<unsigned char>(text.front());
+  const auto kind =
+      std::ranges::find_if(LEADS, [&](const LEAD& entry) { return lead >= entry.first && lead <= entry.last; });
+  if (kind == LEADS.end() || text.size() < kind->length) {
+    return 0;
+  }
+  // The bits of the lead byte that belong to the code point: 5, 4 or 3.
+  char32_t code = lead & (0x7FU >> kind->length);
+  for (std::size_t index = 1; index < kind->length; ++index) {
+    const auto next = static_cast<unsigned char>(text[index]);
+    if ((next & 0xC0U) != 0x80U) {
+      return 0;
+    }
+    code = (code << 6U) | (next & 0x3FU);
+  }
+  const bool valid = code >= kind->least && code <= LAST_CODE && (code < FIRST_SURROGATE || code > LAST_SURROGATE);
+  return valid && code > LAST_CONTROL ? kind->length : 0;
+}
 
 constexpr std::size_t MAX_SUGGESTIONS = 5;
 
@@ -55,15 +90,21 @@ std::string gen_shown_text(std::string_view text) {
   constexpr char LAST_PRINTABLE = '~';
   std::string shown;
   shown.reserve(text.size());
-  for (const char byte : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char byte = text[at];
     if (byte == '\\') {
       shown += "\\\\";
     } else if (byte >= FIRST_PRINTABLE && byte <= LAST_PRINTABLE) {
       shown += byte;
+    } else if (const std::size_t length = printable_utf8_length(text.substr(at)); length > 0) {
+      shown += text.substr(at, length);
+      at += length;
+      continue;
     } else {
       const auto code = static_cast<unsigned char>(byte);
       shown += {'\\', 'x', DIGITS[code / 16], DIGITS[code % 16]};
     }
+    ++at;
   }
   return shown;
 }

@@ -13,6 +13,7 @@
 
 #include "cvtl_zstream.h"
 #include "fio_output_file.h"
+#include "fio_sys.h"
 #include "gen_string.h"
 #include "msg_check.h"
 
@@ -98,7 +99,7 @@ bool parse_text(std::string_view text, protobuf::Message& message, FIRST_ERROR& 
 // Gives whether the bytes were the text form, whose places then are in `places` (when that is not null).
 bool parse(std::string_view bytes, const std::string& name, protobuf::Message& message,
            protobuf::TextFormat::ParseInfoTree* places) {
-  msg_require(bytes.size() <= std::numeric_limits<int>::max(), "%s: the file is too large", name);
+  msg_require(bytes.size() <= PB_MAX_FILE_BYTES, "%s: the file is too large", name);
   if (has_control_bytes(bytes)) {
     msg_require(parse_binary(bytes, message), "%s: damaged, or no %s file", name,
                 noun_of(message.GetDescriptor()->name()).substr(2));
@@ -113,12 +114,14 @@ bool parse(std::string_view bytes, const std::string& name, protobuf::Message& m
   return false;
 }
 
-std::string read_bytes(const std::string& path) {
+// A file of `message`'s type, decoded; a gzip file is bounded by what it decodes to.
+std::string read_bytes(const std::string& path, const protobuf::Message& message) {
+  const std::string noun = noun_of(message.GetDescriptor()->name()).substr(2) + " file";
+  fio_require_input(path, noun, PB_MAX_FILE_BYTES);
   CVTL_ZIFSTREAM file(path);
   msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
-  std::string bytes = cvtl_read_all(file);
-  msg_require(!file.bad(), "%s: cannot read the file", path);
-  return bytes;
+  FIO_INPUTS::note(path);
+  return fio_read_input(file, path, noun, PB_MAX_FILE_BYTES);
 }
 
 }  // namespace
@@ -127,7 +130,9 @@ void pb_parse(std::string_view bytes, const std::string& name, protobuf::Message
   parse(bytes, name, message, nullptr);
 }
 
-void pb_read_file(const std::string& path, protobuf::Message& message) { pb_parse(read_bytes(path), path, message); }
+void pb_read_file(const std::string& path, protobuf::Message& message) {
+  pb_parse(read_bytes(path, message), path, message);
+}
 
 struct PB_TEXT_PLACES::TREE {
   const protobuf::Descriptor* type;
@@ -165,7 +170,7 @@ std::string PB_TEXT_PLACES::locate(const std::string& name, std::initializer_lis
 void pb_read_file(const std::string& path, protobuf::Message& message, PB_TEXT_PLACES& places) {
   auto tree = std::make_unique<PB_TEXT_PLACES::TREE>();
   tree->type = message.GetDescriptor();
-  places.m_tree = parse(read_bytes(path), path, message, &tree->root) ? std::move(tree) : nullptr;
+  places.m_tree = parse(read_bytes(path, message), path, message, &tree->root) ? std::move(tree) : nullptr;
 }
 
 std::string pb_serialize(const protobuf::Message& message, PB_FORM form) {

@@ -396,6 +396,12 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   std::filesystem::create_symlink("blink.design", m_folder.path("link.design"));
   std::filesystem::create_directory(m_folder.path("base"));
   ASSERT_EQ(run_host("corvane_asm", {base, "-o", m_folder.path("base/top.sof")}).status, 0);
+  m_folder.write("folder_acr.design",
+                 "part: 'OV7A1' project { acr_configuration_file: '" + m_folder.path("base") + "' }");
+  // A sparse file one byte larger than protobuf parses, in a folder of its own that the table does not read through.
+  const TEMP_FOLDER elsewhere;
+  const std::string large_design = elsewhere.write("large.design", "");
+  std::filesystem::resize_file(large_design, std::uint64_t{2} << 30);
 
   const auto in = [this](const char* name) { return m_folder.path(name); };
   struct CASE {
@@ -426,10 +432,51 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("asd.design"), "-o", "/dev/null"}, "The output /dev/null is no regular file, and /dev/"},
       {{in("nosuch.design"), "-o", in("top.sof")},
        in("nosuch.design") + ": cannot open the file: No such file or directory"},
+      {{in("base"), "-o", in("top.sof")}, in("base") + " is a folder, not a design file"},
+      {{in("folder_acr.design"), "-o", in("top.sof")}, in("base") + " is a folder, not a file"},
+      {{large_design, "-o", in("top.sof")},
+       large_design + " is 2147483648 bytes long, more than the 2147483647 bytes that a design file can be"},
+      // One wording for every missing input.
+      {{"--script", in("nosuch.tcl")}, in("nosuch.tcl") + ": cannot open the file: No such file or directory"},
+      {{in("base.design"), "-o", in("top.sof"), "--ini", in("nosuch.ini")},
+       in("nosuch.ini") + ": cannot open the file: No such file or directory"},
+      {{"--script", in("base")}, in("base") + " is a folder, not a Tcl script"},
   };
   for (const CASE& refused : cases) {
     expect_host_refuses("corvane_asm", refused.arguments, refused.error, m_folder);
   }
+}
+
+// The device files and the script that a run reads are its inputs too. Those that it reads before the work are refused
+// before it; the others by the writer, in the place of the write.
+TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
+  const std::string design = m_folder.write("top.design", read_file(source_path("examples/orvik.design")));
+  const std::string devices = m_folder.path("devs");
+  std::filesystem::copy(sample_devices_directory(), devices, std::filesystem::copy_options::recursive);
+  const std::string catalogue = devices + "/parts.catalogue";
+  const std::string database = devices + "/14nm/ov7/ov7_asmm.ddb";
+  for (const std::string& input : {catalogue, database}) {
+    expect_host_refuses("corvane_asm", {design, "--devices", devices, "-o", input},
+                        "The output " + input + " is the same file as the input " + input, m_folder);
+  }
+
+  const std::map<std::string, std::string> before = m_folder.contents();
+  const std::string format = devices + "/14nm/ov7/sof_meta.pb";
+  const PROGRAM_RESULT over_format = run_host("corvane_asm", {design, "--devices", devices, "-o", format});
+  EXPECT_EQ(over_format.status, 1);
+  EXPECT_THAT(lines_of(over_format.err), ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(format)),
+                                                     "    it is the same file as the input " + format +
+                                                         ", which writing it would destroy; give another output path"));
+  EXPECT_TRUE(m_folder.contents() == before);
+
+  const std::string script = m_folder.write(
+      "edit.tcl", "set image [open_sof " + m_folder.path("example.sof") + "]\nwrite_sof $image [info script]\n");
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_folder.path("example.sof")}).status, 0);
+  const std::map<std::string, std::string> with_sof = m_folder.contents();
+  const PROGRAM_RESULT over_script = run_host("corvane_asm", {"--script", script});
+  EXPECT_EQ(over_script.status, 1);
+  EXPECT_THAT(over_script.err, HasSubstr("it is the same file as the input " + script));
+  EXPECT_TRUE(m_folder.contents() == with_sof);
 }
 
 TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
@@ -447,6 +494,17 @@ TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
   reader.join();
   EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
   EXPECT_TRUE(received == expected);
+}
+
+TEST_F(CorvaneAsm, AStandardOutputHoldsTheSofAlone) {
+  const std::string design = m_folder.write("top.design", read_file(source_path("examples/orvik.design")));
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_sof}).status, 0);
+  const ARGUMENTS words{"/bin/sh", "-c", "\"$0\" \"$1\" -o /dev/stdout | cat", build_path("bin/corvane_asm"), design};
+  const PROGRAM_RESULT piped = run_program(words);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == read_file(m_sof));
+  EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith("CVP hash: "), StartsWith("IO hash: "),
+                                               StartsWith("HPIO hash: "), StartsWith("CRAM hash: ")));
 }
 
 TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
@@ -474,7 +532,21 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{design, "-o", m_sof, "--set", "asm_max_thread=1"},
        "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
       {{design, "-o", m_sof, "--debug", "5"}, "--debug: Value 5 not in range 0 to 4"},
+      {{design, "-o", m_sof, "--debug", "abc"}, "--debug: abc is no number; give a level from 0 to 4"},
+      {{design, "-o", m_sof, "-o", m_sof}, "--output was given 2 times; give it once: --output OUT.sof"},
+      {{design, "-o", "--help"},
+       "--output needs a value: OUT.sof; --help is an option (a path that begins with \"-\" is given as ./--help)"},
+      {{design, "--ini", "--set", "asm_max_threads=1", "-o", m_sof}, "--ini needs a value: FILE; --set is an option"},
+      // The two roads, assembly and Tcl, mixed.
+      {{design, "--script", "x.tcl"}, "Tcl takes no DESIGN; give the design of its project commands as --project FILE"},
+      {{"--script", "x.tcl", "--output", m_sof}, "Tcl takes no --output; a script writes its SOF itself"},
+      {{"--project", design, "-o", m_sof},
+       "--output needs DESIGN; to assemble the design of --project, give it as DESIGN -o OUT.sof"},
+      {{design, "--project", design, "-o", m_sof}, "--project is the design of --script or --run"},
+      {{"-o", m_sof}, "--output needs DESIGN: corvane_asm DESIGN -o OUT.sof"},
   };
+  // A value taken for a path would be written here, in the folder that must hold the design alone.
+  const SCOPED_WORKING_DIRECTORY inside(m_folder.path());
   expect_refused_before_any_work("corvane_asm", cases, m_folder, "top.sof", {"top.design"}, "--devices DIR");
 }
 

@@ -1646,7 +1646,21 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   const std::string ini = m_folder.write("settings.ini", "");
   std::filesystem::create_symlink("r6.sof", m_folder.path("link.sof"));
   std::filesystem::create_hard_link(sof, m_folder.path("hard.sof"));
+  // The device files that the conversion reads are its inputs too.
+  const std::string devices = m_folder.path("devs");
+  std::filesystem::copy(sample_devices_directory(), devices, std::filesystem::copy_options::recursive);
+  const auto device_file = [&](const std::string& name) {
+    return ARGUMENTS{sof, "--devices", devices, "--region", pmsf, "-o", devices + '/' + name};
+  };
+  const auto over_device_file = [&](const std::string& name) {
+    return "Cannot write the bitstream to " + devices + '/' + name + ": it is the same file as the input " + devices +
+           '/' + name + ", which writing it would destroy";
+  };
   const std::string region = "--region";
+  // A sparse file one byte larger than a SOF can be, in a folder of its own that the table does not read through.
+  const TEMP_FOLDER elsewhere;
+  const std::string large_sof = elsewhere.write("large.sof", "");
+  std::filesystem::resize_file(large_sof, (std::uint64_t{2} << 30) + 1);
   struct CASE {
     ARGUMENTS arguments;
     std::string error;
@@ -1663,6 +1677,14 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{sof, "-o", m_folder.path("no/such.rbf")},
        "The folder " + m_folder.path("no") + " of the output " + m_folder.path("no/such.rbf") + " does not exist"},
       {{sof, "-o", sof + "/under.rbf"}, sof + " is no folder, so the output " + sof + "/under.rbf cannot be written"},
+      {{devices, "-o", m_output}, devices + " is a folder, not a SOF"},
+      {{sof, region, devices, "-o", m_output}, devices + " is a folder, not a PMSF"},
+      {{large_sof, "-o", m_output},
+       large_sof + " is 2147483649 bytes long, more than the 2147483648 bytes that a SOF can be"},
+      {device_file("parts.catalogue"), over_device_file("parts.catalogue")},
+      {device_file("14nm/ov7/orvik_family_npcf"), over_device_file("14nm/ov7/orvik_family_npcf")},
+      {device_file("14nm/ov7/sof_meta.pb"), over_device_file("14nm/ov7/sof_meta.pb")},
+      {device_file("14nm/ov7/pmsf_meta.pb"), over_device_file("14nm/ov7/pmsf_meta.pb")},
   };
   for (const CASE& refused : cases) {
     expect_host_refuses("corvane_convert", refused.arguments, refused.error, m_folder);
@@ -1755,9 +1777,55 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{sof, "-o", m_output, "--region"}, "--region needs a value: PMSF"},
       {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
        "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
+      // A value that begins with "-" is an option that the value is missing before.
+      {{sof, "-o", "--no-codebook"},
+       "--output needs a value: OUT; --no-codebook is an option (a path that begins with \"-\" is given as "
+       "./--no-codebook)"},
+      {{sof, "-o", m_output, "--region", "--digest", "sha256"}, "--region needs a value: PMSF; --digest is an option"},
+      {{sof, "-o", m_output, "--digest", "-x"}, "--digest needs a value: sha256|sha384; -x is an option"},
+      {{sof, "-o", m_output, "-o", m_output}, "--output was given 2 times; give it once: --output OUT"},
+      {{sof, "-o", m_output, "--debug", "abc"}, "--debug: abc is no number; give a level from 0 to 4"},
   };
+  // A value taken for a path would be written here, in the folder that must stay empty.
+  const SCOPED_WORKING_DIRECTORY inside(m_folder.path());
   expect_refused_before_any_work("corvane_convert", cases, m_folder, "example.rbf", {},
                                  "--prediction off|rows|targeted");
+}
+
+// A shell runs the host, so that its standard output can be a pipe, a full device or closed.
+PROGRAM_RESULT run_in_shell(const std::string& host, const ARGUMENTS& arguments, const std::string& redirection) {
+  ARGUMENTS words{"/bin/sh", "-c", "\"$0\" \"$@\" " + redirection, build_path("bin/" + host)};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return run_program(words);
+}
+
+TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsTheRun) {
+  ASSERT_EQ(convert(example_sof()).status, 0);
+  const std::string bitstream = read_file(m_output);
+  const PROGRAM_RESULT piped = run_in_shell("corvane_convert", {example_sof(), "-o", "/dev/stdout"}, "| cat");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out == bitstream);
+  EXPECT_THAT(lines_of(piped.err),
+              ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 122880 bytes", StartsWith("root digest: ")));
+  // The file of the shell's "> out" is replaced whole, and the size is that of the new file.
+  const std::string redirected = m_folder.path("out.rbf");
+  const PROGRAM_RESULT into_file =
+      run_in_shell("corvane_convert", {example_sof(), "-o", "/dev/stdout"}, "> " + redirected);
+  EXPECT_EQ(into_file.status, 0) << into_file.err;
+  EXPECT_TRUE(read_file(redirected) == bitstream);
+  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 122880 bytes"));
+
+  const std::pair<const char*, const char*> lost[]{{">/dev/full", "No space left on device"},
+                                                   {">&-", "standard output is closed"}};
+  for (const auto& [redirection, reason] : lost) {
+    const std::string output = m_folder.path("lost.rbf");
+    const PROGRAM_RESULT result = run_in_shell("corvane_convert", {example_sof(), "-o", output}, redirection);
+    EXPECT_EQ(result.status, 1) << redirection;
+    EXPECT_THAT(lines_of(result.err),
+                ElementsAre(std::string("Error: The report cannot be written to standard output: ") + reason));
+    // The bitstream is whole, and not one byte of the report went into it.
+    EXPECT_TRUE(read_file(output) == bitstream) << redirection;
+  }
 }
 
 TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {

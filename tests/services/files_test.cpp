@@ -1,3 +1,4 @@
+#include <array>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -53,6 +54,44 @@ TEST(FileSystem, MakesAllLevels) {
   EXPECT_NE(FIO_FILE_SYSTEM::mkdir(folder.write("file", "")), 0);
   EXPECT_TRUE(FIO_FILE_SYSTEM::exists(folder.path("a/b")));
   EXPECT_FALSE(FIO_FILE_SYSTEM::exists(FIO_PATH()));
+}
+
+// A device such as /dev/zero never ends: the read stops one piece past the bound.
+TEST(Inputs, AnEndlessStreamIsRefusedPastItsBound) {
+  class ZEROS : public std::streambuf {
+   protected:
+    int_type underflow() override {
+      setg(m_zeros.data(), m_zeros.data(), m_zeros.data() + m_zeros.size());
+      return 0;
+    }
+
+   private:
+    std::array<char, 4096> m_zeros{};
+  } zeros;
+  std::istream endless(&zeros);
+  EXPECT_INPUT_ERROR(fio_read_input(endless, "/dev/zero", "design file", 5000),
+                     "/dev/zero gives more than the 5000 bytes that a design file can be");
+
+  std::istringstream exact(std::string(5000, 'x'));
+  EXPECT_EQ(fio_read_input(exact, "x", "design file", 5000).size(), 5000U);
+}
+
+TEST(Inputs, AreCheckedInOneWordingBeforeTheyAreRead) {
+  const TEMP_FOLDER folder;
+  const std::string large = folder.write("large", "");
+  fs::resize_file(large, 1001);
+  const std::pair<std::string, std::string> cases[]{
+      {folder.path("nosuch"), folder.path("nosuch") + ": cannot open the file: No such file or directory"},
+      {folder.path(), folder.path() + " is a folder, not a Tcl script"},
+      {large, large + " is 1001 bytes long, more than the 1000 bytes that a Tcl script can be"},
+  };
+  for (const auto& [path, error] : cases) {
+    EXPECT_INPUT_ERROR(fio_require_input(path, "Tcl script", 1000), error);
+  }
+  fs::resize_file(large, 1000);
+  EXPECT_INPUT_ERROR(fio_require_input(large, "Tcl script", 1000), "(no input error)");
+  // A device has no size of its own; its reader bounds it.
+  EXPECT_INPUT_ERROR(fio_require_input("/dev/zero", "Tcl script", 1000), "(no input error)");
 }
 
 TEST(SuitePaths, LeadToTheTreeOfTheLibraries) {

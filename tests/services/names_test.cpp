@@ -14,7 +14,19 @@ TEST(ShownName, EscapesWhatCannotBePrintedAndCutsALongName) {
       {"\033[31mred\033[0m", "\\x1b[31mred\\x1b[0m"},
       {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
       {"a\\x41", "a\\\\x41"},
-      {"\x7f\xc3\xa9", "\\x7f\\xc3\\xa9"},
+      // Well-formed UTF-8 stays; a C1 control, a byte of no character and a form that UTF-8 forbids do not.
+      {"\x7f\xc3\xa9", "\\x7f\xc3\xa9"},
+      {"b\xc3\xa4se \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf",
+       "b\xc3\xa4se \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf"},
+      {"\xc2\x9b"
+       "2J\xc2\xa0",
+       "\\xc2\\x9b"
+       "2J\xc2\xa0"},
+      {"\x80\xbf", "\\x80\\xbf"},
+      {"\xc0\xaf\xe0\x80\xaf", "\\xc0\\xaf\\xe0\\x80\\xaf"},
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"\xf4\x90\x80\x80\xf5\x80", "\\xf4\\x90\\x80\\x80\\xf5\\x80"},
+      {"\xe2\x82x\xe2\x82", "\\xe2\\x82x\\xe2\\x82"},
       {" ~", " ~"},
       {long_name.substr(1), long_name.substr(1)},
       {long_name, long_name.substr(1) + "... (65 bytes)"},

@@ -7,6 +7,7 @@
 
 #include "asm2_iscripting0.h"
 #include "fio_output_file.h"
+#include "fio_sys.h"
 #include "gen_names.h"
 #include "host_files.h"
 #include "host_options.h"
@@ -27,9 +28,11 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
   inputs.insert(inputs.end(), design_inputs.begin(), design_inputs.end());
   const std::vector<std::string> outputs = project.get_output_files();
   host_refuse_outputs_over_inputs(outputs, inputs);
+  host_refuse_folders_as_inputs(inputs);
   host_require_output_folders(outputs);
   // The mask files and sensitivity maps follow the SOF, which comes first.
   host_refuse_files_beside_a_stream(sof_path, {outputs.begin() + 1, outputs.end()});
+  host_keep_standard_output_for(outputs);
 
   ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
   FIO_OUTPUT_SET files;  // the SOF and its region files land together
@@ -43,6 +46,31 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
   }
   for (const std::string& line : project.get_revisions_report()) {
     std::cout << gen_shown_text(line) << '\n';
+  }
+}
+
+// The host has two roads: a design assembled into a SOF, or Tcl with the design of its project commands. A line that
+// mixes them is told which road each of its words belongs to.
+void check_roads(bool design, bool output, bool tcl, bool project) {
+  const auto refuse = [](const char* text) { throw CLI::ValidationError(text); };
+  if (tcl && design) {
+    refuse("Tcl takes no DESIGN; give the design of its project commands as --project FILE");
+  }
+  if (tcl && output) {
+    refuse("Tcl takes no --output; a script writes its SOF itself, as with write_sof");
+  }
+  if (design && project) {
+    refuse("--project is the design of --script or --run; to assemble, give DESIGN -o OUT.sof alone");
+  }
+  if (output && !design) {
+    refuse(project ? "--output needs DESIGN; to assemble the design of --project, give it as DESIGN -o OUT.sof"
+                   : "--output needs DESIGN: corvane_asm DESIGN -o OUT.sof");
+  }
+  if (design && !output) {
+    refuse("DESIGN requires --output: give the SOF to write as -o OUT.sof");
+  }
+  if (!design && !tcl) {
+    throw CLI::RequiredError("DESIGN, --script or --run");
   }
 }
 
@@ -89,26 +117,23 @@ int main(int argc, char** argv) {
   std::optional<std::string> script;
   std::optional<std::string> command;
   std::optional<std::string> project;
-  auto* design = app.add_option("DESIGN", design_path, "The design file, in text or binary form")->option_text(" ");
-  design->needs(app.add_option("-o,--output", sof_path, "The SOF to write")->option_text("OUT.sof")->needs(design));
+  const auto* design =
+      app.add_option("DESIGN", design_path, "The design file, in text or binary form")->option_text(" ");
+  const auto* output = app.add_option("-o,--output", sof_path, "The SOF to write")->option_text("OUT.sof");
   auto* script_option = app.add_option("--script", script, "Run a Tcl script")->option_text("FILE [ARG...]");
-  script_option->excludes(design);
   app.add_option("--run", command, "Run one Tcl command and print its result")
       ->option_text("COMMAND [ARG...]")
-      ->excludes(design, script_option);
-  app.add_option("--project", project, "The design file of Tcl's project commands")
-      ->option_text("FILE")
-      ->excludes(design);
-  app.callback([&] {
-    if (design->empty() && !script && !command) {
-      throw CLI::RequiredError("DESIGN, --script or --run");
-    }
-  });
+      ->excludes(script_option);
+  app.add_option("--project", project, "The design file of Tcl's project commands")->option_text("FILE");
+  app.callback([&] { check_roads(!design->empty(), !output->empty(), script || command, project.has_value()); });
 
   std::vector<const char*> words(argv, argv + argc);
   const std::vector<std::string> arguments = take_tcl_arguments(words);
   return host_main(app, static_cast<int>(words.size()), words.data(), [&] {
     if (script) {
+      // Tcl reads the script itself; a write over it would destroy it.
+      fio_require_input(*script, "Tcl script", FIO_MAX_SCRIPT_BYTES);
+      FIO_INPUTS::note(*script);
       HOST_SHELL(project).run_script(*script, arguments);
     } else if (command) {
       HOST_SHELL shell(project);

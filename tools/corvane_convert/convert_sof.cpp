@@ -19,13 +19,11 @@
 namespace {
 
 // The whole file, read once, so that a FIFO or a pipe (as `<(zcat top.sof.gz)` gives) reads as well as a file.
-std::istringstream read_input(const std::string& path) {
+std::istringstream read_input(const std::string& path, const char* noun) {
+  fio_require_input(path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES);
   std::ifstream file(path, std::ios::binary);
   msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
-  std::ostringstream content;
-  content << file.rdbuf();
-  msg_require(!file.bad(), "%s: cannot read the file: %s", path, std::strerror(errno));
-  return std::istringstream(std::move(content).str());
+  return std::istringstream(fio_read_input(file, path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES));
 }
 
 bool is_regular_file(const std::string& path) {
@@ -38,6 +36,7 @@ std::string read_text(const std::string& path) {
   std::ostringstream content;
   content << file.rdbuf();
   msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s", path);
+  FIO_INPUTS::note(path);
   return std::move(content).str();
 }
 
@@ -49,7 +48,8 @@ std::string format_file_of(POF_FILE_KIND kind) { return kind == POF_FILE_KIND::S
 // kind. Every failure is an input error that names the file as `noun` (such as "SOF") and its path.
 class CONTAINER_READER {
  public:
-  CONTAINER_READER(const std::string& path, const char* noun) : m_path(path), m_noun(noun), m_file(read_input(path)) {
+  CONTAINER_READER(const std::string& path, const char* noun)
+      : m_path(path), m_noun(noun), m_file(read_input(path, noun)) {
     read([&](POF_IINPUT_TRANSPORT& transport) { return m_io.read(transport, m_header); });
   }
 

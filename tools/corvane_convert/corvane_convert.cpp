@@ -78,6 +78,7 @@ void check_files(const CLI::App& app, const std::string& sof_path, const std::st
   }
   host_refuse_outputs_over_inputs({output_path}, inputs);
   host_require_output_folders({output_path});
+  host_keep_standard_output_for({output_path});
 }
 }  // namespace
 

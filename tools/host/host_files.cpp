@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fio_output_file.h"
+#include "fio_sys.h"
 #include "msg_check.h"
 
 namespace fs = std::filesystem;
@@ -56,15 +59,22 @@ std::vector<std::string> host_common_inputs(const CLI::App& app) {
 }
 
 void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  FIO_INPUTS::keep();
+  for (const std::string& input : inputs) {
+    FIO_INPUTS::note(input);
+  }
   for (const std::string& output : outputs) {
-    const auto written = identity_of(output);
-    for (const std::string& input : inputs) {
-      if (written && identity_of(input) == written) {
-        msg_fail(
-            "The output %s is the same file as the input %s, which writing it would destroy; give another output "
-            "path",
-            output, input);
-      }
+    if (const std::string input = FIO_INPUTS::noted_as(output); !input.empty()) {
+      msg_fail("The output %s is %s", output, FIO_INPUTS::refusal(input));
+    }
+  }
+}
+
+void host_refuse_folders_as_inputs(const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    std::error_code error;
+    if (fs::is_directory(input, error)) {
+      fio_require_input(input, "file");
     }
   }
 }
@@ -89,7 +99,22 @@ void host_refuse_files_beside_a_stream(const std::string& output, const std::vec
   }
 }
 
-HOST_OUTPUT::HOST_OUTPUT(std::string path) : m_path(std::move(path)), m_writer_path(m_path) {
+void host_keep_standard_output_for(const std::vector<std::string>& outputs) {
+  // A device (/dev/null, a terminal) holds no stream that the report could spoil, and a run silenced as a whole,
+  // -o /dev/null >/dev/null, stays silent.
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0 || S_ISCHR(status.st_mode)) {
+    return;
+  }
+  const std::pair standard_output{status.st_dev, status.st_ino};
+  if (std::ranges::any_of(outputs, [&](const std::string& output) { return identity_of(output) == standard_output; })) {
+    std::cout.flush();
+    std::cout.rdbuf(std::cerr.rdbuf());
+  }
+}
+
+HOST_OUTPUT::HOST_OUTPUT(std::string path)
+    : m_path(std::move(path)), m_writer_path(m_path), m_final_path(fio_final_path(m_path)) {
   if (is_regular_or_absent(m_path)) {
     return;
   }
@@ -106,7 +131,7 @@ HOST_OUTPUT::~HOST_OUTPUT() { close_pipe(); }
 std::uint64_t HOST_OUTPUT::finish() {
   if (m_pipe_read < 0) {
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(m_path, error);
+    const std::uintmax_t size = fs::file_size(m_final_path, error);
     msg_require(!error, "Cannot read back the size of %s: %s", m_path, error.message());
     return size;
   }

@@ -1,6 +1,11 @@
 #include "host_messages.h"
 
+#include <cerrno>
 #include <iostream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,4 +35,33 @@ void HOST_MESSAGE_PRINTER::print_thrown_error(std::string_view text) const {
   } else if (const std::string_view reason = trimmed(text.substr(m_last_posted_error.size())); !reason.empty()) {
     std::cerr << "    " << reason << '\n';
   }
+}
+
+bool host_hold_standard_streams() {
+  bool output_open = true;
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(stream, F_GETFD) != -1) {
+      continue;
+    }
+    output_open = output_open && stream != STDOUT_FILENO;
+    const int null = open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != stream) {
+      dup2(null, stream);
+      close(null);
+    }
+  }
+  return output_open;
+}
+
+std::string host_finish_report(bool report_open) {
+  if (!report_open) {
+    return "standard output is closed";
+  }
+  errno = 0;
+  std::cout.flush();
+  const int error = errno;
+  if (std::cout) {
+    return "";
+  }
+  return error != 0 ? std::generic_category().message(error) : "the system gave no reason";
 }

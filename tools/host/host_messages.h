@@ -22,3 +22,11 @@ class HOST_MESSAGE_PRINTER {
   MSG_SINK m_sink_before;
   std::string m_last_posted_error;
 };
+
+// Standard input, output and error that are closed are opened on /dev/null, so that no file of the run takes their
+// numbers and gets the report or the messages. Gives false when standard output was closed: the report is then lost.
+bool host_hold_standard_streams();
+
+// Flushes the report on standard output. Gives the reason, as the system says it, when some of it could not be
+// written (a full disk, a closed stream); else empty.
+std::string host_finish_report(bool report_open);

@@ -1,5 +1,7 @@
 #include "host_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <iostream>
 #include <span>
@@ -12,6 +14,7 @@
 #include <CLI/Formatter.hpp>
 
 #include "cfg_sys.h"
+#include "fio_sys.h"
 #include "gen_names.h"
 #include "gen_paths.h"
 #include "host_messages.h"
@@ -72,10 +75,47 @@ std::string missing_value(const CLI::App& app, const CLI::ParseError& error) {
   return option == nullptr ? "" : name + " needs a value: " + option->get_option_text();
 }
 
+// An option given where its option's value should be, as a word that is a "-" alone may be a value (standard input).
+bool is_option_word(std::string_view word) { return word.size() > 1 && word.starts_with('-'); }
+
+std::string option_as_value(const CLI::Option& option, const std::string& value) {
+  return msg_text("%s needs a value: %s; %s is an option (a path that begins with \"-\" is given as ./%s)",
+                  option.get_name(), option.get_option_text(), value, value);
+}
+
+// An option that took another for its value: with the word after that one left over, CLI11 stops at the word before it
+// checks any value ("--region --digest sha256" would blame sha256). Empty when there is none.
+std::string swallowed_option(const CLI::App& app, const CLI::ParseError& /*error*/) {
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& value : option->get_positional() ? CLI::results_t{} : option->results()) {
+      if (is_option_word(value)) {
+        return option_as_value(*option, value);
+      }
+    }
+  }
+  return "";
+}
+
+// An option given more often than it may be: CLI11 says "--output: At Most 1 required but received 2". Empty for any
+// other error.
+std::string repeated_option(const CLI::App& app, const CLI::ParseError& error) {
+  const std::string_view text = error.what();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr || text.find(": At Most ") == text.npos) {
+    return "";
+  }
+  const std::string name(text.substr(0, text.find(':')));
+  const CLI::Option* option = app.get_option_no_throw(name);
+  return option == nullptr ? ""
+                           : msg_text("%s was given %u times; give it once: %s %s", name, option->count(), name,
+                                      option->get_option_text());
+}
+
 // In the host's words: which word is wrong, and what it could have been.
 std::string usage_error(const CLI::App& app, const CLI::ParseError& error) {
-  if (const std::string text = missing_value(app, error); !text.empty()) {
-    return text;
+  for (const auto& rewording : {swallowed_option, missing_value, repeated_option}) {
+    if (const std::string text = rewording(app, error); !text.empty()) {
+      return text;
+    }
   }
   if (const std::string word = unknown_option(app); !word.empty()) {
     const std::vector<std::string> names = option_names(app);
@@ -97,6 +137,32 @@ std::pair<std::string_view, std::string_view> split_assignment(std::string_view 
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
+// CLI11 takes the word after an option as its value, whatever it is, so that "-o --no-codebook" would write a file
+// named --no-codebook and lose the flag. A value that begins with "-" is taken as missing; a path that does is given
+// as "./-x". The error escapes CLI11's validation, which would prefix it with the option's name a second time.
+void refuse_options_as_values(CLI::App& app) {
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_positional() || option->get_items_expected_max() == 0) {
+      continue;
+    }
+    option->check(CLI::Validator(
+        [option](const std::string& value) {
+          if (is_option_word(value)) {
+            throw CLI::ArgumentMismatch(option_as_value(*option, value));
+          }
+          return std::string();
+        },
+        ""));
+  }
+}
+
+// The level of --debug, which CLI::Range would call out of range when it is no number at all.
+std::string check_debug_level(const std::string& word) {
+  const bool is_number =
+      !word.empty() && std::ranges::all_of(word, [](unsigned char digit) { return std::isdigit(digit) != 0; });
+  return is_number ? "" : msg_text("%s is no number; give a level from %d to %d", word, MSG_D_MIN, MSG_D_MAX);
+}
+
 class COMMON_OPTIONS {
  public:
   explicit COMMON_OPTIONS(CLI::App& app) : m_host(app.get_name()) {
@@ -107,6 +173,7 @@ class COMMON_OPTIONS {
         ->check(check_assignment)
         ->option_text("KEY=VALUE");
     app.add_option("--debug", m_debug_level, "Show the debug lines up to a level, 0 to 4")
+        ->check(check_debug_level)
         ->check(CLI::Range(MSG_D_MIN, MSG_D_MAX))
         ->option_text("LEVEL");
     app.set_version_flag("--version", app.get_name() + ' ' + ver_get_full_version(false));
@@ -122,6 +189,7 @@ class COMMON_OPTIONS {
       msg_require(error.empty(), "%s", error);
     }
     if (!m_ini_file.empty()) {
+      fio_require_input(m_ini_file, "settings file");
       const std::span<const std::string_view> known = cfg_get_known_names();
       for (const std::string& name : cfg_read_ini_file(m_ini_file)) {
         std::cerr << "Warning: " << m_ini_file << ": " << gen_shown_name(name) << " is no setting of " << m_host
@@ -146,7 +214,10 @@ class COMMON_OPTIONS {
 }  // namespace
 
 int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work) {
+  const bool report_open = host_hold_standard_streams();
+  FIO_INPUTS::keep();
   COMMON_OPTIONS options(app);
+  refuse_options_as_values(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -167,6 +238,11 @@ int host_main(CLI::App& app, int argc, const char* const* argv, const std::funct
     work();
   } catch (const std::exception& error) {
     printer.print_thrown_error(error.what());
+    return FAILURE;
+  }
+  // The report holds what the run found, as the root digest: one that is lost fails the run.
+  if (const std::string failure = host_finish_report(report_open); !failure.empty()) {
+    printer.print_thrown_error("The report cannot be written to standard output: " + failure);
     return FAILURE;
   }
   return msg_was_error_posted() ? FAILURE : SUCCESS;

@@ -147,6 +147,7 @@ void ASM2_DEVICE2::create_sof_protobuf(const std::string& path) {
   if (!file.is_open() || file.bad()) {
     throw MSG_USER_ERROR(asm2_read_failure_text(path));
   }
+  FIO_INPUTS::note(path);
   m_sof_protobuf.reset(msg_with_context([&] { return m_io_factory.create_protobuf(content, path, POF_FILE_KIND::SOF); },
                                         "%s ", asm2_read_failure_text(path)));
 }

@@ -50,6 +50,7 @@ std::unique_ptr<POF_IPROTOBUF> read_smh_format(const ASM2_ITYPE_DEVICE& type_dev
   std::ifstream file(path, std::ios::binary);
   msg_require(file.is_open(), "%s", error);
   const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  FIO_INPUTS::note(path);
   return std::unique_ptr<POF_IPROTOBUF>(msg_with_context(
       [&] { return pof_get_io_factory()->create_protobuf(content, path, POF_FILE_KIND::SMH); }, "%s: ", error));
 }

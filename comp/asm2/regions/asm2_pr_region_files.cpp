@@ -138,6 +138,7 @@ const POF_IPROTOBUF& ASM2_MASK_FORMATS::get(const ASM2_ITYPE_DEVICE& type_device
     msg_require(file.is_open(), "Failed to open file: %s", path);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     msg_require(!file.bad(), "Failed to open file: %s", path);
+    FIO_INPUTS::note(path);
     format.reset(pof_get_io_factory()->create_protobuf(content, path, kind));
   }
   return *format;
