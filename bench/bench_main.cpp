@@ -1,6 +1,6 @@
 // Measures figures, and ends with a line "NAME VALUE BOUND" for each. The exit status is 1 when a value exceeds its
 // bound or a measurement fails, and 2 for bad usage. With --short, each figure is measured once and briefly, through
-// the same code, and no bound is judged: it shows in seconds that every figure can run.
+// the same code, and no bound is judged: it shows in well under a minute that every figure can run.
 
 #include <cstdio>
 #include <exception>
