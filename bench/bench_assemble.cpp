@@ -9,6 +9,7 @@
 #include "asmmdb_registry.h"
 #include "assemble/asm2_assemble_control.h"
 #include "assemble/asm2_bcm_assemble.h"
+#include "bench_devices.h"
 #include "bench_figures.h"
 #include "design.pb.h"
 #include "host_project.h"
@@ -16,7 +17,6 @@
 #include "put_sys.h"
 #include "sample_designs.h"
 #include "sample_devices.h"
-#include "sample_writer.h"
 
 namespace {
 
@@ -24,16 +24,15 @@ namespace {
 class LARGE_DESIGN {
  public:
   explicit LARGE_DESIGN(int edge)
-      : m_device(sample_large_orvik(edge, edge)), m_root(bench_folder() + "/assemble" + std::to_string(edge)) {
-    const std::string path = m_root + "/large.design";
-    sample_install_devices(m_root, {m_device});
+      : m_device(sample_large_orvik(edge, edge)), m_devices("assemble" + std::to_string(edge), {m_device}) {
+    const std::string path = m_devices.root() + "/large.design";
+    m_devices.use();
     pb_write_file(path, sample_large_design(m_device));
-    m_project = std::make_unique<HOST_PROJECT>(path, m_root + "/large.sof");
+    m_project = std::make_unique<HOST_PROJECT>(path, m_devices.root() + "/large.sof");
   }
 
-  // Other measurements may have registered devices of their own since.
   HOST_PROJECT& use() {
-    sample_use_devices(m_root);
+    m_devices.use();
     return *m_project;
   }
 
@@ -45,7 +44,7 @@ class LARGE_DESIGN {
 
  private:
   SAMPLE_DEVICE m_device;
-  std::string m_root;
+  BENCH_DEVICES m_devices;
   std::unique_ptr<HOST_PROJECT> m_project;
 };
 

@@ -5,12 +5,14 @@
 
 #include <zlib.h>
 
+#include "bench_devices.h"
 #include "bench_figures.h"
 #include "bench_large_device.h"
 #include "cvtl_bits.h"
 #include "fbgen_imblock_group.h"
 #include "fbgen_itop_bitstream.h"
 #include "msg_check.h"
+#include "sample_devices.h"
 #include "stream_plan.h"
 #include "stream_switches.h"
 #include "stream_writer.h"
@@ -40,10 +42,18 @@ const BENCH_LARGE_DEVICE& quarter_device() {
   return s_device;
 }
 
+// The converter asks the part catalogue for the layout of the device's family, so a catalogue that lists the large
+// device's type must be the current one.
+STREAM_LAYOUT layout(const BENCH_LARGE_DEVICE& device) {
+  static const BENCH_DEVICES s_devices("convert_devices", {sample_orvik()});
+  s_devices.use();
+  return stream_layout(device.device_name());
+}
+
 // The converter's switches for the device, and deflate at level 0 or at its own level.
 FBGEN_MGR_PARAM switches(const BENCH_LARGE_DEVICE& device, bool level0, bool partial = false) {
   FBGEN_MGR_PARAM params;
-  stream_set_switches(params, SETTINGS, stream_layout(device.device_name()), partial);
+  stream_set_switches(params, SETTINGS, layout(device), partial);
   params.comp_level0 = level0 ? 1 : 0;
   return params;
 }

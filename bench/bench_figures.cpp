@@ -17,7 +17,13 @@
 namespace {
 
 constexpr double SECONDS_PER_REPETITION = 0.2;
+// Google Benchmark wants a time above zero; this one ends a repetition after its first iteration.
+constexpr double SECONDS_PER_SHORT_REPETITION = 1e-9;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
+
+bool s_is_short_run = false;
+
+int repetitions_of(int repetitions) { return s_is_short_run ? 1 : repetitions; }
 
 // A function, so that it exists before the first static object enters itself.
 template <class ENTRY>
@@ -125,14 +131,14 @@ BENCH_TIME::BENCH_TIME(std::string name, std::function<void(benchmark::State&)> 
     : BENCH_MEASUREMENT(std::move(name), "ns"), m_body(std::move(body)), m_repetitions(repetitions) {}
 
 std::vector<double> BENCH_TIME::take_samples() {
-  return m_turns != nullptr ? m_turns->samples_of(this) : run(m_repetitions);
+  return m_turns != nullptr ? m_turns->samples_of(this) : run(repetitions_of(m_repetitions));
 }
 
 std::vector<double> BENCH_TIME::run(int repetitions) const {
   benchmark::ClearRegisteredBenchmarks();
   benchmark::RegisterBenchmark(name().c_str(), m_body)
       ->UseRealTime()
-      ->MinTime(SECONDS_PER_REPETITION)
+      ->MinTime(s_is_short_run ? SECONDS_PER_SHORT_REPETITION : SECONDS_PER_REPETITION)
       ->Repetitions(repetitions);
   COLLECTOR collector;
   benchmark::RunSpecifiedBenchmarks(&collector, ".");
@@ -149,7 +155,7 @@ BENCH_TURNS::BENCH_TURNS(std::initializer_list<BENCH_TIME*> times) : m_times(tim
 const std::vector<double>& BENCH_TURNS::samples_of(const BENCH_TIME* time) {
   if (m_samples.empty()) {
     m_samples.resize(m_times.size());
-    for (int turn = 0; turn < m_times.front()->m_repetitions; ++turn) {
+    for (int turn = 0; turn < repetitions_of(m_times.front()->m_repetitions); ++turn) {
       for (std::size_t index = 0; index < m_times.size(); ++index) {
         const std::vector<double> sample = m_times[index]->run(1);
         msg_require(sample.size() == 1, "%s gave %d samples in one turn", m_times[index]->name(), sample.size());
@@ -181,6 +187,8 @@ double BENCH_TURNS::median_ratio(std::size_t numerator, std::size_t denominator)
   return median_of([&](const std::vector<double>& times) { return times[numerator] / times[denominator]; });
 }
 
+void bench_set_short_run() { s_is_short_run = true; }
+
 void bench_count_items(benchmark::State& state, std::size_t items_per_iteration) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items_per_iteration));
 }
@@ -197,7 +205,7 @@ void BENCH_IN_CHILD::run_here(const std::string& name) {
 }
 
 std::vector<double> BENCH_IN_CHILD::take_samples() {
-  std::vector<double> samples(static_cast<std::size_t>(m_repetitions));
+  std::vector<double> samples(static_cast<std::size_t>(repetitions_of(m_repetitions)));
   std::ranges::generate(samples, [&] { return run_child(name()); });
   return samples;
 }

@@ -113,6 +113,10 @@ class BENCH_TURNS {
   std::vector<std::vector<double>> m_samples;  // by measurement, then by turn; empty until taken
 };
 
+// In a short run each measurement takes one sample, of as few iterations as it can, and a figure is one turn: the run
+// shows that every figure can be measured, and its values mean nothing. Called before the first measurement.
+void bench_set_short_run();
+
 // Called after the loop: each iteration has handled that many items, such as bits.
 void bench_count_items(benchmark::State& state, std::size_t items_per_iteration);
 

@@ -9,6 +9,7 @@
 #include "asm2_iinstance.h"
 #include "asm2_itype_device.h"
 #include "asmmdb_registry.h"
+#include "bench_devices.h"
 #include "bench_figures.h"
 #include "design.pb.h"
 #include "fio_sys.h"
@@ -18,7 +19,6 @@
 #include "put_sys.h"
 #include "sample_designs.h"
 #include "sample_devices.h"
-#include "sample_writer.h"
 #include "ziz_digest.h"
 
 namespace {
@@ -72,35 +72,35 @@ class ASSEMBLY {
 
 class REGIONS_BENCH {
  public:
-  REGIONS_BENCH() : m_device(sample_large_orvik(EDGE, EDGE)), m_root(bench_folder() + "/regions") {
-    sample_install_devices(m_root, {m_device});
+  REGIONS_BENCH() : m_device(sample_large_orvik(EDGE, EDGE)), m_devices("regions", {m_device}) {
+    m_devices.use();
     const PB::DESIGN plain = sample_large_design(m_device);
-    m_plain = std::make_unique<ASSEMBLY>(m_root, "plain", plain);
+    m_plain = std::make_unique<ASSEMBLY>(root(), "plain", plain);
 
     PB::DESIGN base = plain;
     add_partitions(base, false);
-    ASSEMBLY base_assembly(m_root, "base", base);
+    ASSEMBLY base_assembly(root(), "base", base);
     const std::unique_ptr<ASM2_IDEVICE> image = base_assembly.assemble();
-    msg_require(image->write_sof(FIO_PATH(m_root + "/base/top.sof")), "%s", msg_last_error());
+    msg_require(image->write_sof(FIO_PATH(root() + "/base/top.sof")), "%s", msg_last_error());
 
     PB::DESIGN verified = plain;
     add_partitions(verified, true);
-    m_verified = std::make_unique<ASSEMBLY>(m_root, "verified", verified);
+    m_verified = std::make_unique<ASSEMBLY>(root(), "verified", verified);
   }
 
   ASSEMBLY& plain() {
-    sample_use_devices(m_root);
+    m_devices.use();
     return *m_plain;
   }
   ASSEMBLY& verified() {
-    sample_use_devices(m_root);
+    m_devices.use();
     return *m_verified;
   }
 
   // The bytes of the mask files that the verified revision writes.
   std::size_t mask_file_bytes() const {
     std::size_t bytes = 0;
-    for (const auto& file : std::filesystem::directory_iterator(m_root + "/verified")) {
+    for (const auto& file : std::filesystem::directory_iterator(root() + "/verified")) {
       if (file.path().extension() != ".sof") {
         bytes += file.file_size();
       }
@@ -108,11 +108,11 @@ class REGIONS_BENCH {
     return bytes;
   }
 
-  const std::string& root() const { return m_root; }
+  const std::string& root() const { return m_devices.root(); }
 
  private:
   SAMPLE_DEVICE m_device;
-  std::string m_root;
+  BENCH_DEVICES m_devices;
   std::unique_ptr<ASSEMBLY> m_plain;
   std::unique_ptr<ASSEMBLY> m_verified;
 };

@@ -1,12 +1,15 @@
 // Scripts on the large sample.
 
+#include <memory>
+#include <string>
+
 #include "asm2_iscripting0.h"
 #include "atcl_sys.h"
+#include "bench_devices.h"
 #include "bench_figures.h"
 #include "host_package.h"
 #include "msg_check.h"
 #include "sample_devices.h"
-#include "sample_writer.h"
 
 namespace {
 
@@ -30,12 +33,8 @@ constexpr const char* SET_UP = R"(
 // The device's name is the same for every grid, so each has a directory of its own.
 template <int EDGE>
 void use_large_device() {
-  static const std::string s_root = [] {
-    std::string root = bench_folder() + "/scripting" + std::to_string(EDGE);
-    sample_write_devices(root, {sample_large_orvik(EDGE, EDGE)});
-    return root;
-  }();
-  sample_use_devices(s_root);
+  static const BENCH_DEVICES s_devices("scripting" + std::to_string(EDGE), {sample_large_orvik(EDGE, EDGE)});
+  s_devices.use();
 }
 
 void evaluate(Tcl_Interp* interpreter, const char* script) {

@@ -1,11 +1,15 @@
-// The region road of the converter: the masks of a PMSF, made from the fuzzer's bytes, to the partial bitstream of a
-// sample SOF. The first byte picks the layout (plain or four-CNOC), the prediction and the codebook; each further four
-// bytes set a run of mask bits: which mask of which CORE sector, where the run starts, and how long it is. The PMSF
-// holds the SOF's bits under its masks, as the assembly writes them, so that an input reaches the frames rather than a
-// refusal. The file reader has its own target (container).
+// The region road of the converter: the masks of a PMSF, made from the fuzzer's bytes in the form of region_form.h,
+// to the partial bitstream of a sample SOF whose bits the same bytes may change. The PMSF holds the SOF's bits under
+// its masks, as the assembly writes them, so that an input reaches the frames rather than a refusal. The file reader
+// has its own target (container).
+//
+// The devices, ostrel, each part's SOF and its empty PMSF are made once. An input changes only the bits of its runs,
+// and puts them back after its conversion. The converter loads the parameter files for each bitstream, as the host
+// does.
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -13,6 +17,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -24,6 +29,7 @@
 #include "gen_paths.h"
 #include "msg_check.h"
 #include "pof_io.h"
+#include "region_form.h"
 #include "sample_devices.h"
 #include "sample_writer.h"
 
@@ -32,16 +38,6 @@ namespace {
 constexpr std::array PARTS{"OV7A1", "BK6A1"};  // the plain layout, and the four-CNOC one
 constexpr std::array PREDICTIONS{STREAM_PREDICTION::NONE, STREAM_PREDICTION::ROWS, STREAM_PREDICTION::TARGETED,
                                  STREAM_PREDICTION::ROWS};
-constexpr std::size_t RUN_BYTES = 4;
-// A run is up to 256 steps long; a step is this share of its mask, so that a run may cover several frames.
-constexpr std::uint64_t BITS_PER_STEP_SHARE = 4096;
-
-struct MEMORY {
-  POF_SECTION_TYPE m_mask;
-  POF_SECTION_TYPE m_bits;
-};
-constexpr std::array MEMORIES{MEMORY{POF_SECTION_TYPE::CRAM_MASK, POF_SECTION_TYPE::CRAM},
-                              MEMORY{POF_SECTION_TYPE::ERAM_MASK, POF_SECTION_TYPE::ERAM}};
 
 std::unique_ptr<POF_IPROTOBUF> read_format(const std::string& part, POF_FILE_KIND kind) {
   const std::string path =
@@ -59,12 +55,14 @@ void write_container(const POF_ISECTORS& sectors, const std::string& path) {
   msg_require(static_cast<bool>(pof_get_io_factory()->write(*transport, sectors, nullptr)), "Cannot write %s", path);
 }
 
-// A part's SOF, with random CRAM and ERAM in every CORE sector, read back as the converter reads it; and the layout
-// of its PMSF.
+// A part's SOF, with random CRAM and ERAM in every CORE sector, read back as the converter reads it; and a PMSF of
+// that part, whose masks are empty between inputs.
 struct DEVICE {
   std::string m_part;
   std::unique_ptr<POF_IPROTOBUF> m_pmsf_format;
   CONVERT_SOF m_sof;
+  std::unique_ptr<POF_ISECTORS> m_region;
+  std::vector<FUZZ_MASKED> m_masks;
 };
 
 DEVICE make_device(const std::string& part) {
@@ -74,7 +72,7 @@ DEVICE make_device(const std::string& part) {
   std::mt19937 random(7);
   for (int index = 0; index < sof->get_n_sectors(); ++index) {
     POF_ISECTIONS& sector = sof->get_sector(index);
-    for (const MEMORY& memory : MEMORIES) {
+    for (const FUZZ_MEMORY& memory : FUZZ_MEMORIES) {
       POF_ISECTION* section =
           sector.get_type().get_id().get_type() == POF_SECTOR_TYPE::CORE ? sector.get_section(memory.m_bits) : nullptr;
       if (section != nullptr) {
@@ -84,7 +82,14 @@ DEVICE make_device(const std::string& part) {
   }
   const std::string path = fuzz_folder() + "/" + part + ".sof";
   write_container(*sof, path);
-  return {.m_part = part, .m_pmsf_format = read_format(part, POF_FILE_KIND::PMSF), .m_sof = convert_read_sof(path)};
+  DEVICE device{
+      .m_part = part, .m_pmsf_format = read_format(part, POF_FILE_KIND::PMSF), .m_sof = convert_read_sof(path)};
+  device.m_region.reset(pof_get_io_factory()->create_sectors(*device.m_pmsf_format));
+  device.m_region->set_device(part);
+  device.m_region->set_region("fuzzed");
+  device.m_masks = fuzz_masks_of(*device.m_region, device.m_sof);
+  msg_require(!device.m_masks.empty(), "The PMSF of %s has no mask of a CORE sector", part);
+  return device;
 }
 
 std::vector<DEVICE>& devices() {
@@ -92,41 +97,43 @@ std::vector<DEVICE>& devices() {
   return s_devices;
 }
 
-// A mask of the PMSF, the PMSF's copy of the memory under it, and the SOF's memory.
-struct MASKED {
-  POF_ISECTION* m_mask;
-  POF_ISECTION* m_bits;
-  const POF_ISECTION* m_sof_bits;
-};
-
-std::vector<MASKED> masks_of(POF_ISECTORS& region, const CONVERT_SOF& sof) {
-  std::vector<MASKED> masks;
-  for (int index = 0; index < region.get_n_sectors(); ++index) {
-    POF_ISECTIONS& sector = region.get_sector(index);
-    const POF_ITYPE_SECTOR_ID& id = sector.get_type().get_id();
-    const POF_ISECTIONS* sof_sector =
-        id.get_type() == POF_SECTOR_TYPE::CORE
-            ? sof.m_sectors->get_sector(id.get_type(), id.get_x0(), id.get_x1(), id.get_fenra_type())
-            : nullptr;
-    for (const MEMORY& memory : MEMORIES) {
-      POF_ISECTION* mask = sof_sector != nullptr ? sector.get_section(memory.m_mask) : nullptr;
-      POF_ISECTION* bits = mask != nullptr ? sector.get_section(memory.m_bits) : nullptr;
-      const POF_ISECTION* sof_bits = bits != nullptr ? sof_sector->get_section(memory.m_bits) : nullptr;
-      if (sof_bits != nullptr) {
-        masks.push_back({mask, bits, sof_bits});
-      }
-    }
+// Sets the mask bits of a run, or flips the SOF's.
+void apply(const FUZZ_RUN& run) {
+  POF_ISECTION& section = run.m_flips_sof ? *run.m_masked->m_sof_bits : *run.m_masked->m_mask;
+  for (std::uint64_t bit = run.m_first; bit < run.m_end; ++bit) {
+    cvtl_set_bit(section.get_data(), bit, !run.m_flips_sof || !cvtl_get_bit(section.get_data(), bit));
   }
-  return masks;
 }
 
-void set_run(const MASKED& masked, const std::uint8_t* run) {
-  const std::uint64_t bits = masked.m_mask->get_type().get_num_bits();
-  const std::uint64_t first = (std::uint64_t{run[1]} | std::uint64_t{run[2]} << 8) * bits >> 16;
-  const std::uint64_t length = (std::uint64_t{run[3]} + 1) * std::max<std::uint64_t>(1, bits / BITS_PER_STEP_SHARE);
-  for (std::uint64_t bit = first; bit < std::min(bits, first + length); ++bit) {
-    cvtl_set_bit(masked.m_mask->get_data(), bit, true);
+// The bytes of the run's memories that it may have changed.
+std::pair<std::size_t, std::size_t> bytes_of(const FUZZ_RUN& run) {
+  const std::size_t size = std::min({run.m_masked->m_mask->bytes().size(), run.m_masked->m_bits->bytes().size(),
+                                     run.m_masked->m_sof_bits->bytes().size()});
+  return {std::min<std::size_t>(run.m_first / 8, size), std::min<std::size_t>(cvtl_bytes_for_bits(run.m_end), size)};
+}
+
+// The PMSF's copy of the SOF's bits under its masks, where a run may have changed either.
+void copy_sof_bits(const FUZZ_RUN& run) {
+  const auto [first, end] = bytes_of(run);
+  const std::span<const std::uint8_t> mask = run.m_masked->m_mask->bytes();
+  const std::span<const std::uint8_t> sof_bits = run.m_masked->m_sof_bits->bytes();
+  const std::span<std::uint8_t> bits = run.m_masked->m_bits->bytes();
+  for (std::size_t k = first; k < end; ++k) {
+    bits[k] = static_cast<std::uint8_t>(mask[k] & sof_bits[k]);
   }
+}
+
+// Puts the run's bits back as they were before the input: the PMSF empty, the SOF as made.
+void undo(const FUZZ_RUN& run) {
+  if (run.m_flips_sof) {
+    apply(run);
+    return;
+  }
+  const auto [first, end] = bytes_of(run);
+  std::fill(run.m_masked->m_mask->bytes().begin() + static_cast<std::ptrdiff_t>(first),
+            run.m_masked->m_mask->bytes().begin() + static_cast<std::ptrdiff_t>(end), 0);
+  std::fill(run.m_masked->m_bits->bytes().begin() + static_cast<std::ptrdiff_t>(first),
+            run.m_masked->m_bits->bytes().begin() + static_cast<std::ptrdiff_t>(end), 0);
 }
 
 }  // namespace
@@ -147,30 +154,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  const DEVICE& device = devices()[data[0] % PARTS.size()];
+  DEVICE& device = devices()[data[0] % PARTS.size()];
   const CONVERT_SETTINGS settings{.m_stream = {.m_prediction = PREDICTIONS[(data[0] >> 1) % PREDICTIONS.size()],
                                                .m_codebook = (data[0] & 0x8) == 0}};
-  const std::unique_ptr<POF_ISECTORS> region(pof_get_io_factory()->create_sectors(*device.m_pmsf_format));
-  region->set_device(device.m_part);
-  region->set_region("fuzzed");
-  const std::vector<MASKED> masks = masks_of(*region, device.m_sof);
-  msg_require(!masks.empty(), "The PMSF of %s has no mask of a CORE sector", device.m_part);
-  for (std::size_t at = 1; at + RUN_BYTES <= size; at += RUN_BYTES) {
-    set_run(masks[data[at] % masks.size()], data + at);
+  std::vector<FUZZ_RUN> runs;
+  for (std::size_t at = 1; at + FUZZ_RUN_BYTES <= size; at += FUZZ_RUN_BYTES) {
+    runs.push_back(fuzz_decode_run(device.m_masks, data + at));
+    apply(runs.back());
   }
-  for (const MASKED& masked : masks) {
-    const std::span<const std::uint8_t> mask = masked.m_mask->bytes();
-    const std::span<const std::uint8_t> sof_bits = masked.m_sof_bits->bytes();
-    const std::span<std::uint8_t> bits = masked.m_bits->bytes();
-    for (std::size_t k = 0; k < bits.size() && k < mask.size() && k < sof_bits.size(); ++k) {
-      bits[k] = static_cast<std::uint8_t>(mask[k] & sof_bits[k]);
-    }
-  }
+  std::ranges::for_each(runs, copy_sof_bits);
   const std::string path = fuzz_folder() + "/region.pmsf";
-  write_container(*region, path);
+  write_container(*device.m_region, path);
   try {
     static_cast<void>(convert_to_partial_bitstream(device.m_sof, path, settings, fuzz_folder() + "/region.rbf"));
   } catch (const MSG_USER_ERROR&) {
   }
+  std::ranges::for_each(runs, undo);
   return 0;
 }
