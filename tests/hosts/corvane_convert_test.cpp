@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <span>
 #include <thread>
 #include <tuple>
 
@@ -1518,6 +1520,35 @@ void write_spare_rows_region(const std::string& sof_path, const std::string& fro
   write_container(*region, to);
 }
 
+// The PMSF with its CORE sector (0, 0) changed by `edit`.
+void write_edited_region(const std::string& from, const std::string& to,
+                         const std::function<void(POF_ISECTIONS&)>& edit) {
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> region = read_container(from, OV7_PR.m_part, POF_FILE_KIND::PMSF, format);
+  POF_ISECTIONS* sector = nullptr;
+  for (int index = 0; index < region->get_n_sectors(); ++index) {
+    const POF_ITYPE_SECTOR_ID& id = region->get_sector(index).get_type().get_id();
+    if (id.get_type() == POF_SECTOR_TYPE::CORE && id.get_x0() == 0 && id.get_x1() == 0) {
+      sector = &region->get_sector(index);
+    }
+  }
+  ASSERT_NE(sector, nullptr);
+  ASSERT_NE(sector->get_section(POF_SECTION_TYPE::CRAM_MASK), nullptr);
+  ASSERT_NE(sector->get_section(POF_SECTION_TYPE::ERAM_MASK), nullptr);
+  ASSERT_NO_FATAL_FAILURE(edit(*sector));
+  write_container(*region, to);
+}
+
+// The PMSF with the SOF's bits under its masks, as the assembly of the SOF would have written it.
+void write_region_of_sof(const std::string& sof_path, const std::string& from, const std::string& to) {
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> region = read_container(from, OV7_PR.m_part, POF_FILE_KIND::PMSF, format);
+  std::unique_ptr<POF_IPROTOBUF> sof_format;
+  const std::unique_ptr<POF_ISECTORS> sof = read_container(sof_path, OV7_PR.m_part, POF_FILE_KIND::SOF, sof_format);
+  ASSERT_NO_FATAL_FAILURE(keep_sof_bits_under_masks(*region, *sof));
+  write_container(*region, to);
+}
+
 // The SOF with its CORE sector (0, 0) marked absent, as a SOF of a part without that sector would have it.
 void write_without_first_sector(const std::string& from, const std::string& to) {
   std::unique_ptr<POF_IPROTOBUF> format;
@@ -1581,6 +1612,14 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   ASSERT_NO_FATAL_FAILURE(write_spare_rows_region(sof_of("blink"), pmsf_of("blink"), spare_rows));
   const std::string without_sector = m_folder.path("without_sector.sof");
   ASSERT_NO_FATAL_FAILURE(write_without_first_sector(sof_of("blink"), without_sector));
+  // A bit of the region's CRAM where its mask has none, which no assembly writes.
+  const std::string outside_mask = m_folder.path("outside_mask.pmsf");
+  ASSERT_NO_FATAL_FAILURE(write_edited_region(pmsf_of("blink"), outside_mask, [](POF_ISECTIONS& sector) {
+    const std::span<std::uint8_t> mask = sector.get_section(POF_SECTION_TYPE::CRAM_MASK)->bytes();
+    const auto at = static_cast<std::size_t>(std::ranges::find(mask, 0) - mask.begin());
+    ASSERT_LT(at, mask.size());
+    sector.get_section(POF_SECTION_TYPE::CRAM)->bytes()[at] = 1;
+  }));
 
   // An empty path is a bad command line (status 2); every other case an error (status 1).
   struct CASE {
@@ -1608,11 +1647,10 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       {without_sector, pmsf_of("blink"),
        "The SOF " + without_sector + " has no CORE sector (0, 0), where the region blinky of " + pmsf_of("blink") +
            " has bits of CRAM"},
-      // The base revision's persona of the region and the persona's, either way round.
-      {sof_of("base"), pmsf_of("blink"),
-       "The region blinky of " + pmsf_of("blink") + " holds other bits of CRAM in CORE sector (0, 0) than the SOF " +
-           sof_of("base") + ": the two are of different revisions"},
-      {sof_of("blink"), pmsf_of("base"), "holds other bits of CRAM in CORE sector (0, 0) than the SOF"},
+      {sof_of("blink"), outside_mask,
+       "The PMSF " + outside_mask +
+           " is damaged: its region blinky has bits of CRAM outside its mask in CORE sector "
+           "(0, 0)"},
   };
   // Without a file at the output, and over an earlier one, which must stay as it was.
   const std::string earlier = "an earlier bitstream";
@@ -1635,6 +1673,62 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
         EXPECT_FALSE(std::filesystem::exists(m_output)) << refused.error;
       }
     }
+  }
+}
+
+// A SOF carries no identity of its revision, so a persona's SOF edited with Tcl since its assembly and another
+// revision's SOF differ from the PMSF alike. Each memory of a sector where they differ is one warning that counts the
+// bits, and the bitstream is the one that a PMSF with the SOF's own bits gives.
+TEST_F(PartialBitstream, WarnsWhereThePmsfHoldsOtherBitsThanTheSofAndSendsTheSofs) {
+  // The Tcl package's edit of the persona prints each attribute's bits before and after.
+  const std::string edited = m_folder.path("edited.sof");
+  const std::string script = m_folder.write("edit.tcl", R"(lassign $argv input output
+set image [open_sof $input]
+foreach {attribute value} {mode NORMAL lut_mask 0001011100010111} {
+  set before [get_attribute_in_binary $image x0y0_lab1 $attribute]
+  set_attribute $image x0y0_lab1 $attribute $value
+  puts "$before [get_attribute_in_binary $image x0y0_lab1 $attribute]"
+}
+write_sof $image $output
+)");
+  const PROGRAM_RESULT edit = run_host("corvane_asm", {"--script", script, sof_of("blink"), edited});
+  ASSERT_EQ(edit.status, 0) << edit.err;
+  std::uint64_t edited_bits = 0;
+  for (const std::string& line : lines_of(edit.out)) {
+    const std::size_t space = line.find(' ');
+    ASSERT_EQ(2 * space + 1, line.size()) << line;
+    for (std::size_t k = 0; k < space; ++k) {
+      edited_bits += line[k] != line[space + 1 + k] ? 1 : 0;
+    }
+  }
+  ASSERT_GT(edited_bits, 0U);
+  struct CASE {
+    std::string sof;
+    std::string pmsf;
+    const char* memory;
+    std::uint64_t bits;
+  };
+  // The base revision's truth table of x0y0_lab1 is the persona's with every one of its 16 bits inverted.
+  const CASE cases[]{
+      {edited, pmsf_of("blink"), "CRAM", edited_bits},
+      {sof_of("base"), pmsf_of("blink"), "CRAM", 16},
+      {sof_of("blink"), pmsf_of("base"), "CRAM", 16},
+  };
+  const std::string agreeing = m_folder.path("agreeing.pmsf");
+  for (const CASE& differing : cases) {
+    const PROGRAM_RESULT result = convert(differing.sof, {"--region", differing.pmsf});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(lines_of(result.err),
+                ElementsAre("Warning: The SOF " + differing.sof + " differs from the region blinky of " +
+                            differing.pmsf + " in " + counted(differing.bits, "bit") + " of " + differing.memory +
+                            " in CORE sector (0, 0): the SOF was edited since, or is of another revision, and the "
+                            "bitstream holds its bits"));
+    const std::string stream = read_file(m_output);
+    ASSERT_NO_FATAL_FAILURE(write_region_of_sof(differing.sof, differing.pmsf, agreeing));
+    const PROGRAM_RESULT with_sofs_bits = convert(differing.sof, {"--region", agreeing});
+    ASSERT_EQ(with_sofs_bits.status, 0) << with_sofs_bits.err;
+    EXPECT_EQ(with_sofs_bits.err, "");
+    EXPECT_TRUE(read_file(m_output) == stream) << differing.pmsf;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -138,10 +139,11 @@ bool is_same_part(const std::string& one, const std::string& other) {
   return part != DEV_PART_GENERIC && part == dstr_get_dev_part_enum_by_string(other);
 }
 
-// Where the region's mask of one memory of a CORE sector has bits, the SOF must have that sector and that memory, and
-// the PMSF's copy of the memory must be the SOF's bits under the mask: a PMSF keeps the bits of the revision that wrote
-// it, so another revision's PMSF differs from the SOF wherever their regions hold different bits.
-bool check_memory(const CONVERT_REGION& region, const POF_ISECTIONS& sector, const REGION_MEMORY& memory,
+// Where the region's mask of one memory of a CORE sector has bits, the SOF must have that sector and that memory. The
+// PMSF's copy of the memory holds, under the mask, the bits of the design that wrote it, and nothing outside it. Where
+// those are not the SOF's bits, the SOF was edited since (as the Tcl package does) or is another revision's: a SOF
+// carries no identity of its revision, so the two cannot be told apart, and the difference is counted for a warning.
+bool check_memory(CONVERT_REGION& region, const POF_ISECTIONS& sector, const REGION_MEMORY& memory,
                   const CONVERT_SOF& sof) {
   const POF_ISECTION* mask = sector.get_section(memory.m_mask);
   if (mask == nullptr || !has_bits(*mask)) {
@@ -165,19 +167,25 @@ bool check_memory(const CONVERT_REGION& region, const POF_ISECTIONS& sector, con
   }
   const std::span<const std::uint8_t> region_bits = section->bytes();
   const std::span<const std::uint8_t> sof_bits = sof_section->bytes();
-  std::size_t alike = 0;
-  while (alike < masks.size() && region_bits[alike] == (masks[alike] & sof_bits[alike])) {
-    ++alike;
+  std::uint8_t outside = 0;
+  std::uint64_t differing = 0;
+  for (std::size_t k = 0; k < masks.size(); ++k) {
+    outside |= static_cast<std::uint8_t>(region_bits[k] & ~masks[k]);
+    differing +=
+        static_cast<std::uint64_t>(std::popcount(static_cast<std::uint8_t>((region_bits[k] ^ sof_bits[k]) & masks[k])));
   }
-  msg_require(alike == masks.size(),
-              "The region %s of %s holds other bits of %s in CORE sector (%d, %d) than the SOF %s: the two are of "
-              "different revisions",
-              region.m_name, region.m_path, memory.m_name, id.get_x0(), id.get_x1(), sof.m_path);
+  msg_require(outside == 0,
+              "The PMSF %s is damaged: its region %s has bits of %s outside its mask in CORE sector (%d, %d)",
+              region.m_path, region.m_name, memory.m_name, id.get_x0(), id.get_x1());
+  if (differing != 0) {
+    region.m_differences.push_back(
+        {.m_memory = memory.m_name, .m_x = id.get_x0(), .m_y = id.get_x1(), .m_bits = differing});
+  }
   return true;
 }
 
 // Every CORE sector's masks; false when none has a bit.
-bool check_masks(const CONVERT_REGION& region, const CONVERT_SOF& sof) {
+bool check_masks(CONVERT_REGION& region, const CONVERT_SOF& sof) {
   bool any = false;
   for (int index = 0; index < region.m_sectors->get_n_sectors(); ++index) {
     const POF_ISECTIONS& sector = region.m_sectors->get_sector(index);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "convert_types.h"
 #include "pgmio_pof2.h"
 #include "pof_io.h"
 
@@ -34,6 +36,8 @@ struct CONVERT_REGION {
   std::string m_name;
   std::unique_ptr<POF_IPROTOBUF> m_format;
   std::unique_ptr<POF_ISECTORS> m_sectors;
+  // Where the bits under its masks are not the SOF's, in the order of its sectors.
+  std::vector<CONVERT_REGION_DIFFERENCE> m_differences;
 
   // The mask (CRAM_MASK or ERAM_MASK) of the CORE sector at x, y, or null when it sets no bit.
   const POF_ISECTION* get_mask(std::uint32_t x, std::uint32_t y, POF_SECTION_TYPE mask) const;
@@ -41,5 +45,6 @@ struct CONVERT_REGION {
 
 // A missing, damaged or cut file, one of another kind or of another part than the SOF's, and one whose region has no
 // bit of CRAM or ERAM, are input errors that name the file. So are, where the region's masks have bits, a sector or a
-// memory that the SOF lacks or marks absent, and bits that are not the SOF's: the PMSF of another revision.
+// memory that the SOF lacks or marks absent, and bits outside the masks. Bits under the masks that are not the SOF's
+// are no error: they are counted in `m_differences`.
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof);

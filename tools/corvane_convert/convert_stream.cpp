@@ -63,6 +63,7 @@ class CONVERTER {
       : m_gen(gen), m_sof(sof), m_region(region), m_settings(settings), m_params(*gen.get_mgr_param()) {
     if (m_region) {
       m_summary.m_region = m_region->m_name;
+      m_summary.m_region_differences = m_region->m_differences;
     }
   }
 

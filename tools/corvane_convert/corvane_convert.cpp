@@ -56,12 +56,23 @@ void convert(const std::string& sof_path, const std::string& output_path, const 
   print_root_digest(summary);
 }
 
+// The bitstream is made of the SOF's bits whatever the PMSF holds, so a difference is told and the conversion goes on.
+void warn_of_differences(const std::string& sof_path, const std::string& region_path, const CONVERT_SUMMARY& summary) {
+  for (const CONVERT_REGION_DIFFERENCE& difference : summary.m_region_differences) {
+    std::cerr << "Warning: The SOF " << sof_path << " differs from the region " << summary.m_region << " of "
+              << region_path << " in " << counted(difference.m_bits, "bit") << " of " << difference.m_memory
+              << " in CORE sector (" << difference.m_x << ", " << difference.m_y
+              << "): the SOF was edited since, or is of another revision, and the bitstream holds its bits\n";
+  }
+}
+
 void convert_region(const std::string& sof_path, const std::string& region_path, const std::string& output_path,
                     const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
   HOST_OUTPUT output(output_path);
   const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region_path, settings, output.writer_path());
   const std::uint64_t bytes = output.finish();
+  warn_of_differences(sof_path, region_path, summary);
   std::cout << region_path << ": region " << summary.m_region << ", " << counted(summary.m_region_frames, "frame")
             << " of CRAM and ERAM in " << counted(summary.m_sectors, "sector") << '\n'
             << output_path << ": " << bytes << " bytes\n";
