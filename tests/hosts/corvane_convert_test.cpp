@@ -1702,6 +1702,21 @@ write_sof $image $output
     }
   }
   ASSERT_GT(edited_bits, 0U);
+  // The persona's region with one bit of ERAM as well, which the PMSF holds opposite to the SOF's: the region's CRAM
+  // agrees, so only its ERAM can tell.
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const BYTES sof_eram = section_bytes(*read_container(sof_of("blink"), OV7_PR.m_part, POF_FILE_KIND::SOF, format),
+                                       POF_SECTOR_TYPE::CORE, 0, 0, POF_SECTION_TYPE::ERAM);
+  const std::string eram_bit = m_folder.path("eram_bit.pmsf");
+  ASSERT_NO_FATAL_FAILURE(write_edited_region(pmsf_of("blink"), eram_bit, [&](POF_ISECTIONS& sector) {
+    POF_ISECTION* eram = sector.get_section(POF_SECTION_TYPE::ERAM);
+    ASSERT_NE(eram, nullptr);
+    ASSERT_EQ(eram->bytes().size(), sof_eram.size());
+    const std::size_t bit = static_cast<std::size_t>(eram->get_type().get_num_bits()) / 2;
+    cvtl_set_bit(sector.get_section(POF_SECTION_TYPE::ERAM_MASK)->get_data(), bit, true);
+    cvtl_set_bit(eram->get_data(), bit, !cvtl_get_bit(sof_eram.data(), bit));
+  }));
+
   struct CASE {
     std::string sof;
     std::string pmsf;
@@ -1713,6 +1728,7 @@ write_sof $image $output
       {edited, pmsf_of("blink"), "CRAM", edited_bits},
       {sof_of("base"), pmsf_of("blink"), "CRAM", 16},
       {sof_of("blink"), pmsf_of("base"), "CRAM", 16},
+      {sof_of("blink"), eram_bit, "ERAM", 1},
   };
   const std::string agreeing = m_folder.path("agreeing.pmsf");
   for (const CASE& differing : cases) {
