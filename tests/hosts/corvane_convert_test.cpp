@@ -619,6 +619,40 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   }
 }
 
+void write_container(const POF_ISECTORS& sectors, const std::string& to) {
+  std::ofstream file(to, std::ios::binary);
+  const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(file));
+  EXPECT_TRUE(pof_get_io_factory()->write(*transport, sectors, nullptr)) << to;
+}
+
+// The SOF with the first range of a placed hard-NoC block of its programming sequence made far longer than the block's
+// data, written anew so that every checksum holds: damage that only the reading of the data finds.
+void write_range_past_the_data(const std::string& from, const std::string& to) {
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sof = read_sectors(from, format);
+  POF_VSECTIONSD vsections(sof->get_vsections());
+  int changed = 0;
+  for (std::size_t index = 0; index < vsections.get_n_vsections(); ++index) {
+    POF_VSECTIONSD::POF_VSECTIOND& vsection = vsections.get_vsection(index);
+    PB::BLOCKS_PROGRAMMING_SEQUENCE sequence;
+    if (vsection.get_type() != POF_IVSECTION::TYPE::T_PROGRAMMING_SEQUENCE ||
+        !sequence.ParseFromString(vsection.get_data())) {
+      continue;
+    }
+    for (PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block : *sequence.mutable_blocks()) {
+      if (changed == 0 && block.name().starts_with("noc") && block.sections_size() > 0 &&
+          block.sections(0).base().has_first() && block.sections(0).offsets_size() > 0) {
+        block.mutable_sections(0)->mutable_offsets(0)->set_second(1U << 20);
+        ++changed;
+      }
+    }
+    vsection.set_data(sequence.SerializeAsString());
+  }
+  ASSERT_EQ(changed, 1);
+  sof->set_vsections(vsections);
+  write_container(*sof, to);
+}
+
 TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   const std::string sof = read_file(example_sof());
   std::string flipped = sof;
@@ -638,16 +672,31 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   ov7->m_grids[POF_SECTOR_TYPE::HNOC] = {.m_num_x0 = 1, .m_num_x1 = 1};
   sample_write_parameter_files(one_noc + "/14nm/ov7", *ov7);
 
+  // A first-generation SOF has a reader of its own, which must say why it refuses one as well.
+  const std::string velshar = m_folder.path("velshar.sof");
+  ASSERT_EQ(run_host("corvane_asm", {source_path("examples/velshar.design"), "-o", velshar}).status, 0);
+  const std::string first_generation = read_file(velshar);
+  const std::string cut_first_generation =
+      m_folder.write("cut_first_generation.sof", first_generation.substr(0, first_generation.size() / 2));
+  const std::string range_past_the_data = m_folder.path("range_past_the_data.sof");
+  ASSERT_NO_FATAL_FAILURE(write_range_past_the_data(example_sof(), range_past_the_data));
+
   struct CASE {
     std::string sof;
     ARGUMENTS options;
-    const char* error;
+    std::string error;
   };
   const CASE cases[]{
       {m_folder.path("missing.sof"), {}, "missing.sof: cannot open the file: No such file or directory"},
       {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
+      {cut_first_generation, {}, "Cannot read the SOF " + cut_first_generation + ": The file is cut short."},
+      {range_past_the_data,
+       {},
+       "The SOF " + range_past_the_data +
+           " is damaged, or not of the device files of ov7: the bitstream generator "
+           "refuses its data: "},
       {example_sof(), {"--devices", devices}, "Mismatch in user data size"},
       {example_sof(),
        {"--devices", one_noc},
@@ -1470,12 +1519,6 @@ TEST_F(CorvaneConvert, EachCramSectorOfTheStreamReceivesAllItsFrames) {
     EXPECT_EQ(received.m_frames, wanted.m_frames);
     EXPECT_TRUE(received.m_commands.empty());
   }
-}
-
-void write_container(const POF_ISECTORS& sectors, const std::string& to) {
-  std::ofstream file(to, std::ios::binary);
-  const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(file));
-  EXPECT_TRUE(pof_get_io_factory()->write(*transport, sectors, nullptr)) << to;
 }
 
 // Clears a region's CRAM and ERAM masks and sets every bit of their spare rows: the frames of the spare CRAM rows and

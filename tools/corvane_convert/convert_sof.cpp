@@ -16,6 +16,7 @@
 #include "gen_string.h"
 #include "msg_check.h"
 #include "pof_section_type.h"
+#include "stream_switches.h"
 
 namespace {
 
@@ -96,13 +97,13 @@ CONVERT_SOF of_part(const std::string& path, const std::string& part_name) {
           .m_family = stl_tolower(dstr_get_debug_string(parts.get_family_of(die)))};
 }
 
-// Null when the file is no SOF of the first generation.
+// A SOF of the first generation, which its own reader opens; a failure is an input error with the reader's reason.
 std::unique_ptr<PGMIO_IPOF2_DATA> read_first_generation(const std::string& path, std::string& part_name) {
   const std::unique_ptr<PGMIO_IPOF2_IO> io(pgmio_pof2_get_factory()->create_io());
   const std::unique_ptr<PGMIO_IPOF2_METADATA> metadata(io->create_metadata());
   std::unique_ptr<PGMIO_IPOF2_DATA> data(io->create_data());
-  if (!io->read_sof(FIO_PATH(path), *metadata, *data, nullptr)) {
-    return nullptr;
+  if (const POF_RESULT result = io->read_sof(FIO_PATH(path), *metadata, *data, nullptr); !result) {
+    msg_fail("Cannot read the SOF %s: %s", path, result.reason());
   }
   part_name = metadata->get_device();
   return data;
@@ -206,20 +207,26 @@ std::string CONVERT_SOF::get_device_file(const std::string& name) const {
 
 CONVERT_SOF convert_read_sof(const std::string& path) {
   CONTAINER_READER reader(path, "SOF");
-  if (reader.header().kind != POF_FILE_KIND::SOF) {
-    // The reader of the first generation opens the file itself.
-    msg_require(is_regular_file(path), "%s is no SOF, or one of the first generation, which must be a regular file",
-                path);
+  const POF_FILE_KIND kind = reader.header().kind;
+  if (kind == POF_FILE_KIND::POF2_SOF) {
+    msg_require(is_regular_file(path), "%s is a SOF of the first generation, which must be a regular file", path);
     std::string part_name;
     std::unique_ptr<PGMIO_IPOF2_DATA> sections = read_first_generation(path, part_name);
-    msg_require(sections != nullptr, "%s is no SOF", path);
     CONVERT_SOF sof = of_part(path, part_name);
     sof.m_first_generation = std::move(sections);
     return sof;
   }
+  msg_require(kind == POF_FILE_KIND::SOF, "%s is %s, not a SOF", path, name_of(kind));
   CONVERT_SOF sof = of_part(path, reader.header().part_name);
   sof.m_sectors = reader.read_sectors(sof, POF_FILE_KIND::SOF, sof.m_format);
   return sof;
+}
+
+void convert_require_sof_data(bool success, const CONVERT_SOF& sof, const char* call) {
+  msg_with_context(
+      [&] { stream_require(success, call); },
+      "The SOF %s is damaged, or not of the device files of %s: the bitstream generator refuses its data: ", sof.m_path,
+      sof.m_device);
 }
 
 const POF_ISECTION* CONVERT_REGION::get_mask(std::uint32_t x, std::uint32_t y, POF_SECTION_TYPE mask) const {

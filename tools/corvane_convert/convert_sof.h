@@ -29,6 +29,11 @@ struct CONVERT_SOF {
 // the file.
 CONVERT_SOF convert_read_sof(const std::string& path);
 
+// For a call that hands the SOF's data to the generator or processes it (`call`, such as "do_all_blocks"). The
+// generator checks the data only as it makes frames of it, and where it refuses the data, the SOF is damaged or not of
+// the device files: an input error that names the SOF, with the generator's own text after it.
+void convert_require_sof_data(bool success, const CONVERT_SOF& sof, const char* call);
+
 // The mask file (PMSF) of a partial-reconfiguration region: which bits of each CORE sector's CRAM and ERAM the region
 // holds.
 struct CONVERT_REGION {
