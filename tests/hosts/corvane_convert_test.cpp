@@ -753,7 +753,7 @@ TEST_F(CorvaneConvert, WritesTheBlocksOfAFlatDeviceBackToBack) {
   constexpr std::size_t BUSES = 3 * 72 + 2 * 3 * 40;
   constexpr std::size_t CRAM_FRAME = 24;
   ASSERT_EQ(stream.size(), BUSES + 32 * CRAM_FRAME + 4 * 2568);
-  EXPECT_THAT(lines_of(result.out), ElementsAre(sof + ": 10819 bytes of CRAM and ERAM in 1 sectors",
+  EXPECT_THAT(lines_of(result.out), ElementsAre(sof + ": 10819 bytes of CRAM and ERAM in 1 sector",
                                                 m_output + ": " + std::to_string(stream.size()) + " bytes"));
   // Each CRAM frame names its row and its place in the row, and its trailer covers the frame.
   for (std::size_t frame = 0; frame < 32; ++frame) {
@@ -783,6 +783,7 @@ TEST_F(CorvaneConvert, WritesTheBlocksOfAFirstGenerationDeviceBackToBack) {
   constexpr std::size_t ERAM = 512 * 24 + 84 + 16;
   constexpr std::size_t PAD = 256 - (CRAM + ERAM) % 256;
   ASSERT_EQ(stream.size(), OPTIONS + IOCSR + CRAM + ERAM + PAD);
+  EXPECT_THAT(lines_of(result.out).at(0), ::testing::EndsWith(" bytes of CRAM and ERAM in 1 sector"));
   EXPECT_EQ(word_at(stream, OPTIONS + IOCSR), 0x1001U);      // ASSERT_ARIN
   EXPECT_EQ(word_at(stream, OPTIONS + IOCSR + 8), 0x2001U);  // the first frame's instruction
   EXPECT_EQ(word_at(stream, OPTIONS + IOCSR + 12), 0xFFFFFFFCU);

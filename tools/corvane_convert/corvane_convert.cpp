@@ -49,9 +49,8 @@ void convert(const std::string& sof_path, const std::string& output_path, const 
   HOST_OUTPUT output(output_path);
   const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output.writer_path());
   const std::uint64_t bytes = output.finish();
-  // Unlike the region's line, this one keeps its held form for every count: "in 1 sectors" for a flat device.
-  std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in " << summary.m_sectors
-            << " sectors\n"
+  std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in "
+            << counted(summary.m_sectors, "sector") << '\n'
             << output_path << ": " << bytes << " bytes\n";
   print_root_digest(summary);
 }
