@@ -678,6 +678,9 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   const std::string first_generation = read_file(velshar);
   const std::string cut_first_generation =
       m_folder.write("cut_first_generation.sof", first_generation.substr(0, first_generation.size() / 2));
+  // A part whose device has no parameter files.
+  const std::string ov3 = m_folder.path("ov3.sof");
+  ASSERT_EQ(run_host("corvane_asm", {m_folder.write("ov3.design", "part: 'OV3A1'"), "-o", ov3}).status, 0);
   const std::string range_past_the_data = m_folder.path("range_past_the_data.sof");
   ASSERT_NO_FATAL_FAILURE(write_range_past_the_data(example_sof(), range_past_the_data));
 
@@ -692,6 +695,11 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
       {cut_first_generation, {}, "Cannot read the SOF " + cut_first_generation + ": The file is cut short."},
+      {ov3,
+       {},
+       "The part OV3A1 has no bitstream parameter files (there is no " + sample_devices_directory() +
+           "/14nm/ov3/orvik_family_npcf), so no bitstream can be made of its SOF; the parts that have them are "
+           "OV7A1, "},
       {range_past_the_data,
        {},
        "The SOF " + range_past_the_data +

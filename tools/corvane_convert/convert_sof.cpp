@@ -205,6 +205,21 @@ std::string CONVERT_SOF::get_device_file(const std::string& name) const {
   return DEV_PATH::get_part_file_path(m_part, name);
 }
 
+std::vector<std::string> CONVERT_SOF::get_parameter_files() const {
+  return {get_device_file(m_family + "_family_npcf"), get_device_file(m_device)};
+}
+
+std::string convert_parts_with_parameter_files() {
+  std::string parts;
+  for (const DEV_PART_ENUM part : DEV_PART_MANAGER().get_part_list()) {
+    const std::string name = dstr_get_user_string(part);
+    if (std::ranges::all_of(of_part(name, name).get_parameter_files(), is_regular_file)) {
+      parts += (parts.empty() ? "" : ", ") + name;
+    }
+  }
+  return parts;
+}
+
 CONVERT_SOF convert_read_sof(const std::string& path) {
   CONTAINER_READER reader(path, "SOF");
   const POF_FILE_KIND kind = reader.header().kind;

@@ -23,7 +23,12 @@ struct CONVERT_SOF {
 
   // The file of that name in the device's directory.
   std::string get_device_file(const std::string& name) const;
+  // The bitstream's parameter files, in the device's directory: the family's, then the device's.
+  std::vector<std::string> get_parameter_files() const;
 };
+
+// The parts of the catalogue whose devices have all their parameter files, as "OV7A1, BK6A1"; empty when none has.
+std::string convert_parts_with_parameter_files();
 
 // A missing, damaged or foreign file, or one of a part that the devices directory lacks, is an input error that names
 // the file.
