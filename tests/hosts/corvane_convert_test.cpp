@@ -678,9 +678,12 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   const std::string first_generation = read_file(velshar);
   const std::string cut_first_generation =
       m_folder.write("cut_first_generation.sof", first_generation.substr(0, first_generation.size() / 2));
-  // A part whose device has no parameter files.
+  // A part whose device has no parameter files, and a devices folder with nothing but the catalogue.
   const std::string ov3 = m_folder.path("ov3.sof");
   ASSERT_EQ(run_host("corvane_asm", {m_folder.write("ov3.design", "part: 'OV3A1'"), "-o", ov3}).status, 0);
+  const std::string only_catalogue = m_folder.path("only_catalogue");
+  FIO_FILE_SYSTEM::mkdir(only_catalogue);
+  std::filesystem::copy_file(sample_devices_directory() + "/parts.catalogue", only_catalogue + "/parts.catalogue");
   const std::string range_past_the_data = m_folder.path("range_past_the_data.sof");
   ASSERT_NO_FATAL_FAILURE(write_range_past_the_data(example_sof(), range_past_the_data));
 
@@ -700,6 +703,9 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
        "The part OV3A1 has no bitstream parameter files (there is no " + sample_devices_directory() +
            "/14nm/ov3/orvik_family_npcf), so no bitstream can be made of its SOF; the parts that have them are "
            "OV7A1, "},
+      {example_sof(),
+       {"--devices", only_catalogue},
+       "Cannot read the format file " + only_catalogue + "/14nm/ov7/sof_meta.pb: No such file or directory"},
       {range_past_the_data,
        {},
        "The SOF " + range_past_the_data +

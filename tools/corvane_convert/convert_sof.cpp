@@ -39,7 +39,7 @@ std::string read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream content;
   content << file.rdbuf();
-  msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s", path);
+  msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s: %s", path, std::strerror(errno));
   return std::move(content).str();
 }
 
