@@ -1666,6 +1666,15 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   FIO_FILE_SYSTEM::mkdir(m_folder.path("asd"));
   ASSERT_EQ(run_host("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status,
             0);
+  // A Velshar SOF, of the first generation.
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("velshar"));
+  const std::string velshar_asd =
+      read_file(source_path("examples/velshar.design")) +
+      R"(asd { partition { name: "root" block: "lab0" } partition { name: "3" block: "lab0" } })";
+  ASSERT_EQ(
+      run_host("corvane_asm", {m_folder.write("velshar.design", velshar_asd), "-o", m_folder.path("velshar/top.sof")})
+          .status,
+      0);
   const std::string spare_rows = m_folder.path("spare_rows.pmsf");
   ASSERT_NO_FATAL_FAILURE(write_spare_rows_region(sof_of("blink"), pmsf_of("blink"), spare_rows));
   const std::string without_sector = m_folder.path("without_sector.sof");
@@ -1702,6 +1711,10 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       {sof_of("blink"), spare_rows,
        "The region blinky of " + spare_rows + " has bits of CRAM and ERAM only in spare rows, which send no frame"},
       {maudric, pmsf_of("blink"), "Partial bitstreams need a sectored device"},
+      // What no PMSF could mend comes first.
+      {m_folder.path("velshar/top.sof"), pmsf_of("blink"),
+       "Partial bitstreams need a sectored device, and the parameter files of vs4 have no sector array; the PMSF " +
+           pmsf_of("blink") + " is besides of the part OV7A1, not of the SOF's VS4A1"},
       {without_sector, pmsf_of("blink"),
        "The SOF " + without_sector + " has no CORE sector (0, 0), where the region blinky of " + pmsf_of("blink") +
            " has bits of CRAM"},

@@ -67,9 +67,15 @@ CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings
   const bool sectored = gen->get_block("SECTOR_ARRAY", false) != nullptr;
   std::optional<CONVERT_REGION> region;
   if (!region_path.empty()) {
-    msg_require(sectored,
-                "Partial bitstreams need a sectored device, and the parameter files of %s have no sector array",
-                sof.m_device);
+    // No PMSF could serve such a SOF, so that comes first; a PMSF of another part is named besides.
+    if (!sectored) {
+      const std::string other_part = convert_other_part_of_region(region_path, sof);
+      msg_fail("Partial bitstreams need a sectored device, and the parameter files of %s have no sector array%s",
+               sof.m_device,
+               other_part.empty() ? ""
+                                  : msg_text("; the PMSF %s is besides of the part %s, not of the SOF's %s",
+                                             region_path, other_part, sof.m_part));
+    }
     region = convert_read_region(region_path, sof);
   }
   return sectored ? convert_sectored_bitstream(*gen, sof, region, settings, output_path)

@@ -251,6 +251,15 @@ const POF_ISECTION* CONVERT_REGION::get_mask(std::uint32_t x, std::uint32_t y, P
   return section != nullptr && has_bits(*section) ? section : nullptr;
 }
 
+std::string convert_other_part_of_region(const std::string& path, const CONVERT_SOF& sof) {
+  try {
+    const std::string part = CONTAINER_READER(path, "PMSF").header().part_name;
+    return is_same_part(part, sof.m_part) ? "" : part;
+  } catch (const MSG_USER_ERROR&) {
+    return "";
+  }
+}
+
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof) {
   CONTAINER_READER reader(path, "PMSF");
   const POF_PROGRAMMING_OBJECT& header = reader.header();

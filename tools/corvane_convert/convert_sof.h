@@ -58,3 +58,7 @@ struct CONVERT_REGION {
 // memory that the SOF lacks or marks absent, and bits outside the masks. Bits under the masks that are not the SOF's
 // are no error: they are counted in `m_differences`.
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof);
+
+// The part that the header of the mask file at `path` names, where it is another than the SOF's; empty where it is the
+// same, and where the header cannot be read (which convert_read_region would say).
+std::string convert_other_part_of_region(const std::string& path, const CONVERT_SOF& sof);
