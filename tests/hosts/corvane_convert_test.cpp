@@ -1666,7 +1666,7 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   FIO_FILE_SYSTEM::mkdir(m_folder.path("asd"));
   ASSERT_EQ(run_host("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status,
             0);
-  // A Velshar SOF, of the first generation.
+  // A Velshar SOF, of the first generation, and its sensitivity map.
   FIO_FILE_SYSTEM::mkdir(m_folder.path("velshar"));
   const std::string velshar_asd =
       read_file(source_path("examples/velshar.design")) +
@@ -1711,6 +1711,7 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       {sof_of("blink"), spare_rows,
        "The region blinky of " + spare_rows + " has bits of CRAM and ERAM only in spare rows, which send no frame"},
       {maudric, pmsf_of("blink"), "Partial bitstreams need a sectored device"},
+      {sof_of("blink"), m_folder.path("velshar/top.smh"), "is an SMH, not the PMSF of a region"},
       // What no PMSF could mend comes first.
       {m_folder.path("velshar/top.sof"), pmsf_of("blink"),
        "Partial bitstreams need a sectored device, and the parameter files of vs4 have no sector array; the PMSF " +
