@@ -678,6 +678,10 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   const std::string first_generation = read_file(velshar);
   const std::string cut_first_generation =
       m_folder.write("cut_first_generation.sof", first_generation.substr(0, first_generation.size() / 2));
+  // A file of another kind: the sensitivity map that an ASD design writes beside its SOF.
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("asd"));
+  ASSERT_EQ(run_host("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status,
+            0);
   // A part whose device has no parameter files, and a devices folder with nothing but the catalogue.
   const std::string ov3 = m_folder.path("ov3.sof");
   ASSERT_EQ(run_host("corvane_asm", {m_folder.write("ov3.design", "part: 'OV3A1'"), "-o", ov3}).status, 0);
@@ -698,6 +702,7 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
       {cut_first_generation, {}, "Cannot read the SOF " + cut_first_generation + ": The file is cut short."},
+      {m_folder.path("asd/top.smh"), {}, m_folder.path("asd/top.smh") + " is an SMH, not a SOF"},
       {ov3,
        {},
        "The part OV3A1 has no bitstream parameter files (there is no " + sample_devices_directory() +
