@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <span>
 #include <thread>
 #include <tuple>
@@ -619,6 +620,17 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   }
 }
 
+// Every regular file under the folder, by its path, with its bytes: what a refused run must leave as it was.
+std::map<std::string, std::string> files_under(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files.emplace(entry.path().string(), read_file(entry.path().string()));
+    }
+  }
+  return files;
+}
+
 void write_container(const POF_ISECTORS& sectors, const std::string& to) {
   std::ofstream file(to, std::ios::binary);
   const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(file));
@@ -722,8 +734,10 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
        "The SOF has 2 x 1 HNOC sectors, but the parameter files of ov7 have 1 x 1"},
   };
   for (const bool output_exists : {false, true}) {
+    const std::map<std::string, std::string> before = files_under(m_folder.path());
     for (const CASE& refused : cases) {
       const PROGRAM_RESULT result = convert(refused.sof, refused.options);
+      EXPECT_TRUE(files_under(m_folder.path()) == before) << refused.error;
       EXPECT_EQ(result.status, 1) << refused.error;
       EXPECT_EQ(result.out, "") << refused.error;
       EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
@@ -1736,7 +1750,9 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       if (over_earlier) {
         m_folder.write("example.rbf", earlier);
       }
+      const std::map<std::string, std::string> before = files_under(m_folder.path());
       const PROGRAM_RESULT result = convert(refused.sof, {"--region", refused.region});
+      EXPECT_TRUE(files_under(m_folder.path()) == before) << refused.error;
       EXPECT_EQ(result.status, refused.status) << refused.error;
       EXPECT_EQ(result.out, "") << refused.error;
       if (refused.status == 1) {
