@@ -25,11 +25,20 @@ constexpr std::array PMSF_DATA_SECTIONS{section_t::OPTION, section_t::CRAM, sect
 POF_RESULT write_file(const FIO_PATH& path, const std::function<void(POF_IOUTPUT_TRANSPORT&)>& write) {
   return pof_result_of([&] {
     FIO_OUTPUT_FILE file(path.fullpath());
-    // A file that does not open says why, where a write to it would only say that it failed.
+    // A file that does not open, or whose stream fails, says why as the system does, where the transport would only
+    // say that the write failed.
     msg_require(file.is_open(), "%s", file.failure());
     POF_OUTPUT_TRANSPORT transport(file.stream());
-    write(transport);
-    file.finish_or_fail("The file cannot be written");
+    try {
+      write(transport);
+    } catch (const MSG_USER_ERROR&) {
+      // Finishing a failed stream discards the file, and gives the system's reason.
+      if (!file.stream() && !file.finish()) {
+        msg_fail("%s", file.failure());
+      }
+      throw;
+    }
+    msg_require(file.finish(), "%s", file.failure());
   });
 }
 
@@ -156,7 +165,7 @@ class PGMIO_SMH_WRITER final : public PGMIO_IPOF2_SMH_WRITER {
   PGMIO_IPOF2_METADATA* create_header() const override { return new PGMIO_METADATA(); }
 
   std::uint32_t write(const FIO_PATH& path, const PGMIO_IPOF2_METADATA& header, const PGMIO_IPOF2_DATA& design,
-                      std::span<const PGMIO_SMH_ENTRY> entries) const override {
+                      std::span<const PGMIO_SMH_ENTRY> entries, std::string& failure) const override {
     PB::POF::POF2_MANIFEST manifest;
     for (const PGMIO_SMH_ENTRY& entry : entries) {
       *manifest.add_masks() = pgmio_describe_2d_section(entry.section, entry.data_width, entry.address_count, 0);
@@ -171,6 +180,7 @@ class PGMIO_SMH_WRITER final : public PGMIO_IPOF2_SMH_WRITER {
       }
       pof_write_end(transport);
     });
+    failure = result ? "" : result.reason();
     return result ? manifest.sensitivity_id() : NO_ID;
   }
 

@@ -97,9 +97,7 @@ TEST_P(Image, AFullDiskIsReportedAndKeepsTheOldFile) {
     const SCOPED_SETTING setting("PGMIO_GZ_COMPRESS_FILES", compress);
     const SCOPED_FILE_SIZE_LIMIT limit(32);
     EXPECT_FALSE(image->write_sof(m_sof));
-    // The writer of the first generation stops at the transport, which has no errno to give.
-    const bool first_generation = std::string_view(GetParam()) == "velshar";
-    EXPECT_EQ(msg_last_error(), write_text(m_sof.fullpath()) + (first_generation ? "" : " File too large"));
+    EXPECT_EQ(msg_last_error(), write_text(m_sof.fullpath()) + " File too large");
   }
   EXPECT_EQ(read_file(m_sof.fullpath()), "old");
   EXPECT_THAT(m_folder.list(), ElementsAre("devices", "out.sof"));

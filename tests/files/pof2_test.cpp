@@ -156,7 +156,11 @@ TEST_F(Pof2, TheSensitivityIdDependsOnTheContentAlone) {
   const std::unique_ptr<PGMIO_IPOF2_METADATA> header(writer->create_header());
   const auto write = [&](const std::string& name, std::uint32_t tag, const char* mask) {
     const PGMIO_SMH_ENTRY entry{CRAM, 7, 3, tag, gen_as_bytes(mask).data()};
-    return writer->write(FIO_PATH(m_folder.path(name)), *header, *m_design.data, {&entry, 1});
+    std::string failure;
+    const std::uint32_t written =
+        writer->write(FIO_PATH(m_folder.path(name)), *header, *m_design.data, {&entry, 1}, failure);
+    EXPECT_EQ(failure, written == PGMIO_IPOF2_SMH_WRITER::NO_ID ? "No such file or directory" : "") << name;
+    return written;
   };
 
   const std::uint32_t id = write("a.smh", 1, "xyz");

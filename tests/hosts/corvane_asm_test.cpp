@@ -371,6 +371,28 @@ TEST_F(CorvaneAsm, AFailedWriteBesideTheSofSaysWhy) {
   }
 }
 
+// The first generation's SOF and sensitivity map have writers of their own, which say why as well.
+TEST_F(CorvaneAsm, AFailedFirstGenerationWriteSaysWhy) {
+  const std::string velshar = read_file(source_path("examples/velshar.design"));
+  const std::pair<std::string, const char*> cases[]{
+      {velshar, "top.sof"},
+      {velshar +
+           R"(asd { partition { name: "root" block: "lab0" block: "lab1" } partition { name: "3" block: "lab0" } })",
+       "top.smh"},
+  };
+  for (const auto& [design, blocked] : cases) {
+    const TEMP_FOLDER folder;
+    ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(folder.path(blocked)), 0);
+    const PROGRAM_RESULT result =
+        run_host("corvane_asm", {folder.write("top.design", design), "-o", folder.path("top.sof")});
+    EXPECT_EQ(result.status, 1) << blocked;
+    EXPECT_THAT(lines_of(result.err),
+                ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr('"' + folder.path(blocked) + '"')),
+                            "    Is a directory"))
+        << blocked;
+  }
+}
+
 // Replaces the first `from` of a design by `to`.
 std::string edited(std::string design, const std::string& from, const std::string& to) {
   design.replace(design.find(from), from.size(), to);

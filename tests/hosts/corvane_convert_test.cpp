@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <span>
 #include <thread>
 #include <tuple>
 
@@ -617,6 +620,51 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   }
 }
 
+// Every regular file under the folder, by its path, with its bytes: what a refused run must leave as it was.
+std::map<std::string, std::string> files_under(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files.emplace(entry.path().string(), read_file(entry.path().string()));
+    }
+  }
+  return files;
+}
+
+void write_container(const POF_ISECTORS& sectors, const std::string& to) {
+  std::ofstream file(to, std::ios::binary);
+  const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(file));
+  EXPECT_TRUE(pof_get_io_factory()->write(*transport, sectors, nullptr)) << to;
+}
+
+// The SOF with the first range of a placed hard-NoC block of its programming sequence made far longer than the block's
+// data, written anew so that every checksum holds: damage that only the reading of the data finds.
+void write_range_past_the_data(const std::string& from, const std::string& to) {
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sof = read_sectors(from, format);
+  POF_VSECTIONSD vsections(sof->get_vsections());
+  int changed = 0;
+  for (std::size_t index = 0; index < vsections.get_n_vsections(); ++index) {
+    POF_VSECTIONSD::POF_VSECTIOND& vsection = vsections.get_vsection(index);
+    PB::BLOCKS_PROGRAMMING_SEQUENCE sequence;
+    if (vsection.get_type() != POF_IVSECTION::TYPE::T_PROGRAMMING_SEQUENCE ||
+        !sequence.ParseFromString(vsection.get_data())) {
+      continue;
+    }
+    for (PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block : *sequence.mutable_blocks()) {
+      if (changed == 0 && block.name().starts_with("noc") && block.sections_size() > 0 &&
+          block.sections(0).base().has_first() && block.sections(0).offsets_size() > 0) {
+        block.mutable_sections(0)->mutable_offsets(0)->set_second(1U << 20);
+        ++changed;
+      }
+    }
+    vsection.set_data(sequence.SerializeAsString());
+  }
+  ASSERT_EQ(changed, 1);
+  sof->set_vsections(vsections);
+  write_container(*sof, to);
+}
+
 TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   const std::string sof = read_file(example_sof());
   std::string flipped = sof;
@@ -636,24 +684,60 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   ov7->m_grids[POF_SECTOR_TYPE::HNOC] = {.m_num_x0 = 1, .m_num_x1 = 1};
   sample_write_parameter_files(one_noc + "/14nm/ov7", *ov7);
 
+  // A first-generation SOF has a reader of its own, which must say why it refuses one as well.
+  const std::string velshar = m_folder.path("velshar.sof");
+  ASSERT_EQ(run_host("corvane_asm", {source_path("examples/velshar.design"), "-o", velshar}).status, 0);
+  const std::string first_generation = read_file(velshar);
+  const std::string cut_first_generation =
+      m_folder.write("cut_first_generation.sof", first_generation.substr(0, first_generation.size() / 2));
+  // A file of another kind: the sensitivity map that an ASD design writes beside its SOF.
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("asd"));
+  ASSERT_EQ(run_host("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status,
+            0);
+  // A part whose device has no parameter files, and a devices folder with nothing but the catalogue.
+  const std::string ov3 = m_folder.path("ov3.sof");
+  ASSERT_EQ(run_host("corvane_asm", {m_folder.write("ov3.design", "part: 'OV3A1'"), "-o", ov3}).status, 0);
+  const std::string only_catalogue = m_folder.path("only_catalogue");
+  FIO_FILE_SYSTEM::mkdir(only_catalogue);
+  std::filesystem::copy_file(sample_devices_directory() + "/parts.catalogue", only_catalogue + "/parts.catalogue");
+  const std::string range_past_the_data = m_folder.path("range_past_the_data.sof");
+  ASSERT_NO_FATAL_FAILURE(write_range_past_the_data(example_sof(), range_past_the_data));
+
   struct CASE {
     std::string sof;
     ARGUMENTS options;
-    const char* error;
+    std::string error;
   };
   const CASE cases[]{
       {m_folder.path("missing.sof"), {}, "missing.sof: cannot open the file: No such file or directory"},
       {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
+      {cut_first_generation, {}, "Cannot read the SOF " + cut_first_generation + ": The file is cut short."},
+      {m_folder.path("asd/top.smh"), {}, m_folder.path("asd/top.smh") + " is an SMH, not a SOF"},
+      {ov3,
+       {},
+       "The part OV3A1 has no bitstream parameter files (there is no " + sample_devices_directory() +
+           "/14nm/ov3/orvik_family_npcf), so no bitstream can be made of its SOF; the parts that have them are "
+           "OV7A1, "},
+      {example_sof(),
+       {"--devices", only_catalogue},
+       "Cannot read the format file " + only_catalogue + "/14nm/ov7/sof_meta.pb: No such file or directory"},
+      {range_past_the_data,
+       {},
+       "The SOF " + range_past_the_data +
+           " is damaged, or not of the device files of ov7: the bitstream generator "
+           "refuses its data: "},
       {example_sof(), {"--devices", devices}, "Mismatch in user data size"},
       {example_sof(),
        {"--devices", one_noc},
        "The SOF has 2 x 1 HNOC sectors, but the parameter files of ov7 have 1 x 1"},
   };
   for (const bool output_exists : {false, true}) {
+    const std::map<std::string, std::string> before = files_under(m_folder.path());
     for (const CASE& refused : cases) {
       const PROGRAM_RESULT result = convert(refused.sof, refused.options);
+      EXPECT_TRUE(files_under(m_folder.path()) == before) << refused.error;
       EXPECT_EQ(result.status, 1) << refused.error;
       EXPECT_EQ(result.out, "") << refused.error;
       EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.error))));
@@ -702,7 +786,7 @@ TEST_F(CorvaneConvert, WritesTheBlocksOfAFlatDeviceBackToBack) {
   constexpr std::size_t BUSES = 3 * 72 + 2 * 3 * 40;
   constexpr std::size_t CRAM_FRAME = 24;
   ASSERT_EQ(stream.size(), BUSES + 32 * CRAM_FRAME + 4 * 2568);
-  EXPECT_THAT(lines_of(result.out), ElementsAre(sof + ": 10819 bytes of CRAM and ERAM in 1 sectors",
+  EXPECT_THAT(lines_of(result.out), ElementsAre(sof + ": 10819 bytes of CRAM and ERAM in 1 sector",
                                                 m_output + ": " + std::to_string(stream.size()) + " bytes"));
   // Each CRAM frame names its row and its place in the row, and its trailer covers the frame.
   for (std::size_t frame = 0; frame < 32; ++frame) {
@@ -732,6 +816,7 @@ TEST_F(CorvaneConvert, WritesTheBlocksOfAFirstGenerationDeviceBackToBack) {
   constexpr std::size_t ERAM = 512 * 24 + 84 + 16;
   constexpr std::size_t PAD = 256 - (CRAM + ERAM) % 256;
   ASSERT_EQ(stream.size(), OPTIONS + IOCSR + CRAM + ERAM + PAD);
+  EXPECT_THAT(lines_of(result.out).at(0), ::testing::EndsWith(" bytes of CRAM and ERAM in 1 sector"));
   EXPECT_EQ(word_at(stream, OPTIONS + IOCSR), 0x1001U);      // ASSERT_ARIN
   EXPECT_EQ(word_at(stream, OPTIONS + IOCSR + 8), 0x2001U);  // the first frame's instruction
   EXPECT_EQ(word_at(stream, OPTIONS + IOCSR + 12), 0xFFFFFFFCU);
@@ -1470,12 +1555,6 @@ TEST_F(CorvaneConvert, EachCramSectorOfTheStreamReceivesAllItsFrames) {
   }
 }
 
-void write_container(const POF_ISECTORS& sectors, const std::string& to) {
-  std::ofstream file(to, std::ios::binary);
-  const std::unique_ptr<POF_IOUTPUT_TRANSPORT> transport(pof_get_transport_factory()->create_output_transport(file));
-  EXPECT_TRUE(pof_get_io_factory()->write(*transport, sectors, nullptr)) << to;
-}
-
 // Clears a region's CRAM and ERAM masks and sets every bit of their spare rows: the frames of the spare CRAM rows and
 // the rows of the spare block rows of memory blocks, in each core sector that has the mask. Writes it to `to`.
 void write_spare_rows_region(const std::string& sof_path, const std::string& from, const std::string& to) {
@@ -1514,6 +1593,35 @@ void write_spare_rows_region(const std::string& sof_path, const std::string& fro
   }
   EXPECT_GT(cram_masks, 0);
   EXPECT_GT(eram_masks, 0);
+  ASSERT_NO_FATAL_FAILURE(keep_sof_bits_under_masks(*region, *sof));
+  write_container(*region, to);
+}
+
+// The PMSF with its CORE sector (0, 0) changed by `edit`.
+void write_edited_region(const std::string& from, const std::string& to,
+                         const std::function<void(POF_ISECTIONS&)>& edit) {
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> region = read_container(from, OV7_PR.m_part, POF_FILE_KIND::PMSF, format);
+  POF_ISECTIONS* sector = nullptr;
+  for (int index = 0; index < region->get_n_sectors(); ++index) {
+    const POF_ITYPE_SECTOR_ID& id = region->get_sector(index).get_type().get_id();
+    if (id.get_type() == POF_SECTOR_TYPE::CORE && id.get_x0() == 0 && id.get_x1() == 0) {
+      sector = &region->get_sector(index);
+    }
+  }
+  ASSERT_NE(sector, nullptr);
+  ASSERT_NE(sector->get_section(POF_SECTION_TYPE::CRAM_MASK), nullptr);
+  ASSERT_NE(sector->get_section(POF_SECTION_TYPE::ERAM_MASK), nullptr);
+  ASSERT_NO_FATAL_FAILURE(edit(*sector));
+  write_container(*region, to);
+}
+
+// The PMSF with the SOF's bits under its masks, as the assembly of the SOF would have written it.
+void write_region_of_sof(const std::string& sof_path, const std::string& from, const std::string& to) {
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> region = read_container(from, OV7_PR.m_part, POF_FILE_KIND::PMSF, format);
+  std::unique_ptr<POF_IPROTOBUF> sof_format;
+  const std::unique_ptr<POF_ISECTORS> sof = read_container(sof_path, OV7_PR.m_part, POF_FILE_KIND::SOF, sof_format);
   ASSERT_NO_FATAL_FAILURE(keep_sof_bits_under_masks(*region, *sof));
   write_container(*region, to);
 }
@@ -1577,10 +1685,27 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
   FIO_FILE_SYSTEM::mkdir(m_folder.path("asd"));
   ASSERT_EQ(run_host("corvane_asm", {source_path("examples/asd.design"), "-o", m_folder.path("asd/top.sof")}).status,
             0);
+  // A Velshar SOF, of the first generation, and its sensitivity map.
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("velshar"));
+  const std::string velshar_asd =
+      read_file(source_path("examples/velshar.design")) +
+      R"(asd { partition { name: "root" block: "lab0" } partition { name: "3" block: "lab0" } })";
+  ASSERT_EQ(
+      run_host("corvane_asm", {m_folder.write("velshar.design", velshar_asd), "-o", m_folder.path("velshar/top.sof")})
+          .status,
+      0);
   const std::string spare_rows = m_folder.path("spare_rows.pmsf");
   ASSERT_NO_FATAL_FAILURE(write_spare_rows_region(sof_of("blink"), pmsf_of("blink"), spare_rows));
   const std::string without_sector = m_folder.path("without_sector.sof");
   ASSERT_NO_FATAL_FAILURE(write_without_first_sector(sof_of("blink"), without_sector));
+  // A bit of the region's CRAM where its mask has none, which no assembly writes.
+  const std::string outside_mask = m_folder.path("outside_mask.pmsf");
+  ASSERT_NO_FATAL_FAILURE(write_edited_region(pmsf_of("blink"), outside_mask, [](POF_ISECTIONS& sector) {
+    const std::span<std::uint8_t> mask = sector.get_section(POF_SECTION_TYPE::CRAM_MASK)->bytes();
+    const auto at = static_cast<std::size_t>(std::ranges::find(mask, 0) - mask.begin());
+    ASSERT_LT(at, mask.size());
+    sector.get_section(POF_SECTION_TYPE::CRAM)->bytes()[at] = 1;
+  }));
 
   // An empty path is a bad command line (status 2); every other case an error (status 1).
   struct CASE {
@@ -1605,14 +1730,18 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       {sof_of("blink"), spare_rows,
        "The region blinky of " + spare_rows + " has bits of CRAM and ERAM only in spare rows, which send no frame"},
       {maudric, pmsf_of("blink"), "Partial bitstreams need a sectored device"},
+      {sof_of("blink"), m_folder.path("velshar/top.smh"), "is an SMH, not the PMSF of a region"},
+      // What no PMSF could mend comes first.
+      {m_folder.path("velshar/top.sof"), pmsf_of("blink"),
+       "Partial bitstreams need a sectored device, and the parameter files of vs4 have no sector array; the PMSF " +
+           pmsf_of("blink") + " is besides of the part OV7A1, not of the SOF's VS4A1"},
       {without_sector, pmsf_of("blink"),
        "The SOF " + without_sector + " has no CORE sector (0, 0), where the region blinky of " + pmsf_of("blink") +
            " has bits of CRAM"},
-      // The base revision's persona of the region and the persona's, either way round.
-      {sof_of("base"), pmsf_of("blink"),
-       "The region blinky of " + pmsf_of("blink") + " holds other bits of CRAM in CORE sector (0, 0) than the SOF " +
-           sof_of("base") + ": the two are of different revisions"},
-      {sof_of("blink"), pmsf_of("base"), "holds other bits of CRAM in CORE sector (0, 0) than the SOF"},
+      {sof_of("blink"), outside_mask,
+       "The PMSF " + outside_mask +
+           " is damaged: its region blinky has bits of CRAM outside its mask in CORE sector "
+           "(0, 0)"},
   };
   // Without a file at the output, and over an earlier one, which must stay as it was.
   const std::string earlier = "an earlier bitstream";
@@ -1621,7 +1750,9 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       if (over_earlier) {
         m_folder.write("example.rbf", earlier);
       }
+      const std::map<std::string, std::string> before = files_under(m_folder.path());
       const PROGRAM_RESULT result = convert(refused.sof, {"--region", refused.region});
+      EXPECT_TRUE(files_under(m_folder.path()) == before) << refused.error;
       EXPECT_EQ(result.status, refused.status) << refused.error;
       EXPECT_EQ(result.out, "") << refused.error;
       if (refused.status == 1) {
@@ -1635,6 +1766,78 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
         EXPECT_FALSE(std::filesystem::exists(m_output)) << refused.error;
       }
     }
+  }
+}
+
+// A SOF carries no identity of its revision, so a persona's SOF edited with Tcl since its assembly and another
+// revision's SOF differ from the PMSF alike. Each memory of a sector where they differ is one warning that counts the
+// bits, and the bitstream is the one that a PMSF with the SOF's own bits gives.
+TEST_F(PartialBitstream, WarnsWhereThePmsfHoldsOtherBitsThanTheSofAndSendsTheSofs) {
+  // The Tcl package's edit of the persona prints each attribute's bits before and after.
+  const std::string edited = m_folder.path("edited.sof");
+  const std::string script = m_folder.write("edit.tcl", R"(lassign $argv input output
+set image [open_sof $input]
+foreach {attribute value} {mode NORMAL lut_mask 0001011100010111} {
+  set before [get_attribute_in_binary $image x0y0_lab1 $attribute]
+  set_attribute $image x0y0_lab1 $attribute $value
+  puts "$before [get_attribute_in_binary $image x0y0_lab1 $attribute]"
+}
+write_sof $image $output
+)");
+  const PROGRAM_RESULT edit = run_host("corvane_asm", {"--script", script, sof_of("blink"), edited});
+  ASSERT_EQ(edit.status, 0) << edit.err;
+  std::uint64_t edited_bits = 0;
+  for (const std::string& line : lines_of(edit.out)) {
+    const std::size_t space = line.find(' ');
+    ASSERT_EQ(2 * space + 1, line.size()) << line;
+    for (std::size_t k = 0; k < space; ++k) {
+      edited_bits += line[k] != line[space + 1 + k] ? 1 : 0;
+    }
+  }
+  ASSERT_GT(edited_bits, 0U);
+  // The persona's region with one bit of ERAM as well, which the PMSF holds opposite to the SOF's: the region's CRAM
+  // agrees, so only its ERAM can tell.
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const BYTES sof_eram = section_bytes(*read_container(sof_of("blink"), OV7_PR.m_part, POF_FILE_KIND::SOF, format),
+                                       POF_SECTOR_TYPE::CORE, 0, 0, POF_SECTION_TYPE::ERAM);
+  const std::string eram_bit = m_folder.path("eram_bit.pmsf");
+  ASSERT_NO_FATAL_FAILURE(write_edited_region(pmsf_of("blink"), eram_bit, [&](POF_ISECTIONS& sector) {
+    POF_ISECTION* eram = sector.get_section(POF_SECTION_TYPE::ERAM);
+    ASSERT_NE(eram, nullptr);
+    ASSERT_EQ(eram->bytes().size(), sof_eram.size());
+    const std::size_t bit = static_cast<std::size_t>(eram->get_type().get_num_bits()) / 2;
+    cvtl_set_bit(sector.get_section(POF_SECTION_TYPE::ERAM_MASK)->get_data(), bit, true);
+    cvtl_set_bit(eram->get_data(), bit, !cvtl_get_bit(sof_eram.data(), bit));
+  }));
+
+  struct CASE {
+    std::string sof;
+    std::string pmsf;
+    const char* memory;
+    std::uint64_t bits;
+  };
+  // The base revision's truth table of x0y0_lab1 is the persona's with every one of its 16 bits inverted.
+  const CASE cases[]{
+      {edited, pmsf_of("blink"), "CRAM", edited_bits},
+      {sof_of("base"), pmsf_of("blink"), "CRAM", 16},
+      {sof_of("blink"), pmsf_of("base"), "CRAM", 16},
+      {sof_of("blink"), eram_bit, "ERAM", 1},
+  };
+  const std::string agreeing = m_folder.path("agreeing.pmsf");
+  for (const CASE& differing : cases) {
+    const PROGRAM_RESULT result = convert(differing.sof, {"--region", differing.pmsf});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(lines_of(result.err),
+                ElementsAre("Warning: The SOF " + differing.sof + " differs from the region blinky of " +
+                            differing.pmsf + " in " + counted(differing.bits, "bit") + " of " + differing.memory +
+                            " in CORE sector (0, 0): the SOF was edited since, or is of another revision, and the "
+                            "bitstream holds its bits"));
+    const std::string stream = read_file(m_output);
+    ASSERT_NO_FATAL_FAILURE(write_region_of_sof(differing.sof, differing.pmsf, agreeing));
+    const PROGRAM_RESULT with_sofs_bits = convert(differing.sof, {"--region", agreeing});
+    ASSERT_EQ(with_sofs_bits.status, 0) << with_sofs_bits.err;
+    EXPECT_EQ(with_sofs_bits.err, "");
+    EXPECT_TRUE(read_file(m_output) == stream) << differing.pmsf;
   }
 }
 

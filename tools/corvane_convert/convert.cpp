@@ -1,5 +1,6 @@
 #include "convert.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -34,14 +35,31 @@ class OSTREL_LIBRARY {
   void* m_handle;
 };
 
+// Before the generator, which would name only the first file that it lacks: not every part of the catalogue has a
+// bitstream.
+void require_parameter_files(const CONVERT_SOF& sof) {
+  for (const std::string& file : sof.get_parameter_files()) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+      const std::string parts = convert_parts_with_parameter_files();
+      msg_fail(
+          "The part %s has no bitstream parameter files (there is no %s), so no bitstream can be made of its SOF; "
+          "the parts that have them are %s",
+          sof.m_part, file, parts.empty() ? "none" : parts);
+    }
+  }
+}
+
 // Loads the parameter files of the SOF's device with the stream's switches, and converts: the sectored stream of a
 // device with a sector array, else the flat bitstream.
 CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings, const std::string& output_path,
                         const std::string& region_path) {
+  require_parameter_files(sof);
   const OSTREL_LIBRARY ostrel;
   const std::unique_ptr<FBGEN_IGEN> gen(ostrel.factory().create_generator());
-  gen->set_family_pcf(sof.get_device_file(sof.m_family + "_family_npcf"));
-  gen->set_device_pcf(sof.get_device_file(sof.m_device));
+  const std::vector<std::string> parameter_files = sof.get_parameter_files();
+  gen->set_family_pcf(parameter_files[0]);
+  gen->set_device_pcf(parameter_files[1]);
   gen->set_device_name(sof.m_device);
   stream_set_switches(*gen->get_mgr_param(), settings.m_stream, stream_layout(sof.m_device), !region_path.empty());
   stream_require(gen->process_pcfs(false, false, false, nullptr, 0) == 0, "process_pcfs");
@@ -49,9 +67,15 @@ CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings
   const bool sectored = gen->get_block("SECTOR_ARRAY", false) != nullptr;
   std::optional<CONVERT_REGION> region;
   if (!region_path.empty()) {
-    msg_require(sectored,
-                "Partial bitstreams need a sectored device, and the parameter files of %s have no sector array",
-                sof.m_device);
+    // No PMSF could serve such a SOF, so that comes first; a PMSF of another part is named besides.
+    if (!sectored) {
+      const std::string other_part = convert_other_part_of_region(region_path, sof);
+      msg_fail("Partial bitstreams need a sectored device, and the parameter files of %s have no sector array%s",
+               sof.m_device,
+               other_part.empty() ? ""
+                                  : msg_text("; the PMSF %s is besides of the part %s, not of the SOF's %s",
+                                             region_path, other_part, sof.m_part));
+    }
     region = convert_read_region(region_path, sof);
   }
   return sectored ? convert_sectored_bitstream(*gen, sof, region, settings, output_path)

@@ -27,7 +27,7 @@ constexpr std::array FLAT_SECTIONS{
 // Hands the sections to their blocks, which read them during processing. Answers the bytes of the sections given.
 std::uint64_t set_sections(FBGEN_IGEN& gen, const CONVERT_SOF& sof) {
   const POF_ISECTIONS* sections = sof.m_sectors->get_sector(POF_SECTOR_TYPE::CORE, 0, 0, POF_NO_FENRA_TYPE);
-  msg_require(sections != nullptr && sections->is_present(), "The SOF has no core sector");
+  msg_require(sections != nullptr && sections->is_present(), "The SOF %s has no core sector", sof.m_path);
   std::uint64_t bytes = 0;
   std::set<POF_SECTION_TYPE> counted;  // the bead bus is one section for three blocks
   for (const FLAT_SECTION& flat : FLAT_SECTIONS) {
@@ -37,7 +37,7 @@ std::uint64_t set_sections(FBGEN_IGEN& gen, const CONVERT_SOF& sof) {
       continue;
     }
     const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
-    stream_require(block->set_data(flat.m_kind, section->get_data(), bits, nullptr) == bits, "set_data");
+    convert_require_sof_data(block->set_data(flat.m_kind, section->get_data(), bits, nullptr) == bits, sof, "set_data");
     if (counted.insert(flat.m_section).second) {
       bytes += section->get_type().get_num_bytes();
     }
@@ -46,7 +46,8 @@ std::uint64_t set_sections(FBGEN_IGEN& gen, const CONVERT_SOF& sof) {
 }
 
 // A SOF of the first generation: its sections by number. The option bits go into their static block.
-std::uint64_t set_first_generation_sections(FBGEN_IGEN& gen, const PGMIO_IPOF2_DATA& sof) {
+std::uint64_t set_first_generation_sections(FBGEN_IGEN& gen, const CONVERT_SOF& file) {
+  const PGMIO_IPOF2_DATA& sof = *file.m_first_generation;
   using ID = PGMIO_IPOF2_BITSDESC::section_t;
   struct SECTION {
     ID m_id;
@@ -64,21 +65,23 @@ std::uint64_t set_first_generation_sections(FBGEN_IGEN& gen, const PGMIO_IPOF2_D
     const PGMIO_IPOF2_BITSDESC* section = sof.get_section(wanted.m_id);
     FBGEN_IBLOCK* block = gen.get_block(wanted.m_block, false);
     if (section != nullptr && block != nullptr) {
-      stream_require(block->set_data(wanted.m_kind, section->get_data(), section->get_num_bits(), nullptr) ==
-                         section->get_num_bits(),
-                     "set_data");
+      convert_require_sof_data(block->set_data(wanted.m_kind, section->get_data(), section->get_num_bits(), nullptr) ==
+                                   section->get_num_bits(),
+                               file, "set_data");
       bytes += section->get_num_bytes();
     }
   }
   FBGEN_IBLOCK* options = gen.get_block("OPTION_BITS", false);
   const PGMIO_IPOF2_BITSDESC* values = sof.get_section(ID::OPTION);
   if (options != nullptr && values != nullptr) {
-    stream_require(options->write_dyn_value("OPTION_BITS", values->get_data(), 0, values->get_num_bits(), nullptr) != 0,
-                   "write_dyn_value");
+    convert_require_sof_data(
+        options->write_dyn_value("OPTION_BITS", values->get_data(), 0, values->get_num_bits(), nullptr) != 0, file,
+        "write_dyn_value");
     // Without the mask, processing restores the defaults.
     if (const PGMIO_IPOF2_BITSDESC* shadow = sof.get_section(ID::SHADOW_OPTION)) {
-      stream_require(options->set_option_shadow_mask("OPTION_BITS", shadow->get_data(), shadow->get_num_bits()),
-                     "set_option_shadow_mask");
+      convert_require_sof_data(
+          options->set_option_shadow_mask("OPTION_BITS", shadow->get_data(), shadow->get_num_bits()), file,
+          "set_option_shadow_mask");
     }
     bytes += values->get_num_bytes();
   }
@@ -101,11 +104,10 @@ void write_blocks(FBGEN_IGEN& gen, const std::string& output_path) {
 
 CONVERT_SUMMARY convert_flat_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
                                        const std::string& output_path) {
-  CONVERT_SUMMARY summary{.m_sectors = 1,
-                          .m_image_bytes = sof.m_first_generation
-                                               ? set_first_generation_sections(gen, *sof.m_first_generation)
-                                               : set_sections(gen, sof)};
-  stream_require(gen.do_all_blocks(), "do_all_blocks");
+  CONVERT_SUMMARY summary{
+      .m_sectors = 1,
+      .m_image_bytes = sof.m_first_generation ? set_first_generation_sections(gen, sof) : set_sections(gen, sof)};
+  convert_require_sof_data(gen.do_all_blocks(), sof, "do_all_blocks");
   // Links are written after the CRCs, so each block's CRC is brought up to date last.
   for (std::uint32_t index = 0; index < gen.max_block_index(); ++index) {
     gen.get_block_by_index(index)->crc_update();

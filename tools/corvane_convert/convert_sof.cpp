@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "gen_string.h"
 #include "msg_check.h"
 #include "pof_section_type.h"
+#include "stream_switches.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ std::string read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream content;
   content << file.rdbuf();
-  msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s", path);
+  msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s: %s", path, std::strerror(errno));
   FIO_INPUTS::note(path);
   return std::move(content).str();
 }
@@ -95,13 +97,13 @@ CONVERT_SOF of_part(const std::string& path, const std::string& part_name) {
           .m_family = stl_tolower(dstr_get_debug_string(parts.get_family_of(die)))};
 }
 
-// Null when the file is no SOF of the first generation.
+// A SOF of the first generation, which its own reader opens; a failure is an input error with the reader's reason.
 std::unique_ptr<PGMIO_IPOF2_DATA> read_first_generation(const std::string& path, std::string& part_name) {
   const std::unique_ptr<PGMIO_IPOF2_IO> io(pgmio_pof2_get_factory()->create_io());
   const std::unique_ptr<PGMIO_IPOF2_METADATA> metadata(io->create_metadata());
   std::unique_ptr<PGMIO_IPOF2_DATA> data(io->create_data());
-  if (!io->read_sof(FIO_PATH(path), *metadata, *data, nullptr)) {
-    return nullptr;
+  if (const POF_RESULT result = io->read_sof(FIO_PATH(path), *metadata, *data, nullptr); !result) {
+    msg_fail("Cannot read the SOF %s: %s", path, result.reason());
   }
   part_name = metadata->get_device();
   return data;
@@ -138,10 +140,11 @@ bool is_same_part(const std::string& one, const std::string& other) {
   return part != DEV_PART_GENERIC && part == dstr_get_dev_part_enum_by_string(other);
 }
 
-// Where the region's mask of one memory of a CORE sector has bits, the SOF must have that sector and that memory, and
-// the PMSF's copy of the memory must be the SOF's bits under the mask: a PMSF keeps the bits of the revision that wrote
-// it, so another revision's PMSF differs from the SOF wherever their regions hold different bits.
-bool check_memory(const CONVERT_REGION& region, const POF_ISECTIONS& sector, const REGION_MEMORY& memory,
+// Where the region's mask of one memory of a CORE sector has bits, the SOF must have that sector and that memory. The
+// PMSF's copy of the memory holds, under the mask, the bits of the design that wrote it, and nothing outside it. Where
+// those are not the SOF's bits, the SOF was edited since (as the Tcl package does) or is another revision's: a SOF
+// carries no identity of its revision, so the two cannot be told apart, and the difference is counted for a warning.
+bool check_memory(CONVERT_REGION& region, const POF_ISECTIONS& sector, const REGION_MEMORY& memory,
                   const CONVERT_SOF& sof) {
   const POF_ISECTION* mask = sector.get_section(memory.m_mask);
   if (mask == nullptr || !has_bits(*mask)) {
@@ -165,19 +168,25 @@ bool check_memory(const CONVERT_REGION& region, const POF_ISECTIONS& sector, con
   }
   const std::span<const std::uint8_t> region_bits = section->bytes();
   const std::span<const std::uint8_t> sof_bits = sof_section->bytes();
-  std::size_t alike = 0;
-  while (alike < masks.size() && region_bits[alike] == (masks[alike] & sof_bits[alike])) {
-    ++alike;
+  std::uint8_t outside = 0;
+  std::uint64_t differing = 0;
+  for (std::size_t k = 0; k < masks.size(); ++k) {
+    outside |= static_cast<std::uint8_t>(region_bits[k] & ~masks[k]);
+    differing +=
+        static_cast<std::uint64_t>(std::popcount(static_cast<std::uint8_t>((region_bits[k] ^ sof_bits[k]) & masks[k])));
   }
-  msg_require(alike == masks.size(),
-              "The region %s of %s holds other bits of %s in CORE sector (%d, %d) than the SOF %s: the two are of "
-              "different revisions",
-              region.m_name, region.m_path, memory.m_name, id.get_x0(), id.get_x1(), sof.m_path);
+  msg_require(outside == 0,
+              "The PMSF %s is damaged: its region %s has bits of %s outside its mask in CORE sector (%d, %d)",
+              region.m_path, region.m_name, memory.m_name, id.get_x0(), id.get_x1());
+  if (differing != 0) {
+    region.m_differences.push_back(
+        {.m_memory = memory.m_name, .m_x = id.get_x0(), .m_y = id.get_x1(), .m_bits = differing});
+  }
   return true;
 }
 
 // Every CORE sector's masks; false when none has a bit.
-bool check_masks(const CONVERT_REGION& region, const CONVERT_SOF& sof) {
+bool check_masks(CONVERT_REGION& region, const CONVERT_SOF& sof) {
   bool any = false;
   for (int index = 0; index < region.m_sectors->get_n_sectors(); ++index) {
     const POF_ISECTIONS& sector = region.m_sectors->get_sector(index);
@@ -196,22 +205,43 @@ std::string CONVERT_SOF::get_device_file(const std::string& name) const {
   return DEV_PATH::get_part_file_path(m_part, name);
 }
 
+std::vector<std::string> CONVERT_SOF::get_parameter_files() const {
+  return {get_device_file(m_family + "_family_npcf"), get_device_file(m_device)};
+}
+
+std::string convert_parts_with_parameter_files() {
+  std::string parts;
+  for (const DEV_PART_ENUM part : DEV_PART_MANAGER().get_part_list()) {
+    const std::string name = dstr_get_user_string(part);
+    if (std::ranges::all_of(of_part(name, name).get_parameter_files(), is_regular_file)) {
+      parts += (parts.empty() ? "" : ", ") + name;
+    }
+  }
+  return parts;
+}
+
 CONVERT_SOF convert_read_sof(const std::string& path) {
   CONTAINER_READER reader(path, "SOF");
-  if (reader.header().kind != POF_FILE_KIND::SOF) {
-    // The reader of the first generation opens the file itself.
-    msg_require(is_regular_file(path), "%s is no SOF, or one of the first generation, which must be a regular file",
-                path);
+  const POF_FILE_KIND kind = reader.header().kind;
+  if (kind == POF_FILE_KIND::POF2_SOF) {
+    msg_require(is_regular_file(path), "%s is a SOF of the first generation, which must be a regular file", path);
     std::string part_name;
     std::unique_ptr<PGMIO_IPOF2_DATA> sections = read_first_generation(path, part_name);
-    msg_require(sections != nullptr, "%s is no SOF", path);
     CONVERT_SOF sof = of_part(path, part_name);
     sof.m_first_generation = std::move(sections);
     return sof;
   }
+  msg_require(kind == POF_FILE_KIND::SOF, "%s is %s, not a SOF", path, name_of(kind));
   CONVERT_SOF sof = of_part(path, reader.header().part_name);
   sof.m_sectors = reader.read_sectors(sof, POF_FILE_KIND::SOF, sof.m_format);
   return sof;
+}
+
+void convert_require_sof_data(bool success, const CONVERT_SOF& sof, const char* call) {
+  msg_with_context(
+      [&] { stream_require(success, call); },
+      "The SOF %s is damaged, or not of the device files of %s: the bitstream generator refuses its data: ", sof.m_path,
+      sof.m_device);
 }
 
 const POF_ISECTION* CONVERT_REGION::get_mask(std::uint32_t x, std::uint32_t y, POF_SECTION_TYPE mask) const {
@@ -219,6 +249,15 @@ const POF_ISECTION* CONVERT_REGION::get_mask(std::uint32_t x, std::uint32_t y, P
       m_sectors->get_sector(POF_SECTOR_TYPE::CORE, static_cast<int>(x), static_cast<int>(y), POF_NO_FENRA_TYPE);
   const POF_ISECTION* section = sector != nullptr ? sector->get_section(mask) : nullptr;
   return section != nullptr && has_bits(*section) ? section : nullptr;
+}
+
+std::string convert_other_part_of_region(const std::string& path, const CONVERT_SOF& sof) {
+  try {
+    const std::string part = CONTAINER_READER(path, "PMSF").header().part_name;
+    return is_same_part(part, sof.m_part) ? "" : part;
+  } catch (const MSG_USER_ERROR&) {
+    return "";
+  }
 }
 
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof) {

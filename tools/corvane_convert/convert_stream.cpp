@@ -63,6 +63,7 @@ class CONVERTER {
       : m_gen(gen), m_sof(sof), m_region(region), m_settings(settings), m_params(*gen.get_mgr_param()) {
     if (m_region) {
       m_summary.m_region = m_region->m_name;
+      m_summary.m_region_differences = m_region->m_differences;
     }
   }
 
@@ -72,7 +73,7 @@ class CONVERTER {
     msg_require(!m_region || m_summary.m_sectors > 0,
                 "The region %s of %s has bits of CRAM and ERAM only in spare rows, which send no frame",
                 m_summary.m_region, m_region ? m_region->m_path : "");
-    stream_require(m_gen.do_all_blocks(), "do_all_blocks");
+    convert_require_sof_data(m_gen.do_all_blocks(), m_sof, "do_all_blocks");
 
     STREAM_WRITER writer(m_gen, m_settings.m_stream);
     writer.add_header();
@@ -143,7 +144,8 @@ class CONVERTER {
         continue;
       }
       const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
-      stream_require(block->set_data(memory.m_kind, section->get_data(), bits, nullptr) == bits, "set_data");
+      convert_require_sof_data(block->set_data(memory.m_kind, section->get_data(), bits, nullptr) == bits, m_sof,
+                               "set_data");
       block->set_programming_seq_vdata(m_sequence ? &*m_sequence : nullptr);
       if (is_core_memory(memory)) {
         m_summary.m_image_bytes += section->get_type().get_num_bytes();
@@ -190,7 +192,8 @@ class CONVERTER {
       const POF_IVSECTION& vsection = vsections.get_vsection(index);
       if (vsection.get_type() == POF_IVSECTION::TYPE::T_PROGRAMMING_SEQUENCE) {
         m_sequence.emplace();
-        msg_require(m_sequence->ParseFromString(vsection.get_data()), "The programming sequence of the SOF is damaged");
+        msg_require(m_sequence->ParseFromString(vsection.get_data()),
+                    "The SOF %s is damaged: its programming sequence does not parse", m_sof.m_path);
       }
     }
   }

@@ -13,11 +13,21 @@ struct CONVERT_SETTINGS {
   STREAM_SETTINGS m_stream;
 };
 
+// The bits of a memory of a CORE sector under a region's mask where the PMSF holds other values than the SOF: a SOF
+// edited since its assembly, or another revision's. The bitstream holds the SOF's.
+struct CONVERT_REGION_DIFFERENCE {
+  const char* m_memory;  // "CRAM" or "ERAM"
+  int m_x;
+  int m_y;
+  std::uint64_t m_bits;
+};
+
 struct CONVERT_SUMMARY {
   std::uint32_t m_sectors = 0;              // that had an image
   std::uint64_t m_image_bytes = 0;          // of those images
   std::vector<std::uint8_t> m_root_digest;  // of the first block, which no hash block covers
-  // Of a partial bitstream: the region's name, and the frames that hold its bits.
+  // Of a partial bitstream: the region's name, the frames that hold its bits, and where its PMSF is not the SOF.
   std::string m_region;
   std::uint32_t m_region_frames = 0;
+  std::vector<CONVERT_REGION_DIFFERENCE> m_region_differences;
 };

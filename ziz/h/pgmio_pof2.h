@@ -185,10 +185,10 @@ class PGMIO_IPOF2_SMH_WRITER {
   [[nodiscard]] virtual PGMIO_IPOF2_METADATA* create_header() const = 0;
 
   // Gives the map's SEU sensitivity ID, which depends on the design's bits and the entries alone. It is NO_ID when, and
-  // only when, the file could not be written.
+  // only when, the file could not be written, and `failure` then says why.
   [[nodiscard]] virtual std::uint32_t write(const FIO_PATH& path, const PGMIO_IPOF2_METADATA& header,
-                                            const PGMIO_IPOF2_DATA& design,
-                                            std::span<const PGMIO_SMH_ENTRY> entries) const = 0;
+                                            const PGMIO_IPOF2_DATA& design, std::span<const PGMIO_SMH_ENTRY> entries,
+                                            std::string& failure) const = 0;
 
   // Writes a finished map of the second generation.
   virtual POF_RESULT write(const FIO_PATH& path, std::span<const std::uint8_t> map) const = 0;

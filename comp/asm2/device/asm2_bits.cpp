@@ -166,8 +166,11 @@ bool ASM2_DEVICE::refuse_stream() {
 
 bool ASM2_DEVICE::write_sof(const FIO_PATH& path) const {
   return msg_guard_at_any_depth([&] {
-    if (!m_pof2_io->write_sof(path, *m_pof2_metadata, *m_pof2_data, m_legacy.if_defined())) {
-      throw MSG_USER_ERROR(asm2_write_failure_text(path.fullpath()));
+    if (const POF_RESULT written = m_pof2_io->write_sof(path, *m_pof2_metadata, *m_pof2_data, m_legacy.if_defined());
+        !written) {
+      // As for the second generation: the numbered message, and then the reason below it.
+      asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
+      throw MSG_USER_ERROR(asm2_write_failure_text(path.fullpath(), written.reason()));
     }
   });
 }

@@ -125,9 +125,10 @@ std::uint32_t ASM2_ASD_REGIONS::generate_smh(const ASM2_IDEVICE& device, const F
     entries.push_back({PGMIO_IPOF2_BITSDESC::section_t::CRAM, cram.get_data_width(), cram.get_address_width(),
                        static_cast<std::uint32_t>(region->get_tag()), mask->get_data()});
   }
-  const std::uint32_t id = writer->write(path, *header, device.get_sof_data(), entries);
+  std::string failure;
+  const std::uint32_t id = writer->write(path, *header, device.get_sof_data(), entries, failure);
   if (id == PGMIO_IPOF2_SMH_WRITER::NO_ID) {
-    asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
+    asm2_post_write_failure(path.fullpath(), failure);
     return NO_SMH;
   }
   return id;
