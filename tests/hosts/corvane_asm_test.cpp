@@ -29,6 +29,7 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Matcher;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using ::testing::StartsWith;
 using ARGUMENTS = std::vector<std::string>;
 
@@ -262,7 +263,9 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        "instance x0y0_probe0: its type probe has no attributes that a design can set"},
       {lab("mode=NORMAL"), {"--set", "asm_max_threads=many"}, "asm_max_threads"},
       {lab("mode=NORMAL"), {"--ini", m_folder.path("no.ini")}, "no.ini"},
-      {garbage_options, {}, "vsection OPTIONS: its data is no options record"},
+      {garbage_options,
+       {},
+       place_of(garbage_options, "vsection {") + ": vsection OPTIONS: its data is no options record"},
       {acr_unplaced, {}, unplaced_xml + ":2:11: a configurable register has no absolute_address"},
       {acr_no_number, {}, no_number_xml + ":2:57: absolute_address \"0xZZ\" is no hexadecimal number of 64 bits"},
       {acr_damaged, {}, "File format error: " + damaged_xml + " -- Error Count: 1 -- " + damaged_xml + ":2:"},
@@ -500,6 +503,26 @@ TEST_F(CorvaneAsm, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
                                      ": asm_max_thread is no setting of corvane_asm, which leaves it to other tools, "
                                      "the nearest are asm_max_threads, ")));
   EXPECT_TRUE(read_file(m_sof) == plain);
+}
+
+// A vsection may bear any name, so one misspelt for the options is taken, and the CVP hash is the fallback pattern as
+// for a design without options; but it warns, unless the design has its OPTIONS too.
+TEST_F(CorvaneAsm, WarnsOfAVsectionNamedNearlyOptions) {
+  const std::string fallback = "CVP hash: 0123456789ABCDEF001122334455667788889999AAAABBBBCCCCDDDDEEEEFFFF";
+  const std::string misspelt = edited_example("examples/orvik.design", "name: \"OPTIONS\"", "name: \"OPTONS\"");
+  const PROGRAM_RESULT result = assemble(misspelt);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre(AllOf(StartsWith("Warning: "),
+                                EndsWith(place_of(misspelt, "vsection {") +
+                                         ": vsection OPTONS is taken as it is, but the assembler reads the design's "
+                                         "options from the vsection OPTIONS"))));
+  EXPECT_THAT(lines_of(result.out), Contains(fallback));
+
+  const std::string both = read_file(source_path("examples/orvik.design")) + "vsection { name: \"options\" }\n";
+  const PROGRAM_RESULT with_options = assemble(both);
+  EXPECT_EQ(with_options.err, "");
+  EXPECT_THAT(lines_of(with_options.out), Not(Contains(fallback)));
 }
 
 // Other tools may add elements of their own to an ACR file, so one that is a likely slip only warns.
