@@ -19,6 +19,9 @@ class DBCM_VSECTIONS {
     std::uint32_t subtype = 0;
     std::string data;
     bool in_sof = true;
+    // Where the design gave it, as "file:line:column" (the file alone for the binary form), for refusals and warnings.
+    // Empty for a section that an assembly made.
+    std::string place;
   };
 
   DBCM_VSECTIONS() = default;

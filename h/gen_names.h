@@ -30,4 +30,9 @@ std::string gen_shown_name(std::string_view name);
 // is compared with none. Empty when there are no names.
 std::string gen_nearest_names(std::string_view name, std::vector<std::string_view> names);
 
+// Whether a name that is not `known` may be a slip of the hand for it: letters' case aside, it takes at most one letter
+// in four of `known` (and at least one) to insert, delete or replace. For a name that is taken all the same, where a
+// warning should come only for a likely slip.
+bool gen_is_near_name(std::string_view name, std::string_view known);
+
 CORVANE_PLATFORM_END

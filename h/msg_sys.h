@@ -154,7 +154,8 @@ struct MSG_RECORD {
   std::string text;
 };
 
-// "Error (23732): text", indented by its depth; a reason is its text alone.
+// "Error (23732): text", indented by its depth; "Warning: text" for a message that no catalogue numbers (id 0); a
+// reason is its text alone.
 std::string msg_to_string(const MSG_RECORD& record);
 
 using MSG_SINK = std::function<void(const MSG_RECORD&)>;

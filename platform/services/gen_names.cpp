@@ -5,6 +5,8 @@
 #include <numeric>
 #include <utility>
 
+#include "gen_string.h"
+
 namespace {
 
 // The length of the character of more than one byte that begins `text`, when it is well-formed UTF-8 (of the shortest
@@ -45,6 +47,9 @@ constexpr std::size_t MAX_SUGGESTIONS = 5;
 
 // A name that is this many times as long as every candidate is near none of them.
 constexpr std::size_t FAR_LONGER = 2;
+
+// A slip changes at most one letter in this many.
+constexpr std::size_t LETTERS_PER_SLIP = 4;
 
 // The letters to insert, delete or replace to turn the one name into the other.
 std::size_t edit_distance(std::string_view name, std::string_view candidate) {
@@ -144,4 +149,15 @@ std::string gen_nearest_names(std::string_view name, std::vector<std::string_vie
     text += entry->second;
   }
   return text;
+}
+
+bool gen_is_near_name(std::string_view name, std::string_view known) {
+  if (name == known) {
+    return false;
+  }
+  const std::size_t slips = std::max<std::size_t>(1, known.size() / LETTERS_PER_SLIP);
+  // Each letter of difference in length is one to insert or delete, so the far longer names cost no comparison.
+  const std::size_t length_difference =
+      name.size() > known.size() ? name.size() - known.size() : known.size() - name.size();
+  return length_difference <= slips && edit_distance(stl_tolower(name), stl_tolower(known)) <= slips;
 }

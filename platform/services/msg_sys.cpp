@@ -156,6 +156,9 @@ std::string msg_to_string(const MSG_RECORD& record) {
   if (record.type == MSG_POST_REASON) {
     return fmt::format("{:{}}{}", "", record.depth * INDENT, record.text);
   }
+  if (record.id == 0) {
+    return fmt::format("{:{}}{}: {}", "", record.depth * INDENT, TYPE_NAMES.at(record.type), record.text);
+  }
   return fmt::format("{:{}}{} ({}): {}", "", record.depth * INDENT, TYPE_NAMES.at(record.type), record.id, record.text);
 }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXException.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -13,6 +16,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "cvtl_zstream.h"
+#include "gen_names.h"
 #include "gen_string.h"
 
 namespace {
@@ -29,23 +33,50 @@ class XERCES_SESSION {
   XERCES_SESSION& operator=(const XERCES_SESSION&) = delete;
 };
 
-// Counts the parser's errors, and stops it at what it must not be given.
+std::string to_utf8(const XMLCh* text, XMLSize_t length) {
+  const xercesc::TranscodeToStr utf8(text, length, "UTF-8");
+  return std::string(gen_as_text({utf8.str(), utf8.length()}));
+}
+
+// The parser's own words, as a message may show them.
+std::string shown_message(const XMLCh* message) {
+  return gen_shown_text(to_utf8(message, xercesc::XMLString::stringLen(message)));
+}
+
+// Counts the parser's errors and keeps the first, and stops the parser at what it must not be given.
 class PARSE_MONITOR final : public xercesc::DefaultHandler {
  public:
-  int errors() const { return m_errors; }
+  explicit PARSE_MONITOR(const std::string& path) : m_path(path) {}
+
+  // An error that ended the parse, with no place.
+  void add(std::string_view why) { add_first(m_path + ": " + std::string(why)); }
+
+  XML_PARSE_ERRORS& errors() { return m_errors; }
 
  private:
-  void error(const xercesc::SAXParseException&) override { ++m_errors; }
-  void fatalError(const xercesc::SAXParseException&) override { ++m_errors; }
+  void error(const xercesc::SAXParseException& error) override { add(error); }
+  void fatalError(const xercesc::SAXParseException& error) override { add(error); }
+
+  void add(const xercesc::SAXParseException& error) {
+    add_first(fmt::format("{}:{}:{}: {}", m_path, error.getLineNumber(), error.getColumnNumber(),
+                          shown_message(error.getMessage())));
+  }
+
+  void add_first(std::string error) {
+    if (m_errors.count++ == 0) {
+      m_errors.first = std::move(error);
+    }
+  }
 
   // The parser's limit on expansions does not count those of parameter entities.
   void internalEntityDecl(const XMLCh* name, const XMLCh*) override {
     if (name[0] == u'%') {
-      throw xercesc::SAXException("parameter entity");
+      throw xercesc::SAXException("a parameter entity, which is not taken");
     }
   }
 
-  int m_errors = 0;
+  const std::string& m_path;
+  XML_PARSE_ERRORS m_errors;
 };
 
 std::unique_ptr<xercesc::SAX2XMLReader> create_parser(xercesc::SecurityManager& limits, PARSE_MONITOR& monitor) {
@@ -67,8 +98,19 @@ bool xml_is_named(const XMLCh* name, const XMLCh* expected) {
   return xercesc::XMLString::compareIString(name, expected) == 0;
 }
 
+std::string xml_to_utf8(const XMLCh* text) { return to_utf8(text, xercesc::XMLString::stringLen(text)); }
+
 XML_CONTENT_HANDLER::XML_CONTENT_HANDLER(XML_CONTENT_HANDLER* parent)
-    : m_parent(parent), m_parser(parent != nullptr ? parent->get_parser() : nullptr) {}
+    : m_parent(parent),
+      m_parser(parent != nullptr ? parent->get_parser() : nullptr),
+      m_locator(parent != nullptr ? parent->m_locator : nullptr) {}
+
+std::string XML_CONTENT_HANDLER::locate(const std::string& name) const {
+  if (m_locator == nullptr) {
+    return name;
+  }
+  return fmt::format("{}:{}:{}", name, m_locator->getLineNumber(), m_locator->getColumnNumber());
+}
 
 void XML_CONTENT_HANDLER::start_element(const XMLCh*, const xercesc::Attributes&) {}
 
@@ -76,15 +118,17 @@ void XML_CONTENT_HANDLER::end_element(const XMLCh*) {}
 
 void XML_CONTENT_HANDLER::add_text(std::string_view) {}
 
-void XML_CONTENT_HANDLER::push(std::span<const ELEMENT> elements, const XMLCh* name,
+bool XML_CONTENT_HANDLER::push(std::span<const ELEMENT> elements, const XMLCh* name,
                                const xercesc::Attributes& attributes) {
   const auto element =
       std::ranges::find_if(elements, [name](const ELEMENT& entry) { return xml_is_named(name, entry.m_name); });
-  if (element != elements.end()) {
-    m_child = element->m_create(this);
-    m_parser->setContentHandler(m_child.get());
-    m_child->start_element(name, attributes);
+  if (element == elements.end()) {
+    return false;
   }
+  m_child = element->m_create(this);
+  m_parser->setContentHandler(m_child.get());
+  m_child->start_element(name, attributes);
+  return true;
 }
 
 // This handler is still running, so its parent frees it later: with the next push, or with itself.
@@ -97,33 +141,31 @@ void XML_CONTENT_HANDLER::startElement(const XMLCh*, const XMLCh* name, const XM
 
 void XML_CONTENT_HANDLER::endElement(const XMLCh*, const XMLCh* name, const XMLCh*) { end_element(name); }
 
-void XML_CONTENT_HANDLER::characters(const XMLCh* text, XMLSize_t length) {
-  const xercesc::TranscodeToStr utf8(text, length, "UTF-8");
-  add_text(gen_as_text({utf8.str(), utf8.length()}));
-}
+void XML_CONTENT_HANDLER::characters(const XMLCh* text, XMLSize_t length) { add_text(to_utf8(text, length)); }
 
-int xml_parse(XML_CONTENT_HANDLER& root, const std::string& path) {
+XML_PARSE_ERRORS xml_parse(XML_CONTENT_HANDLER& root, const std::string& path) {
+  PARSE_MONITOR monitor(path);
   // The parser would take a path for a URL, so it is given the bytes.
   std::ifstream file(path, std::ios::binary);
   const std::string content = cvtl_read_all(file);
   if (!file.is_open() || file.bad()) {
-    return 1;
+    monitor.add("the file cannot be read");
+    return monitor.errors();
   }
 
   const XERCES_SESSION session;
   xercesc::SecurityManager limits;
   limits.setEntityExpansionLimit(MAX_ENTITY_EXPANSIONS);
-  PARSE_MONITOR monitor;
   const auto parser = create_parser(limits, monitor);
   root.set_parser(parser.get());
   parser->setContentHandler(&root);
 
   try {
     parser->parse(xercesc::MemBufInputSource(gen_as_bytes(content).data(), content.size(), "document"));
-  } catch (const xercesc::SAXException&) {
-    return monitor.errors() + 1;
-  } catch (const xercesc::XMLException&) {
-    return monitor.errors() + 1;
+  } catch (const xercesc::SAXException& error) {
+    monitor.add(shown_message(error.getMessage()));
+  } catch (const xercesc::XMLException& error) {
+    monitor.add(shown_message(error.getMessage()));
   }
   return monitor.errors();
 }

@@ -10,7 +10,9 @@ namespace {
 
 using namespace std::string_literals;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using REGISTERS = std::vector<ASM2_ACR_REGISTER>;
 
 const std::string TAG = "<tags><configurable/></tags>";
@@ -18,7 +20,7 @@ const std::string TAG = "<tags><configurable/></tags>";
 std::string configurable(const std::string& settings) { return "<register>" + settings + TAG + "</register>"; }
 
 std::string sized(const std::string& value, const std::string& size) {
-  return configurable("<value>" + value + "</value><size>" + size + "</size>");
+  return configurable("<absolute_address>0</absolute_address><value>" + value + "</value><size>" + size + "</size>");
 }
 
 class AcrXml : public ::testing::Test {
@@ -43,11 +45,10 @@ TEST_F(AcrXml, ValuesBecomeLittleEndianBytesOfTheRegistersWidth) {
       {"0x12345", "32", "\x45\x23\x01\0"s},
       {"ABCD", "64", "\xcd\xab\0\0\0\0\0\0"s},
       {"0XFFEEDDCC", "32", "\xcc\xdd\xee\xff"s},
-      {"", "32", "\0\0\0\0"s},
-      {"", "", ""},
-      {"1<note>2</note>&#51;4", " 32 bits", "\x34\x12\0\0"s},
-      // Nothing is trimmed: the pairs are "2 " and " 1".
-      {" 12 ", "32", "\x02\x01\0\0"s},
+      {"1<note>2</note>&#51;4", "32", "\x34\x12\0\0"s},
+      // The blanks of an indented file are no digits: read in pairs, " 12 " would be 0x0102.
+      {" 12 ", "32", "\x12\0\0\0"s},
+      {"\n      0x123\n    ", "\n 32\t", "\x23\x01\0\0"s},
   };
   for (const auto& [value, size, bytes] : cases) {
     EXPECT_THAT(read(sized(value, size)), ElementsAre(ASM2_ACR_REGISTER{0, bytes})) << value;
@@ -61,17 +62,20 @@ TEST_F(AcrXml, TakesConfigurableRegistersAtAnyDepthInAnyCase) {
       "<register><absolute_address>20</absolute_address><size>48</size><value>1</value><tags/></register>"
       "<register><configurable/></register>"
       "<size>64</size><value>9</value>" +
-      configurable("<absolute_address>10</absolute_address>"));
-  EXPECT_THAT(registers, ElementsAre(ASM2_ACR_REGISTER{0x123456789A, "\x07\0\0\0"s}, ASM2_ACR_REGISTER{0x10, ""}));
+      configurable("<absolute_address>10</absolute_address><size>32</size><value>5</value>"));
+  EXPECT_THAT(registers,
+              ElementsAre(ASM2_ACR_REGISTER{0x123456789A, "\x07\0\0\0"s}, ASM2_ACR_REGISTER{0x10, "\x05\0\0\0"s}));
 }
 
 TEST_F(AcrXml, SettingsInsideAnUnknownChildOverrideTheRegisters) {
-  EXPECT_THAT(read(configurable("<size>64</size><value>1</value><field><size>32</size><value>2</value></field>")),
+  EXPECT_THAT(read(configurable("<absolute_address>0</absolute_address><size>64</size><value>1</value>"
+                                "<field><size>32</size><value>2</value></field>")),
               ElementsAre(ASM2_ACR_REGISTER{0, "\x02\0\0\0"s}));
 }
 
 TEST_F(AcrXml, StrayTagMarksTheNextRegisterOfItsOwnFileOnly) {
-  const std::string plain = "<register><size>32</size></register>";
+  const std::string plain =
+      "<register><absolute_address>4</absolute_address><size>32</size><value>1</value></register>";
   EXPECT_EQ(read("<configurable/>" + plain + plain + "<configurable/>").size(), 1);
   EXPECT_THAT(read(plain), IsEmpty());
 }
@@ -81,18 +85,83 @@ TEST_F(AcrXml, RefusesRegistersThatDoNotAddUp) {
                      "ASM2_ACR_XML_CONTENT_HANDLER::s_register_size / 4 >= "
                      "ASM2_ACR_XML_CONTENT_HANDLER::s_register_value.size()");
   EXPECT_INPUT_ERROR(read(sized("1", "48")), "ASM2_ACR_XML_CONTENT_HANDLER::s_register_size % 32 == 0");
-  EXPECT_INPUT_ERROR(read(sized("-1", "32")), "byte <= UCHAR_MAX");
-  EXPECT_INPUT_ERROR(read(sized("1", "-32")), format_error());
-  EXPECT_INPUT_ERROR(read(sized("1", "1048608")), format_error());
+  EXPECT_INPUT_ERROR(read(sized("1", "1048608")),
+                     "a register of 1048608 bits is wider than the 1048576 bits that one may have");
   EXPECT_EQ(read(sized("1", "1048576")).at(0).m_value.size(), 131072);
+}
+
+// Left out or misspelt, a setting would put the register at address 0 or fill it with zeros; read as far as its digits
+// go, "0xZZ" would be 0 too. The place is where the register's or the setting's start tag ends.
+TEST_F(AcrXml, RefusesAConfigurableRegisterWithoutItsSettingsOrWithOtherThanNumbers) {
+  const auto refusal = [&](const std::string& settings) {
+    return input_error_of([&] { read_document("<map>\n  <register>\n" + settings + TAG + "</register></map>"); });
+  };
+  const std::string address = "<absolute_address>0x10</absolute_address>";
+  const std::string size = "<size>32</size>";
+  const std::string value = "<value>1</value>";
+  const std::string place = m_folder.path("acr.xml") + ":";
+  const std::pair<std::string, std::string> cases[]{
+      {"<absolute_adress>0x10</absolute_adress>" + size + value,
+       "2:13: a configurable register has no absolute_address"},
+      {address + value, "2:13: a configurable register has no size"},
+      {address + size, "2:13: a configurable register has no value"},
+      {"<absolute_address>0xZZ</absolute_address>" + size + value,
+       "3:19: absolute_address \"0xZZ\" is no hexadecimal number of 64 bits"},
+      {"<absolute_address>0x10000000000000000</absolute_address>" + size + value,
+       "3:19: absolute_address \"0x10000000000000000\" is no hexadecimal number of 64 bits"},
+      {"<absolute_address>-1</absolute_address>" + size + value,
+       "3:19: absolute_address \"-1\" is no hexadecimal number of 64 bits"},
+      {address + size + "<value>0xZZ</value>", "3:64: value \"0xZZ\" is no hexadecimal number"},
+      {address + size + "<value>0x</value>", "3:64: value \"0x\" is no hexadecimal number"},
+      {address + size + "<value/>", "3:65: value \"\" is no hexadecimal number"},
+      {address + size + "<value>-1</value>", "3:64: value \"-1\" is no hexadecimal number"},
+      {address + size + "<value>1 2</value>", "3:64: value \"1 2\" is no hexadecimal number"},
+      {address + "<size>32 bits</size>" + value, "3:48: size \"32 bits\" is no decimal number of 32 bits"},
+      {address + "<size>-32</size>" + value, "3:48: size \"-32\" is no decimal number of 32 bits"},
+      {address + "<size>4294967328</size>" + value, "3:48: size \"4294967328\" is no decimal number of 32 bits"},
+      {address + "<size>48</size>" + value, "2:13: ASM2_ACR_XML_CONTENT_HANDLER::s_register_size % 32 == 0"},
+  };
+  for (const auto& [settings, error] : cases) {
+    EXPECT_EQ(refusal(settings), place + error) << settings;
+  }
+  // A register without the tag is not written, so what it holds is not checked.
+  EXPECT_THAT(read("<register><value>0xZZ</value></register>"), IsEmpty());
+}
+
+// Other tools' files may hold elements of their own, and those are taken in silence; a likely slip for a setting or a
+// tag gets a warning, once in a file, at its first place.
+TEST_F(AcrXml, WarnsOnceOfAnUnknownElementThatIsNearAKnownOne) {
+  const std::string slips =
+      "<map>\n<register><absolute_address>4</absolute_address><size>32</size><value>9</value><sise>64</sise>"
+      "<description>sise</description><field/>" +
+      TAG +
+      "</register>\n<register><SISE/><tags><configurabel/></tags></register>\n<register><absolute_adress/>"
+      "<tags><other/></tags></register></map>";
+  const MESSAGE_CAPTURE capture;
+  EXPECT_THAT(read_document(slips), ElementsAre(ASM2_ACR_REGISTER{4, "\x09\0\0\0"s}));
+  const std::string place = m_folder.path("acr.xml") + ":";
+  EXPECT_THAT(capture.texts(),
+              ElementsAre(place + "2:86: sise is no element of a register and is ignored; near it is size",
+                          place + "3:39: configurabel is no element of a register's tags and is ignored; near it is "
+                                  "configurable",
+                          place + "4:29: absolute_adress is no element of a register and is ignored; near it is "
+                                  "absolute_address"));
+  EXPECT_THAT(capture.ids(), ElementsAre(0, 0, 0));
 }
 
 TEST_F(AcrXml, MalformedFileLeavesNothingBehind) {
   EXPECT_INPUT_ERROR(read("<register><absolute_address>4</absolute_address><size>64</size>" + TAG + "<value>1"),
                      format_error());
-  EXPECT_THAT(read("<register/>" + configurable("")), ElementsAre(ASM2_ACR_REGISTER{}));
+  EXPECT_THAT(read("<register/>" + sized("1", "32")), ElementsAre(ASM2_ACR_REGISTER{0, "\x01\0\0\0"s}));
   EXPECT_INPUT_ERROR(read_document(""), format_error());
-  EXPECT_INPUT_ERROR(read_path(m_folder.path()), "Error Count: 1");
+  EXPECT_INPUT_ERROR(read_path(m_folder.path()), "Error Count: 1 -- " + m_folder.path() + ": the file cannot be read");
+}
+
+// Where the parser stopped, and why in its words.
+TEST_F(AcrXml, AMalformedFileSaysWhereAndWhy) {
+  const std::string error = input_error_of([&] { read_document("<map>\n<register>\n  </value>\n</map>"); });
+  EXPECT_THAT(error, StartsWith(format_error() + " -- " + m_folder.path("acr.xml") + ":3:"));
+  EXPECT_THAT(error, HasSubstr("register"));
 }
 
 TEST_F(AcrXml, MissingFileHasNoRegisters) {

@@ -29,6 +29,7 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Matcher;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using ::testing::StartsWith;
 using ARGUMENTS = std::vector<std::string>;
 
@@ -178,6 +179,16 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   // Beside the folder, which must hold only the design afterwards.
   const TEMP_FOLDER settings;
   const std::string out_of_range = settings.write("range.ini", "asm2_pof = on\nfbgen_ov_bbus_iph_dly = -1\n");
+  // The ACR example with a file of one configurable register; `end` closes the file.
+  const auto acr = [&settings](const char* name, const std::string& settings_text, const char* end = "</register>") {
+    const std::string xml = settings.write(
+        name, "<registers>\n<register><tags><configurable/></tags>" + settings_text + end + "</registers>");
+    return std::pair{edited_example("examples/acr.design", "\"acr.xml\"", '"' + xml + '"'), xml};
+  };
+  const auto [acr_unplaced, unplaced_xml] = acr("unplaced.xml", "<size>32</size><value>1</value>");
+  const auto [acr_no_number, no_number_xml] =
+      acr("no_number.xml", "<absolute_address>0xZZ</absolute_address><size>32</size><value>1</value>");
+  const auto [acr_damaged, damaged_xml] = acr("damaged.xml", "<size>32</size>", "");
   struct CASE {
     std::string design;
     ARGUMENTS options;
@@ -252,7 +263,12 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        "instance x0y0_probe0: its type probe has no attributes that a design can set"},
       {lab("mode=NORMAL"), {"--set", "asm_max_threads=many"}, "asm_max_threads"},
       {lab("mode=NORMAL"), {"--ini", m_folder.path("no.ini")}, "no.ini"},
-      {garbage_options, {}, "vsection OPTIONS: its data is no options record"},
+      {garbage_options,
+       {},
+       place_of(garbage_options, "vsection {") + ": vsection OPTIONS: its data is no options record"},
+      {acr_unplaced, {}, unplaced_xml + ":2:11: a configurable register has no absolute_address"},
+      {acr_no_number, {}, no_number_xml + ":2:57: absolute_address \"0xZZ\" is no hexadecimal number of 64 bits"},
+      {acr_damaged, {}, "File format error: " + damaged_xml + " -- Error Count: 1 -- " + damaged_xml + ":2:"},
       {lab("mode=NORMAL"), {"--set", "asm2_pof=maybe"}, "The setting asm2_pof must be on or off, not \"maybe\""},
       {lab("mode=NORMAL"),
        {"--set", "fbgen_ov_bbus_iph_dly=-2147483648"},
@@ -584,6 +600,42 @@ TEST_F(CorvaneAsm, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
               ElementsAre(StartsWith("Warning: " + ini +
                                      ": asm_max_thread is no setting of corvane_asm, which leaves it to other tools, "
                                      "the nearest are asm_max_threads, ")));
+  EXPECT_TRUE(read_file(m_sof) == plain);
+}
+
+// A vsection may bear any name, so one misspelt for the options is taken, and the CVP hash is the fallback pattern as
+// for a design without options; but it warns, unless the design has its OPTIONS too.
+TEST_F(CorvaneAsm, WarnsOfAVsectionNamedNearlyOptions) {
+  const std::string fallback = "CVP hash: 0123456789ABCDEF001122334455667788889999AAAABBBBCCCCDDDDEEEEFFFF";
+  const std::string misspelt = edited_example("examples/orvik.design", "name: \"OPTIONS\"", "name: \"OPTONS\"");
+  const PROGRAM_RESULT result = assemble(misspelt);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre(AllOf(StartsWith("Warning: "),
+                                EndsWith(place_of(misspelt, "vsection {") +
+                                         ": vsection OPTONS is taken as it is, but the assembler reads the design's "
+                                         "options from the vsection OPTIONS"))));
+  EXPECT_THAT(lines_of(result.out), Contains(fallback));
+
+  const std::string both = read_file(source_path("examples/orvik.design")) + "vsection { name: \"options\" }\n";
+  const PROGRAM_RESULT with_options = assemble(both);
+  EXPECT_EQ(with_options.err, "");
+  EXPECT_THAT(lines_of(with_options.out), Not(Contains(fallback)));
+}
+
+// Other tools may add elements of their own to an ACR file, so one that is a likely slip only warns.
+TEST_F(CorvaneAsm, WarnsOfAnAcrFilesElementThatIsNearAKnownOne) {
+  m_folder.write("acr.xml", read_file(source_path("examples/acr.xml")));
+  const std::string design = read_file(source_path("examples/acr.design"));
+  const std::string plain = sof_of(design);
+  const std::string xml = read_file(m_folder.path("acr.xml"));
+  m_folder.write("acr.xml",
+                 std::string(xml).replace(xml.find("<size>32</size>"), 15, "<size>32</size><sise>64</sise>"));
+  const PROGRAM_RESULT result = assemble(design);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(lines_of(result.err), ElementsAre("Warning: " + m_folder.path("acr.xml") +
+                                                ":7:26: sise is no element of a register and is ignored; near it is "
+                                                "size"));
   EXPECT_TRUE(read_file(m_sof) == plain);
 }
 

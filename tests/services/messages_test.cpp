@@ -35,7 +35,9 @@ TEST(Messages, ShowSubMessagesInOrderAndRememberAnError) {
   EXPECT_TRUE(msg_was_error_posted());
   ASSERT_THAT(capture.texts(), ElementsAre("warning", "top", "first", "second", "100% of it/KEY"));
   EXPECT_EQ(msg_to_string(capture.records()[1]), "Error (12): top");
-  EXPECT_EQ(msg_to_string(capture.records()[3]), "    Info (0): second");
+  // A message outside every catalogue has no number to show.
+  EXPECT_EQ(msg_to_string(capture.records()[0]), "Warning: warning");
+  EXPECT_EQ(msg_to_string(capture.records()[3]), "    Info: second");
   EXPECT_EQ(msg_to_string(capture.records()[4]), "    100% of it/KEY");
 }
 

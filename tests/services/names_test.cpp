@@ -80,4 +80,26 @@ TEST(NearestNames, AFarLongerNameIsComparedWithNone) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+// A slip is at most one letter in four of the right name, case aside; the name itself is none.
+TEST(NearName, IsALikelySlipOfTheKnownOne) {
+  const std::tuple<std::string, std::string, bool> cases[]{
+      {"absolute_adress", "absolute_address", true},
+      {"absolute_adr", "absolute_address", true},
+      {"absolute", "absolute_address", false},
+      {"configurabel", "configurable", true},
+      {"OPTONS", "OPTIONS", true},
+      {"options", "OPTIONS", true},
+      {"OPTIONS2", "OPTIONS", true},
+      {"OPTIONS", "OPTIONS", false},
+      {"NOTES", "OPTIONS", false},
+      {"sizes", "size", true},
+      {"sz", "size", false},
+      {"flags", "tags", false},
+      {std::string(8 << 20, 'x'), "size", false},
+  };
+  for (const auto& [name, known, near] : cases) {
+    EXPECT_EQ(gen_is_near_name(name, known), near) << name.substr(0, 20) << " " << known;
+  }
+}
+
 }  // namespace

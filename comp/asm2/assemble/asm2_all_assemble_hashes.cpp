@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -17,10 +18,12 @@
 #include "cvtl_bits.h"
 #include "dbcm_instance_sys.h"
 #include "dev_sys.h"
+#include "gen_names.h"
 #include "gen_string.h"
 #include "options.pb.h"
 #include "pof_sys.h"
 #include "support/asm2_module.h"
+#include "support/asm2_msgs.h"
 
 ASM2_MODULE("asm2_all_assemble");
 
@@ -81,16 +84,41 @@ struct CVP_TILE {
   std::string m_fenra_type;
 };
 
+constexpr char OPTIONS_VSECTION[] = "OPTIONS";
+
+// "file:line:column: " of a section that the design gave.
+std::string place_of(const DBCM_VSECTIONS::SECTION& section) {
+  return section.place.empty() ? std::string() : section.place + ": ";
+}
+
+// A vsection may bear any name, so one that is a slip for OPTIONS is taken as any other; but then the design has no
+// options, and its CVP hash is the fallback pattern.
+void warn_of_misspelt_options(const DBCM_VSECTIONS& vsections) {
+  const std::deque<DBCM_VSECTIONS::SECTION>& sections = vsections.get_sections();
+  if (std::ranges::any_of(sections, [](const auto& section) { return section.name == OPTIONS_VSECTION; })) {
+    return;
+  }
+  const auto slip = std::ranges::find_if(
+      sections, [](const auto& section) { return gen_is_near_name(section.name, OPTIONS_VSECTION); });
+  if (slip != sections.end()) {
+    asm2_post(MSG_ASM2::W::WITHOUT_ID(
+        msg_text("%svsection %s is taken as it is, but the assembler reads the design's options from the vsection %s",
+                 place_of(*slip), gen_shown_name(slip->name), OPTIONS_VSECTION)));
+  }
+}
+
 // The last HSSI tile that the design's options enable for CVP.
 CVP_TILE find_cvp_tile(const DBCM_CHIP& chip) {
+  warn_of_misspelt_options(*chip.get_vsections());
   CVP_TILE tile;
   chip.get_vsections()->for_each_section([&tile](const DBCM_VSECTIONS::SECTION& section) {
-    if (section.name != "OPTIONS") {
+    if (section.name != OPTIONS_VSECTION) {
       return;
     }
     // Taking data of another kind for no options would give the fallback hash in silence.
     PB::OPTIONS options;
-    msg_require(options.ParseFromString(section.data), "vsection OPTIONS: its data is no options record");
+    msg_require(options.ParseFromString(section.data), "%svsection OPTIONS: its data is no options record",
+                place_of(section));
     for (const PB::OPTIONS_SECTOR& option : options.sectors()) {
       if (option.sector_type() == PB::OPTIONS::HSSI && option.cvp_enable()) {
         tile = {option.x0(), option.x1(), option.fenra_type()};

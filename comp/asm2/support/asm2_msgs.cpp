@@ -167,6 +167,12 @@ MSG_POST* W::ASM2_PR_MISSING_NEW_REVISIONS(const std::string& sof_file) {
   return create(entry(20949), sof_file.c_str());
 }
 
+MSG_POST* W::WITHOUT_ID(const std::string& text) {
+  std::unique_ptr<MSG_POST> warning = create_blank(MSG_POST_WARNING);
+  warning->fill_args("%1!s!", text.c_str());
+  return warning.release();
+}
+
 MSG_POST* I::ASM2_ASD_DATA_SIZE(int bytes) { return create(entry(19766), bytes); }
 
 MSG_POST* I::ASM2_ASD_SENSITIVITY_PERCENT(int percent) { return create(entry(19767), percent); }

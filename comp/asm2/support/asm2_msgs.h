@@ -37,6 +37,8 @@ MSG_POST* ASM2_ASD_REGION_SENSITIVITY_PERCENT(int percent, int region);
 
 namespace W {
 MSG_POST* ASM2_PR_MISSING_NEW_REVISIONS(const std::string& sof_file);
+// A warning that no catalogue entry covers: it has no id, so it cannot be suppressed and shows no number.
+MSG_POST* WITHOUT_ID(const std::string& text);
 }  // namespace W
 
 // A message for the debug channel, with the catalogue's kind of placeholders. The second form has level 2.

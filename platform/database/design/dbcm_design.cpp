@@ -157,10 +157,13 @@ class POPULATION {
   const PB_TEXT_PLACES& m_places;
 };
 
-DBCM_VSECTIONS load_vsections(const PB::DESIGN& stored) {
+// The assembler reads some sections by name, so each keeps its place for what it finds there.
+DBCM_VSECTIONS load_vsections(const PB::DESIGN& stored, const std::string& path, const PB_TEXT_PLACES& places) {
   std::deque<DBCM_VSECTIONS::SECTION> sections;
-  for (const PB::DESIGN::VSECTION& section : stored.vsection()) {
-    sections.push_back({section.name(), section.type(), section.subtype(), section.data(), section.in_sof()});
+  for (int index = 0; index < stored.vsection_size(); ++index) {
+    const PB::DESIGN::VSECTION& section = stored.vsection(index);
+    sections.push_back({section.name(), section.type(), section.subtype(), section.data(), section.in_sof(),
+                        places.locate(path, {{"vsection", index}})});
   }
   return DBCM_VSECTIONS(std::move(sections));
 }
@@ -286,7 +289,8 @@ DBCM_DESIGN::DBCM_DESIGN(const std::string& path, NAMES names) {
   dbcm_within(path, [&] {
     m_device = std::make_unique<DBCM_DEVICE>(DBCM_SYMBOL(dstr_get_debug_string(device)), asm_data,
                                              std::move(population.m_tree), std::move(population.m_sectors));
-    m_chip = std::make_unique<DBCM_CHIP>(*m_device, std::move(population.m_settings), load_vsections(stored));
+    m_chip =
+        std::make_unique<DBCM_CHIP>(*m_device, std::move(population.m_settings), load_vsections(stored, path, places));
     m_options = load_options(stored.project(), std::filesystem::path(path).parent_path());
     m_routing_forest = load_routing_forest(stored);
   });
