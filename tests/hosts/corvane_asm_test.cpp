@@ -402,10 +402,14 @@ TEST_F(CorvaneAsm, AFailedFirstGenerationWriteSaysWhy) {
     const PROGRAM_RESULT result =
         run_host("corvane_asm", {folder.write("top.design", design), "-o", folder.path("top.sof")});
     EXPECT_EQ(result.status, 1) << blocked;
-    EXPECT_THAT(lines_of(result.err),
-                ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr('"' + folder.path(blocked) + '"')),
-                            "    Is a directory"))
-        << blocked;
+    std::vector<::testing::Matcher<const std::string&>> lines{
+        AllOf(StartsWith("Error (23734)"), HasSubstr('"' + folder.path(blocked) + '"')), "    Is a directory"};
+    if (std::string_view(blocked) != "top.sof") {
+      lines.emplace_back("Error: " + folder.path("top.sof") + " was not written, nor any file beside it, as " +
+                         folder.path(blocked) + " could not be");
+    }
+    EXPECT_THAT(lines_of(result.err), ElementsAreArray(lines)) << blocked;
+    EXPECT_THAT(folder.list(), ::testing::UnorderedElementsAre("top.design", blocked)) << blocked;
   }
 }
 
