@@ -24,7 +24,7 @@ enum class PREDICTION { NONE, ROWS, TARGETED };
 
 struct REACH_CASE {
   const char* m_name;
-  bool m_four_cnoc;
+  FBGEN_LAYOUT m_layout;
   PREDICTION m_prediction;
   std::uint32_t m_pr_mode;
   const char* m_type;
@@ -49,7 +49,7 @@ FBGEN_MGR_PARAM switches(const REACH_CASE& test) {
           .multi_dc = test.m_second_bus.empty() ? std::uint8_t{0} : std::uint8_t{1},
           .codebook_enable = 0,
           .pr_mode = test.m_pr_mode,
-          .four_cnoc_mode = test.m_four_cnoc ? 1U : 0U,
+          .four_cnoc_mode = fbgen_four_cnoc_mode(test.m_layout),
           .cram_bbm_mode = targeted ? std::uint8_t{1} : std::uint8_t{0},
           .cram_dr_mode = 0};
 }
@@ -62,9 +62,9 @@ CNOC_ADDRESS address_of(const REACH_CASE& test, PLACE place) {
 }
 
 SAMPLE_PCF_SET pcfs_of(const REACH_CASE& test, const SAMPLE_CRAM_GEOMETRY& cram, const SAMPLE_ERAM_GEOMETRY& eram) {
-  SAMPLE_PCF_SET pcfs =
-      sample_core_pcfs(test.m_four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
-                       test.m_four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, COLUMNS, ROWS, cram, eram);
+  SAMPLE_PCF_SET pcfs = sample_core_pcfs(
+      test.m_layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+      test.m_layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, COLUMNS, ROWS, cram, eram);
   std::vector<std::uint32_t> addresses;
   for (std::uint32_t y = 0; y < ROWS; ++y) {
     for (std::uint32_t x = 0; x < COLUMNS; ++x) {
@@ -152,7 +152,8 @@ class Reach : public ::testing::Test {
       EXPECT_TRUE(std::ranges::includes(named, sectors)) << "thread " << thread;
       // Predicted items need the engine's records to be read; those without prediction are whole words.
       if (test.m_prediction == PREDICTION::NONE) {
-        EXPECT_EQ(reached(descriptor, templates[thread], thread, test.m_four_cnoc || !test.m_second_bus.empty()),
+        EXPECT_EQ(reached(descriptor, templates[thread], thread,
+                          test.m_layout == FBGEN_LAYOUT::FOUR_CNOC || !test.m_second_bus.empty()),
                   sectors)
             << "thread " << thread;
       }
@@ -170,6 +171,7 @@ class Reach : public ::testing::Test {
 
 TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
   using enum PREDICTION;
+  using enum FBGEN_LAYOUT;
   constexpr std::uint32_t FULL = FBGEN_OV_PR_NONE;
   constexpr std::uint32_t ROWS_PR = FBGEN_OV_PR_ROWS;
   constexpr std::uint32_t SPARSE = FBGEN_OV_PR_SPARSE;
@@ -178,34 +180,39 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
   const char* const second_eram =
       "A partial ERAM write of the plain layout reaches one sector a bus, and sector (2, 3) is a second";
   const REACH_CASE cases[]{
-      {"a third targeted CRAM sector", false, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}}}, third_targeted},
+      {"a third targeted CRAM sector", PLAIN, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}}}, third_targeted},
       {"a third targeted CRAM sector, partial",
-       false,
+       PLAIN,
        TARGETED,
        ROWS_PR,
        "CRAM",
        {{{0, 0}, {1, 0}, {2, 0}}},
        third_targeted},
-      {"two targeted CRAM sectors a thread", false, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}}, {{2, 0}, {0, 1}}}},
-      {"four CRAM sectors a thread by rows", false, ROWS, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
-      {"four CRAM sectors a thread", false, NONE, ROWS_PR, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
-      {"four-CNOC targeted CRAM, two a column", true, TARGETED, FULL, "CRAM", {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}}},
-      {"a second partial ERAM sector by rows", false, NONE, ROWS_PR, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
-      {"a second partial ERAM sector, sparse", false, NONE, SPARSE, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
-      {"one partial ERAM sector a thread", false, NONE, ROWS_PR, "ERAM", {{{0, 0}}, {{1, 0}}}},
-      {"two full ERAM sectors a thread", false, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}},
-      {"four-CNOC partial ERAM, two a column", true, NONE, SPARSE, "ERAM", {{{0, 0}, {0, 1}}}},
+      {"two targeted CRAM sectors a thread", PLAIN, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}}, {{2, 0}, {0, 1}}}},
+      {"four CRAM sectors a thread by rows", PLAIN, ROWS, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
+      {"four CRAM sectors a thread", PLAIN, NONE, ROWS_PR, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
+      {"four-CNOC targeted CRAM, two a column",
+       FOUR_CNOC,
+       TARGETED,
+       FULL,
+       "CRAM",
+       {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}}},
+      {"a second partial ERAM sector by rows", PLAIN, NONE, ROWS_PR, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
+      {"a second partial ERAM sector, sparse", PLAIN, NONE, SPARSE, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
+      {"one partial ERAM sector a thread", PLAIN, NONE, ROWS_PR, "ERAM", {{{0, 0}}, {{1, 0}}}},
+      {"two full ERAM sectors a thread", PLAIN, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}},
+      {"four-CNOC partial ERAM, two a column", FOUR_CNOC, NONE, SPARSE, "ERAM", {{{0, 0}, {0, 1}}}},
       {"the unpredicted sector beside another thread",
-       false,
+       PLAIN,
        ROWS,
        FULL,
        "CRAM",
        {{{0, 0}}, {{1, 0}}},
        "The CRAM of sector (5, 2) is not predicted, so its group may hold no other thread",
        true},
-      {"the unpredicted sector alone", false, ROWS, FULL, "CRAM", {{{0, 0}}}, nullptr, true},
+      {"the unpredicted sector alone", PLAIN, ROWS, FULL, "CRAM", {{{0, 0}}}, nullptr, true},
       {"an ERAM of five columns before another on its bus",
-       false,
+       PLAIN,
        NONE,
        FULL,
        "ERAM",
@@ -214,10 +221,10 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        "templates for 4",
        false,
        5},
-      {"an ERAM of four columns", false, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}, nullptr, false, 4},
-      {"an ERAM of nine columns alone on its bus", false, NONE, FULL, "ERAM", {{{0, 0}}}, nullptr, false, 9},
+      {"an ERAM of four columns", PLAIN, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}, nullptr, false, 4},
+      {"an ERAM of nine columns alone on its bus", PLAIN, NONE, FULL, "ERAM", {{{0, 0}}}, nullptr, false, 9},
       {"an ERAM of seventeen columns",
-       false,
+       PLAIN,
        NONE,
        FULL,
        "ERAM",
@@ -227,7 +234,7 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        false,
        17},
       {"a partial ERAM of five columns",
-       false,
+       PLAIN,
        NONE,
        ROWS_PR,
        "ERAM",
@@ -236,9 +243,9 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        "templates for 4",
        false,
        5},
-      {"two bead buses on the first bus", false, NONE, FULL, "BBUS", {{{0, 0}, {1, 0}}}},
+      {"two bead buses on the first bus", PLAIN, NONE, FULL, "BBUS", {{{0, 0}, {1, 0}}}},
       {"two bead buses on the second bus",
-       false,
+       PLAIN,
        NONE,
        FULL,
        "BBUS",
@@ -248,7 +255,7 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        2,
        {{0, 0}, {1, 0}}},
       {"a bead bus on each bus",
-       false,
+       PLAIN,
        NONE,
        FULL,
        "BBUS",

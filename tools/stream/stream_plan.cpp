@@ -32,7 +32,7 @@ bool has_targeted_templates(std::uint32_t block_type, const FBGEN_MGR_PARAM& par
 
 bool joins(std::uint32_t block_type, const FBGEN_MGR_PARAM& params, const STREAM_THREAD& thread,
            const STREAM_SECTOR& sector) {
-  if (params.four_cnoc_mode != 1) {
+  if (fbgen_layout(params) == FBGEN_LAYOUT::PLAIN) {
     // A partial ERAM write in the plain layout puts the column into the frame headers, where the sector would be,
     // and gives all templates of the bus to its first sector: a thread reaches only one sector's ERAM.
     const bool one_sector = params.pr_mode != FBGEN_OV_PR_NONE && block_type == NPCF_BLOCK_ERAM;
@@ -117,7 +117,7 @@ std::vector<STREAM_GROUP> stream_plan_groups(std::vector<STREAM_SECTOR> sectors,
     group.push_back(std::move(threads.front()));
     threads.erase(threads.begin());
     const auto other = std::ranges::find_if(threads, [&](const STREAM_THREAD& next) {
-      return params.four_cnoc_mode != 1 || next.front().m_cnoc_x != group.front().front().m_cnoc_x;
+      return fbgen_layout(params) == FBGEN_LAYOUT::PLAIN || next.front().m_cnoc_x != group.front().front().m_cnoc_x;
     });
     if (other != threads.end()) {
       group.push_back(std::move(*other));

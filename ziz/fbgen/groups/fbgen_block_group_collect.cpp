@@ -83,10 +83,7 @@ std::uint32_t get_pr_eram_columns(const FBGEN_DBLOCK& block) {
 }
 
 FBGEN_PR_INTERLEAVING pr_interleaving(const FBGEN_GROUP_STATE& group) {
-  if (group.m_four_cnoc) {
-    return FBGEN_PR_INTERLEAVING::RECTANGLES;
-  }
-  return group.params().four_cnoc_mode == 0 ? FBGEN_PR_INTERLEAVING::RANGES_IN_TURN : FBGEN_PR_INTERLEAVING::RANGES;
+  return group.m_four_cnoc ? FBGEN_PR_INTERLEAVING::RECTANGLES : FBGEN_PR_INTERLEAVING::RANGES_IN_TURN;
 }
 
 // The rows to which whole-row ranges are widened. An ERAM row is its memory blocks across, which its command counts in

@@ -72,7 +72,7 @@ constexpr std::uint32_t FW_PARAMS_WITHOUT_TEMPLATE = 1;
 // The node that the waits of a thread are sent to, as a CNOC header.
 std::uint32_t fill_nop_cnoc_header(const FBGEN_GROUP_STATE& group, std::uint32_t thread_index,
                                    FBGEN_GROUP_HEADERS& headers) {
-  const std::uint32_t word = group.params().four_cnoc_mode == 0 ? PLAIN_LAYOUT_NOP_CNOC : 0;
+  const std::uint32_t word = group.m_four_cnoc ? 0 : PLAIN_LAYOUT_NOP_CNOC;
   const FBGEN_EBLOCK& sectors = sector_array_of(*group.m_Gen);
   if (sectors.config().get_arg(NPCF_ARGUMENT_NOP_CNOC_ADDRESSES) == nullptr) {
     return word;
@@ -211,7 +211,7 @@ class TEMPLATE_WRITER {
       case NPCF_BLOCK_CRAM_HIPI:
         return write_cram(place);
       case NPCF_BLOCK_ERAM:
-        return m_group.m_four_cnoc ? fill_bk_eram_templates(place) : write_eram(place);
+        return m_group.m_four_cnoc ? write_four_cnoc_eram(place) : write_eram(place);
       case NPCF_BLOCK_BBUS:
         return write_bead_bus(place);
       case NPCF_BLOCK_REGSCAN:
@@ -371,7 +371,7 @@ class TEMPLATE_WRITER {
   }
 
   // Here the frame headers name the column, so two templates serve all of them.
-  void fill_bk_eram_templates(const PLACE& place) {
+  void write_four_cnoc_eram(const PLACE& place) {
     if (place.is_first()) {
       if (m_group.is_partial()) {
         write_eram_pr_waits(place);

@@ -207,7 +207,7 @@ bool FBGEN_OV_BBUS_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const F
     return false;
   }
   // The clock network goes through its phases before any chain is loaded, whichever chains they are.
-  const bool four_cnoc = mgr_param().four_cnoc_mode == 1;
+  const bool four_cnoc = fbgen_layout(mgr_param()) == FBGEN_LAYOUT::FOUR_CNOC;
   std::vector<FBGEN_FRAME> frames;
   for (const PHASE phase : {PHASE_0, PHASE_1, PHASE_2}) {
     if (phase == PHASE_0 || !four_cnoc) {
