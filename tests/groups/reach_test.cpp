@@ -6,12 +6,13 @@
 #include "fbgen_imblock_group.h"
 #include "pcf/sample_core_pcf.h"
 #include "stream_decoder.h"
+#include "stream_plan.h"
 #include "test_generator.h"
 
 namespace {
 
 constexpr std::uint32_t COLUMNS = 3;
-constexpr std::uint32_t ROWS = 2;
+constexpr std::uint32_t ROWS = 3;  // a column of three sectors is one past the four-CNOC layout's limit
 // The samples' CNOC address of the sector at x, y.
 constexpr std::uint32_t CNOC_X_OFFSET = 1;
 constexpr std::uint32_t CNOC_Y_OFFSET = 3;
@@ -277,6 +278,119 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
       ASSERT_EQ(refusal, "");
       expect_each_sector_reached(test);
     }
+  }
+}
+
+// The planner's groups against the refusals above: every group that it makes is taken, and the first of its threads
+// with one sector more, or beside the next of its threads, is refused.
+enum class PAST { SECTOR, THREAD };
+
+struct LIMIT_CASE {
+  const char* m_name;
+  FBGEN_LAYOUT m_layout;
+  PREDICTION m_prediction;
+  std::uint32_t m_pr_mode;
+  const char* m_type;
+  std::uint32_t m_block_type;
+  std::vector<PLACE> m_sectors;  // that the planner is given
+  PAST m_past;
+  const char* m_refusal;
+  bool m_unpredicted_sector = false;
+};
+
+PLACE place_of(const REACH_CASE& test, const STREAM_SECTOR& sector) {
+  if (test.m_unpredicted_sector && sector.cnoc_address() == UNPREDICTED_SECTOR) {
+    return {0, 0};
+  }
+  return {sector.m_cnoc_x - CNOC_X_OFFSET, sector.m_cnoc_y - CNOC_Y_OFFSET};
+}
+
+// The planner's threads of the case's sectors, group by group.
+std::vector<std::vector<std::vector<PLACE>>> plan(const REACH_CASE& test, std::uint32_t block_type) {
+  std::vector<STREAM_SECTOR> sectors;
+  for (const PLACE& place : test.m_threads.front()) {
+    const auto [x, y] = address_of(test, place);
+    sectors.push_back({.m_cnoc_x = x, .m_cnoc_y = y});
+  }
+  std::vector<std::vector<std::vector<PLACE>>> planned;
+  for (const STREAM_GROUP& group : stream_plan_groups(sectors, block_type, switches(test))) {
+    auto& threads = planned.emplace_back();
+    for (const STREAM_THREAD& thread : group) {
+      auto& places = threads.emplace_back();
+      for (const STREAM_SECTOR& sector : thread) {
+        places.push_back(place_of(test, sector));
+      }
+    }
+  }
+  return planned;
+}
+
+TEST_F(Reach, TakesEveryGroupOfThePlannerAndRefusesOneMore) {
+  using enum PREDICTION;
+  using enum FBGEN_LAYOUT;
+  using enum PAST;
+  constexpr std::uint32_t FULL = FBGEN_OV_PR_NONE;
+  const std::vector<PLACE> first_row{{0, 0}, {1, 0}, {2, 0}};
+  const LIMIT_CASE cases[]{
+      {"four sectors a thread",
+       PLAIN,
+       ROWS,
+       FULL,
+       "CRAM",
+       NPCF_BLOCK_CRAM,
+       {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}},
+       SECTOR,
+       "num_blks can't be greater than array boundary"},
+      {"two targeted CRAM sectors a bus", PLAIN, TARGETED, FULL, "CRAM", NPCF_BLOCK_CRAM, first_row, SECTOR,
+       "Under targeted prediction a bus of a CRAM thread reaches 2 sectors, and sector (3, 3) is one more"},
+      {"one partial ERAM sector a bus", PLAIN, NONE, FBGEN_OV_PR_ROWS, "ERAM", NPCF_BLOCK_ERAM, first_row, SECTOR,
+       "A partial ERAM write of the plain layout reaches one sector a bus, and sector (2, 3) is a second"},
+      {"bead-bus threads of a power of two", PLAIN, NONE, FULL, "BBUS", NPCF_BLOCK_BBUS, first_row, SECTOR,
+       "A bead-bus thread of 3 blocks would send a block's frames to another's template; its blocks must take turns, "
+       "and number 1, 2, 4 or 8"},
+      {"the unpredicted sector alone", PLAIN, ROWS, FULL, "CRAM", NPCF_BLOCK_CRAM, first_row, THREAD,
+       "The CRAM of sector (5, 2) is not predicted, so its group may hold no other thread", true},
+      {"two sectors a column",
+       FOUR_CNOC,
+       ROWS,
+       FULL,
+       "CRAM",
+       NPCF_BLOCK_CRAM,
+       {{0, 0}, {0, 1}, {0, 2}},
+       SECTOR,
+       "No more than 2 sectors allowed per sector x column in block group"},
+      {"a column's threads in groups of their own",
+       FOUR_CNOC,
+       NONE,
+       FBGEN_OV_PR_SPARSE,
+       "ERAM",
+       NPCF_BLOCK_ERAM,
+       {{0, 0}, {0, 1}, {0, 2}},
+       THREAD,
+       "Can't have multiple DC (CNOC) address the same sector x column"},
+  };
+  for (const LIMIT_CASE& limit : cases) {
+    SCOPED_TRACE(limit.m_name);
+    REACH_CASE test{limit.m_name,      limit.m_layout, limit.m_prediction,        limit.m_pr_mode, limit.m_type,
+                    {limit.m_sectors}, nullptr,        limit.m_unpredicted_sector};
+    const auto planned = plan(test, limit.m_block_type);
+    std::vector<std::vector<PLACE>> threads;
+    std::vector<std::size_t> group_of;
+    for (std::size_t group = 0; group < planned.size(); ++group) {
+      test.m_threads = planned[group];
+      EXPECT_EQ(collect(test), "") << "group " << group;
+      threads.insert(threads.end(), planned[group].begin(), planned[group].end());
+      group_of.resize(threads.size(), group);
+    }
+    ASSERT_GE(threads.size(), 2U);
+    if (limit.m_past == SECTOR) {
+      test.m_threads = {threads[0]};
+      test.m_threads[0].push_back(threads[1].front());
+    } else {
+      ASSERT_NE(group_of[0], group_of[1]) << "the planner put its first two threads in one group";
+      test.m_threads = {threads[0], threads[1]};
+    }
+    EXPECT_EQ(collect(test), limit.m_refusal);
   }
 }
 

@@ -11,46 +11,27 @@
 
 namespace {
 
-constexpr std::uint32_t MAX_SECTORS_PER_COLUMN = 2;
-// Sector thread t of a bus takes the slots 4 t to 4 t + 3, and a CRAM template of targeted prediction sets slot bit 3
-// as its flag: the templates of sector threads 0 and 2, or 1 and 3, would share their slots and so their sector.
-constexpr std::uint32_t MAX_TARGETED_CRAM_SECTORS_PER_THREAD = 2;
-// Unless library rows are padded, the CRAM of the sector at this CNOC address is not predicted, and the group that
-// holds it says so for all of its threads.
-constexpr std::uint32_t EXEMPT_CNOC_X = 5;
-constexpr std::uint32_t EXEMPT_CNOC_Y = 2;
-
+// The group that holds an unpredicted CRAM sector says so for all of its threads.
 bool is_sent_apart(std::uint32_t block_type, const FBGEN_MGR_PARAM& params, const STREAM_SECTOR& sector) {
-  return block_type == NPCF_BLOCK_CRAM && (params.two_d_enables & FBGEN_2D_CRAM) != 0 && params.cram_bbm_mode == 0 &&
-         sector.m_cnoc_x == EXEMPT_CNOC_X && sector.m_cnoc_y == EXEMPT_CNOC_Y;
+  return block_type == NPCF_BLOCK_CRAM && ov_cram_is_exempt_from_2d(params, sector.m_cnoc_x, sector.m_cnoc_y);
 }
 
-bool has_targeted_templates(std::uint32_t block_type, const FBGEN_MGR_PARAM& params) {
-  return block_type == NPCF_BLOCK_CRAM && (params.two_d_enables & FBGEN_2D_TARGETED) != 0 && params.cram_dr_mode == 0 &&
-         params.cram_bbm_mode != 0;
-}
-
+// A thread of the plain layout has one bus.
 bool joins(std::uint32_t block_type, const FBGEN_MGR_PARAM& params, const STREAM_THREAD& thread,
            const STREAM_SECTOR& sector) {
   if (fbgen_layout(params) == FBGEN_LAYOUT::PLAIN) {
-    // A partial ERAM write in the plain layout puts the column into the frame headers, where the sector would be,
-    // and gives all templates of the bus to its first sector: a thread reaches only one sector's ERAM.
-    const bool one_sector = params.pr_mode != FBGEN_OV_PR_NONE && block_type == NPCF_BLOCK_ERAM;
-    const std::size_t most =
-        has_targeted_templates(block_type, params) ? MAX_TARGETED_CRAM_SECTORS_PER_THREAD : OV_MAX_BLOCKS_PER_THREAD;
-    return !one_sector && thread.size() < most;
+    return thread.size() < ov_max_plain_sectors_per_bus(block_type, params);
   }
   const STREAM_SECTOR& last = thread.back();
-  return thread.size() < MAX_SECTORS_PER_COLUMN && last.m_cnoc_x == sector.m_cnoc_x &&
+  return thread.size() < OV_MAX_SECTORS_PER_COLUMN && last.m_cnoc_x == sector.m_cnoc_x &&
          last.m_cnoc_y + 1 == sector.m_cnoc_y;
 }
 
-// A bead-bus thread's frames take turns on channels masked by its count of sectors less one, so a thread holds a power
-// of two: the last thread of three is sent as two and one.
+// The stream interleaves a bead-bus thread, which then holds a power of two: a thread of three is sent as two and one.
 void split_bead_bus_threads(std::vector<STREAM_THREAD>& threads) {
   std::vector<STREAM_THREAD> split;
   for (STREAM_THREAD& thread : threads) {
-    while (!std::has_single_bit(thread.size())) {
+    while (!ov_is_bead_bus_thread_size(static_cast<std::uint32_t>(thread.size()), true)) {
       const auto most = static_cast<std::ptrdiff_t>(std::bit_floor(thread.size()));
       split.emplace_back(std::make_move_iterator(thread.begin()), std::make_move_iterator(thread.begin() + most));
       thread.erase(thread.begin(), thread.begin() + most);

@@ -14,7 +14,6 @@ FBGEN_MODULE("fbgen_block_group");
 namespace {
 
 constexpr FBGEN_MSG_LEVEL ROUTING_DEBUG_LEVEL = 5;
-constexpr std::uint32_t MAX_SECTORS_PER_COLUMN = 2;
 
 void report_switch(const char* name, bool on) {
   FBGEN_UTIL::print_debug_msg(ROUTING_DEBUG_LEVEL, "Block group collect_data() called with %s: %s\n", name,
@@ -121,8 +120,8 @@ class ROUTER {
       msg_require(!m_taken_columns.contains(column), "Can't have multiple DC (CNOC) address the same sector x column");
       return;
     }
-    msg_require(rank <= MAX_SECTORS_PER_COLUMN, "No more than %d sectors allowed per sector x column in block group",
-                MAX_SECTORS_PER_COLUMN);
+    msg_require(rank <= OV_MAX_SECTORS_PER_COLUMN, "No more than %d sectors allowed per sector x column in block group",
+                OV_MAX_SECTORS_PER_COLUMN);
     msg_require(thread.m_MBlocksArray[k - 1]->x() == column,
                 "Sectors with same sector x column must be grouped together");
     msg_require(k != 2, "Sectors with same sector x column must be grouped before others in block group");

@@ -1,7 +1,6 @@
 #include "groups/fbgen_block_group_templates.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
 #include "cfg_sys.h"
@@ -35,7 +34,7 @@ constexpr std::uint32_t BUS_COUNT_SHIFT = 28;
 // Marks the CRAM templates of targeted prediction. It is also a bit of the slot, so a bus of such a thread reaches only
 // the sectors whose slots lie below it: a third sector's templates would take the first one's slots.
 constexpr std::uint32_t TARGETED = 0x8;
-constexpr std::uint32_t TARGETED_SECTORS_PER_BUS = TARGETED / FBGEN_CHANNELS_PER_SECTOR_THREAD;
+static_assert(TARGETED / FBGEN_CHANNELS_PER_SECTOR_THREAD == OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS);
 
 constexpr std::uint32_t slot_of(FBGEN_CHANNEL channel) {
   return channel.thr * FBGEN_CHANNELS_PER_SECTOR_THREAD + channel.ch;
@@ -272,10 +271,10 @@ class TEMPLATE_WRITER {
     }
     const bool lead = m_group.m_interleaving && place.sectors_on_bus > 1 && !m_group.is_partial() &&
                       m_group.kind() == FBGEN_GROUP_KIND::CRAM;
-    const bool targeted = m_group.is_cram() && uses_targeted_prediction(m_params);
-    msg_require(!targeted || place.index < TARGETED_SECTORS_PER_BUS,
+    const bool targeted = m_group.is_cram() && ov_uses_targeted_prediction(m_params);
+    msg_require(!targeted || place.index < OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS,
                 "Under targeted prediction a bus of a CRAM thread reaches %u sectors, and sector (%u, %u) is one more",
-                TARGETED_SECTORS_PER_BUS, place.address.x, place.address.y);
+                OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS, place.address.x, place.address.y);
     const std::uint32_t form = FORM_PACKET | (targeted ? TARGETED : 0);
     const std::uint32_t row_frames = m_group.m_grid.m_frames_per_row;
 
@@ -320,7 +319,7 @@ class TEMPLATE_WRITER {
     const std::uint32_t columns = get_eram_columns(place.block);
     require_eram_slots(place, columns);
     if (m_group.is_partial()) {
-      msg_require(place.is_first(),
+      msg_require(place.index < OV_MAX_PLAIN_PARTIAL_ERAM_SECTORS_PER_BUS,
                   "A partial ERAM write of the plain layout reaches one sector a bus, and sector (%u, %u) is a second",
                   place.address.x, place.address.y);
       write_eram_pr(place);
@@ -394,7 +393,7 @@ class TEMPLATE_WRITER {
     // other two sent half of theirs to each other.
     const std::uint32_t blocks = m_thread.block_count();
     msg_require(
-        blocks == 1 || (m_thread.m_eram_interleave && std::has_single_bit(blocks)),
+        ov_is_bead_bus_thread_size(blocks, m_thread.m_eram_interleave),
         "A bead-bus thread of %u blocks would send a block's frames to another's template; its blocks must take "
         "turns, and number 1, 2, 4 or 8",
         blocks);
