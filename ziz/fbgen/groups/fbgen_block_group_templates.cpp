@@ -387,10 +387,8 @@ class TEMPLATE_WRITER {
   void write_bead_bus(const PLACE& place) {
     // Frame i of a bead-bus thread of n blocks takes channel (min(n, 8) - 1) AND i of the bus of its block, while a
     // block's template is at its place among the blocks of that bus. With turns and n a power of two, the frames of
-    // block k take channel k, which is its template only while no block of the other bus comes before it. Else a
-    // block's frames spread over channels: the samples' three Orvik CORE sectors send four frames each by turns, slot i
-    // carrying block i mod 3, and 2 AND i ran 0, 0, 2, 2, 0, 0, 2, 2, ...: CORE (0, 1) got none of its frames, and the
-    // other two sent half of theirs to each other.
+    // block k take channel k, which is its template only while no block of the other bus comes before it. Any other
+    // count, or frames not in turns, would spread a block's frames over the templates of others.
     const std::uint32_t blocks = m_thread.block_count();
     msg_require(
         ov_is_bead_bus_thread_size(blocks, m_thread.m_eram_interleave),
