@@ -199,6 +199,19 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        "CRAM",
        {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}}},
       {"a second partial ERAM sector by rows", PLAIN, NONE, ROWS_PR, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
+      // Each sector's 2D engine took row history within its own rows, which the thread would widen to those of both.
+      {"a second targeted partial ERAM sector by rows on the second bus",
+       PLAIN,
+       TARGETED,
+       ROWS_PR,
+       "ERAM",
+       {{{0, 0}, {1, 0}}},
+       "Under targeted prediction a partial ERAM write of whole rows in the plain layout sends one sector a thread, "
+       "and "
+       "sector (2, 3) is a second",
+       false,
+       2,
+       {{1, 0}}},
       {"a second partial ERAM sector, sparse", PLAIN, NONE, SPARSE, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
       {"one partial ERAM sector a thread", PLAIN, NONE, ROWS_PR, "ERAM", {{{0, 0}}, {{1, 0}}}},
       {"two full ERAM sectors a thread", PLAIN, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}},

@@ -5,6 +5,7 @@
 #include <limits>
 #include <tuple>
 
+#include "blocks/fbgen_dblock.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_block_group");
@@ -211,9 +212,7 @@ void widen_pr_ranges_to_rows(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_G
   }
   for (FBGEN_PR_PLAN& plan : plans) {
     if (!plan.m_ranges.empty()) {
-      const FBGEN_FRAME_RANGE rows{.first = grid.row_of(first) * grid.m_frames_per_row,
-                                   .last = (grid.row_of(last) + 1) * grid.m_frames_per_row - 1};
-      plan.m_ranges = {{rows, plan.m_ranges.front().opcode}};
+      plan.m_ranges = {{fbgen_whole_rows({first, last}, grid.m_frames_per_row), plan.m_ranges.front().opcode}};
     }
   }
 }

@@ -114,12 +114,8 @@ void FBGEN_2D_LAYOUT::read_rows(const FBGEN_DBLOCK& block) {
   FBGEN_ASSERT(m_IpHeight > 0, "frames_per_row > 0");
   m_WholeRowFrames = m_IpHeight;
   if (!m_IsCram) {
-    const std::uint32_t columns = block.get_param_value(NPCF_PARAMETER_ERAM_COL_COUNT, 0);
-    const std::uint32_t columns_per_block = block.get_param_value(NPCF_PARAMETER_ERAM_COLS_PER_BLOCK, 0);
-    FBGEN_ASSERT(columns_per_block > 0, "eram_bit_per_col > 0");
-    FBGEN_ASSERT(columns >= columns_per_block, "eram_cols > 0");
     FBGEN_ASSERT(m_IpHeight == 1, "frames_per_row == 1");
-    m_WholeRowFrames = columns / columns_per_block;
+    m_WholeRowFrames = block.eram_row_frames();
     num_rows *= m_WholeRowFrames;
   }
   // The decompressor counts both in 16 bits.
