@@ -4,10 +4,8 @@
 #include <bit>
 #include <iterator>
 
-#include "cvtl_bits.h"
 #include "fbgen_imblock_group.h"
 #include "npcf_enums.h"
-#include "stream_switches.h"
 
 namespace {
 
@@ -42,37 +40,6 @@ void split_bead_bus_threads(std::vector<STREAM_THREAD>& threads) {
 }
 
 }  // namespace
-
-STREAM_SECTOR stream_sector(FBGEN_IGEN& gen, const std::string& array, std::uint32_t x, std::uint32_t y) {
-  const FBGEN_IBLOCK* block = gen.get_block(array, false);
-  if (block == nullptr) {
-    return {};
-  }
-  const std::uint32_t index = y * block->get_param_value("ARRAY_COUNT", 0) + x;
-  return {.m_block = gen.get_meta_block(array, x, y),
-          .m_cnoc_x = block->get_arg_value("CNOC_ADDRESSES", index, 0),
-          .m_cnoc_y = block->get_arg_value("CNOC_ADDRESSES", index, 1)};
-}
-
-std::vector<FBGEN_FRAME_RANGE> stream_region_frames(FBGEN_IBLOCK& block, const std::uint8_t* mask, std::uint64_t bits) {
-  const std::uint32_t count = block.get_number_of_potential_frames();
-  std::vector<std::uint8_t> marked(cvtl_bytes_for_bits(count));
-  stream_require(block.get_frames_of_bits(mask, bits, marked.data(), static_cast<std::uint32_t>(marked.size())),
-                 "get_frames_of_bits");
-  stream_require(block.set_region_frames(marked.data(), count), "set_region_frames");
-  std::vector<FBGEN_FRAME_RANGE> frames;
-  for (std::uint32_t frame = 0; frame < count; ++frame) {
-    if (!cvtl_get_bit(marked.data(), frame)) {
-      continue;
-    }
-    if (!frames.empty() && frames.back().last + 1 == frame) {
-      frames.back().last = frame;
-    } else {
-      frames.push_back({.first = frame, .last = frame});
-    }
-  }
-  return frames;
-}
 
 std::vector<STREAM_GROUP> stream_plan_groups(std::vector<STREAM_SECTOR> sectors, std::uint32_t block_type,
                                              const FBGEN_MGR_PARAM& params) {

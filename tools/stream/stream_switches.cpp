@@ -44,10 +44,3 @@ void stream_set_switches(FBGEN_MGR_PARAM& params, const STREAM_SETTINGS& setting
                              : FBGEN_2D_CRAM | FBGEN_2D_ERAM;
   params.cram_bbm_mode = settings.m_prediction == STREAM_PREDICTION::TARGETED ? 1 : 0;
 }
-
-void stream_require(bool success, const char* call) {
-  if (!success) {
-    throw MSG_USER_ERROR(msg_last_error().empty() ? msg_text("The bitstream generator failed in %s", call)
-                                                  : msg_last_error());
-  }
-}

@@ -24,7 +24,3 @@ FBGEN_LAYOUT stream_layout(std::string_view device_name);
 
 // Sets the switches of the road in `params`; those that it does not name stay.
 void stream_set_switches(FBGEN_MGR_PARAM& params, const STREAM_SETTINGS& settings, FBGEN_LAYOUT layout, bool partial);
-
-// ostrel answers a failure with false or 0 and leaves its reason behind: this throws it as an input error, or names the
-// call where ostrel left no reason.
-void stream_require(bool success, const char* call);

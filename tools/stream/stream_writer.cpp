@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "stream_require.h"
+
 namespace {
 
 // The stream is handed over, and merged, in pieces of this size.
