@@ -298,17 +298,11 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
 // with one sector more, or beside the next of its threads, is refused.
 enum class PAST { SECTOR, THREAD };
 
+// The one thread of m_case lists the sectors that the planner is given, and its refusal is that of one past.
 struct LIMIT_CASE {
-  const char* m_name;
-  FBGEN_LAYOUT m_layout;
-  PREDICTION m_prediction;
-  std::uint32_t m_pr_mode;
-  const char* m_type;
+  REACH_CASE m_case;
   std::uint32_t m_block_type;
-  std::vector<PLACE> m_sectors;  // that the planner is given
   PAST m_past;
-  const char* m_refusal;
-  bool m_unpredicted_sector = false;
 };
 
 PLACE place_of(const REACH_CASE& test, const STREAM_SECTOR& sector) {
@@ -345,47 +339,75 @@ TEST_F(Reach, TakesEveryGroupOfThePlannerAndRefusesOneMore) {
   constexpr std::uint32_t FULL = FBGEN_OV_PR_NONE;
   const std::vector<PLACE> first_row{{0, 0}, {1, 0}, {2, 0}};
   const LIMIT_CASE cases[]{
-      {"four sectors a thread",
-       PLAIN,
-       ROWS,
-       FULL,
-       "CRAM",
+      {{"four sectors a thread",
+        PLAIN,
+        ROWS,
+        FULL,
+        "CRAM",
+        {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}}},
+        "num_blks can't be greater than array boundary"},
        NPCF_BLOCK_CRAM,
-       {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}},
-       SECTOR,
-       "num_blks can't be greater than array boundary"},
-      {"two targeted CRAM sectors a bus", PLAIN, TARGETED, FULL, "CRAM", NPCF_BLOCK_CRAM, first_row, SECTOR,
-       "Under targeted prediction a bus of a CRAM thread reaches 2 sectors, and sector (3, 3) is one more"},
-      {"one partial ERAM sector a bus", PLAIN, NONE, FBGEN_OV_PR_ROWS, "ERAM", NPCF_BLOCK_ERAM, first_row, SECTOR,
-       "A partial ERAM write of the plain layout reaches one sector a bus, and sector (2, 3) is a second"},
-      {"bead-bus threads of a power of two", PLAIN, NONE, FULL, "BBUS", NPCF_BLOCK_BBUS, first_row, SECTOR,
-       "A bead-bus thread of 3 blocks would send a block's frames to another's template; its blocks must take turns, "
-       "and number 1, 2, 4 or 8"},
-      {"the unpredicted sector alone", PLAIN, ROWS, FULL, "CRAM", NPCF_BLOCK_CRAM, first_row, THREAD,
-       "The CRAM of sector (5, 2) is not predicted, so its group may hold no other thread", true},
-      {"two sectors a column",
-       FOUR_CNOC,
-       ROWS,
-       FULL,
-       "CRAM",
+       SECTOR},
+      {{"two targeted CRAM sectors a bus",
+        PLAIN,
+        TARGETED,
+        FULL,
+        "CRAM",
+        {first_row},
+        "Under targeted prediction a bus of a CRAM thread reaches 2 sectors, and sector (3, 3) is one more"},
        NPCF_BLOCK_CRAM,
-       {{0, 0}, {0, 1}, {0, 2}},
-       SECTOR,
-       "No more than 2 sectors allowed per sector x column in block group"},
-      {"a column's threads in groups of their own",
-       FOUR_CNOC,
-       NONE,
-       FBGEN_OV_PR_SPARSE,
-       "ERAM",
+       SECTOR},
+      {{"one partial ERAM sector a bus",
+        PLAIN,
+        NONE,
+        FBGEN_OV_PR_ROWS,
+        "ERAM",
+        {first_row},
+        "A partial ERAM write of the plain layout reaches one sector a bus, and sector (2, 3) is a second"},
        NPCF_BLOCK_ERAM,
-       {{0, 0}, {0, 1}, {0, 2}},
-       THREAD,
-       "Can't have multiple DC (CNOC) address the same sector x column"},
+       SECTOR},
+      {{"bead-bus threads of a power of two",
+        PLAIN,
+        NONE,
+        FULL,
+        "BBUS",
+        {first_row},
+        "A bead-bus thread of 3 blocks would send a block's frames to another's template; its blocks must take turns, "
+        "and number 1, 2, 4 or 8"},
+       NPCF_BLOCK_BBUS,
+       SECTOR},
+      {{"the unpredicted sector alone",
+        PLAIN,
+        ROWS,
+        FULL,
+        "CRAM",
+        {first_row},
+        "The CRAM of sector (5, 2) is not predicted, so its group may hold no other thread",
+        true},
+       NPCF_BLOCK_CRAM,
+       THREAD},
+      {{"two sectors a column",
+        FOUR_CNOC,
+        ROWS,
+        FULL,
+        "CRAM",
+        {{{0, 0}, {0, 1}, {0, 2}}},
+        "No more than 2 sectors allowed per sector x column in block group"},
+       NPCF_BLOCK_CRAM,
+       SECTOR},
+      {{"a column's threads in groups of their own",
+        FOUR_CNOC,
+        NONE,
+        FBGEN_OV_PR_SPARSE,
+        "ERAM",
+        {{{0, 0}, {0, 1}, {0, 2}}},
+        "Can't have multiple DC (CNOC) address the same sector x column"},
+       NPCF_BLOCK_ERAM,
+       THREAD},
   };
   for (const LIMIT_CASE& limit : cases) {
-    SCOPED_TRACE(limit.m_name);
-    REACH_CASE test{limit.m_name,      limit.m_layout, limit.m_prediction,        limit.m_pr_mode, limit.m_type,
-                    {limit.m_sectors}, nullptr,        limit.m_unpredicted_sector};
+    SCOPED_TRACE(limit.m_case.m_name);
+    REACH_CASE test = limit.m_case;
     const auto planned = plan(test, limit.m_block_type);
     std::vector<std::vector<PLACE>> threads;
     std::vector<std::size_t> group_of;
@@ -403,7 +425,7 @@ TEST_F(Reach, TakesEveryGroupOfThePlannerAndRefusesOneMore) {
       ASSERT_NE(group_of[0], group_of[1]) << "the planner put its first two threads in one group";
       test.m_threads = {threads[0], threads[1]};
     }
-    EXPECT_EQ(collect(test), limit.m_refusal);
+    EXPECT_EQ(collect(test), limit.m_case.m_refusal);
   }
 }
 
