@@ -96,7 +96,7 @@ FBGEN_FRAME_GRID pr_row_grid(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THRE
     msg_fail(
         "Under targeted prediction a partial ERAM write of whole rows in the plain layout sends one sector a "
         "thread, and sector (%u, %u) is a second",
-        second.x(), second.y());
+        second.cnoc_x(), second.cnoc_y());
   }
   return {.m_num_rows = group.m_grid.m_num_rows, .m_frames_per_row = thread.m_DBlocksArray[0]->eram_row_frames()};
 }
@@ -197,7 +197,7 @@ void plan_thread(FBGEN_GROUP_STATE& group, std::uint32_t thread_index) {
       msg_require(std::ranges::count_if(group.m_threads,
                                         [](const FBGEN_DC_THREAD& each) { return each.block_count() > 0; }) == 1,
                   "The CRAM of sector (%u, %u) is not predicted, so its group may hold no other thread",
-                  sector_of(block)->x(), sector_of(block)->y());
+                  sector_of(block)->cnoc_x(), sector_of(block)->cnoc_y());
       group.m_2d_exempt = true;
     }
   }

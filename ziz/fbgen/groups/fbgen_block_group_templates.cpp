@@ -138,12 +138,13 @@ class TEMPLATE_WRITER {
       const FBGEN_DBLOCK& block = *m_thread.m_DBlocksArray[k];
       const FBGEN_MBLOCK* const sector = sector_of(block);
       const std::size_t bus = bus_of(k);
-      const PLACE place{.block = block,
-                        .position = k,
-                        .bus = bus == 1 ? FBGEN_TEMPLATE::SECOND_BUS : 0,
-                        .index = blocks[bus]++,
-                        .sectors_on_bus = sectors[bus],
-                        .address = sector ? FBGEN_CNOC_ADDRESS{sector->x(), sector->y()} : FBGEN_CNOC_ADDRESS{}};
+      const PLACE place{
+          .block = block,
+          .position = k,
+          .bus = bus == 1 ? FBGEN_TEMPLATE::SECOND_BUS : 0,
+          .index = blocks[bus]++,
+          .sectors_on_bus = sectors[bus],
+          .address = sector ? FBGEN_CNOC_ADDRESS{sector->cnoc_x(), sector->cnoc_y()} : FBGEN_CNOC_ADDRESS{}};
       const std::size_t before = m_templates.size();
       write_block(place);
       update_cram_delays(place);

@@ -49,7 +49,7 @@ std::unique_ptr<FBGEN_I2D_ENGINE> FBGEN_OV_2D_ENGINE::unregister_from_block() { 
 
 FBGEN_OV_2D_ENGINE::SECTOR FBGEN_OV_2D_ENGINE::sector() const {
   const FBGEN_MBLOCK* mblock = m_blk.get_parent()->get_mblock();
-  return mblock != nullptr ? SECTOR{mblock->x(), mblock->y()} : SECTOR{};
+  return mblock != nullptr ? SECTOR{mblock->cnoc_x(), mblock->cnoc_y()} : SECTOR{};
 }
 
 // Hashing

@@ -46,7 +46,7 @@ std::vector<FBGEN_OV_BIT_SWAP> read_swap_table(const FBGEN_DBLOCK& block) {
 }  // namespace
 
 bool fbgen_ov_cram_is_exempt_from_2d(const FBGEN_MBLOCK* sector, const FBGEN_MGR_PARAM& params) {
-  return sector != nullptr && ov_cram_is_exempt_from_2d(params, sector->x(), sector->y());
+  return sector != nullptr && ov_cram_is_exempt_from_2d(params, sector->cnoc_x(), sector->cnoc_y());
 }
 
 bool FBGEN_OV_CRAM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
