@@ -14,6 +14,8 @@
 #include "msg_check.h"
 #include "sample_devices.h"
 #include "stream_plan.h"
+#include "stream_region.h"
+#include "stream_require.h"
 #include "stream_switches.h"
 #include "stream_writer.h"
 
@@ -74,7 +76,7 @@ std::vector<STREAM_GROUP> cram_groups(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE&
     STREAM_SECTOR& sector = sectors.emplace_back(stream_sector(gen, "SECTOR_ARRAY", x, y));
     if (region != nullptr) {
       FBGEN_IBLOCK& cram = *sector.m_block->generator()->get_block("CRAM", false);
-      sector.m_frames = stream_region_frames(cram, region->data(), region->size() * 8);
+      sector.m_frames = stream_set_region_frames(cram, region->data(), region->size() * 8);
     }
   }
   return stream_plan_groups(std::move(sectors), NPCF_BLOCK_CRAM, *gen.get_mgr_param());

@@ -100,7 +100,8 @@ TEST(Sectors, AreFoundByPositionAndKnowTheirCnocAddress) {
   for (std::uint32_t index = 0; index < 6; ++index) {
     const FBGEN_MBLOCK& sector = *gen->find_sector(NPCF_BLOCK_SECTOR_ARRAY, index % 3, index / 3);
     EXPECT_EQ(gen->get_meta_block("SECTOR_ARRAY", index % 3, index / 3), &sector);
-    EXPECT_EQ(std::tuple(sector.x(), sector.y(), sector.cnoc_flag()),
+    EXPECT_EQ(std::tuple(sector.array_x(), sector.array_y()), std::tuple(index % 3, index / 3));
+    EXPECT_EQ(std::tuple(sector.cnoc_x(), sector.cnoc_y(), sector.cnoc_flag()),
               std::tuple(10 + index, 20 + index, index % 3 == 1));
     EXPECT_EQ(sector.generator()->get_mblock(), &sector);
     EXPECT_EQ(sector.generator()->get_device_pcf_name(), index == 3 ? "ov_sector_f1" : "ov_sector_cl");

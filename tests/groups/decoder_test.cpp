@@ -21,7 +21,7 @@ constexpr double DENSITY = 0.1;
 using SEQUENCE = std::vector<BYTES>;
 
 struct MODE {
-  bool four_cnoc;
+  FBGEN_LAYOUT layout;
   const char* type;
   bool codebook;
   bool interleave;
@@ -32,8 +32,9 @@ struct MODE {
 };
 
 std::string name_of(const MODE& mode) {
-  return std::string(mode.four_cnoc ? "four-CNOC " : "plain ") + mode.type + (mode.codebook ? " codebook" : "") +
-         (mode.interleave ? " interleaved" : "") + (mode.level0 ? " level 0" : "") + (mode.odd ? " odd" : "");
+  return std::string(mode.layout == FBGEN_LAYOUT::FOUR_CNOC ? "four-CNOC " : "plain ") + mode.type +
+         (mode.codebook ? " codebook" : "") + (mode.interleave ? " interleaved" : "") +
+         (mode.level0 ? " level 0" : "") + (mode.odd ? " odd" : "");
 }
 
 // The sectors of each thread, by array position. In the four-CNOC layout a thread takes one column.
@@ -41,7 +42,7 @@ std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> threads_of(con
   if (mode.one_thread) {
     return {{{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {}};
   }
-  if (mode.four_cnoc) {
+  if (mode.layout == FBGEN_LAYOUT::FOUR_CNOC) {
     return mode.odd
                ? std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>{{{0, 0}, {0, 1}, {1, 0}}, {}}
                : std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>{{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}};
@@ -52,14 +53,15 @@ std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> threads_of(con
 class DecodedGroup : public ::testing::TestWithParam<MODE> {
  protected:
   DecodedGroup()
-      : m_gen(sample_core_pcfs(GetParam().four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
-                               GetParam().four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 2, m_cram, m_eram),
+      : m_gen(sample_core_pcfs(GetParam().layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+                               GetParam().layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 2,
+                               m_cram, m_eram),
               {.skip_sector_headers = 1,
                .compress = 1,
                .comp_level0 = GetParam().level0 ? std::uint8_t{1} : std::uint8_t{0},
                .codebook_enable = GetParam().codebook ? std::uint8_t{1} : std::uint8_t{0},
                .pr_mode = GetParam().pr_mode,
-               .four_cnoc_mode = GetParam().four_cnoc ? 1U : 0U,
+               .four_cnoc_mode = fbgen_four_cnoc_mode(GetParam().layout),
                .cram_dr_mode = 0}) {
     unsigned seed = 1;
     for (std::uint32_t x = 0; x < 2; ++x) {
@@ -251,31 +253,32 @@ TEST_P(CramFrames, HoldTheSofBitsThroughTheMaps) {
 
 std::vector<MODE> all_modes() {
   std::vector<MODE> modes;
-  for (const bool four_cnoc : {false, true}) {
+  for (const FBGEN_LAYOUT layout : {FBGEN_LAYOUT::PLAIN, FBGEN_LAYOUT::FOUR_CNOC}) {
     for (const char* type : {"CRAM", "ERAM"}) {
       for (const bool codebook : {false, true}) {
         for (const bool interleave : {false, true}) {
-          modes.push_back({four_cnoc, type, codebook, interleave, false});
+          modes.push_back({layout, type, codebook, interleave, false});
         }
       }
-      modes.push_back({four_cnoc, type, true, true, true});
+      modes.push_back({layout, type, true, true, true});
     }
   }
   for (const bool interleave : {false, true}) {
-    modes.push_back({true, "ERAM", false, interleave, false, true});
+    modes.push_back({FBGEN_LAYOUT::FOUR_CNOC, "ERAM", false, interleave, false, true});
   }
   return modes;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, CramFrames,
-                         ::testing::Values(MODE{false, "CRAM", false, false, false},
-                                           MODE{true, "CRAM", false, false, false}),
+                         ::testing::Values(MODE{FBGEN_LAYOUT::PLAIN, "CRAM", false, false, false},
+                                           MODE{FBGEN_LAYOUT::FOUR_CNOC, "CRAM", false, false, false}),
                          [](const ::testing::TestParamInfo<MODE>& info) {
-                           return info.param.four_cnoc ? "FourCnoc" : "Plain";
+                           return info.param.layout == FBGEN_LAYOUT::FOUR_CNOC ? "FourCnoc" : "Plain";
                          });
 
 INSTANTIATE_TEST_SUITE_P(FourCnoc, PartialEram,
-                         ::testing::Values(MODE{true, "ERAM", false, true, false, false, FBGEN_OV_PR_SPARSE, true}));
+                         ::testing::Values(MODE{FBGEN_LAYOUT::FOUR_CNOC, "ERAM", false, true, false, false,
+                                                FBGEN_OV_PR_SPARSE, true}));
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DecodedGroup, ::testing::ValuesIn(all_modes()),
                          [](const ::testing::TestParamInfo<MODE>& info) {

@@ -11,20 +11,21 @@ using ::testing::HasSubstr;
 constexpr std::uint32_t COLUMNS = 3;
 constexpr std::uint32_t ROWS = 2;
 
-FBGEN_MGR_PARAM switches(bool four_cnoc, std::uint32_t pr_mode = 0) {
+FBGEN_MGR_PARAM switches(FBGEN_LAYOUT layout, std::uint32_t pr_mode = 0) {
   return {.skip_sector_headers = 1,
           .compress = 1,
           .pr_mode = pr_mode,
-          .four_cnoc_mode = four_cnoc ? 1U : 0U,
+          .four_cnoc_mode = fbgen_four_cnoc_mode(layout),
           .cram_dr_mode = 0};
 }
 
 class Group : public ::testing::Test {
  protected:
-  explicit Group(bool four_cnoc = false, std::uint32_t pr_mode = 0)
-      : m_gen(sample_core_pcfs(four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
-                               four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, COLUMNS, ROWS, m_cram, m_eram),
-              switches(four_cnoc, pr_mode)) {
+  explicit Group(FBGEN_LAYOUT layout = FBGEN_LAYOUT::PLAIN, std::uint32_t pr_mode = 0)
+      : m_gen(sample_core_pcfs(layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+                               layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, COLUMNS, ROWS,
+                               m_cram, m_eram),
+              switches(layout, pr_mode)) {
     for (std::uint32_t x = 0; x < COLUMNS; ++x) {
       for (std::uint32_t y = 0; y < ROWS; ++y) {
         m_gen.sector(x, y)
@@ -102,7 +103,7 @@ TEST_F(Group, RefusesAFifthBlockAndThenHasNothing) {
 
 class FourCnocGroup : public Group {
  protected:
-  FourCnocGroup() : Group(true) {}
+  FourCnocGroup() : Group(FBGEN_LAYOUT::FOUR_CNOC) {}
 };
 
 TEST_F(FourCnocGroup, NamesTheColumnLimitBeforeTheBlockLimit) {
@@ -114,7 +115,7 @@ TEST_F(FourCnocGroup, NamesTheColumnLimitBeforeTheBlockLimit) {
 
 class PartialGroup : public Group {
  protected:
-  PartialGroup() : Group(false, 1) {}
+  PartialGroup() : Group(FBGEN_LAYOUT::PLAIN, FBGEN_OV_PR_ROWS) {}
 };
 
 TEST_F(PartialGroup, RefusesARangePastTheLastFrame) {
@@ -136,7 +137,7 @@ TEST(PartialGroupWithoutMasks, SendsEveryFrame) {
   SAMPLE_PCF_SET pcfs = sample_core_pcfs(NPCF_FAMILY_ORVIK, NPCF_DEVICE_OV7, 1, 1, cram, {});
   pcfs.sector_family().data_block(NPCF_BLOCK_CRAM_HIPI, {NPCF_FRAME_OV_CRAM});
   sample_add_cram(pcfs.sector_device(), cram, NPCF_BLOCK_CRAM_HIPI);
-  TEST_GENERATOR gen(pcfs, switches(false, 1));
+  TEST_GENERATOR gen(pcfs, switches(FBGEN_LAYOUT::PLAIN, FBGEN_OV_PR_ROWS));
   const BYTES image = random_bytes(cram.image_bits() / 8, 4, 0.1);
   FBGEN_IBLOCK& block = *gen.sector(0, 0).get_block("CRAM_HIPI", false);
   block.set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), cram.image_bits(), nullptr);

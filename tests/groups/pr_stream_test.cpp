@@ -16,13 +16,14 @@ constexpr std::uint32_t ERAM = 2;
 
 class PrStream : public testing::Test {
  protected:
-  explicit PrStream(bool four_cnoc, std::uint32_t pr_mode = FBGEN_OV_PR_SPARSE)
-      : m_gen(sample_core_pcfs(four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
-                               four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 1, m_cram, m_eram),
+  explicit PrStream(FBGEN_LAYOUT layout, std::uint32_t pr_mode = FBGEN_OV_PR_SPARSE)
+      : m_gen(sample_core_pcfs(layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+                               layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 1, m_cram,
+                               m_eram),
               {.skip_sector_headers = 1,
                .compress = 1,
                .pr_mode = pr_mode,
-               .four_cnoc_mode = four_cnoc ? 1U : 0U,
+               .four_cnoc_mode = fbgen_four_cnoc_mode(layout),
                .cram_dr_mode = 0}) {
     for (std::uint32_t x = 0; x < 2; ++x) {
       FBGEN_GEN& sector = m_gen.sector(x, 0);
@@ -99,12 +100,12 @@ class PrStream : public testing::Test {
 
 class PlainPrStream : public PrStream {
  protected:
-  PlainPrStream() : PrStream(false) {}
+  PlainPrStream() : PrStream(FBGEN_LAYOUT::PLAIN) {}
 };
 
 class FourCnocPrStream : public PrStream {
  protected:
-  explicit FourCnocPrStream(std::uint32_t pr_mode = FBGEN_OV_PR_SPARSE) : PrStream(true, pr_mode) {}
+  explicit FourCnocPrStream(std::uint32_t pr_mode = FBGEN_OV_PR_SPARSE) : PrStream(FBGEN_LAYOUT::FOUR_CNOC, pr_mode) {}
 
   // An ERAM frame of sector 0 on sector thread 0. The four-CNOC layout names its column in the header's channel
   // extension, counted so that the columns of the data register end below 5: here 5 - 80 / 40 = 3 is column 0.

@@ -16,7 +16,7 @@ constexpr std::uint32_t REPEATING_ROW = 1;
 
 struct PREDICTION_MODE {
   bool targeted;  // and library rows padded
-  bool four_cnoc;
+  FBGEN_LAYOUT layout;
   std::uint32_t pr_mode = FBGEN_OV_PR_NONE;
   bool pair = false;        // four-CNOC: one thread of two columns
   bool interleave = false;  // of a four-CNOC thread's ERAM blocks
@@ -30,7 +30,7 @@ FBGEN_MGR_PARAM switches(bool predicted, const PREDICTION_MODE& mode) {
           .two_d_enables = predicted ? FBGEN_2D_CRAM | FBGEN_2D_ERAM | (mode.targeted ? FBGEN_2D_TARGETED : 0U) : 0U,
           .codebook_enable = predicted ? std::uint8_t{1} : std::uint8_t{0},
           .pr_mode = mode.pr_mode,
-          .four_cnoc_mode = mode.four_cnoc ? 1U : 0U,
+          .four_cnoc_mode = fbgen_four_cnoc_mode(mode.layout),
           .cram_bbm_mode = mode.targeted ? std::uint8_t{1} : std::uint8_t{0},
           .cram_dr_mode = 0};
 }
@@ -78,9 +78,10 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
           const std::uint64_t flip = std::uint64_t{frame} * cols + bit;
           const std::uint64_t repeat_at =
               std::uint64_t{frame % m_cram.frames_per_row % m_history.distance} * cols + bit;
-          const bool value = GetParam().four_cnoc && frame / m_cram.frames_per_row == REPEATING_ROW
-                                 ? (repeated[repeat_at / 8] >> (repeat_at % 8) & 1) != 0
-                                 : ((pattern[at / 8] >> (at % 8) ^ noise[flip / 8] >> (flip % 8)) & 1) != 0;
+          const bool value =
+              GetParam().layout == FBGEN_LAYOUT::FOUR_CNOC && frame / m_cram.frames_per_row == REPEATING_ROW
+                  ? (repeated[repeat_at / 8] >> (repeat_at % 8) & 1) != 0
+                  : ((pattern[at / 8] >> (at % 8) ^ noise[flip / 8] >> (flip % 8)) & 1) != 0;
           const std::uint64_t sof_bit = std::uint64_t{frame_map[frame]} * cols + bit_map[bit];
           sof[sof_bit / 8] = static_cast<std::uint8_t>(sof[sof_bit / 8] | (value ? 1U : 0U) << (sof_bit % 8));
         }
@@ -118,7 +119,7 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
     if (GetParam().pair) {
       return {{2, 3}, {}};
     }
-    if (GetParam().four_cnoc) {
+    if (GetParam().layout == FBGEN_LAYOUT::FOUR_CNOC) {
       return {{0, 2}, {1, 3}};
     }
     // Under targeted prediction a bus of a CRAM thread reaches two sectors.
@@ -266,13 +267,15 @@ class PredictedGroup : public ::testing::TestWithParam<PREDICTION_MODE> {
   }
 
   // Row history in the four-CNOC layout needs more than 26 frames a row.
-  const SAMPLE_CRAM_GEOMETRY m_cram =
-      GetParam().four_cnoc ? SAMPLE_CRAM_GEOMETRY{.frames_per_row = 30} : SAMPLE_CRAM_GEOMETRY{};
+  const SAMPLE_CRAM_GEOMETRY m_cram = GetParam().layout == FBGEN_LAYOUT::FOUR_CNOC
+                                          ? SAMPLE_CRAM_GEOMETRY{.frames_per_row = 30}
+                                          : SAMPLE_CRAM_GEOMETRY{};
   const SAMPLE_ERAM_GEOMETRY m_eram;
-  const ROW_HISTORY m_history = GetParam().four_cnoc ? FOUR_CNOC_ROW_HISTORY : PLAIN_ROW_HISTORY;
-  const SAMPLE_PCF_SET m_pcfs =
-      sample_core_pcfs(GetParam().four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
-                       GetParam().four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 2, m_cram, m_eram);
+  const ROW_HISTORY m_history =
+      GetParam().layout == FBGEN_LAYOUT::FOUR_CNOC ? FOUR_CNOC_ROW_HISTORY : PLAIN_ROW_HISTORY;
+  const SAMPLE_PCF_SET m_pcfs = sample_core_pcfs(
+      GetParam().layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+      GetParam().layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, 2, 2, m_cram, m_eram);
   TEST_GENERATOR m_predicted{m_pcfs, switches(true, GetParam())};
   // The same form of frames (padded libraries also turn the words of the bit map round), without prediction.
   TEST_GENERATOR m_plain{m_pcfs, switches(false, GetParam())};
@@ -358,7 +361,7 @@ TEST_P(PredictedGroup, DecodesBackToTheFramesBeforePrediction) {
     EXPECT_GT(codes[CODE_TARGETED_0] + codes[CODE_TARGETED_1], 0U);
   }
   // Row history takes part in targeted prediction in the four-CNOC layout alone.
-  if (GetParam().targeted && GetParam().four_cnoc) {
+  if (GetParam().targeted && GetParam().layout == FBGEN_LAYOUT::FOUR_CNOC) {
     EXPECT_GT(codes[CODE_ROW_HISTORY_1] + codes[CODE_ROW_HISTORY_2], 0U);
   }
 }
@@ -369,7 +372,7 @@ class PredictedEramGroup : public PredictedGroup {};
 
 TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
   // A partial ERAM reconfiguration in the plain layout names only a thread's first sector: one sector a thread.
-  const bool one_sector = GetParam().pr_mode != FBGEN_OV_PR_NONE && !GetParam().four_cnoc;
+  const bool one_sector = GetParam().pr_mode != FBGEN_OV_PR_NONE && GetParam().layout == FBGEN_LAYOUT::PLAIN;
   const std::vector<std::vector<std::uint32_t>> thread_sectors =
       one_sector ? std::vector<std::vector<std::uint32_t>>{{2}, {3}} : threads();
   const std::uint32_t frames = m_eram.block_rows * m_eram.blocks_across;
@@ -450,32 +453,36 @@ TEST_P(PredictedEramGroup, DecodesBackToTheFramesBeforePrediction) {
 
 std::string name_of(const ::testing::TestParamInfo<PREDICTION_MODE>& info) {
   const char* const pr[] = {"", "WholeRows", "Sparse"};
-  return std::string(info.param.four_cnoc ? "FourCnoc" : "Plain") + (info.param.targeted ? "Targeted" : "Rows") +
-         pr[info.param.pr_mode] + (info.param.pair ? "Pair" : "") + (info.param.interleave ? "Interleaved" : "");
+  return std::string(info.param.layout == FBGEN_LAYOUT::FOUR_CNOC ? "FourCnoc" : "Plain") +
+         (info.param.targeted ? "Targeted" : "Rows") + pr[info.param.pr_mode] + (info.param.pair ? "Pair" : "") +
+         (info.param.interleave ? "Interleaved" : "");
 }
 
 // Row history can refer to frames that a sparse partial reconfiguration does not send, so that one runs without
 // targeted prediction.
 INSTANTIATE_TEST_SUITE_P(, PredictedGroup,
-                         ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false},
-                                           PREDICTION_MODE{false, true}, PREDICTION_MODE{true, true},
-                                           PREDICTION_MODE{false, false, FBGEN_OV_PR_ROWS},
-                                           PREDICTION_MODE{true, false, FBGEN_OV_PR_ROWS},
-                                           PREDICTION_MODE{true, true, FBGEN_OV_PR_ROWS},
-                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_SPARSE},
-                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_NONE, true},
-                                           PREDICTION_MODE{true, true, FBGEN_OV_PR_NONE, true}),
+                         ::testing::Values(PREDICTION_MODE{false, FBGEN_LAYOUT::PLAIN},
+                                           PREDICTION_MODE{true, FBGEN_LAYOUT::PLAIN},
+                                           PREDICTION_MODE{false, FBGEN_LAYOUT::FOUR_CNOC},
+                                           PREDICTION_MODE{true, FBGEN_LAYOUT::FOUR_CNOC},
+                                           PREDICTION_MODE{false, FBGEN_LAYOUT::PLAIN, FBGEN_OV_PR_ROWS},
+                                           PREDICTION_MODE{true, FBGEN_LAYOUT::PLAIN, FBGEN_OV_PR_ROWS},
+                                           PREDICTION_MODE{true, FBGEN_LAYOUT::FOUR_CNOC, FBGEN_OV_PR_ROWS},
+                                           PREDICTION_MODE{false, FBGEN_LAYOUT::FOUR_CNOC, FBGEN_OV_PR_SPARSE},
+                                           PREDICTION_MODE{false, FBGEN_LAYOUT::FOUR_CNOC, FBGEN_OV_PR_NONE, true},
+                                           PREDICTION_MODE{true, FBGEN_LAYOUT::FOUR_CNOC, FBGEN_OV_PR_NONE, true}),
                          name_of);
-INSTANTIATE_TEST_SUITE_P(, PredictedEramGroup,
-                         ::testing::Values(PREDICTION_MODE{false, false}, PREDICTION_MODE{true, false},
-                                           PREDICTION_MODE{false, true}, PREDICTION_MODE{true, true},
-                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_NONE, true},
-                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_NONE, false, true},
-                                           PREDICTION_MODE{true, true, FBGEN_OV_PR_NONE, false, true},
-                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_ROWS},
-                                           PREDICTION_MODE{false, true, FBGEN_OV_PR_SPARSE},
-                                           PREDICTION_MODE{false, false, FBGEN_OV_PR_ROWS},
-                                           PREDICTION_MODE{false, false, FBGEN_OV_PR_SPARSE}),
-                         name_of);
+INSTANTIATE_TEST_SUITE_P(
+    , PredictedEramGroup,
+    ::testing::Values(PREDICTION_MODE{false, FBGEN_LAYOUT::PLAIN}, PREDICTION_MODE{true, FBGEN_LAYOUT::PLAIN},
+                      PREDICTION_MODE{false, FBGEN_LAYOUT::FOUR_CNOC}, PREDICTION_MODE{true, FBGEN_LAYOUT::FOUR_CNOC},
+                      PREDICTION_MODE{false, FBGEN_LAYOUT::FOUR_CNOC, FBGEN_OV_PR_NONE, true},
+                      PREDICTION_MODE{false, FBGEN_LAYOUT::FOUR_CNOC, FBGEN_OV_PR_NONE, false, true},
+                      PREDICTION_MODE{true, FBGEN_LAYOUT::FOUR_CNOC, FBGEN_OV_PR_NONE, false, true},
+                      PREDICTION_MODE{false, FBGEN_LAYOUT::FOUR_CNOC, FBGEN_OV_PR_ROWS},
+                      PREDICTION_MODE{false, FBGEN_LAYOUT::FOUR_CNOC, FBGEN_OV_PR_SPARSE},
+                      PREDICTION_MODE{false, FBGEN_LAYOUT::PLAIN, FBGEN_OV_PR_ROWS},
+                      PREDICTION_MODE{false, FBGEN_LAYOUT::PLAIN, FBGEN_OV_PR_SPARSE}),
+    name_of);
 
 }  // namespace

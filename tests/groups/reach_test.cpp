@@ -6,12 +6,13 @@
 #include "fbgen_imblock_group.h"
 #include "pcf/sample_core_pcf.h"
 #include "stream_decoder.h"
+#include "stream_plan.h"
 #include "test_generator.h"
 
 namespace {
 
 constexpr std::uint32_t COLUMNS = 3;
-constexpr std::uint32_t ROWS = 2;
+constexpr std::uint32_t ROWS = 3;  // a column of three sectors is one past the four-CNOC layout's limit
 // The samples' CNOC address of the sector at x, y.
 constexpr std::uint32_t CNOC_X_OFFSET = 1;
 constexpr std::uint32_t CNOC_Y_OFFSET = 3;
@@ -24,7 +25,7 @@ enum class PREDICTION { NONE, ROWS, TARGETED };
 
 struct REACH_CASE {
   const char* m_name;
-  bool m_four_cnoc;
+  FBGEN_LAYOUT m_layout;
   PREDICTION m_prediction;
   std::uint32_t m_pr_mode;
   const char* m_type;
@@ -49,7 +50,7 @@ FBGEN_MGR_PARAM switches(const REACH_CASE& test) {
           .multi_dc = test.m_second_bus.empty() ? std::uint8_t{0} : std::uint8_t{1},
           .codebook_enable = 0,
           .pr_mode = test.m_pr_mode,
-          .four_cnoc_mode = test.m_four_cnoc ? 1U : 0U,
+          .four_cnoc_mode = fbgen_four_cnoc_mode(test.m_layout),
           .cram_bbm_mode = targeted ? std::uint8_t{1} : std::uint8_t{0},
           .cram_dr_mode = 0};
 }
@@ -62,9 +63,9 @@ CNOC_ADDRESS address_of(const REACH_CASE& test, PLACE place) {
 }
 
 SAMPLE_PCF_SET pcfs_of(const REACH_CASE& test, const SAMPLE_CRAM_GEOMETRY& cram, const SAMPLE_ERAM_GEOMETRY& eram) {
-  SAMPLE_PCF_SET pcfs =
-      sample_core_pcfs(test.m_four_cnoc ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
-                       test.m_four_cnoc ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, COLUMNS, ROWS, cram, eram);
+  SAMPLE_PCF_SET pcfs = sample_core_pcfs(
+      test.m_layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_FAMILY_BRISMARK : NPCF_FAMILY_ORVIK,
+      test.m_layout == FBGEN_LAYOUT::FOUR_CNOC ? NPCF_DEVICE_BK6 : NPCF_DEVICE_OV7, COLUMNS, ROWS, cram, eram);
   std::vector<std::uint32_t> addresses;
   for (std::uint32_t y = 0; y < ROWS; ++y) {
     for (std::uint32_t x = 0; x < COLUMNS; ++x) {
@@ -152,7 +153,8 @@ class Reach : public ::testing::Test {
       EXPECT_TRUE(std::ranges::includes(named, sectors)) << "thread " << thread;
       // Predicted items need the engine's records to be read; those without prediction are whole words.
       if (test.m_prediction == PREDICTION::NONE) {
-        EXPECT_EQ(reached(descriptor, templates[thread], thread, test.m_four_cnoc || !test.m_second_bus.empty()),
+        EXPECT_EQ(reached(descriptor, templates[thread], thread,
+                          test.m_layout == FBGEN_LAYOUT::FOUR_CNOC || !test.m_second_bus.empty()),
                   sectors)
             << "thread " << thread;
       }
@@ -170,6 +172,7 @@ class Reach : public ::testing::Test {
 
 TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
   using enum PREDICTION;
+  using enum FBGEN_LAYOUT;
   constexpr std::uint32_t FULL = FBGEN_OV_PR_NONE;
   constexpr std::uint32_t ROWS_PR = FBGEN_OV_PR_ROWS;
   constexpr std::uint32_t SPARSE = FBGEN_OV_PR_SPARSE;
@@ -178,34 +181,52 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
   const char* const second_eram =
       "A partial ERAM write of the plain layout reaches one sector a bus, and sector (2, 3) is a second";
   const REACH_CASE cases[]{
-      {"a third targeted CRAM sector", false, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}}}, third_targeted},
+      {"a third targeted CRAM sector", PLAIN, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}}}, third_targeted},
       {"a third targeted CRAM sector, partial",
-       false,
+       PLAIN,
        TARGETED,
        ROWS_PR,
        "CRAM",
        {{{0, 0}, {1, 0}, {2, 0}}},
        third_targeted},
-      {"two targeted CRAM sectors a thread", false, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}}, {{2, 0}, {0, 1}}}},
-      {"four CRAM sectors a thread by rows", false, ROWS, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
-      {"four CRAM sectors a thread", false, NONE, ROWS_PR, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
-      {"four-CNOC targeted CRAM, two a column", true, TARGETED, FULL, "CRAM", {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}}},
-      {"a second partial ERAM sector by rows", false, NONE, ROWS_PR, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
-      {"a second partial ERAM sector, sparse", false, NONE, SPARSE, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
-      {"one partial ERAM sector a thread", false, NONE, ROWS_PR, "ERAM", {{{0, 0}}, {{1, 0}}}},
-      {"two full ERAM sectors a thread", false, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}},
-      {"four-CNOC partial ERAM, two a column", true, NONE, SPARSE, "ERAM", {{{0, 0}, {0, 1}}}},
-      {"the unpredicted sector beside another thread",
+      {"two targeted CRAM sectors a thread", PLAIN, TARGETED, FULL, "CRAM", {{{0, 0}, {1, 0}}, {{2, 0}, {0, 1}}}},
+      {"four CRAM sectors a thread by rows", PLAIN, ROWS, FULL, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
+      {"four CRAM sectors a thread", PLAIN, NONE, ROWS_PR, "CRAM", {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}}},
+      {"four-CNOC targeted CRAM, two a column",
+       FOUR_CNOC,
+       TARGETED,
+       FULL,
+       "CRAM",
+       {{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}}},
+      {"a second partial ERAM sector by rows", PLAIN, NONE, ROWS_PR, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
+      // Each sector's 2D engine took row history within its own rows, which the thread would widen to those of both.
+      {"a second targeted partial ERAM sector by rows on the second bus",
+       PLAIN,
+       TARGETED,
+       ROWS_PR,
+       "ERAM",
+       {{{0, 0}, {1, 0}}},
+       "Under targeted prediction a partial ERAM write of whole rows in the plain layout sends one sector a thread, "
+       "and "
+       "sector (2, 3) is a second",
        false,
+       2,
+       {{1, 0}}},
+      {"a second partial ERAM sector, sparse", PLAIN, NONE, SPARSE, "ERAM", {{{0, 0}, {1, 0}}}, second_eram},
+      {"one partial ERAM sector a thread", PLAIN, NONE, ROWS_PR, "ERAM", {{{0, 0}}, {{1, 0}}}},
+      {"two full ERAM sectors a thread", PLAIN, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}},
+      {"four-CNOC partial ERAM, two a column", FOUR_CNOC, NONE, SPARSE, "ERAM", {{{0, 0}, {0, 1}}}},
+      {"the unpredicted sector beside another thread",
+       PLAIN,
        ROWS,
        FULL,
        "CRAM",
        {{{0, 0}}, {{1, 0}}},
        "The CRAM of sector (5, 2) is not predicted, so its group may hold no other thread",
        true},
-      {"the unpredicted sector alone", false, ROWS, FULL, "CRAM", {{{0, 0}}}, nullptr, true},
+      {"the unpredicted sector alone", PLAIN, ROWS, FULL, "CRAM", {{{0, 0}}}, nullptr, true},
       {"an ERAM of five columns before another on its bus",
-       false,
+       PLAIN,
        NONE,
        FULL,
        "ERAM",
@@ -214,10 +235,10 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        "templates for 4",
        false,
        5},
-      {"an ERAM of four columns", false, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}, nullptr, false, 4},
-      {"an ERAM of nine columns alone on its bus", false, NONE, FULL, "ERAM", {{{0, 0}}}, nullptr, false, 9},
+      {"an ERAM of four columns", PLAIN, NONE, FULL, "ERAM", {{{0, 0}, {1, 0}}}, nullptr, false, 4},
+      {"an ERAM of nine columns alone on its bus", PLAIN, NONE, FULL, "ERAM", {{{0, 0}}}, nullptr, false, 9},
       {"an ERAM of seventeen columns",
-       false,
+       PLAIN,
        NONE,
        FULL,
        "ERAM",
@@ -227,7 +248,7 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        false,
        17},
       {"a partial ERAM of five columns",
-       false,
+       PLAIN,
        NONE,
        ROWS_PR,
        "ERAM",
@@ -236,9 +257,9 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        "templates for 4",
        false,
        5},
-      {"two bead buses on the first bus", false, NONE, FULL, "BBUS", {{{0, 0}, {1, 0}}}},
+      {"two bead buses on the first bus", PLAIN, NONE, FULL, "BBUS", {{{0, 0}, {1, 0}}}},
       {"two bead buses on the second bus",
-       false,
+       PLAIN,
        NONE,
        FULL,
        "BBUS",
@@ -248,7 +269,7 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
        2,
        {{0, 0}, {1, 0}}},
       {"a bead bus on each bus",
-       false,
+       PLAIN,
        NONE,
        FULL,
        "BBUS",
@@ -270,6 +291,141 @@ TEST_F(Reach, RefusesEveryGroupThatSendsAFrameToAnotherSector) {
       ASSERT_EQ(refusal, "");
       expect_each_sector_reached(test);
     }
+  }
+}
+
+// The planner's groups against the refusals above: every group that it makes is taken, and the first of its threads
+// with one sector more, or beside the next of its threads, is refused.
+enum class PAST { SECTOR, THREAD };
+
+// The one thread of m_case lists the sectors that the planner is given, and its refusal is that of one past.
+struct LIMIT_CASE {
+  REACH_CASE m_case;
+  std::uint32_t m_block_type;
+  PAST m_past;
+};
+
+PLACE place_of(const REACH_CASE& test, const STREAM_SECTOR& sector) {
+  if (test.m_unpredicted_sector && sector.cnoc_address() == UNPREDICTED_SECTOR) {
+    return {0, 0};
+  }
+  return {sector.m_cnoc_x - CNOC_X_OFFSET, sector.m_cnoc_y - CNOC_Y_OFFSET};
+}
+
+// The planner's threads of the case's sectors, group by group.
+std::vector<std::vector<std::vector<PLACE>>> plan(const REACH_CASE& test, std::uint32_t block_type) {
+  std::vector<STREAM_SECTOR> sectors;
+  for (const PLACE& place : test.m_threads.front()) {
+    const auto [x, y] = address_of(test, place);
+    sectors.push_back({.m_cnoc_x = x, .m_cnoc_y = y});
+  }
+  std::vector<std::vector<std::vector<PLACE>>> planned;
+  for (const STREAM_GROUP& group : stream_plan_groups(sectors, block_type, switches(test))) {
+    auto& threads = planned.emplace_back();
+    for (const STREAM_THREAD& thread : group) {
+      auto& places = threads.emplace_back();
+      for (const STREAM_SECTOR& sector : thread) {
+        places.push_back(place_of(test, sector));
+      }
+    }
+  }
+  return planned;
+}
+
+TEST_F(Reach, TakesEveryGroupOfThePlannerAndRefusesOneMore) {
+  using enum PREDICTION;
+  using enum FBGEN_LAYOUT;
+  using enum PAST;
+  constexpr std::uint32_t FULL = FBGEN_OV_PR_NONE;
+  const std::vector<PLACE> first_row{{0, 0}, {1, 0}, {2, 0}};
+  const LIMIT_CASE cases[]{
+      {{"four sectors a thread",
+        PLAIN,
+        ROWS,
+        FULL,
+        "CRAM",
+        {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}}},
+        "num_blks can't be greater than array boundary"},
+       NPCF_BLOCK_CRAM,
+       SECTOR},
+      {{"two targeted CRAM sectors a bus",
+        PLAIN,
+        TARGETED,
+        FULL,
+        "CRAM",
+        {first_row},
+        "Under targeted prediction a bus of a CRAM thread reaches 2 sectors, and sector (3, 3) is one more"},
+       NPCF_BLOCK_CRAM,
+       SECTOR},
+      {{"one partial ERAM sector a bus",
+        PLAIN,
+        NONE,
+        FBGEN_OV_PR_ROWS,
+        "ERAM",
+        {first_row},
+        "A partial ERAM write of the plain layout reaches one sector a bus, and sector (2, 3) is a second"},
+       NPCF_BLOCK_ERAM,
+       SECTOR},
+      {{"bead-bus threads of a power of two",
+        PLAIN,
+        NONE,
+        FULL,
+        "BBUS",
+        {first_row},
+        "A bead-bus thread of 3 blocks would send a block's frames to another's template; its blocks must take turns, "
+        "and number 1, 2, 4 or 8"},
+       NPCF_BLOCK_BBUS,
+       SECTOR},
+      {{"the unpredicted sector alone",
+        PLAIN,
+        ROWS,
+        FULL,
+        "CRAM",
+        {first_row},
+        "The CRAM of sector (5, 2) is not predicted, so its group may hold no other thread",
+        true},
+       NPCF_BLOCK_CRAM,
+       THREAD},
+      {{"two sectors a column",
+        FOUR_CNOC,
+        ROWS,
+        FULL,
+        "CRAM",
+        {{{0, 0}, {0, 1}, {0, 2}}},
+        "No more than 2 sectors allowed per sector x column in block group"},
+       NPCF_BLOCK_CRAM,
+       SECTOR},
+      {{"a column's threads in groups of their own",
+        FOUR_CNOC,
+        NONE,
+        FBGEN_OV_PR_SPARSE,
+        "ERAM",
+        {{{0, 0}, {0, 1}, {0, 2}}},
+        "Can't have multiple DC (CNOC) address the same sector x column"},
+       NPCF_BLOCK_ERAM,
+       THREAD},
+  };
+  for (const LIMIT_CASE& limit : cases) {
+    SCOPED_TRACE(limit.m_case.m_name);
+    REACH_CASE test = limit.m_case;
+    const auto planned = plan(test, limit.m_block_type);
+    std::vector<std::vector<PLACE>> threads;
+    std::vector<std::size_t> group_of;
+    for (std::size_t group = 0; group < planned.size(); ++group) {
+      test.m_threads = planned[group];
+      EXPECT_EQ(collect(test), "") << "group " << group;
+      threads.insert(threads.end(), planned[group].begin(), planned[group].end());
+      group_of.resize(threads.size(), group);
+    }
+    ASSERT_GE(threads.size(), 2U);
+    if (limit.m_past == SECTOR) {
+      test.m_threads = {threads[0]};
+      test.m_threads[0].push_back(threads[1].front());
+    } else {
+      ASSERT_NE(group_of[0], group_of[1]) << "the planner put its first two threads in one group";
+      test.m_threads = {threads[0], threads[1]};
+    }
+    EXPECT_EQ(collect(test), limit.m_case.m_refusal);
   }
 }
 

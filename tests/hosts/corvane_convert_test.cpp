@@ -1158,9 +1158,10 @@ void expect_cnt_packets(const BYTES& descriptor, const std::array<std::vector<SE
 
 // The header names the layout and whether library rows are padded; the libraries come to both threads alike, and
 // every group is CRAM or ERAM, with the flags of the settings.
-void expect_settings(const RECEIVED_STREAM& stream, const PARTIAL_SETTINGS& settings, bool four_cnoc) {
-  EXPECT_EQ(words_of(stream.m_header, 28, 3),
-            (std::vector<std::uint32_t>{settings.m_targeted ? 1U : 0U, 0, four_cnoc ? 1U : 0U}));
+void expect_settings(const RECEIVED_STREAM& stream, const PARTIAL_SETTINGS& settings, FBGEN_LAYOUT layout) {
+  EXPECT_EQ(
+      words_of(stream.m_header, 28, 3),
+      (std::vector<std::uint32_t>{settings.m_targeted ? 1U : 0U, 0, layout == FBGEN_LAYOUT::FOUR_CNOC ? 1U : 0U}));
   EXPECT_EQ(stream.m_libraries[0].empty(), !settings.m_predicted);
   EXPECT_EQ(stream.m_libraries[0], stream.m_libraries[1]);
   for (std::size_t k = 0; k < stream.m_groups.size(); ++k) {
@@ -1179,10 +1180,11 @@ void expect_settings(const RECEIVED_STREAM& stream, const PARTIAL_SETTINGS& sett
 }
 
 // What the device knows of the libraries, from the header and the libraries that the stream brought.
-PREDICTION_KEY prediction_key(const RECEIVED_STREAM& stream, const PR_SAMPLE& sample, bool four_cnoc, bool targeted) {
+PREDICTION_KEY prediction_key(const RECEIVED_STREAM& stream, const PR_SAMPLE& sample, FBGEN_LAYOUT layout,
+                              bool targeted) {
   PREDICTION_KEY key{.m_ip_types = sample.m_cram.ip_types,
                      .m_frames_per_row = sample.m_cram.frames_per_row,
-                     .m_history = four_cnoc ? FOUR_CNOC_ROW_HISTORY : PLAIN_ROW_HISTORY,
+                     .m_history = layout == FBGEN_LAYOUT::FOUR_CNOC ? FOUR_CNOC_ROW_HISTORY : PLAIN_ROW_HISTORY,
                      .m_padded_library_rows = targeted,
                      .m_libraries = stream.m_libraries[0],
                      .m_eram_frame_bytes = ERAM_BLOCK_ROWS * ERAM_BLOCK_COLS / 8};
@@ -1197,7 +1199,7 @@ PREDICTION_KEY prediction_key(const RECEIVED_STREAM& stream, const PR_SAMPLE& sa
 // What one memory's group is checked with; the templates and the sectors of its threads are read from the group.
 struct MEMORY_CHECK {
   bool m_cram = true;
-  bool m_four_cnoc = false;
+  FBGEN_LAYOUT m_layout = FBGEN_LAYOUT::PLAIN;
   const PR_SAMPLE* m_sample = nullptr;
   const PARTIAL_SETTINGS* m_settings = nullptr;
   const PREDICTION_KEY* m_prediction = nullptr;
@@ -1222,7 +1224,7 @@ RECEIVED_SECTORS received_sectors(const RECEIVED_GROUP& group, const MEMORY_CHEC
       continue;
     }
     THREAD_KEY key{.m_cram = check.m_cram,
-                   .m_four_cnoc = check.m_four_cnoc,
+                   .m_layout = check.m_layout,
                    .m_templates = &check.m_templates[thread],
                    .m_sectors = &check.m_sectors[thread],
                    .m_frame_bytes = expected.begin()->second.m_all.front().size(),
@@ -1270,20 +1272,20 @@ void check_memory(const RECEIVED_GROUP& group, MEMORY_CHECK& check, std::map<SEC
   }
   const std::uint32_t row_frames = check.m_cram ? check.m_sample->m_cram.frames_per_row : ERAM_BLOCKS_ACROSS;
   for (const std::vector<SECTOR_PLACE>& thread : check.m_sectors) {
-    if (!check.m_four_cnoc && !thread.empty()) {
+    if (check.m_layout == FBGEN_LAYOUT::PLAIN && !thread.empty()) {
       send_whole_rows(expected, thread, row_frames);
     }
   }
-  if (check.m_cram && !check.m_four_cnoc) {
+  if (check.m_cram && check.m_layout == FBGEN_LAYOUT::PLAIN) {
     expect_cnt_packets(group.m_descriptor, check.m_sectors, expected, row_frames);
   }
   RECEIVED_SECTORS wanted;
   for (auto& [place, sector] : expected) {
-    auto commands = expected_commands(check.m_cram, check.m_four_cnoc, row_frames, sector.m_frames);
+    auto commands = expected_commands(check.m_cram, check.m_layout, row_frames, sector.m_frames);
     if (!commands.empty()) {
       wanted.m_commands[place] = std::move(commands);
     }
-    sector.m_frames = sent_order(check.m_cram, check.m_four_cnoc, row_frames, sector.m_frames);
+    sector.m_frames = sent_order(check.m_cram, check.m_layout, row_frames, sector.m_frames);
     for (const std::uint32_t frame : sector.m_frames) {
       wanted.m_frames[place].push_back(sector.m_all[frame]);
     }
@@ -1295,7 +1297,7 @@ void check_memory(const RECEIVED_GROUP& group, MEMORY_CHECK& check, std::map<SEC
 
 void PartialBitstream::check_partial_bitstream(const std::string& name, const PR_SAMPLE& sample, std::size_t memories,
                                                const PARTIAL_SETTINGS& settings) {
-  const bool four_cnoc = &sample == &BK6_PR;
+  const FBGEN_LAYOUT layout = &sample == &BK6_PR ? FBGEN_LAYOUT::FOUR_CNOC : FBGEN_LAYOUT::PLAIN;
   std::unique_ptr<POF_IPROTOBUF> sof_format;
   std::unique_ptr<POF_IPROTOBUF> pmsf_format;
   const std::unique_ptr<POF_ISECTORS> sof = read_container(sof_of(name), sample.m_part, POF_FILE_KIND::SOF, sof_format);
@@ -1304,8 +1306,8 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
   std::string region_line;
   const RECEIVED_STREAM stream = partial_stream(name, settings.m_options, region_line);
   ASSERT_EQ(stream.m_groups.size(), memories) << "CRAM, then ERAM where the region has any; nothing else";
-  ASSERT_NO_FATAL_FAILURE(expect_settings(stream, settings, four_cnoc));
-  const PREDICTION_KEY prediction = prediction_key(stream, sample, four_cnoc, settings.m_targeted);
+  ASSERT_NO_FATAL_FAILURE(expect_settings(stream, settings, layout));
+  const PREDICTION_KEY prediction = prediction_key(stream, sample, layout, settings.m_targeted);
   // The summary counts the frames that hold the region's bits, before any are widened to rows, and their sectors.
   std::set<SECTOR_PLACE> region_sectors;
   std::size_t region_frames = 0;
@@ -1319,7 +1321,7 @@ void PartialBitstream::check_partial_bitstream(const std::string& name, const PR
       region_frames += sector.m_frames.size();
     }
     MEMORY_CHECK check{.m_cram = cram,
-                       .m_four_cnoc = four_cnoc,
+                       .m_layout = layout,
                        .m_sample = &sample,
                        .m_settings = &settings,
                        .m_prediction = &prediction,
@@ -1532,7 +1534,7 @@ TEST_F(CorvaneConvert, EachCramSectorOfTheStreamReceivesAllItsFrames) {
     const RECEIVED_STREAM stream = received_stream(
         m_output, ZIZ_COMMON::get_block_sha(reinterpret_cast<const std::uint8_t*>(file.data()), BLOCK_BYTES, 32));
     ASSERT_FALSE(stream.m_groups.empty());
-    const PREDICTION_KEY prediction = prediction_key(stream, OV7_PR, false, settings.m_targeted);
+    const PREDICTION_KEY prediction = prediction_key(stream, OV7_PR, FBGEN_LAYOUT::PLAIN, settings.m_targeted);
     std::map<SECTOR_PLACE, EXPECTED_SECTOR> expected;
     RECEIVED_SECTORS wanted;
     for (const SECTOR_PLACE& place : {SECTOR_PLACE{0, 0}, {0, 1}, {1, 0}}) {

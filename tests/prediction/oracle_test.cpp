@@ -25,13 +25,15 @@ struct MODE {
   // The generator asks for row history although its sectors have the plain layout.
   bool plain_history = false;
 
-  bool bk() const { return switches.four_cnoc_mode == 1; }
+  bool four_cnoc_layout() const { return switches.four_cnoc_mode == 1; }
   bool targeted() const { return switches.two_d_enables == 11 && switches.cram_bbm_mode != 0; }
   std::uint32_t width(std::uint32_t type) const {
     return type == OV_IP_TYPE_ERAM ? ERAM_FRAME_BYTES : type < 4 ? widths[type] : other_widths[type - 9];
   }
-  std::uint32_t distance() const { return bk() ? 18 : 4; }
-  bool has_history(std::uint32_t frame) const { return bk() ? frame > 25 : frame >= 4 && (frame < 40 || frame > 59); }
+  std::uint32_t distance() const { return four_cnoc_layout() ? 18 : 4; }
+  bool has_history(std::uint32_t frame) const {
+    return four_cnoc_layout() ? frame > 25 : frame >= 4 && (frame < 40 || frame > 59);
+  }
 };
 
 FBGEN_MGR_PARAM switches(std::uint32_t enables, std::uint32_t four_cnoc, std::uint8_t bbm, std::uint8_t dr_mode) {
@@ -196,7 +198,7 @@ void predict_combined(const MODE& mode, const std::vector<FRAMES>& libraries, IN
   for (std::size_t index = 0; index < libraries.size(); ++index) {
     consider(10 + index, minus_library(instance.data, libraries[index]));
   }
-  if (mode.bk()) {
+  if (mode.four_cnoc_layout()) {
     consider(8, minus_history(mode, instance, 1).residue);
     consider(9, minus_history(mode, instance, 2).residue);
   }
@@ -211,7 +213,7 @@ void predict_stepwise(const MODE& mode, const std::vector<FRAMES>& libraries, IN
       return;
     }
   }
-  if (mode.bk() || mode.plain_history || instance.type == OV_IP_TYPE_ERAM) {
+  if (mode.four_cnoc_layout() || mode.plain_history || instance.type == OV_IP_TYPE_ERAM) {
     const HISTORY first = minus_history(mode, instance, 1);
     const HISTORY second = minus_history(mode, instance, 2);
     if (std::max(first.percentage, second.percentage) > 110) {

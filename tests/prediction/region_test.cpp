@@ -43,11 +43,11 @@ struct LAYOUT {
   SAMPLE_ERAM_GEOMETRY eram;
 };
 
-FBGEN_MGR_PARAM targeted_partial(std::uint32_t pr_mode, std::uint32_t four_cnoc_mode) {
+FBGEN_MGR_PARAM targeted_partial(std::uint32_t pr_mode, FBGEN_LAYOUT layout) {
   return {.skip_sector_headers = 1,
           .two_d_enables = FBGEN_2D_CRAM | FBGEN_2D_ERAM | FBGEN_2D_TARGETED,
           .pr_mode = pr_mode,
-          .four_cnoc_mode = four_cnoc_mode,
+          .four_cnoc_mode = fbgen_four_cnoc_mode(layout),
           .cram_bbm_mode = 1,
           .cram_dr_mode = 0};
 }
@@ -61,14 +61,14 @@ const LAYOUT LAYOUTS[] = {
     {"plain",
      NPCF_FAMILY_ORVIK,
      NPCF_DEVICE_OV7,
-     targeted_partial(FBGEN_OV_PR_ROWS, 0),
+     targeted_partial(FBGEN_OV_PR_ROWS, FBGEN_LAYOUT::PLAIN),
      {4, 40, 59},
      {.rows = CRAM_ROWS, .frames_per_row = ROW_FRAMES, .spare_rows = {0}, .ip_types = IP_TYPES},
      {.block_rows = 2, .spare_rows = {0}}},
     {"four-CNOC",
      NPCF_FAMILY_BRISMARK,
      NPCF_DEVICE_BK6,
-     targeted_partial(FBGEN_OV_PR_SPARSE, 1),
+     targeted_partial(FBGEN_OV_PR_SPARSE, FBGEN_LAYOUT::FOUR_CNOC),
      {18, 0, 25},
      {.rows = CRAM_ROWS, .frames_per_row = ROW_FRAMES, .spare_rows = {2}, .ip_types = IP_TYPES},
      {.block_rows = 2, .spare_rows = {1}}},

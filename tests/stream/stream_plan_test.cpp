@@ -16,7 +16,7 @@ using PLANNED = std::vector<std::vector<std::vector<ADDRESS>>>;  // groups of th
 
 struct PLAN_CASE {
   const char* m_name;
-  STREAM_LAYOUT m_layout;
+  FBGEN_LAYOUT m_layout;
   STREAM_PREDICTION m_prediction;
   bool m_partial;
   std::uint32_t m_block_type;
@@ -45,7 +45,7 @@ PLANNED plan(const PLAN_CASE& test) {
 }
 
 TEST(StreamPlan, GivesEachLayoutAndModeItsThreadsAndGroups) {
-  using enum STREAM_LAYOUT;
+  using enum FBGEN_LAYOUT;
   using enum STREAM_PREDICTION;
   constexpr std::uint32_t CRAM = NPCF_BLOCK_CRAM;
   constexpr std::uint32_t ERAM = NPCF_BLOCK_ERAM;
@@ -130,6 +130,13 @@ TEST(StreamPlan, GivesEachLayoutAndModeItsThreadsAndGroups) {
        ERAM,
        {{1, 3}, {1, 4}, {2, 3}, {3, 3}, {3, 4}},
        {{{{1, 3}, {1, 4}}, {{3, 3}, {3, 4}}}, {{{2, 3}}}}},
+      {"four-CNOC: a column of three as two threads",
+       FOUR_CNOC,
+       ROWS,
+       false,
+       CRAM,
+       {{1, 5}, {1, 3}, {1, 4}},
+       {{{{1, 3}, {1, 4}}}, {{{1, 5}}}}},
       {"four-CNOC: one column's threads never share a group",
        FOUR_CNOC,
        TARGETED,
@@ -161,9 +168,9 @@ class StreamLayout : public testing::Test {
 };
 
 TEST_F(StreamLayout, IsReadFromTheFamilyInThePartCatalogue) {
-  EXPECT_EQ(stream_layout("ov7"), STREAM_LAYOUT::PLAIN);
-  EXPECT_EQ(stream_layout("OV7L"), STREAM_LAYOUT::PLAIN);  // a derived device, of the same family
-  EXPECT_EQ(stream_layout("bk6"), STREAM_LAYOUT::FOUR_CNOC);
+  EXPECT_EQ(stream_layout("ov7"), FBGEN_LAYOUT::PLAIN);
+  EXPECT_EQ(stream_layout("OV7L"), FBGEN_LAYOUT::PLAIN);  // a derived device, of the same family
+  EXPECT_EQ(stream_layout("bk6"), FBGEN_LAYOUT::FOUR_CNOC);
   EXPECT_THAT([] { stream_layout("tri"); },
               testing::ThrowsMessage<MSG_USER_ERROR>(testing::HasSubstr("TRIDENT 3 CNOC buses, which no layout has")));
   EXPECT_THAT([] { stream_layout("ov9"); },

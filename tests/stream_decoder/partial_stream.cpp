@@ -13,7 +13,7 @@ constexpr std::uint32_t CNOC_Y_OF_SECTOR_0 = 3;
 
 // The block of the thread whose sector the item's template names; past the last when it names none of them.
 std::uint32_t block_of(const STREAM_RECORD& record, const THREAD_KEY& key) {
-  const auto found = key.m_templates->find(template_key(record, key.m_four_cnoc));
+  const auto found = key.m_templates->find(template_key(record, key.m_layout == FBGEN_LAYOUT::FOUR_CNOC));
   if (found == key.m_templates->end()) {
     ADD_FAILURE() << "an item of sector thread " << record.m_slot << ", channel " << record.m_channel
                   << " without a template";
@@ -89,9 +89,10 @@ void expect_command_items(const std::vector<STREAM_RECORD>& records, const THREA
       EXPECT_EQ(wait_at(at, -1), stream_wait(0, thread, CRAM_COMMAND_WAIT)) << "after the flush";
       continue;
     }
-    const std::uint32_t eram_thread = key.m_four_cnoc ? thread : PLAIN_ERAM_COMMAND_THREAD;
+    const std::uint32_t eram_thread = key.m_layout == FBGEN_LAYOUT::FOUR_CNOC ? thread : PLAIN_ERAM_COMMAND_THREAD;
     EXPECT_EQ(std::pair(command.m_channel, command.m_slot), std::pair(ERAM_COMMAND_CHANNEL, eram_thread));
-    const std::uint32_t bus_thread = key.m_four_cnoc ? thread / SECOND_BUS_THREADS * SECOND_BUS_THREADS : 0;
+    const std::uint32_t bus_thread =
+        key.m_layout == FBGEN_LAYOUT::FOUR_CNOC ? thread / SECOND_BUS_THREADS * SECOND_BUS_THREADS : 0;
     EXPECT_EQ(wait_at(at, 1), stream_wait(1, bus_thread, ERAM_COMMAND_WAIT)) << "after an ERAM command";
     const STREAM_RECORD lead = stream_wait(1, 0, ERAM_COMMAND_WAIT);
     if (!first) {
@@ -232,9 +233,9 @@ std::vector<RECTANGLE> rectangles_of(const std::vector<std::uint32_t>& frames, s
 
 // A sector's frames in the order of the stream: in the four-CNOC layout a CRAM's rectangle by rectangle, else in
 // their own order.
-std::vector<std::uint32_t> sent_order(bool cram, bool four_cnoc, std::uint32_t row_frames,
+std::vector<std::uint32_t> sent_order(bool cram, FBGEN_LAYOUT layout, std::uint32_t row_frames,
                                       const std::vector<std::uint32_t>& frames) {
-  if (!cram || !four_cnoc) {
+  if (!cram || layout == FBGEN_LAYOUT::PLAIN) {
     return frames;
   }
   std::vector<std::uint32_t> order;
@@ -251,7 +252,7 @@ std::vector<std::uint32_t> sent_order(bool cram, bool four_cnoc, std::uint32_t r
 // In the plain layout a CRAM range is whole rows, announced ahead of the group by a packet to the sector's CNT;
 // in the four-CNOC layout each rectangle of ranges comes behind its command. An ERAM command names the rows of a
 // chain of ranges, each starting in the row of the one before or the next.
-std::vector<SENT_COMMAND> expected_commands(bool cram, bool four_cnoc, std::uint32_t row_frames,
+std::vector<SENT_COMMAND> expected_commands(bool cram, FBGEN_LAYOUT layout, std::uint32_t row_frames,
                                             const std::vector<std::uint32_t>& frames) {
   std::vector<SENT_COMMAND> commands;
   if (!cram) {
@@ -279,7 +280,7 @@ std::vector<SENT_COMMAND> expected_commands(bool cram, bool four_cnoc, std::uint
     close();
     return commands;
   }
-  if (!four_cnoc) {
+  if (layout == FBGEN_LAYOUT::PLAIN) {
     return {};
   }
   std::size_t before = 0;

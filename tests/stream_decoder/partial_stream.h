@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "fbgen_mgr_param.h"
 #include "predicted_frames.h"
 #include "stream_decoder.h"
 
@@ -31,7 +32,7 @@ SECTOR_PLACE place_of(const CNOC_ADDRESS& address);
 // group the 2D records, the frames that each of its blocks sends and what undoes their prediction.
 struct THREAD_KEY {
   bool m_cram = true;
-  bool m_four_cnoc = false;
+  FBGEN_LAYOUT m_layout = FBGEN_LAYOUT::PLAIN;
   // The sector that each item is sent to is the one that its template names.
   const TEMPLATE_ADDRESSES* m_templates = nullptr;
   const std::vector<SECTOR_PLACE>* m_sectors = nullptr;
@@ -78,14 +79,14 @@ std::vector<RECTANGLE> rectangles_of(const std::vector<std::uint32_t>& frames, s
 
 // A sector's frames in the order of the stream: in the four-CNOC layout a CRAM's rectangle by rectangle, else in
 // their own order.
-std::vector<std::uint32_t> sent_order(bool cram, bool four_cnoc, std::uint32_t row_frames,
+std::vector<std::uint32_t> sent_order(bool cram, FBGEN_LAYOUT layout, std::uint32_t row_frames,
                                       const std::vector<std::uint32_t>& frames);
 
 // The commands that a sector of `frames` must receive. In the plain layout a CRAM range is whole rows, announced ahead
 // of the group by a packet to the sector's CNT; in the four-CNOC layout each rectangle of ranges comes behind its
 // command. An ERAM command names the rows (of `row_frames` frames) of a chain of ranges, each starting in the row of
 // the one before or the next.
-std::vector<SENT_COMMAND> expected_commands(bool cram, bool four_cnoc, std::uint32_t row_frames,
+std::vector<SENT_COMMAND> expected_commands(bool cram, FBGEN_LAYOUT layout, std::uint32_t row_frames,
                                             const std::vector<std::uint32_t>& frames);
 
 // What a compressed thread sends to each of its blocks, its commands' waits checked in passing (a fault fails the

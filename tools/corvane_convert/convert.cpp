@@ -11,6 +11,7 @@
 #include "fbgen_igen.h"
 #include "gen_paths.h"
 #include "msg_check.h"
+#include "stream_require.h"
 
 namespace {
 

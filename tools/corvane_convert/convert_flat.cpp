@@ -6,7 +6,7 @@
 
 #include "fio_output_file.h"
 #include "msg_check.h"
-#include "stream_switches.h"
+#include "stream_require.h"
 
 namespace {
 

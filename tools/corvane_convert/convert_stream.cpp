@@ -10,6 +10,8 @@
 #include "npcf_enums.h"
 #include "programming_sequence.pb.h"
 #include "stream_plan.h"
+#include "stream_region.h"
+#include "stream_require.h"
 #include "stream_writer.h"
 
 namespace {
@@ -170,7 +172,7 @@ class CONVERTER {
   // processed.
   std::vector<FBGEN_FRAME_RANGE> region_frames(FBGEN_IBLOCK& block, const POF_ISECTION& mask) {
     std::vector<FBGEN_FRAME_RANGE> frames =
-        stream_region_frames(block, mask.get_data(), static_cast<std::uint64_t>(mask.get_type().get_num_bits()));
+        stream_set_region_frames(block, mask.get_data(), static_cast<std::uint64_t>(mask.get_type().get_num_bits()));
     for (const FBGEN_FRAME_RANGE& range : frames) {
       m_summary.m_region_frames += range.last - range.first + 1;
     }

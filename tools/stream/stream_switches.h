@@ -11,9 +11,6 @@
 
 enum class STREAM_PREDICTION { NONE, ROWS, TARGETED };
 
-// How the sectors of a device are reached: in the four-CNOC layout by four buses, each sector thread by its column.
-enum class STREAM_LAYOUT { PLAIN, FOUR_CNOC };
-
 // What a user chooses of the stream.
 struct STREAM_SETTINGS {
   STREAM_PREDICTION m_prediction = STREAM_PREDICTION::ROWS;
@@ -23,11 +20,7 @@ struct STREAM_SETTINGS {
 
 // The layout of a device's sector array, from the CNOC buses that the part catalogue gives its family. A device that
 // the catalogue lacks, and a bus count of neither layout, are input errors.
-STREAM_LAYOUT stream_layout(std::string_view device_name);
+FBGEN_LAYOUT stream_layout(std::string_view device_name);
 
 // Sets the switches of the road in `params`; those that it does not name stay.
-void stream_set_switches(FBGEN_MGR_PARAM& params, const STREAM_SETTINGS& settings, STREAM_LAYOUT layout, bool partial);
-
-// ostrel answers a failure with false or 0 and leaves its reason behind: this throws it as an input error, or names the
-// call where ostrel left no reason.
-void stream_require(bool success, const char* call);
+void stream_set_switches(FBGEN_MGR_PARAM& params, const STREAM_SETTINGS& settings, FBGEN_LAYOUT layout, bool partial);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "stream_require.h"
+
 namespace {
 
 // The stream is handed over, and merged, in pieces of this size.
@@ -52,8 +54,8 @@ void STREAM_WRITER::add_header() {
   for (const std::uint32_t word : {0U, 1U}) {
     append_word(header, m_gen.get_2d_pred_settings(word));
   }
-  for (const std::uint32_t mode :
-       {std::uint32_t{params.cram_bbm_mode}, std::uint32_t{params.cram_dr_mode}, params.four_cnoc_mode}) {
+  for (const std::uint32_t mode : {std::uint32_t{params.cram_bbm_mode}, std::uint32_t{params.cram_dr_mode},
+                                   fbgen_four_cnoc_mode(fbgen_layout(params))}) {
     append_word(header, mode);
   }
   if (params.cram_dr_mode != 0) {

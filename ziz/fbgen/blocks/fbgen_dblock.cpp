@@ -51,6 +51,19 @@ void FBGEN_DBLOCK::set_custom_frame_sizes(const std::uint32_t* sizes, std::uint3
   m_custom_frame_sizes = std::vector(sizes, sizes == nullptr ? sizes : sizes + count);
 }
 
+std::uint32_t FBGEN_DBLOCK::eram_row_frames() const {
+  const std::uint32_t columns_per_block = get_param_value(NPCF_PARAMETER_ERAM_COLS_PER_BLOCK, 0);
+  FBGEN_ASSERT(columns_per_block > 0, "NPCF_PARAMETER_ERAM_COLS_PER_BLOCK must be larger than 0");
+  const std::uint32_t blocks = get_param_value(NPCF_PARAMETER_ERAM_COL_COUNT, 0) / columns_per_block;
+  FBGEN_ASSERT(blocks > 0, "eram_cols > 0");
+  return blocks;
+}
+
+FBGEN_FRAME_RANGE fbgen_whole_rows(FBGEN_FRAME_RANGE range, std::uint32_t row_frames) {
+  FBGEN_ASSERT(row_frames > 0 && range.first <= range.last, "row_frames > 0 && range.first <= range.last");
+  return {.first = range.first / row_frames * row_frames, .last = (range.last / row_frames + 1) * row_frames - 1};
+}
+
 // The manager
 
 std::unique_ptr<FBGEN_FRAME_MGR> FBGEN_DBLOCK::get_a_frame_manager(NPCF_FRAME_TYPE type) {

@@ -88,6 +88,8 @@ class FBGEN_DBLOCK final : public FBGEN_CONFIGURED_BLOCK {
   std::unique_ptr<FBGEN_I2D_ENGINE> release_2d_engine() { return std::move(m_2d_engine); }
   // The frames that hold a partial bitstream's region, by potential frame; empty for a full bitstream.
   const std::vector<bool>& region_frames() const { return m_region_frames; }
+  // The frames of an ERAM row: its memory blocks across, one frame each.
+  std::uint32_t eram_row_frames() const;
   // Writes the parts of a frame that the 2D engine did not predict, back to back, and answers the bytes copied: 0
   // without an engine.
   std::uint32_t get_frame_2d_segments(std::uint32_t frame, std::uint8_t* out) const;
@@ -152,3 +154,7 @@ class FBGEN_DBLOCK final : public FBGEN_CONFIGURED_BLOCK {
   bool m_alt_dr = false;
   bool m_processed = false;  // the frames are made, and the 2D engine is yet to be listed
 };
+
+// What a partial bitstream of whole rows sends for the frames `range`: all of the rows, of `row_frames` frames each,
+// from the one that holds its first frame to the one that holds its last.
+FBGEN_FRAME_RANGE fbgen_whole_rows(FBGEN_FRAME_RANGE range, std::uint32_t row_frames);

@@ -16,22 +16,27 @@ class FBGEN_MBLOCK final : public FBGEN_IMBLOCK {
   FBGEN_GEN* generator() const override { return m_generator.get(); }
   FBGEN_BLOCK* eblock() const override { return m_eblock; }
 
-  // The array position while the sector loads, which includes its managers' init; the CNOC address afterwards.
-  std::uint32_t x() const { return m_x; }
-  std::uint32_t y() const { return m_y; }
+  // The sector's position in its array.
+  std::uint32_t array_x() const { return m_array_x; }
+  std::uint32_t array_y() const { return m_array_y; }
+  // The sector's CNOC address, which it gets once it is loaded.
+  std::uint32_t cnoc_x() const { return m_cnoc_x; }
+  std::uint32_t cnoc_y() const { return m_cnoc_y; }
   // Whether the sector is on the second bus.
   bool cnoc_flag() const { return m_cnoc_flag; }
 
   void set_cnoc_address(std::uint32_t x, std::uint32_t y, bool second_bus) {
-    m_x = x;
-    m_y = y;
+    m_cnoc_x = x;
+    m_cnoc_y = y;
     m_cnoc_flag = second_bus;
   }
 
  private:
   std::unique_ptr<FBGEN_GEN> m_generator;
   FBGEN_BLOCK* m_eblock;
-  std::uint32_t m_x;
-  std::uint32_t m_y;
+  std::uint32_t m_array_x;
+  std::uint32_t m_array_y;
+  std::uint32_t m_cnoc_x = 0;
+  std::uint32_t m_cnoc_y = 0;
   bool m_cnoc_flag = false;
 };

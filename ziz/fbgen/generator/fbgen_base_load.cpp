@@ -262,7 +262,6 @@ bool FBGEN_GENERATOR::load_sectors(FBGEN_EBLOCK& array, const LOAD& how, S4_OWNE
       generator.set_family_pcf(family_pcf);
       generator.set_device_pcf(device_pcf + sector_type_name(array, x, y));
       const bool sector_works = load_sector(generator, how, s4_owners);
-      // Only now: the sector's frame managers find their table rows by its position.
       sector.set_cnoc_address(cnoc_x, cnoc_y, bus == 1);
       if (!sector_works) {
         return false;

@@ -22,8 +22,8 @@ namespace {
 constexpr std::uint32_t IP_OFFSET_UNIT = 8;
 
 // The row-history geometry that the 2D engines work with, as the decompressor takes it.
-constexpr std::array<std::uint32_t, 2> OV_2D_PRED_SETTINGS{0x00038284, 0};
-constexpr std::array<std::uint32_t, 2> BK_2D_PRED_SETTINGS{0x00080012, 0x32651034};
+constexpr std::array<std::uint32_t, 2> PLAIN_LAYOUT_2D_PRED_SETTINGS{0x00038284, 0};
+constexpr std::array<std::uint32_t, 2> FOUR_CNOC_2D_PRED_SETTINGS{0x00080012, 0x32651034};
 
 constexpr std::array<std::uint32_t, 12> OV_S4_SETUP{
     0x1EF01EF0, 0x03DEF00F, 0x03DEF1E0, 0xFFFF0FFF, 0xFFFFFFFF, 0x03DE00FF,
@@ -165,7 +165,8 @@ void FBGEN_GENERATOR::clear_2d_data() {
 std::uint32_t FBGEN_GENERATOR::get_2d_pred_settings(std::uint32_t wrd_idx) {
   return msg_guard([&] {
     msg_require(wrd_idx == 0 || wrd_idx == 1, "wrd_idx == 0 || wrd_idx == 1");
-    return (m_mgr_param.four_cnoc_mode == 1 ? BK_2D_PRED_SETTINGS : OV_2D_PRED_SETTINGS)[wrd_idx];
+    return (fbgen_layout(m_mgr_param) == FBGEN_LAYOUT::FOUR_CNOC ? FOUR_CNOC_2D_PRED_SETTINGS
+                                                                 : PLAIN_LAYOUT_2D_PRED_SETTINGS)[wrd_idx];
   });
 }
 

@@ -34,7 +34,7 @@ void cnoc_send_to_cnts(FBGEN_BYTE_WRITER& out, const FBGEN_GROUP_STATE& group, F
       const auto payload_bytes = static_cast<std::uint32_t>(std::span(payload).size_bytes());
       out.record(FBGEN_ACTION_HEADER{FBGEN_ACTION::CNOC_SEND, CNOC_SEND_ACTION_SIZE + payload_bytes});
       out.words({1U << (index + (thread.selects_second_bus(k) ? SECOND_BUS_CHANNEL_SHIFT : 0)), 0});
-      out.record(headers.cnoc({sector.x(), sector.y()}));
+      out.record(headers.cnoc({sector.cnoc_x(), sector.cnoc_y()}));
       out.record(headers.cnt(FBGEN_CNT_OP::WRITE_LAST, area, offset));
       for (const std::uint32_t word : payload) {
         out.record(word);

@@ -74,28 +74,31 @@ void check_pr_ranges(const FBGEN_DBLOCK& block, const FBGEN_PR_RANGES& ranges) {
   }
 }
 
-std::uint32_t get_pr_eram_columns(const FBGEN_DBLOCK& block) {
-  const std::uint32_t cols_per_block = block.get_param_value(NPCF_PARAMETER_ERAM_COLS_PER_BLOCK, 0);
-  FBGEN_ASSERT(cols_per_block > 0, "NPCF_PARAMETER_ERAM_COLS_PER_BLOCK must be larger than 0");
-  const std::uint32_t eram_cols = block.get_param_value(NPCF_PARAMETER_ERAM_COL_COUNT, 0) / cols_per_block;
-  FBGEN_ASSERT(eram_cols > 0, "eram_cols > 0");
-  return eram_cols;
-}
-
 FBGEN_PR_INTERLEAVING pr_interleaving(const FBGEN_GROUP_STATE& group) {
-  if (group.m_four_cnoc) {
-    return FBGEN_PR_INTERLEAVING::RECTANGLES;
-  }
-  return group.params().four_cnoc_mode == 0 ? FBGEN_PR_INTERLEAVING::RANGES_IN_TURN : FBGEN_PR_INTERLEAVING::RANGES;
+  return group.m_four_cnoc ? FBGEN_PR_INTERLEAVING::RECTANGLES : FBGEN_PR_INTERLEAVING::RANGES_IN_TURN;
 }
 
 // The rows to which whole-row ranges are widened. An ERAM row is its memory blocks across, which its command counts in
 // rows; the group's grid is that of CRAM, whose rows would reach past the blocks' last ERAM row.
+//
+// The ranges of all blocks of a thread are widened to one window, while under targeted prediction each block's 2D
+// engine predicted its ERAM frames from the ones before them, within the rows of its own ranges: they agree only while
+// such a thread holds one sector.
 FBGEN_FRAME_GRID pr_row_grid(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THREAD& thread) {
   if (!group.is_eram() || thread.block_count() == 0) {
     return group.m_grid;
   }
-  return {.m_num_rows = group.m_grid.m_num_rows, .m_frames_per_row = get_pr_eram_columns(*thread.m_DBlocksArray[0])};
+  const FBGEN_MGR_PARAM& params = group.params();
+  const bool row_history = (params.two_d_enables & FBGEN_2D_ERAM) != 0 &&
+                           (params.two_d_enables & FBGEN_2D_TARGETED) != 0 && params.cram_bbm_mode != 0;
+  if (row_history && !group.m_four_cnoc && thread.block_count() > 1) {
+    const FBGEN_MBLOCK& second = required_sector_of(*thread.m_DBlocksArray[1]);
+    msg_fail(
+        "Under targeted prediction a partial ERAM write of whole rows in the plain layout sends one sector a "
+        "thread, and sector (%u, %u) is a second",
+        second.cnoc_x(), second.cnoc_y());
+  }
+  return {.m_num_rows = group.m_grid.m_num_rows, .m_frames_per_row = thread.m_DBlocksArray[0]->eram_row_frames()};
 }
 
 // Completes the plans of a "CRAM" or "ERAM" thread.
@@ -113,7 +116,7 @@ void create_pr_mask(const FBGEN_GROUP_STATE& group, FBGEN_DC_THREAD& thread) {
     FBGEN_PR_PLAN& plan = thread.m_pr_plans[k];
     plan.fill_mask(block.get_number_of_frames());
     if (group.is_eram()) {
-      const std::uint32_t columns = get_pr_eram_columns(block);
+      const std::uint32_t columns = block.eram_row_frames();
       if (block.get_number_of_frames() > 0) {
         plan.chain_eram_ranges(columns);
       }
@@ -194,7 +197,7 @@ void plan_thread(FBGEN_GROUP_STATE& group, std::uint32_t thread_index) {
       msg_require(std::ranges::count_if(group.m_threads,
                                         [](const FBGEN_DC_THREAD& each) { return each.block_count() > 0; }) == 1,
                   "The CRAM of sector (%u, %u) is not predicted, so its group may hold no other thread",
-                  sector_of(block)->x(), sector_of(block)->y());
+                  sector_of(block)->cnoc_x(), sector_of(block)->cnoc_y());
       group.m_2d_exempt = true;
     }
   }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <tuple>
 
+#include "blocks/fbgen_dblock.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_block_group");
@@ -83,8 +84,7 @@ void grow_ranges(FBGEN_PR_RANGES& ranges, std::uint32_t frames, const FBGEN_FRAM
 }
 
 // Makes all blocks take the same number of turns.
-void adjust_pr_ranges_for_sparse_interleaving(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid,
-                                              bool in_turn) {
+void adjust_pr_ranges_for_sparse_interleaving(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid) {
   std::vector<std::uint32_t> turns;
   std::uint32_t pauses = 0;
   for (FBGEN_PR_PLAN& plan : plans) {
@@ -95,7 +95,7 @@ void adjust_pr_ranges_for_sparse_interleaving(std::span<FBGEN_PR_PLAN> plans, co
     turns.push_back(pauses);
     for (const FBGEN_PR_RANGE& range : plan.m_ranges) {
       turns.back() += 1 + range.length();
-      pauses += in_turn ? 1 : 0;
+      ++pauses;
     }
   }
   const std::uint32_t longest = std::ranges::max(turns);
@@ -124,14 +124,12 @@ SLOTS lay_out_ranges(const FBGEN_PR_RANGES& ranges, std::span<const FBGEN_PR_SLO
   return slots;
 }
 
-void interleave_ranges(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid, bool in_turn) {
-  adjust_pr_ranges_for_sparse_interleaving(plans, grid, in_turn);
+void interleave_ranges(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid) {
+  adjust_pr_ranges_for_sparse_interleaving(plans, grid);
   std::span<const FBGEN_PR_SLOT> before;
   for (FBGEN_PR_PLAN& plan : plans) {
     plan.m_InterleaveMap = lay_out_ranges(plan.m_ranges, before);
-    if (in_turn) {
-      before = plan.m_InterleaveMap;
-    }
+    before = plan.m_InterleaveMap;
   }
 }
 
@@ -214,9 +212,7 @@ void widen_pr_ranges_to_rows(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_G
   }
   for (FBGEN_PR_PLAN& plan : plans) {
     if (!plan.m_ranges.empty()) {
-      const FBGEN_FRAME_RANGE rows{.first = grid.row_of(first) * grid.m_frames_per_row,
-                                   .last = (grid.row_of(last) + 1) * grid.m_frames_per_row - 1};
-      plan.m_ranges = {{rows, plan.m_ranges.front().opcode}};
+      plan.m_ranges = {{fbgen_whole_rows({first, last}, grid.m_frames_per_row), plan.m_ranges.front().opcode}};
     }
   }
 }
@@ -229,7 +225,7 @@ void fill_interleaving_masks(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_G
   if (interleaving == FBGEN_PR_INTERLEAVING::RECTANGLES) {
     interleave_rectangles(plans, grid);
   } else {
-    interleave_ranges(plans, grid, interleaving == FBGEN_PR_INTERLEAVING::RANGES_IN_TURN);
+    interleave_ranges(plans, grid);
   }
   check_equal_lengths(plans);
 }

@@ -150,12 +150,12 @@ void write_cram_fields(RECORD record, const FBGEN_GROUP_STATE& group, const FBGE
   }
   const auto split = M_FBGEN_SPLIT_REDUNDANCY_MAP.find(group.m_Gen->get_device_pcf_name());
   if (split != M_FBGEN_SPLIT_REDUNDANCY_MAP.end()) {
-    record.add(FIELD_SPARE_ROWS, get_redundancy_group(split->second, required_sector_of(block).x()) << 24);
+    record.add(FIELD_SPARE_ROWS, get_redundancy_group(split->second, required_sector_of(block).cnoc_x()) << 24);
   }
 
   if (s4) {
     record.set(FIELD_SECTOR, SECTOR_S4_ON | (block.alt_dr() ? SECTOR_ALT_DR : 0) |
-                                 get_first_phys_row(group, spares, plan) << 8 | required_sector_of(block).y());
+                                 get_first_phys_row(group, spares, plan) << 8 | required_sector_of(block).cnoc_y());
     if (block.alt_dr()) {
       write_sector_s4_fs(record, block);
     }

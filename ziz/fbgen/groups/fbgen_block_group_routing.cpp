@@ -14,7 +14,6 @@ FBGEN_MODULE("fbgen_block_group");
 namespace {
 
 constexpr FBGEN_MSG_LEVEL ROUTING_DEBUG_LEVEL = 5;
-constexpr std::uint32_t MAX_SECTORS_PER_COLUMN = 2;
 
 void report_switch(const char* name, bool on) {
   FBGEN_UTIL::print_debug_msg(ROUTING_DEBUG_LEVEL, "Block group collect_data() called with %s: %s\n", name,
@@ -99,7 +98,7 @@ class ROUTER {
 
     std::multiset<std::uint32_t> columns;
     for (std::uint32_t k = 0; k < count; ++k) {
-      const std::uint32_t column = thread.m_MBlocksArray[k]->x();
+      const std::uint32_t column = thread.m_MBlocksArray[k]->cnoc_x();
       const bool repeated = columns.contains(column);
       columns.insert(column);
       check_column(thread, k, columns.count(column));
@@ -116,14 +115,14 @@ class ROUTER {
 
   // Sector k is number `rank` of its column.
   void check_column(const FBGEN_DC_THREAD& thread, std::uint32_t k, std::size_t rank) const {
-    const std::uint32_t column = thread.m_MBlocksArray[k]->x();
+    const std::uint32_t column = thread.m_MBlocksArray[k]->cnoc_x();
     if (rank == 1) {
       msg_require(!m_taken_columns.contains(column), "Can't have multiple DC (CNOC) address the same sector x column");
       return;
     }
-    msg_require(rank <= MAX_SECTORS_PER_COLUMN, "No more than %d sectors allowed per sector x column in block group",
-                MAX_SECTORS_PER_COLUMN);
-    msg_require(thread.m_MBlocksArray[k - 1]->x() == column,
+    msg_require(rank <= OV_MAX_SECTORS_PER_COLUMN, "No more than %d sectors allowed per sector x column in block group",
+                OV_MAX_SECTORS_PER_COLUMN);
+    msg_require(thread.m_MBlocksArray[k - 1]->cnoc_x() == column,
                 "Sectors with same sector x column must be grouped together");
     msg_require(k != 2, "Sectors with same sector x column must be grouped before others in block group");
   }

@@ -140,10 +140,6 @@ std::uint32_t get_2d_records_size(const FBGEN_DBLOCK& block) {
   return engine != nullptr ? FBGEN_I2D_ENGINE::BSTRUCT_SIZE + engine->get_fstruct_size() + engine->get_bbm_size() : 0;
 }
 
-bool uses_targeted_prediction(const FBGEN_MGR_PARAM& params) {
-  return (params.two_d_enables & FBGEN_2D_TARGETED) != 0 && params.cram_dr_mode == 0 && params.cram_bbm_mode != 0;
-}
-
 const NPCF_DEVICE_INFO& device_info_of(const FBGEN_GEN& gen) {
   const NPCF_DEVICE_INFO* const device_info = gen.get_device_info();
   FBGEN_ASSERT(device_info != nullptr, "device_info != nullptr");

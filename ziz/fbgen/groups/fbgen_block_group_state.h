@@ -72,9 +72,6 @@ std::uint32_t get_dr1_bits(const FBGEN_DBLOCK& block);
 // What a block adds to its thread's 2D setup data; 0 for one that is not predicted.
 std::uint32_t get_2d_records_size(const FBGEN_DBLOCK& block);
 
-// Whether CRAM frames are predicted against targets, which templates and frame headers must both announce.
-bool uses_targeted_prediction(const FBGEN_MGR_PARAM& params);
-
 const NPCF_DEVICE_INFO& device_info_of(const FBGEN_GEN& gen);
 const FBGEN_EBLOCK& sector_array_of(const FBGEN_GEN& gen);
 

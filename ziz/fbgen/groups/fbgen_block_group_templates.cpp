@@ -1,7 +1,6 @@
 #include "groups/fbgen_block_group_templates.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
 #include "cfg_sys.h"
@@ -35,7 +34,7 @@ constexpr std::uint32_t BUS_COUNT_SHIFT = 28;
 // Marks the CRAM templates of targeted prediction. It is also a bit of the slot, so a bus of such a thread reaches only
 // the sectors whose slots lie below it: a third sector's templates would take the first one's slots.
 constexpr std::uint32_t TARGETED = 0x8;
-constexpr std::uint32_t TARGETED_SECTORS_PER_BUS = TARGETED / FBGEN_CHANNELS_PER_SECTOR_THREAD;
+static_assert(TARGETED / FBGEN_CHANNELS_PER_SECTOR_THREAD == OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS);
 
 constexpr std::uint32_t slot_of(FBGEN_CHANNEL channel) {
   return channel.thr * FBGEN_CHANNELS_PER_SECTOR_THREAD + channel.ch;
@@ -72,7 +71,7 @@ constexpr std::uint32_t FW_PARAMS_WITHOUT_TEMPLATE = 1;
 // The node that the waits of a thread are sent to, as a CNOC header.
 std::uint32_t fill_nop_cnoc_header(const FBGEN_GROUP_STATE& group, std::uint32_t thread_index,
                                    FBGEN_GROUP_HEADERS& headers) {
-  const std::uint32_t word = group.params().four_cnoc_mode == 0 ? PLAIN_LAYOUT_NOP_CNOC : 0;
+  const std::uint32_t word = group.m_four_cnoc ? 0 : PLAIN_LAYOUT_NOP_CNOC;
   const FBGEN_EBLOCK& sectors = sector_array_of(*group.m_Gen);
   if (sectors.config().get_arg(NPCF_ARGUMENT_NOP_CNOC_ADDRESSES) == nullptr) {
     return word;
@@ -139,12 +138,13 @@ class TEMPLATE_WRITER {
       const FBGEN_DBLOCK& block = *m_thread.m_DBlocksArray[k];
       const FBGEN_MBLOCK* const sector = sector_of(block);
       const std::size_t bus = bus_of(k);
-      const PLACE place{.block = block,
-                        .position = k,
-                        .bus = bus == 1 ? FBGEN_TEMPLATE::SECOND_BUS : 0,
-                        .index = blocks[bus]++,
-                        .sectors_on_bus = sectors[bus],
-                        .address = sector ? FBGEN_CNOC_ADDRESS{sector->x(), sector->y()} : FBGEN_CNOC_ADDRESS{}};
+      const PLACE place{
+          .block = block,
+          .position = k,
+          .bus = bus == 1 ? FBGEN_TEMPLATE::SECOND_BUS : 0,
+          .index = blocks[bus]++,
+          .sectors_on_bus = sectors[bus],
+          .address = sector ? FBGEN_CNOC_ADDRESS{sector->cnoc_x(), sector->cnoc_y()} : FBGEN_CNOC_ADDRESS{}};
       const std::size_t before = m_templates.size();
       write_block(place);
       update_cram_delays(place);
@@ -211,7 +211,7 @@ class TEMPLATE_WRITER {
       case NPCF_BLOCK_CRAM_HIPI:
         return write_cram(place);
       case NPCF_BLOCK_ERAM:
-        return m_group.m_four_cnoc ? fill_bk_eram_templates(place) : write_eram(place);
+        return m_group.m_four_cnoc ? write_four_cnoc_eram(place) : write_eram(place);
       case NPCF_BLOCK_BBUS:
         return write_bead_bus(place);
       case NPCF_BLOCK_REGSCAN:
@@ -272,10 +272,10 @@ class TEMPLATE_WRITER {
     }
     const bool lead = m_group.m_interleaving && place.sectors_on_bus > 1 && !m_group.is_partial() &&
                       m_group.kind() == FBGEN_GROUP_KIND::CRAM;
-    const bool targeted = m_group.is_cram() && uses_targeted_prediction(m_params);
-    msg_require(!targeted || place.index < TARGETED_SECTORS_PER_BUS,
+    const bool targeted = m_group.is_cram() && ov_uses_targeted_prediction(m_params);
+    msg_require(!targeted || place.index < OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS,
                 "Under targeted prediction a bus of a CRAM thread reaches %u sectors, and sector (%u, %u) is one more",
-                TARGETED_SECTORS_PER_BUS, place.address.x, place.address.y);
+                OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS, place.address.x, place.address.y);
     const std::uint32_t form = FORM_PACKET | (targeted ? TARGETED : 0);
     const std::uint32_t row_frames = m_group.m_grid.m_frames_per_row;
 
@@ -320,7 +320,7 @@ class TEMPLATE_WRITER {
     const std::uint32_t columns = get_eram_columns(place.block);
     require_eram_slots(place, columns);
     if (m_group.is_partial()) {
-      msg_require(place.is_first(),
+      msg_require(place.index < OV_MAX_PLAIN_PARTIAL_ERAM_SECTORS_PER_BUS,
                   "A partial ERAM write of the plain layout reaches one sector a bus, and sector (%u, %u) is a second",
                   place.address.x, place.address.y);
       write_eram_pr(place);
@@ -371,7 +371,7 @@ class TEMPLATE_WRITER {
   }
 
   // Here the frame headers name the column, so two templates serve all of them.
-  void fill_bk_eram_templates(const PLACE& place) {
+  void write_four_cnoc_eram(const PLACE& place) {
     if (place.is_first()) {
       if (m_group.is_partial()) {
         write_eram_pr_waits(place);
@@ -388,13 +388,11 @@ class TEMPLATE_WRITER {
   void write_bead_bus(const PLACE& place) {
     // Frame i of a bead-bus thread of n blocks takes channel (min(n, 8) - 1) AND i of the bus of its block, while a
     // block's template is at its place among the blocks of that bus. With turns and n a power of two, the frames of
-    // block k take channel k, which is its template only while no block of the other bus comes before it. Else a
-    // block's frames spread over channels: the samples' three Orvik CORE sectors send four frames each by turns, slot i
-    // carrying block i mod 3, and 2 AND i ran 0, 0, 2, 2, 0, 0, 2, 2, ...: CORE (0, 1) got none of its frames, and the
-    // other two sent half of theirs to each other.
+    // block k take channel k, which is its template only while no block of the other bus comes before it. Any other
+    // count, or frames not in turns, would spread a block's frames over the templates of others.
     const std::uint32_t blocks = m_thread.block_count();
     msg_require(
-        blocks == 1 || (m_thread.m_eram_interleave && std::has_single_bit(blocks)),
+        ov_is_bead_bus_thread_size(blocks, m_thread.m_eram_interleave),
         "A bead-bus thread of %u blocks would send a block's frames to another's template; its blocks must take "
         "turns, and number 1, 2, 4 or 8",
         blocks);

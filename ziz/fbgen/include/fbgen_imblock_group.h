@@ -1,10 +1,12 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 
 #include "fbgen_iblock.h"
+#include "fbgen_mgr_param.h"
 
 class FBGEN_IMBLOCK;
 
@@ -14,6 +16,50 @@ inline constexpr std::uint32_t OV_MAX_DC_THREADS = 2;
 inline constexpr std::uint32_t OV_MAX_BLOCKS_PER_THREAD = 4;
 // Group data reaches the device in pages of this many bytes.
 inline constexpr std::uint32_t OV_PAGE_SIZE = 4096;
+
+// The limits of a group's threads, which collect_data refuses to pass; a host that plans its groups asks these.
+
+// In the four-CNOC layout a thread reaches a column over one bus, and at most this many sectors of it, one below the
+// other.
+inline constexpr std::uint32_t OV_MAX_SECTORS_PER_COLUMN = 2;
+// A CRAM template of targeted prediction flags itself with a bit of its slot, which leaves room for this many sectors
+// on a bus.
+inline constexpr std::uint32_t OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS = 2;
+// A partial ERAM write of the plain layout puts the column into the frame headers, where the sector would be, and
+// gives all templates of a bus to its first sector.
+inline constexpr std::uint32_t OV_MAX_PLAIN_PARTIAL_ERAM_SECTORS_PER_BUS = 1;
+// Unless library rows are padded, the CRAM of the sector at this CNOC address is not predicted. The descriptor says so
+// for a whole group, so the group that holds it has no other thread.
+inline constexpr std::uint32_t OV_UNPREDICTED_CNOC_X = 5;
+inline constexpr std::uint32_t OV_UNPREDICTED_CNOC_Y = 2;
+
+// Whether CRAM frames are predicted against targets, which templates and frame headers must both announce.
+inline bool ov_uses_targeted_prediction(const FBGEN_MGR_PARAM& params) {
+  return (params.two_d_enables & FBGEN_2D_TARGETED) != 0 && params.cram_dr_mode == 0 && params.cram_bbm_mode != 0;
+}
+
+// Whether the CRAM of the sector at a CNOC address goes unpredicted under predicted CRAM.
+inline bool ov_cram_is_exempt_from_2d(const FBGEN_MGR_PARAM& params, std::uint32_t cnoc_x, std::uint32_t cnoc_y) {
+  return (params.two_d_enables & FBGEN_2D_CRAM) != 0 && params.cram_bbm_mode == 0 && cnoc_x == OV_UNPREDICTED_CNOC_X &&
+         cnoc_y == OV_UNPREDICTED_CNOC_Y;
+}
+
+// The most sectors of a group of `block_type` that one bus of a thread reaches in the plain layout.
+inline std::uint32_t ov_max_plain_sectors_per_bus(std::uint32_t block_type, const FBGEN_MGR_PARAM& params) {
+  if (block_type == NPCF_BLOCK_CRAM && ov_uses_targeted_prediction(params)) {
+    return OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS;
+  }
+  if (block_type == NPCF_BLOCK_ERAM && params.pr_mode != FBGEN_OV_PR_NONE) {
+    return OV_MAX_PLAIN_PARTIAL_ERAM_SECTORS_PER_BUS;
+  }
+  return OV_MAX_BLOCKS_PER_THREAD;
+}
+
+// A bead-bus thread's frames take turns on channels masked by its count of blocks less one, so a thread of more than
+// one block must be interleaved and hold a power of two of them.
+inline constexpr bool ov_is_bead_bus_thread_size(std::uint32_t blocks, bool interleaved) {
+  return blocks == 1 || (interleaved && std::has_single_bit(blocks));
+}
 
 // The blocks of one configuration action (the CRAM of some sectors, a firmware load, a register scan), turned into a
 // descriptor and the data of up to two decompression threads.

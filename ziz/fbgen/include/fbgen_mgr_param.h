@@ -67,7 +67,7 @@ struct FBGEN_MGR_PARAM {
   std::uint8_t regscan_pre_actions = 0;
   std::uint8_t codebook_enable = 0;  // literals are substituted before deflating
   std::uint32_t pr_mode = 0;         // 0 full configuration, 1 whole rows, 2 sparse interleaving
-  std::uint32_t four_cnoc_mode = 0;  // exactly 1 selects the four-CNOC layout
+  std::uint32_t four_cnoc_mode = 0;  // the layout: see fbgen_layout
   std::uint8_t s4_bit_list_off = 0;  // the S4 form ignores the device's bit lists
   std::uint8_t cram_bbm_mode = 0;    // 2D library rows are padded, and targeted prediction is allowed
   std::uint8_t cram_dr_mode = 1;     // 0 to 3: the data-register and S4 mode
@@ -93,6 +93,21 @@ struct FBGEN_MGR_PARAM {
   std::uint8_t cram_wr_alt = 0;
   std::uint8_t eram_write_last_value = 1;
 };
+
+// How the sectors of a device are reached: in the four-CNOC layout by four buses, each sector thread by its column; in
+// the plain layout as on every other device.
+enum class FBGEN_LAYOUT { PLAIN, FOUR_CNOC };
+
+// The value of four_cnoc_mode that selects a layout.
+inline constexpr std::uint32_t fbgen_four_cnoc_mode(FBGEN_LAYOUT layout) {
+  return layout == FBGEN_LAYOUT::FOUR_CNOC ? 1 : 0;
+}
+
+// The layout that the switches select. Exactly 1 is the four-CNOC layout; every other value is the plain one.
+inline constexpr FBGEN_LAYOUT fbgen_layout(const FBGEN_MGR_PARAM& params) {
+  return params.four_cnoc_mode == fbgen_four_cnoc_mode(FBGEN_LAYOUT::FOUR_CNOC) ? FBGEN_LAYOUT::FOUR_CNOC
+                                                                                : FBGEN_LAYOUT::PLAIN;
+}
 
 struct FBGEN_RELVOX_OVERWRITE_OB {
   std::uint32_t ob_type = 0;  // an NPCF_OB_DATA_TYPE

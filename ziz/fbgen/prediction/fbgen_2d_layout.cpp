@@ -19,10 +19,6 @@ constexpr IP_SIZES s_ip_s4_sizes{8, 8, 16, 16, 24, 16, 24, 8, 16, 8, 8, 8, 8, 8,
 
 // By IP type, two bits for each pair of bytes: the row-history mode that predicts them.
 using ROW_MASKS = std::array<std::uint32_t, OV_2D_MAX_IP_LIBS>;
-constexpr ROW_MASKS s_ip_row_masks{0x1, 0x1, 0x0, 0x0};
-constexpr ROW_MASKS s_ip_s4_row_masks{0xA5, 0xA5, 0x5A5A, 0x5A5A};
-constexpr ROW_MASKS s_bk_ip_row_masks{0x60, 0x9, 0x900, 0x90};
-constexpr ROW_MASKS s_bk_ip_s4_row_masks{0x180, 0x9, 0x2400, 0x90};
 
 // A frame is predicted from the one `distance` before it, unless it lies in the window.
 struct ROW_HISTORY {
@@ -30,8 +26,21 @@ struct ROW_HISTORY {
   std::uint32_t window_first;
   std::uint32_t window_last;
 };
-constexpr ROW_HISTORY OV_ROW_HISTORY{4, 40, 59};
-constexpr ROW_HISTORY BK_ROW_HISTORY{18, 0, 25};
+
+// What each layout sets of the prediction.
+struct LAYOUT_PREDICTION {
+  ROW_MASKS row_masks;
+  ROW_MASKS s4_row_masks;
+  ROW_HISTORY history;
+};
+constexpr LAYOUT_PREDICTION PLAIN_LAYOUT_PREDICTION{
+    .row_masks{0x1, 0x1, 0x0, 0x0}, .s4_row_masks{0xA5, 0xA5, 0x5A5A, 0x5A5A}, .history{4, 40, 59}};
+constexpr LAYOUT_PREDICTION FOUR_CNOC_PREDICTION{
+    .row_masks{0x60, 0x9, 0x900, 0x90}, .s4_row_masks{0x180, 0x9, 0x2400, 0x90}, .history{18, 0, 25}};
+
+const LAYOUT_PREDICTION& prediction_of(FBGEN_LAYOUT layout) {
+  return layout == FBGEN_LAYOUT::FOUR_CNOC ? FOUR_CNOC_PREDICTION : PLAIN_LAYOUT_PREDICTION;
+}
 
 // When DR0 is an odd number of words, a word of padding follows it. This IP stands for that word.
 constexpr FBGEN_OV_IP_TYPE EXTRA_IP_TYPE = 14;
@@ -87,7 +96,7 @@ FBGEN_2D_LAYOUT::FBGEN_2D_LAYOUT(const FBGEN_DBLOCK& block, bool cram) : m_IsCra
   FBGEN_ASSERT(gen.get_device_info() != nullptr, "device_pcf != NULL");
   const FBGEN_MGR_PARAM& switches = *gen.get_mgr_param();
   const std::uint8_t dr_mode = switches.cram_dr_mode;
-  m_BkLayout = switches.four_cnoc_mode == 1;
+  m_Layout = fbgen_layout(switches);
   m_PadLibs = switches.cram_bbm_mode != 0;
   m_S4 = dr_mode == 3 || (dr_mode == 1 && !gen.is_early_orvik_device());
 
@@ -105,12 +114,8 @@ void FBGEN_2D_LAYOUT::read_rows(const FBGEN_DBLOCK& block) {
   FBGEN_ASSERT(m_IpHeight > 0, "frames_per_row > 0");
   m_WholeRowFrames = m_IpHeight;
   if (!m_IsCram) {
-    const std::uint32_t columns = block.get_param_value(NPCF_PARAMETER_ERAM_COL_COUNT, 0);
-    const std::uint32_t columns_per_block = block.get_param_value(NPCF_PARAMETER_ERAM_COLS_PER_BLOCK, 0);
-    FBGEN_ASSERT(columns_per_block > 0, "eram_bit_per_col > 0");
-    FBGEN_ASSERT(columns >= columns_per_block, "eram_cols > 0");
     FBGEN_ASSERT(m_IpHeight == 1, "frames_per_row == 1");
-    m_WholeRowFrames = columns / columns_per_block;
+    m_WholeRowFrames = block.eram_row_frames();
     num_rows *= m_WholeRowFrames;
   }
   // The decompressor counts both in 16 bits.
@@ -123,12 +128,12 @@ void FBGEN_2D_LAYOUT::read_ip_sizes(const FBGEN_DBLOCK& block, bool doubled) {
     FBGEN_ASSERT(block.get_arg_size(arg) == OV_IP_TYPE_TOTAL_CNT, "arg_size == OV_IP_TYPE_TOTAL_CNT");
   }
   for (FBGEN_OV_IP_TYPE type = 0; type < OV_IP_TYPE_TOTAL_CNT; ++type) {
-    const bool built_in = m_BkLayout && type == EXTRA_IP_TYPE;
+    const bool built_in = is_four_cnoc() && type == EXTRA_IP_TYPE;
     const std::uint32_t size =
         built_in ? s_ip_sizes[type] : block.get_arg_value(NPCF_ARGUMENT_DC_IP_LENGTH, type, 0) / 8;
     const std::uint32_t s4_size =
         built_in ? s_ip_s4_sizes[type] : block.get_arg_value(NPCF_ARGUMENT_DC_S4_IP_LENGTH, type, 0) / 8;
-    if (!m_BkLayout && (m_IsCram ? type < OV_IP_TYPE_MAX : type == OV_IP_TYPE_ERAM)) {
+    if (!is_four_cnoc() && (m_IsCram ? type < OV_IP_TYPE_MAX : type == OV_IP_TYPE_ERAM)) {
       FBGEN_ASSERT(size == s_ip_sizes[type], "m_ip_sizes[i] == s_ip_sizes[i]");
       FBGEN_ASSERT(s4_size == s_ip_s4_sizes[type], "m_ip_s4_sizes[i] == s_ip_s4_sizes[i]");
     }
@@ -188,17 +193,17 @@ std::uint32_t FBGEN_2D_LAYOUT::get_row_lib_index(FBGEN_OV_IP_TYPE type, std::uin
   if (type >= OV_2D_MAX_IP_LIBS) {
     return type == OV_IP_TYPE_ERAM ? 1 : 0;
   }
-  const ROW_MASKS& masks =
-      m_BkLayout ? (m_S4 ? s_bk_ip_s4_row_masks : s_bk_ip_row_masks) : (m_S4 ? s_ip_s4_row_masks : s_ip_row_masks);
+  const LAYOUT_PREDICTION& prediction = prediction_of(m_Layout);
+  const ROW_MASKS& masks = m_S4 ? prediction.s4_row_masks : prediction.row_masks;
   return masks[type] >> ((byte & ~1U) % 32) & 3;
 }
 
 std::uint32_t FBGEN_2D_LAYOUT::history_distance(FBGEN_OV_IP_TYPE type) const {
-  return type == OV_IP_TYPE_ERAM ? 1 : (m_BkLayout ? BK_ROW_HISTORY : OV_ROW_HISTORY).distance;
+  return type == OV_IP_TYPE_ERAM ? 1 : prediction_of(m_Layout).history.distance;
 }
 
 bool FBGEN_2D_LAYOUT::has_history(FBGEN_OV_IP_TYPE type, std::uint32_t frame) const {
-  const ROW_HISTORY& history = m_BkLayout ? BK_ROW_HISTORY : OV_ROW_HISTORY;
+  const ROW_HISTORY& history = prediction_of(m_Layout).history;
   const bool in_window = frame >= history.window_first && frame <= history.window_last;
   return type == OV_IP_TYPE_ERAM || (frame >= history.distance && !in_window);
 }

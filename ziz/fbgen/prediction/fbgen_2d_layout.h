@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "fbgen_mgr_param.h"
+
 class FBGEN_DBLOCK;
 
 // The kind of a column of a frame. Below OV_IP_TYPE_MAX are those of CRAM.
@@ -34,7 +36,7 @@ class FBGEN_2D_LAYOUT {
 
   bool is_cram() const { return m_IsCram; }
   // The four-CNOC layout, which has a row history of its own.
-  bool is_bk_layout() const { return m_BkLayout; }
+  bool is_four_cnoc() const { return m_Layout == FBGEN_LAYOUT::FOUR_CNOC; }
 
   std::uint32_t num_rows() const { return m_NumRows; }
   // Frames in a row.
@@ -69,7 +71,7 @@ class FBGEN_2D_LAYOUT {
   void add_ip(FBGEN_OV_IP_TYPE type, std::uint32_t width);
 
   bool m_IsCram;
-  bool m_BkLayout = false;
+  FBGEN_LAYOUT m_Layout = FBGEN_LAYOUT::PLAIN;
   bool m_S4 = false;
   bool m_PadLibs = false;
   std::uint32_t m_NumRows = 0;

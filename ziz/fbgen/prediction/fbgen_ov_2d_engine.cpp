@@ -49,7 +49,7 @@ std::unique_ptr<FBGEN_I2D_ENGINE> FBGEN_OV_2D_ENGINE::unregister_from_block() { 
 
 FBGEN_OV_2D_ENGINE::SECTOR FBGEN_OV_2D_ENGINE::sector() const {
   const FBGEN_MBLOCK* mblock = m_blk.get_parent()->get_mblock();
-  return mblock != nullptr ? SECTOR{mblock->x(), mblock->y()} : SECTOR{};
+  return mblock != nullptr ? SECTOR{mblock->cnoc_x(), mblock->cnoc_y()} : SECTOR{};
 }
 
 // Hashing
@@ -90,10 +90,10 @@ void FBGEN_OV_2D_ENGINE::find_sent_frames() {
   if (first == m_sent.end() || m_blk.get_parent()->get_mgr_param()->pr_mode != FBGEN_OV_PR_ROWS) {
     return;
   }
-  const std::size_t row = m_layout.whole_row_frames();
-  const std::size_t last = m_sent.rend() - std::find(m_sent.rbegin(), m_sent.rend(), true) - 1;
-  const std::size_t begin = static_cast<std::size_t>(first - m_sent.begin()) / row * row;
-  std::fill(m_sent.begin() + begin, m_sent.begin() + std::min(m_sent.size(), (last / row + 1) * row), true);
+  const auto last = static_cast<std::uint32_t>(m_sent.rend() - std::find(m_sent.rbegin(), m_sent.rend(), true) - 1);
+  const FBGEN_FRAME_RANGE rows =
+      fbgen_whole_rows({static_cast<std::uint32_t>(first - m_sent.begin()), last}, m_layout.whole_row_frames());
+  std::fill(m_sent.begin() + rows.first, m_sent.begin() + std::min<std::size_t>(m_sent.size(), rows.last + 1), true);
 }
 
 bool FBGEN_OV_2D_ENGINE::has_sent_history(PLACE place) const {

@@ -49,8 +49,8 @@ FBGEN_PACKET_HEADERS::FBGEN_PACKET_HEADERS(const FBGEN_GEN& gen)
       m_cnt_blk(gen.find_block_as<FBGEN_SBLOCK>(NPCF_BLOCK_CNT_HEADER)) {}
 
 void FBGEN_PACKET_HEADERS::write(const FBGEN_MBLOCK& sector, const FBGEN_CNT_WRITE& packet, std::uint8_t* dest) const {
-  FBGEN_UTIL::WriteCnocBlock(m_cnoc_blk, CNOC_SOURCE, packet.cnoc_length, CNOC_WRITE_MESSAGE, sector.x(), sector.y(),
-                             dest);
+  FBGEN_UTIL::WriteCnocBlock(m_cnoc_blk, CNOC_SOURCE, packet.cnoc_length, CNOC_WRITE_MESSAGE, sector.cnoc_x(),
+                             sector.cnoc_y(), dest);
   FBGEN_UTIL::WriteCntBlock(m_cnt_blk, packet.operation, packet.cnt_length, packet.areg, packet.offset, 0,
                             dest + cnoc_size());
 }

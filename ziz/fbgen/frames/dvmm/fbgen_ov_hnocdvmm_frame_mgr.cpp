@@ -103,7 +103,7 @@ const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS& FBGEN_OV_HNOCDVMM_FRAME_MG
 }
 
 std::vector<FBGEN_DVMM_SEG_INFO> FBGEN_OV_HNOCDVMM_FRAME_MGR::segments(std::uint64_t data_bytes) const {
-  const bool bottom = fbgen_sector_of(*parent()).y() == BOTTOM_ROW;
+  const bool bottom = fbgen_sector_of(*parent()).cnoc_y() == BOTTOM_ROW;
   std::vector<FBGEN_DVMM_SEG_INFO> segments;
   for (const auto [name, dvmm_base] : noc_sections(bottom, parent()->frame_type())) {
     std::uint32_t base = 0;

@@ -32,15 +32,15 @@ constexpr std::array<RANGE, 7> DEFAULT_QUAD_RANGES{{
 
 }  // namespace
 
-// The first sector of the array has its own quad count; all others share the second. Positions count here, which are
-// the sector's coordinates while it loads.
+// The first sector of the array has its own quad count; all others share the second. Positions in the array count
+// here, not CNOC addresses.
 bool FBGEN_OV_XCVR_DVMM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {
   if (!FBGEN_DVMM_FRAME_MGR::setup_data(block, config)) {
     return false;
   }
   const FBGEN_EBLOCK& array = fbgen_array_of(block);
   const FBGEN_MBLOCK& sector = fbgen_sector_of(block);
-  const bool first_sector = sector.x() == 0 && sector.y() == 0;
+  const bool first_sector = sector.array_x() == 0 && sector.array_y() == 0;
   m_quad_count = array.config().get_param_value(NPCF_PARAMETER_QUAD_COUNT, first_sector ? 0 : 1);
   m_quad_size = array.config().get_param_value(NPCF_PARAMETER_QUAD_SIZE);
   return true;

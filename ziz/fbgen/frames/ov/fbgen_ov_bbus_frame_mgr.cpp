@@ -66,7 +66,7 @@ void FBGEN_OV_BBUS_FRAME_MGR::read_chain_sizes(const FBGEN_EBLOCK& array, std::u
   const NPCF_ROWS<std::uint32_t> rows = array.config().get_rows(NPCF_ARGUMENT_BBUS_CHAIN_SIZES);
   FBGEN_ASSERT(rows.width() == chains, "arg_width == m_total_frames");
   const std::uint64_t row =
-      std::uint64_t{array.config().get_param_value(NPCF_PARAMETER_ARRAY_COUNT)} * sector.y() + sector.x();
+      std::uint64_t{array.config().get_param_value(NPCF_PARAMETER_ARRAY_COUNT)} * sector.array_y() + sector.array_x();
   FBGEN_ASSERT(chains == 0 || row < rows.size(), "BBUS_CHAIN_SIZES has no row %u", row);
   if (chains == 0) {
     return;
@@ -113,7 +113,7 @@ void FBGEN_OV_BBUS_FRAME_MGR::read_overwrite_bits(const FBGEN_EBLOCK& array) {
   const FBGEN_MBLOCK& sector = fbgen_sector_of(*parent());
   m_overwrite_bits.clear();
   for (const std::uint32_t value : rows.values()) {
-    if (overwrite_x(value) == sector.x() && overwrite_y(value) == sector.y()) {
+    if (overwrite_x(value) == sector.array_x() && overwrite_y(value) == sector.array_y()) {
       FBGEN_ASSERT(!m_chain_sizes.empty() && overwrite_bit(value) < m_chain_sizes[0],
                    "(val & 0xFFFFF) < m_chain_sizes[0]");
       m_overwrite_bits.push_back(overwrite_bit(value));
@@ -207,7 +207,7 @@ bool FBGEN_OV_BBUS_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const F
     return false;
   }
   // The clock network goes through its phases before any chain is loaded, whichever chains they are.
-  const bool four_cnoc = mgr_param().four_cnoc_mode == 1;
+  const bool four_cnoc = fbgen_layout(mgr_param()) == FBGEN_LAYOUT::FOUR_CNOC;
   std::vector<FBGEN_FRAME> frames;
   for (const PHASE phase : {PHASE_0, PHASE_1, PHASE_2}) {
     if (phase == PHASE_0 || !four_cnoc) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cvtl_bits.h"
+#include "fbgen_imblock_group.h"
 #include "frames/common/fbgen_user_data.h"
 #include "prediction/fbgen_2d_engine_factory.h"
 #include "util/fbgen_bits.h"
@@ -26,10 +27,6 @@ enum DR_MODE : std::uint8_t { DR_PLAIN, DR_S4_BY_DEVICE, DR_S4_PAIRS, DR_S4_REV3
 // Frames of this variant are never S4-coded or predicted.
 constexpr std::uint32_t RAW_VARIANT = 1;
 
-// The sector at this CNOC address can be predicted only with cram_bbm_mode.
-constexpr std::uint32_t EXEMPT_SECTOR_X = 5;
-constexpr std::uint32_t EXEMPT_SECTOR_Y = 2;
-
 // The bits of a data register that stand for nothing, where ERAM columns cross it.
 std::uint32_t phantom_bits(const FBGEN_BLOCK_CONFIG& config, NPCF_ARGUMENT_TYPE type) {
   const NPCF_ARG* ranges = config.get_arg(type);
@@ -49,8 +46,7 @@ std::vector<FBGEN_OV_BIT_SWAP> read_swap_table(const FBGEN_DBLOCK& block) {
 }  // namespace
 
 bool fbgen_ov_cram_is_exempt_from_2d(const FBGEN_MBLOCK* sector, const FBGEN_MGR_PARAM& params) {
-  return (params.two_d_enables & FBGEN_2D_CRAM) != 0 && params.cram_bbm_mode == 0 && sector != nullptr &&
-         sector->x() == EXEMPT_SECTOR_X && sector->y() == EXEMPT_SECTOR_Y;
+  return sector != nullptr && ov_cram_is_exempt_from_2d(params, sector->cnoc_x(), sector->cnoc_y());
 }
 
 bool FBGEN_OV_CRAM_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_CONFIG& config) {

@@ -56,7 +56,8 @@ bool FBGEN_OV_CSR_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLOCK_C
   // The table of auxiliary masters has a value for each sector, by its position.
   if (array.config().get_param_size(NPCF_PARAMETER_IOSSM_AUX_MASTER) > 0) {
     const FBGEN_MBLOCK& sector = fbgen_sector_of(block);
-    const std::uint32_t index = sector.y() * array.config().get_param_value(NPCF_PARAMETER_ARRAY_COUNT) + sector.x();
+    const std::uint32_t index =
+        sector.array_y() * array.config().get_param_value(NPCF_PARAMETER_ARRAY_COUNT) + sector.array_x();
     const bool master = array.config().get_param_value(NPCF_PARAMETER_IOSSM_AUX_MASTER, index) == AUX_MASTER;
     m_aux_mode = master ? AUX_CARRIED : AUX_DROPPED;
   }

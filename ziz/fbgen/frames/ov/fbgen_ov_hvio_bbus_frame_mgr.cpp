@@ -24,7 +24,7 @@ bool FBGEN_OV_HVIO_BBUS_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_B
   const NPCF_ROWS<std::uint32_t> rows = array.config().get_rows(NPCF_ARGUMENT_BBUS_CHAIN_SIZES);
   FBGEN_ASSERT(rows.width() == ROW_VALUES, "arg_width == 1");
   const std::uint64_t row =
-      std::uint64_t{array.config().get_param_value(NPCF_PARAMETER_ARRAY_COUNT)} * sector.y() + sector.x();
+      std::uint64_t{array.config().get_param_value(NPCF_PARAMETER_ARRAY_COUNT)} * sector.array_y() + sector.array_x();
   FBGEN_ASSERT(row < rows.size(), "BBUS_CHAIN_SIZES has no row %u", row);
   m_chain_bits = rows[row][0];
   m_bbus_pcf_size = std::uint64_t{rows[row][0]} + rows[row][1];

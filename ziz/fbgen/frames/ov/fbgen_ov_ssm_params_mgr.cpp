@@ -125,7 +125,7 @@ std::vector<std::uint16_t> FBGEN_OV_SSM_PARAMS_MGR::mlab_byte_offsets(const FBGE
   FBGEN_ASSERT(info.width() > 0, "arg_width > 0");
   FBGEN_ASSERT(info.size() > 0, "ip_count > 0");
   std::vector<std::uint16_t> offsets;
-  if (mgr_param().four_cnoc_mode == 1) {
+  if (fbgen_layout(mgr_param()) == FBGEN_LAYOUT::FOUR_CNOC) {
     msg_vdebug(MSG_D_MED, "%s", "MLAB byte offsets are not supported in BK, thus all zeros");
     return offsets;
   }
@@ -254,7 +254,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::create_lsm_params_frames() con
   msg_vdebug(MSG_D_MED, "%s", "LSM Properties:\n");
 
   const bool headers = mgr_param().skip_sector_headers == 0;
-  const bool four_cnoc = mgr_param().four_cnoc_mode != 0;
+  const bool four_cnoc = fbgen_layout(mgr_param()) == FBGEN_LAYOUT::FOUR_CNOC;
   std::vector<FBGEN_FRAME> frames;
   std::size_t uppers = 0;
   for (std::uint32_t y = 0; y < rows; ++y) {
