@@ -46,7 +46,7 @@ const BENCH_LARGE_DEVICE& quarter_device() {
 
 // The converter asks the part catalogue for the layout of the device's family, so a catalogue that lists the large
 // device's type must be the current one.
-STREAM_LAYOUT layout(const BENCH_LARGE_DEVICE& device) {
+FBGEN_LAYOUT layout(const BENCH_LARGE_DEVICE& device) {
   static const BENCH_DEVICES s_devices("convert_devices", {sample_orvik()});
   s_devices.use();
   return stream_layout(device.device_name());

@@ -16,7 +16,7 @@
 #include "gen_string.h"
 #include "msg_check.h"
 #include "pof_section_type.h"
-#include "stream_switches.h"
+#include "stream_require.h"
 
 namespace {
 
