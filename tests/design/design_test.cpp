@@ -274,10 +274,14 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
       {two_luts("pr { partition { name: 'static' } partition { name: 'a' power_tile: 'lut2' } }"),
        "a.design:8:57: partition a: power tile lut2 is no block of part tiny_part, the nearest are lut0, lut1, css0, "
        "pin0, twin"},
-      {two_luts("asd { partition { name: 'root' power_tile: 'css0' power_tile: 'CORE_0_1' } }"),
-       "a.design:8:51: partition root: power tile CORE_0_1 is no block of part tiny_part"},
-      {two_luts("pr { initialized_ram: 'lut1' initialized_ram: 'lut9' partition { name: 'static' } }"),
-       "a.design:8:30: initialized RAM: block lut9 is no instance of the design, only lut0, lut1"},
+      {two_luts("asd { partition { name: 'root' power_tile: 'CORE_0_1' } }"),
+       "a.design:8:32: partition root: power tile CORE_0_1 is no block of part tiny_part"},
+      // No block type of the tiny part makes HSLP bits, which are what a region takes from its power tiles.
+      {two_luts("asd { partition { name: 'root' power_tile: 'css0' } }"),
+       "a.design:8:32: partition root: power tile css0 is no power tile: part tiny_part has none, as no block type of "
+       "it makes HSLP bits"},
+      {two_luts("pr { initialized_ram: 'lut9' partition { name: 'static' } }"),
+       "a.design:8:6: initialized RAM: block lut9 is no instance of the design, only lut0, lut1"},
       {two_luts("pr { initialized_ram: 'css0' }"),
        "initialized RAM: block css0 of sector CORE_0_0 has no instance in the design"},
   };
