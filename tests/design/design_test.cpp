@@ -267,6 +267,13 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
        "partition " + std::string(64, 'n') +
            "... (256 bytes): its name is no plain file name: it is longer than a file name may be, 255 bytes"},
       {two_luts("pr { partition { } }"), "partition 0 has no name"},
+      // A block lies in at most one PR region, and in any number of ASD regions.
+      {two_luts(
+           "pr { partition { name: 'static' block: 'lut0' } partition { name: 'a' block: 'lut1' block: 'lut0' } }"),
+       "a.design:8:85: partition a: block lut0 lies in partition static already, and a block lies in at most one PR "
+       "region"},
+      {two_luts("pr { partition { name: 'a' block: 'lut0' block: 'lut0' } }"),
+       "a.design:8:42: partition a: block lut0 is listed twice"},
       {two_luts("pr { partition { name: 'a' restricted_block { uid: 'lut2' } } }"),
        "a.design:8:6: partition a: the design has no instance lut2, only lut0, lut1"},
       // Power tiles are blocks of the part's core sectors, which the design need not set; initialized RAMs are its

@@ -205,6 +205,11 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
            ": partition blinky: block x0y00lab1 is no instance of the design, only x0y0_lab1, x0y0_lab0, x1y0_ram0, "
            "x0y0_router0"},
       {blinky("x0y0_lab3"), {}, "partition blinky: block x0y0_lab3 of sector CORE_0_0 has no instance in the design"},
+      {blinky("x0y0_lab0"),
+       {},
+       place_of(blinky("x0y0_lab0"), "block: \"x0y0_lab0\" revision") +
+           ": partition blinky: block x0y0_lab0 lies in partition static already, and a block lies in at most one PR "
+           "region"},
       {blinky("io_pad0_0"),
        {},
        "partition blinky: block io_pad0_0 lies in sector IO_0_0, and a region holds only blocks of the core sectors"},

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -142,6 +143,17 @@ std::string file_name_fault(std::string_view name) {
   return "";
 }
 
+// A block lies in at most one PR region, since the region that it lies in is the one whose persona sets its bits.
+void require_one_pr_region(std::map<std::string_view, std::string_view>& partition_of_block, std::string_view uid,
+                           std::string_view partition) {
+  const auto [known, is_new] = partition_of_block.emplace(uid, partition);
+  if (!is_new) {
+    msg_require(known->second != partition, "block %s is listed twice", gen_shown_name(uid));
+    msg_fail("block %s lies in partition %s already, and a block lies in at most one PR region", gen_shown_name(uid),
+             gen_shown_name(known->second));
+  }
+}
+
 // Runs `body`. An input error that it throws gets the place that the steps lead to, and `context`, in front.
 template <class BODY>
 void within(const DBCM_REGIONS_SOURCE& source, std::initializer_list<PB_TEXT_PLACES::STEP> steps,
@@ -169,6 +181,7 @@ DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std:
   }
   result.initialized_ram = load_uids(stored.initialized_ram());
   std::set<std::string> names;
+  std::map<std::string_view, std::string_view> pr_partition_of_block;
   for (int index = 0; index < stored.partition_size(); ++index) {
     const PB::DESIGN::PARTITION& partition = stored.partition(index);
     within(source, {{field}, {"partition", index}}, "", [&] {
@@ -189,9 +202,15 @@ DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std:
       within(source, {{field}, {"partition", index}, {"revision"}}, context,
              [] { msg_fail("a revision belongs to a PR region, and an ASD region takes none"); });
     }
-    for (int block = 0; block < partition.block_size() && source.names != nullptr; ++block) {
-      within(source, {{field}, {"partition", index}, {"block", block}}, context,
-             [&] { source.names->check_region_block(partition.block(block), source.device); });
+    for (int block = 0; block < partition.block_size(); ++block) {
+      within(source, {{field}, {"partition", index}, {"block", block}}, context, [&] {
+        if (source.names != nullptr) {
+          source.names->check_region_block(partition.block(block), source.device);
+        }
+        if (is_pr) {
+          require_one_pr_region(pr_partition_of_block, partition.block(block), partition.name());
+        }
+      });
     }
     for (int tile = 0; tile < partition.power_tile_size() && source.names != nullptr; ++tile) {
       within(source, {{field}, {"partition", index}, {"power_tile", tile}}, context,
