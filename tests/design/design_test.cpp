@@ -187,6 +187,18 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
   const std::pair<std::string, std::string> cases[]{
       {"part: 'tiny_part'\nsectro {}", "a.design:2:"},
       {"", "the design names no part"},
+      // Slips of the text form, each at its own place.
+      {"part: 'tiny_part'\nsector {\n  name: 'CORE_0_0'\n",
+       "a.design:4:1: Expected identifier, got the end of the file (a } is missing)"},
+      {"part: tiny_part",
+       "a.design:1:7: Expected string, got: tiny_part (a text goes in double quotes: \"tiny_part\")"},
+      {core_design_text(instance_text("lut0", "lut", {"keep=LOW", "hue=RED"})),
+       "a.design:5:3: sector CORE_0_0: instance lut0: block type lut has no attribute \"hue\""},
+      {core_design_text(instance_text("lut0", "lut", {"keep=LOW", "keep=HIGH"})),
+       "a.design:5:3: sector CORE_0_0: instance lut0: attribute keep: it is set twice"},
+      {core_design_text(
+           "instance { uid: 'lut0' type: 'lut'\n  attribute { name: 'keep' value: 'LOW' }\n  rpi { key: 5 }\n}"),
+       "a.design:3:1: sector CORE_0_0: instance lut0: the RPI key 5 is not one of its own"},
       {"part: 'nonesuch'", "unknown part \"nonesuch\""},
       {design_text("sector {}"), "a sector has no name"},
       {core_design_text("instance { type: 'lut' }"), "a.design:3:1: sector CORE_0_0: an instance has no uid"},

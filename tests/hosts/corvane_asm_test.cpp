@@ -187,6 +187,8 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       asd("partition { name: \"5\" block: \"x0y0_lab1\" revision { base_msf_path: \"top.msf\" } }");
   const std::string asd_restricted =
       asd("partition { name: \"5\" block: \"x0y0_lab1\" restricted_block { uid: \"x0y0_lab1\" } }");
+  const std::string misspelt_attribute =
+      edited_example("examples/orvik.design", "name: \"mode\" value: \"NORMAL\"", "name: \"mdoe\" value: \"NORMAL\"");
   const std::string asd_ram = edited_example("examples/asd.design", "asd {", "asd {\n  initialized_ram: \"x1y0_ram0\"");
   struct CASE {
     std::string design;
@@ -260,6 +262,15 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:14: a sector has no field named \"nmae\""},
       {"# Notes\nThe design is below.\n", {}, "top.design:2:5: not a design file: a design has no field named \"The\""},
       {"\x01\x02\x03", {}, "top.design: damaged, or no design file"},
+      // Slips in a design, each at its own place.
+      {"part: 'OV7A1'\nsector {\n  name: 'CORE_0_0'\n",
+       {},
+       "top.design:4:1: Expected identifier, got the end of the file (a } is missing)"},
+      {"part: OV7A1", {}, "top.design:1:7: Expected string, got: OV7A1 (a text goes in double quotes: \"OV7A1\")"},
+      {misspelt_attribute,
+       {},
+       place_of(misspelt_attribute, "attribute { name: \"mdoe\"") +
+           ": sector CORE_0_0: instance x0y0_lab0: block type logic has no attribute \"mdoe\", the nearest are mode, "},
       {"part: 'OV9'", {}, "unknown part \"OV9\""},
       {"part: 'kg1a1'", {}, "top.design: part KG1A1 is not supported"},
       {orvik_block("CORE_7_7", "x0y0_lab0", "logic"),
