@@ -6,6 +6,7 @@
 namespace {
 
 using ::testing::AllOf;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -37,13 +38,30 @@ TEST_F(RegionsFlow, ANewPersonaPassesAndAChangedStaticBitFails) {
   EXPECT_TRUE(exists("blink/blinky.pmsf"));
   EXPECT_THAT(blink.err, Not(HasSubstr("Error")));
 
+  // The changed bit lies in the static region and outside the new persona's: it fails two checks, and is named once,
+  // in whole sentences.
   const PROGRAM_RESULT broken = assemble("broken");
   EXPECT_EQ(broken.status, 1);
-  EXPECT_THAT(broken.err,
-              AllOf(HasSubstr("Preserved logic verification failed"), HasSubstr("x0y0_lab0 - logic, bit lut_mask_15"),
-                    HasSubstr("original value: 0, current value: 1")));
+  EXPECT_THAT(lines_of(broken.err),
+              ElementsAre("Error (16026): Preserved logic verification failed for preserved CRAM bits.",
+                          "    Error (18935): The bit at block UID x0y0_lab0 - logic, bit lut_mask_15 of lut_mask, "
+                          "address: CORE(0,0) CRAM <data=9 add=7>, original value: 0, current value: 1"));
   EXPECT_FALSE(exists("broken/top.static.msf"));
   EXPECT_FALSE(exists("broken/blinky.pmsf"));
+}
+
+TEST_F(RegionsFlow, APersonaBeforeItsBaseSaysToAssembleTheBaseFirst) {
+  const PROGRAM_RESULT blink = assemble("blink");
+  EXPECT_EQ(blink.status, 1);
+  EXPECT_THAT(
+      lines_of(blink.err),
+      ElementsAre("Error (16020): The static MSF file \"" + m_folder.path("base/top.static.msf") +
+                      "\" from the base revision cannot be located. Static region verification will be skipped.",
+                  "    Assemble the base revision first: a new persona is verified against the files that it "
+                  "writes"));
+  EXPECT_FALSE(exists("blink/top.static.msf"));
+  EXPECT_FALSE(exists("blink/blinky.pmsf"));
+  EXPECT_FALSE(exists("base"));
 }
 
 TEST_F(RegionsFlow, AnAsdDesignWritesItsSensitivityMap) {

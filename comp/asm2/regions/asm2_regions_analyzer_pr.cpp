@@ -1,6 +1,7 @@
 // The analyzer of PR regions: no bit may belong to two regions, nested regions take their children's bits, and each
 // region, the static one and the preserved logic must match what the base revision compiled.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@
 ASM2_MODULE("asm2_regions_analyzer");
 
 namespace {
+
+// A file of the base revision is missing most often because that revision has not been assembled yet.
+void post_missing_base_file(MSG_POST* message) {
+  message->add_submessage(
+      std::make_unique<MSG_REASON>(
+          "Assemble the base revision first: a new persona is verified against the files that it writes")
+          .release());
+  asm2_post(message);
+}
 
 using enum IASMMDB_PARSE_SECTION_TYPE;
 using REGION_REVISION = ASM2_IPROJECT_REVISION_INFO::REGION_REVISION;
@@ -210,7 +220,7 @@ bool ASM2_PR_MASKS_ANALYZER::ref_file_exists(FIO_PATH& path, const std::string& 
     return true;
   }
   if (is_static) {
-    asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_STATIC_MSF_FILE(path.fullpath()));
+    post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_STATIC_MSF_FILE(path.fullpath()));
     return false;
   }
   const std::string extension = path.extension();
@@ -219,7 +229,7 @@ bool ASM2_PR_MASKS_ANALYZER::ref_file_exists(FIO_PATH& path, const std::string& 
     return true;
   }
   path.extension(extension);
-  asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_REFERENCE_MSF_FILE(path.fullpath(), name));
+  post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_REFERENCE_MSF_FILE(path.fullpath(), name));
   return false;
 }
 
@@ -266,7 +276,7 @@ bool ASM2_PR_MASKS_ANALYZER::compare_region_pr_masks(ASM2_PRMASK_KIND kind, ASM2
 bool ASM2_PR_MASKS_ANALYZER::verify_preserved_settings(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions,
                                                        const FIO_PATH& base_sof) {
   if (!FIO_FILE_SYSTEM::exists(base_sof)) {
-    asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_BASE_SOF_FILE(base_sof.fullpath()));
+    post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_BASE_SOF_FILE(base_sof.fullpath()));
     return false;
   }
   create_changed_regions_list(partitions, base_sof);
@@ -283,7 +293,8 @@ bool ASM2_PR_MASKS_ANALYZER::verify_preserved_settings(ASM2_IDEVICE& device, con
 
   using enum POF_SECTION_TYPE;
   const ASM2_IREGION& static_region = m_asm2_regions.get_region(ASM2_PR_STATIC_REGION);
-  // Every check runs, so that all differences are reported at once.
+  // Every check runs, so that all differences are reported at once, and each bit once.
+  const ONE_REPORT_PER_BIT once(*this);
   const bool cram_differs = diff_sectors_section(CRAM, *ref_sectors, *sectors, "preserved CRAM");
   const bool eram_differs = diff_sectors_section(ERAM, *ref_sectors, *sectors, "preserved ERAM");
   const bool hipi_differs = diff_sectors_section(HIPI, *ref_sectors, *sectors, "preserved HIPI");

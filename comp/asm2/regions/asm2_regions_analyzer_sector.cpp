@@ -18,6 +18,22 @@ namespace {
 using WORD = std::uint64_t;
 constexpr std::size_t WORD_BYTES = sizeof(WORD);
 
+// The bit location finder breaks its text into lines, as for a log ("bit b of \n" and then its attributes, one a line).
+// A message names a bit in one line, so each break becomes a blank, and the blanks before it go.
+std::string as_one_line(std::string_view text) {
+  std::string line;
+  for (const char character : text) {
+    if (character != '\n') {
+      line += character;
+      continue;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    line += ' ';
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
 // How many differing entries of the vectors are listed before the rest is skimmed.
 constexpr int MAX_LISTED_VECTORS = 16;
 
@@ -97,7 +113,7 @@ std::string ASM2_SECTOR_MASK_ANALYZER::locate_source_of_bit(IASMMDB_PARSE_SECTIO
   std::ostringstream out;
   if (ASM2_IREGIONS_BIT_LOOKUP* finder = m_analyzer.get_bit_location_finder(); finder != nullptr) {
     if (const std::string source = finder->get_bit_location_string(m_sector_id, position); !source.empty()) {
-      out << source << ", ";
+      out << as_one_line(source) << ", ";
     }
   }
   out << "address: " << m_sector_id << ' ';
@@ -113,6 +129,9 @@ std::string ASM2_SECTOR_MASK_ANALYZER::locate_source_of_bit(IASMMDB_PARSE_SECTIO
 
 void ASM2_SECTOR_MASK_ANALYZER::add_bit_error(IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t offset, bool ref_bit,
                                               bool bit) {
+  if (!m_analyzer.is_bit_to_report(m_sector_id, nspace, offset)) {
+    return;
+  }
   m_msgs.emplace_back(MSG_ASM2::E::ASM2_PR_BIT_ERROR_INFO(
       locate_source_of_bit(nspace, static_cast<std::uint32_t>(offset)), ref_bit ? 1 : 0, bit ? 1 : 0));
 }
