@@ -1,5 +1,7 @@
 // The flow that users of partial reconfiguration and ASD live by, through the program.
 
+#include <zlib.h>
+
 #include "fio_sys.h"
 #include "test_support.h"
 
@@ -62,6 +64,48 @@ TEST_F(RegionsFlow, APersonaBeforeItsBaseSaysToAssembleTheBaseFirst) {
   EXPECT_FALSE(exists("blink/top.static.msf"));
   EXPECT_FALSE(exists("blink/blinky.pmsf"));
   EXPECT_FALSE(exists("base"));
+}
+
+// A programming file with one bit of its payload flipped, and its CRCs made anew, so that the container takes it. Each
+// CRC is the CRC-32 of all bytes before it, the earlier CRCs excepted: after the header, the manifest and the payload.
+std::string flipped_and_resealed(std::string file, std::size_t at, unsigned bit) {
+  const auto word_at = [&](std::size_t offset) {
+    std::uint32_t word = 0;
+    for (int byte = 3; byte >= 0; --byte) {
+      word = word << 8 | static_cast<std::uint8_t>(file[offset + static_cast<std::size_t>(byte)]);
+    }
+    return word;
+  };
+  constexpr std::size_t NAME_SIZE_AT = 12;
+  const std::size_t header_crc_at = NAME_SIZE_AT + 4 + word_at(NAME_SIZE_AT);
+  const std::size_t manifest_crc_at = header_crc_at + 8 + word_at(header_crc_at + 4);
+  const std::size_t payload_crc_at = file.size() - 4;
+  EXPECT_LT(manifest_crc_at + 4 + at, payload_crc_at);
+  file[manifest_crc_at + 4 + at] = static_cast<char>(file[manifest_crc_at + 4 + at] ^ (1U << bit));
+  const std::string covered = file.substr(0, header_crc_at) +
+                              file.substr(header_crc_at + 4, manifest_crc_at - header_crc_at - 4) +
+                              file.substr(manifest_crc_at + 4, payload_crc_at - manifest_crc_at - 4);
+  std::uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(covered.data()), static_cast<uInt>(covered.size()));
+  for (std::size_t byte = 0; byte < 4; ++byte, crc >>= 8) {
+    file[payload_crc_at + byte] = static_cast<char>(crc & 0xFFU);
+  }
+  return file;
+}
+
+// A bit that no block of the part has, set in the base's static mask, is damage: another revision's mask holds none.
+TEST_F(RegionsFlow, ADamagedBaseMaskFileIsNamedAsDamaged) {
+  ASSERT_EQ(assemble("base").status, 0);
+  const std::string msf = m_folder.path("base/top.static.msf");
+  m_folder.write("base/top.static.msf", flipped_and_resealed(read_file(msf), 142, 4));
+
+  const PROGRAM_RESULT blink = assemble("blink");
+  EXPECT_EQ(blink.status, 1);
+  EXPECT_THAT(blink.err, AllOf(HasSubstr("Error: " + msf +
+                                         ": damaged: its static CRAM mask sets the bit at CORE(0,0) "
+                                         "CRAM <data="),
+                               HasSubstr(", which the part does not have\n"), Not(HasSubstr("The bit at"))));
+  EXPECT_FALSE(exists("blink/top.static.msf"));
+  EXPECT_FALSE(exists("blink/blinky.pmsf"));
 }
 
 TEST_F(RegionsFlow, AnAsdDesignWritesItsSensitivityMap) {

@@ -93,6 +93,7 @@ class ROW_FINDER final : public ASM2_IREGIONS_BIT_LOOKUP {
                                             ASMMDB_TYPE_DPOS /*position*/) override {
     return {};
   }
+  bool has_bit(const ASMMDB_ITYPE_SECTOR_ID& /*sector*/, ASMMDB_TYPE_DPOS /*position*/) override { return true; }
 };
 
 TEST_F(Analyzer, LeadsTheAddressWithWhatTheFinderKnowsOfTheBit) {

@@ -56,8 +56,11 @@ class ASM2_SECTOR_MASK_ANALYZER {
   ASMMDB_TYPE_DPOS get_dpos_offset(IASMMDB_PARSE_SECTION_TYPE nspace, std::uint32_t offset) const;
   // Where the bit comes from, as far as the bit location finder knows, and its address.
   std::string locate_source_of_bit(IASMMDB_PARSE_SECTION_TYPE nspace, std::uint32_t offset) const;
+  // "CORE(0,0) CRAM <data=9 add=7>".
+  std::string address_of_bit(IASMMDB_PARSE_SECTION_TYPE nspace, std::uint32_t offset) const;
 
-  // The reference comes first. The comparisons answer true when nothing differs; `diff_sections` answers true when a
+  // The reference comes first; `compare_masks` takes it from a file, and refuses it as damaged when it sets a bit
+  // that the part does not have. The comparisons answer true when nothing differs; `diff_sections` answers true when a
   // difference is not accounted for. Only `diff_sections` looks beyond the first byte that differs in the sector.
   bool compare_masks(IASMMDB_PARSE_SECTION_TYPE nspace, const ASMM_IMASK& ref_data, const ASMM_IMASK& data,
                      const std::string& name);
@@ -87,6 +90,8 @@ class ASM2_SECTOR_MASK_ANALYZER {
   bool compare_masked_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, ASM2_BYTES mask, ASM2_BYTES ref, ASM2_BYTES data,
                             const std::string& name);
   bool diff_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, ASM2_BYTES ref, ASM2_BYTES data);
+  void refuse_bits_of_no_part(IASMMDB_PARSE_SECTION_TYPE nspace, const ASMM_IMASK& ref_data, ASM2_BYTES data,
+                              const std::string& name) const;
   void analyze_mask_compare_failure(IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t index, std::uint8_t ref_byte,
                                     std::uint8_t data_byte, const std::string& name);
   void add_bit_error(IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t offset, bool ref_bit, bool bit);

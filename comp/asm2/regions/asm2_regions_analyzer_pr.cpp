@@ -248,15 +248,20 @@ bool ASM2_PR_MASKS_ANALYZER::verify_region_mask(ASM2_IDEVICE& device, ASM2_IPR_R
   const std::unique_ptr<POF_ISECTORS> read = is_pmsf ? reference->read_pmsf(device.get_asm2_itype_device(), path)
                                                      : reference->read_msf(device.get_asm2_itype_device(), path);
 
-  const bool is_cram_equal = compare_region_masks(CRAM, *reference, region, name);
-  const bool is_eram_equal = compare_region_masks(ERAM, *reference, region, name);
-  bool ok = is_cram_equal && is_eram_equal;
-  // The mask of initialised RAM is not compared.
-  for (const ASM2_PRMASK_KIND kind : region.get_pr_masks()) {
-    if (kind != ASM2_PRMASK_KIND::INIT_RAM) {
-      ok = compare_region_pr_masks(kind, *reference, region, name) && ok;
-    }
-  }
+  const bool ok = msg_with_context(
+      [&] {
+        const bool is_cram_equal = compare_region_masks(CRAM, *reference, region, name);
+        const bool is_eram_equal = compare_region_masks(ERAM, *reference, region, name);
+        bool is_equal = is_cram_equal && is_eram_equal;
+        // The mask of initialised RAM is not compared.
+        for (const ASM2_PRMASK_KIND kind : region.get_pr_masks()) {
+          if (kind != ASM2_PRMASK_KIND::INIT_RAM) {
+            is_equal = compare_region_pr_masks(kind, *reference, region, name) && is_equal;
+          }
+        }
+        return is_equal;
+      },
+      "%s: damaged: ", path.fullpath());
   m_vdebug << LINE_PREFIX << name << (ok ? " mask looks good\n" : " mask verification FAILED\n");
   return ok;
 }
@@ -387,8 +392,12 @@ bool ASM2_PR_MASKS_ANALYZER::verify_region_security(ASM2_IDEVICE& device, ASM2_I
   const std::unique_ptr<ASM2_IPR_REGION> reference =
       m_pr_regions.create_reference_region(device.get_asmm_idevice(m_instance), region.get_name(), true);
   const std::unique_ptr<POF_ISECTORS> read = reference->read_msf(device.get_asm2_itype_device(), smsf);
-  const bool is_cram_equal = compare_region_masks(CRAM, *reference, region, name);
-  const bool is_eram_equal = compare_region_masks(ERAM, *reference, region, name);
+  const auto [is_cram_equal, is_eram_equal] = msg_with_context(
+      [&] {
+        const bool cram = compare_region_masks(CRAM, *reference, region, name);
+        return std::pair(cram, compare_region_masks(ERAM, *reference, region, name));
+      },
+      "%s: damaged: ", smsf.fullpath());
   const bool are_vectors_equal = compare_region_vectors(*reference, region, name);
   const bool ok = is_cram_equal && is_eram_equal && are_vectors_equal;
   m_vdebug << LINE_PREFIX << name << " security mask " << (ok ? "looks good\n" : "verification FAILED\n");

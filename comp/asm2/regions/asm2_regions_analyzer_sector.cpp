@@ -116,7 +116,14 @@ std::string ASM2_SECTOR_MASK_ANALYZER::locate_source_of_bit(IASMMDB_PARSE_SECTIO
       out << as_one_line(source) << ", ";
     }
   }
-  out << "address: " << m_sector_id << ' ';
+  out << "address: " << address_of_bit(nspace, offset);
+  return std::move(out).str();
+}
+
+std::string ASM2_SECTOR_MASK_ANALYZER::address_of_bit(IASMMDB_PARSE_SECTION_TYPE nspace, std::uint32_t offset) const {
+  const ASMMDB_TYPE_DPOS position = get_dpos_offset(nspace, offset);
+  std::ostringstream out;
+  out << m_sector_id << ' ';
   if (ASMMDB_TYPE_NSPACE(nspace).get_size() == 1) {
     out << position;
   } else if (const auto coordinates = m_sector_type.get_coordinates(position)) {
@@ -125,6 +132,33 @@ std::string ASM2_SECTOR_MASK_ANALYZER::locate_source_of_bit(IASMMDB_PARSE_SECTIO
     out << "<unknown>";
   }
   return std::move(out).str();
+}
+
+// A mask of a region holds only bits that the part has, so a bit of the reference that is none, and that the
+// current mask therefore lacks, is damage and no sign of another revision. Looked at only when the masks differ.
+void ASM2_SECTOR_MASK_ANALYZER::refuse_bits_of_no_part(IASMMDB_PARSE_SECTION_TYPE nspace, const ASMM_IMASK& ref_data,
+                                                       ASM2_BYTES data, const std::string& name) const {
+  ASM2_IREGIONS_BIT_LOOKUP* finder = m_analyzer.get_bit_location_finder();
+  if (finder == nullptr) {
+    return;
+  }
+  const ASM2_BYTES ref = asm2_bytes_of(ref_data);
+  for (std::size_t index = 0; index < ref.size(); ++index) {
+    const auto only_in_ref = static_cast<unsigned>(ref[index] & ~data[index] & 0xFFU);
+    for (unsigned bit = 0; (only_in_ref >> bit) != 0; ++bit) {
+      const std::size_t offset = index * 8 + bit;
+      if (((only_in_ref >> bit) & 1U) == 0) {
+        continue;
+      }
+      msg_require(offset < ref_data.get_width(), "its %s mask sets bit %u in %s sector (%d, %d), of a mask of %u bits",
+                  name, offset, m_sector_id.get_sector_type_name(), m_sector_id.get_x0(), m_sector_id.get_x1(),
+                  ref_data.get_width());
+      const auto offset32 = static_cast<std::uint32_t>(offset);
+      msg_require(finder->has_bit(m_sector_id, get_dpos_offset(nspace, offset32)),
+                  "its %s mask sets the bit at %s, which the part does not have", name,
+                  address_of_bit(nspace, offset32));
+    }
+  }
 }
 
 void ASM2_SECTOR_MASK_ANALYZER::add_bit_error(IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t offset, bool ref_bit,
@@ -198,7 +232,11 @@ bool ASM2_SECTOR_MASK_ANALYZER::compare_masks(IASMMDB_PARSE_SECTION_TYPE nspace,
   ASM2_ASSERT(num_bytes == cvtl_bytes_for_bits(std::size_t{ref_data.get_width()}),
               "num_bytes == BITS_TO_BYTES(ref_data.get_width())");
   ASM2_ASSERT(data.get_width() == ref_data.get_width(), "data.get_width() == ref_data.get_width()");
-  return compare_bytes(nspace, asm2_bytes_of(ref_data), asm2_bytes_of(data), name);
+  if (compare_bytes(nspace, asm2_bytes_of(ref_data), asm2_bytes_of(data), name)) {
+    return true;
+  }
+  refuse_bits_of_no_part(nspace, ref_data, asm2_bytes_of(data), name);
+  return false;
 }
 
 std::size_t ASM2_SECTOR_MASK_ANALYZER::check_section(IASMMDB_PARSE_SECTION_TYPE nspace, const POF_ISECTION& ref_data,
