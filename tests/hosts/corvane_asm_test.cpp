@@ -165,13 +165,6 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
                                                      "name: \"static\" block: \"x5y0_lab0\"");
   const std::string misspelt_asd =
       edited_example("examples/asd.design", "block: \"x1y0_ram0\"", "block: \"x9y9_ram0\"");
-  // A power tile of the blinky region, and an initialized RAM of the design.
-  const auto tile = [](const std::string& uid) {
-    return edited_example("examples/pr/base.design", "block: \"x0y0_lab1\"",
-                          "block: \"x0y0_lab1\" power_tile: \"" + uid + '"');
-  };
-  const std::string misspelt_ram =
-      edited_example("examples/pr/base.design", "pr {", "pr {\n  initialized_ram: \"x1y0_rm0\"");
   // What a region would take and do nothing with: a tile without HSLP bits, a RAM without ERAM bits, and what only
   // partial reconfiguration reads, in ASD regions.
   const std::string logic_ram =
@@ -187,9 +180,17 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       asd("partition { name: \"5\" block: \"x0y0_lab1\" revision { base_msf_path: \"top.msf\" } }");
   const std::string asd_restricted =
       asd("partition { name: \"5\" block: \"x0y0_lab1\" restricted_block { uid: \"x0y0_lab1\" } }");
+  // A slip that is placed at its own line, not at its instance's.
   const std::string misspelt_attribute =
       edited_example("examples/orvik.design", "name: \"mode\" value: \"NORMAL\"", "name: \"mdoe\" value: \"NORMAL\"");
   const std::string asd_ram = edited_example("examples/asd.design", "asd {", "asd {\n  initialized_ram: \"x1y0_ram0\"");
+  // A power tile of the blinky region, and an initialized RAM of the design.
+  const auto tile = [](const std::string& uid) {
+    return edited_example("examples/pr/base.design", "block: \"x0y0_lab1\"",
+                          "block: \"x0y0_lab1\" power_tile: \"" + uid + '"');
+  };
+  const std::string misspelt_ram =
+      edited_example("examples/pr/base.design", "pr {", "pr {\n  initialized_ram: \"x1y0_rm0\"");
   struct CASE {
     std::string design;
     ARGUMENTS options;
