@@ -96,7 +96,9 @@ std::string flipped_and_resealed(std::string file, std::size_t at, unsigned bit)
 TEST_F(RegionsFlow, ADamagedBaseMaskFileIsNamedAsDamaged) {
   ASSERT_EQ(assemble("base").status, 0);
   const std::string msf = m_folder.path("base/top.static.msf");
-  m_folder.write("base/top.static.msf", flipped_and_resealed(read_file(msf), 142, 4));
+  const std::string damaged = flipped_and_resealed(read_file(msf), 142, 4);
+  m_folder.write("base/top.static.msf", damaged);
+  const std::string base_sof = read_file(m_folder.path("base/top.sof"));
 
   const PROGRAM_RESULT blink = assemble("blink");
   EXPECT_EQ(blink.status, 1);
@@ -106,6 +108,8 @@ TEST_F(RegionsFlow, ADamagedBaseMaskFileIsNamedAsDamaged) {
                                HasSubstr(", which the part does not have\n"), Not(HasSubstr("The bit at"))));
   EXPECT_FALSE(exists("blink/top.static.msf"));
   EXPECT_FALSE(exists("blink/blinky.pmsf"));
+  EXPECT_TRUE(read_file(msf) == damaged);
+  EXPECT_TRUE(read_file(m_folder.path("base/top.sof")) == base_sof);
 }
 
 TEST_F(RegionsFlow, AnAsdDesignWritesItsSensitivityMap) {
