@@ -59,7 +59,9 @@ std::string expand(std::string_view text, va_list args) {
     result += arguments[placeholder.argument - 1];
     copied = placeholder.end;
   }
-  return result.append(text.substr(copied));
+  // A text that ends in an empty argument ("... bits. %2!s!" without a hint) would end in the blank before it.
+  result.append(text.substr(copied));
+  return result.erase(result.find_last_not_of(' ') + 1);
 }
 
 std::string_view without_key(std::string_view entry) { return entry.substr(0, entry.rfind('/')); }

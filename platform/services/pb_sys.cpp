@@ -46,13 +46,30 @@ std::string in_plain_words(const std::string& message) {
          message.substr(end + 1);
 }
 
+// The parser names the token that it did not expect, and at the end of the text that token is empty ("Expected
+// identifier, got: "). Where a slip has one likely mend, the text names it.
+std::string with_what_to_do(const std::string& message) {
+  constexpr std::string_view GOT = ", got: ";
+  constexpr std::string_view EXPECTED_STRING = "Expected string";
+  if (message.ends_with(GOT)) {
+    const std::string ended = message.substr(0, message.size() - GOT.size()) + ", got the end of the file";
+    // Only inside a message does the parser wait for a field's name at the end.
+    return message.starts_with("Expected identifier") ? ended + " (a } is missing)" : ended;
+  }
+  const std::size_t got = message.find(GOT);
+  if (message.starts_with(EXPECTED_STRING) && got == EXPECTED_STRING.size()) {
+    return message + " (a text goes in double quotes: \"" + message.substr(got + GOT.size()) + "\")";
+  }
+  return message;
+}
+
 class FIRST_ERROR final : public protobuf::io::ErrorCollector {
  public:
   void AddError(int line, protobuf::io::ColumnNumber column, const std::string& message) override {
     if (m_place.empty() && m_message.empty()) {
       // Both count from 0, and an error of the whole message has no line.
       m_place = line < 0 ? "" : fmt::format(":{}:{}", line + 1, column + 1);
-      m_message = in_plain_words(message);
+      m_message = with_what_to_do(in_plain_words(message));
     }
   }
 
@@ -96,6 +113,22 @@ bool parse_text(std::string_view text, protobuf::Message& message, FIRST_ERROR& 
   return parser.Parse(&input, &message);
 }
 
+class SILENT_ERRORS final : public protobuf::io::ErrorCollector {
+ public:
+  void AddError(int /*line*/, protobuf::io::ColumnNumber /*column*/, const std::string& /*message*/) override {}
+};
+
+// Whether the text begins with the name of a field of the message's type: then it is such a message with a slip,
+// however little of it was understood.
+bool begins_with_a_field(std::string_view text, const protobuf::Descriptor& type) {
+  protobuf::io::ArrayInputStream input(text.data(), static_cast<int>(text.size()));
+  SILENT_ERRORS errors;
+  protobuf::io::Tokenizer tokenizer(&input, &errors);
+  tokenizer.set_comment_style(protobuf::io::Tokenizer::SH_COMMENT_STYLE);
+  return tokenizer.Next() && tokenizer.current().type == protobuf::io::Tokenizer::TYPE_IDENTIFIER &&
+         type.FindFieldByName(tokenizer.current().text) != nullptr;
+}
+
 // Gives whether the bytes were the text form, whose places then are in `places` (when that is not null).
 bool parse(std::string_view bytes, const std::string& name, protobuf::Message& message,
            protobuf::TextFormat::ParseInfoTree* places) {
@@ -109,7 +142,9 @@ bool parse(std::string_view bytes, const std::string& name, protobuf::Message& m
   if (parse_text(bytes, message, error, places)) {
     return true;
   }
-  const protobuf::Descriptor* const kind = message.ByteSizeLong() == 0 ? message.GetDescriptor() : nullptr;
+  const protobuf::Descriptor* const kind =
+      message.ByteSizeLong() == 0 && !begins_with_a_field(bytes, *message.GetDescriptor()) ? message.GetDescriptor()
+                                                                                           : nullptr;
   msg_require(parse_printable_binary(bytes, message), "%s%s", name, error.text(kind));
   return false;
 }

@@ -187,6 +187,18 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
   const std::pair<std::string, std::string> cases[]{
       {"part: 'tiny_part'\nsectro {}", "a.design:2:"},
       {"", "the design names no part"},
+      // Slips of the text form, each at its own place.
+      {"part: 'tiny_part'\nsector {\n  name: 'CORE_0_0'\n",
+       "a.design:4:1: Expected identifier, got the end of the file (a } is missing)"},
+      {"part: tiny_part",
+       "a.design:1:7: Expected string, got: tiny_part (a text goes in double quotes: \"tiny_part\")"},
+      {core_design_text(instance_text("lut0", "lut", {"keep=LOW", "hue=RED"})),
+       "a.design:5:3: sector CORE_0_0: instance lut0: block type lut has no attribute \"hue\""},
+      {core_design_text(instance_text("lut0", "lut", {"keep=LOW", "keep=HIGH"})),
+       "a.design:5:3: sector CORE_0_0: instance lut0: attribute keep: it is set twice"},
+      {core_design_text(
+           "instance { uid: 'lut0' type: 'lut'\n  attribute { name: 'keep' value: 'LOW' }\n  rpi { key: 5 }\n}"),
+       "a.design:3:1: sector CORE_0_0: instance lut0: the RPI key 5 is not one of its own"},
       {"part: 'nonesuch'", "unknown part \"nonesuch\""},
       {design_text("sector {}"), "a sector has no name"},
       {core_design_text("instance { type: 'lut' }"), "a.design:3:1: sector CORE_0_0: an instance has no uid"},
@@ -267,6 +279,13 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
        "partition " + std::string(64, 'n') +
            "... (256 bytes): its name is no plain file name: it is longer than a file name may be, 255 bytes"},
       {two_luts("pr { partition { } }"), "partition 0 has no name"},
+      // A block lies in at most one PR region, and in any number of ASD regions.
+      {two_luts(
+           "pr { partition { name: 'static' block: 'lut0' } partition { name: 'a' block: 'lut1' block: 'lut0' } }"),
+       "a.design:8:85: partition a: block lut0 lies in partition static already, and a block lies in at most one PR "
+       "region"},
+      {two_luts("pr { partition { name: 'a' block: 'lut0' block: 'lut0' } }"),
+       "a.design:8:42: partition a: block lut0 is listed twice"},
       {two_luts("pr { partition { name: 'a' restricted_block { uid: 'lut2' } } }"),
        "a.design:8:6: partition a: the design has no instance lut2, only lut0, lut1"},
       // Power tiles are blocks of the part's core sectors, which the design need not set; initialized RAMs are its
@@ -274,10 +293,14 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
       {two_luts("pr { partition { name: 'static' } partition { name: 'a' power_tile: 'lut2' } }"),
        "a.design:8:57: partition a: power tile lut2 is no block of part tiny_part, the nearest are lut0, lut1, css0, "
        "pin0, twin"},
-      {two_luts("asd { partition { name: 'root' power_tile: 'css0' power_tile: 'CORE_0_1' } }"),
-       "a.design:8:51: partition root: power tile CORE_0_1 is no block of part tiny_part"},
-      {two_luts("pr { initialized_ram: 'lut1' initialized_ram: 'lut9' partition { name: 'static' } }"),
-       "a.design:8:30: initialized RAM: block lut9 is no instance of the design, only lut0, lut1"},
+      {two_luts("asd { partition { name: 'root' power_tile: 'CORE_0_1' } }"),
+       "a.design:8:32: partition root: power tile CORE_0_1 is no block of part tiny_part"},
+      // No block type of the tiny part makes HSLP bits, which are what a region takes from its power tiles.
+      {two_luts("asd { partition { name: 'root' power_tile: 'css0' } }"),
+       "a.design:8:32: partition root: power tile css0 is no power tile: part tiny_part has none, as no block type of "
+       "it makes HSLP bits"},
+      {two_luts("pr { initialized_ram: 'lut9' partition { name: 'static' } }"),
+       "a.design:8:6: initialized RAM: block lut9 is no instance of the design, only lut0, lut1"},
       {two_luts("pr { initialized_ram: 'css0' }"),
        "initialized RAM: block css0 of sector CORE_0_0 has no instance in the design"},
   };

@@ -10,21 +10,28 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 
-// The tiny device with a routing block in row 7, whose intent lists its paths out of text order.
+// The tiny device with a routing block in row 7, whose intent lists its paths out of text order, a power tile beside
+// it, whose HIGH speed makes HSLP bits, and a RAM.
 SAMPLE_DEVICE device_with_router() {
   SAMPLE_DEVICE device = tiny_device();
   device.add_block_type("router")
-      .in_section(SAMPLE_KIND::CRAM, 8)
+      .in_section(SAMPLE_KIND::CRAM, 4)
       .add_enumeration("zeta/select", {{"OFF", "0"}, {"ON", "1"}})
       .add_prefix("zeta")
       .add_enumeration("alpha/select", {{"OFF", "0"}, {"ON", "1"}})
       .add_prefix("alpha");
   device.m_sector_types.at(0).place("r0", "router", {{SAMPLE_KIND::CRAM, 7}});
+  device.add_block_type("power")
+      .in_section(SAMPLE_KIND::CRAM, 4)
+      .add_enumeration("speed", {{"LOW", "00"}, {"HIGH", "11", {"HSLP"}}});
+  device.m_sector_types.at(0).place("tile0", "power", {{SAMPLE_KIND::CRAM, 7, 4}});
+  device.add_block_type("ram").in_section(SAMPLE_KIND::ERAM, 8).add_vector("contents", 8);
+  device.m_sector_types.at(0).add_section(SAMPLE_KIND::ERAM, 1, 8).place("ram0", "ram", {{SAMPLE_KIND::ERAM, 0}});
   return device;
 }
 
-const std::string INSTANCES =
-    instance_text("lut0", "lut") + instance_text("lut1", "lut") + instance_text("r0", "router");
+const std::string INSTANCES = instance_text("lut0", "lut") + instance_text("lut1", "lut") +
+                              instance_text("r0", "router") + instance_text("ram0", "ram");
 
 class Regions : public ::testing::Test {
  protected:
@@ -38,9 +45,9 @@ class Regions : public ::testing::Test {
 
 TEST_F(Regions, ReadsWhatEachRegionListsAndResolvesNamesToIndexes) {
   const DBCM_DESIGN design = load(R"(
-      pr { revision_name: "top.msf" initialized_ram: "lut1"
+      pr { revision_name: "top.msf" initialized_ram: "ram0"
            partition { name: "static" block: "lut1" }
-           partition { name: "a" block: "lut0" routing: 2147483653 power_tile: "pin0"
+           partition { name: "a" block: "lut0" routing: 2147483653 power_tile: "tile0"
                        routing_block { uid: "r0" path: "zeta" path: "alpha" }
                        restricted_block { uid: "lut0" attribute { name: "keep" value: "LOW" value: "HIGH" } attribute { name: "mask" } }
                        revision { base_msf_path: "base/top.static.msf" pr_bitstream_id: 5 pr_bitstream_id: 9
@@ -53,10 +60,10 @@ TEST_F(Regions, ReadsWhatEachRegionListsAndResolvesNamesToIndexes) {
   EXPECT_EQ(pr.get_name(0), "static");
   EXPECT_EQ(pr.get_name(1), "a");
   EXPECT_THAT(pr.get_blocks(1), ElementsAre(DBCM_SYMBOL("lut0")));
-  EXPECT_THAT(pr.get_initialized_ram(), ElementsAre(DBCM_SYMBOL("lut1")));
+  EXPECT_THAT(pr.get_initialized_ram(), ElementsAre(DBCM_SYMBOL("ram0")));
   EXPECT_THAT(pr.get_routing(1), ElementsAre(0x80000005U));
   // A power tile need not be an instance of the design.
-  EXPECT_THAT(pr.get_power_tiles_blocks(1), ElementsAre(DBCM_SYMBOL("pin0")));
+  EXPECT_THAT(pr.get_power_tiles_blocks(1), ElementsAre(DBCM_SYMBOL("tile0")));
 
   // Paths count among the sorted prefixes "alpha", "zeta".
   EXPECT_THAT(pr.get_routing_blocks(1), ElementsAre(Pair(DBCM_SYMBOL("r0"), ElementsAre(1, 0))));
@@ -98,6 +105,19 @@ TEST_F(Regions, RefusesWhatTheDesignOrItsIntentsLack) {
       {"pr { partition { name: 'a' restricted_block { uid: 'lut0' attribute { name: 'keep' value: 'MID' } } } }",
        "attribute \"keep\" of restricted block lut0 has no value \"MID\""},
       {"asd { partition { name: 'root' } partition { name: 'root' } }", "partition root is named twice"},
+      // What a region would take and do nothing with.
+      {"pr { partition { name: 'static' } partition { name: 'a' power_tile: 'tile0' power_tile: 'lut1' } }",
+       "top.design:12:77: partition a: power tile lut1 is no power tile: its type lut makes no HSLP bits, only tile0, "
+       "core_0_1_tile0"},
+      {"pr { initialized_ram: 'ram0' initialized_ram: 'lut1' }",
+       "top.design:12:30: initialized RAM: block lut1 of type lut is no RAM: it has no ERAM bits to hold initial "
+       "contents"},
+      {"asd { initialized_ram: 'ram0' partition { name: 'root' } }",
+       "top.design:12:7: initialized RAM belongs to the PR regions, and an ASD region takes none"},
+      {"asd { partition { name: 'root' } partition { name: '3' restricted_block { uid: 'lut0' } } }",
+       "top.design:12:56: partition 3: restricted blocks belong to PR regions, and an ASD region takes none"},
+      {"asd { partition { name: 'root' revision { } } }",
+       "top.design:12:32: partition root: a revision belongs to a PR region, and an ASD region takes none"},
   };
   for (const auto& refused : cases) {
     EXPECT_THAT(input_error_of([&] { load(refused.first); }), AllOf(HasSubstr("top.design"), HasSubstr(refused.second)))

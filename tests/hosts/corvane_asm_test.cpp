@@ -166,6 +166,25 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
                                                      "name: \"static\" block: \"x5y0_lab0\"");
   const std::string misspelt_asd =
       edited_example("examples/asd.design", "block: \"x1y0_ram0\"", "block: \"x9y9_ram0\"");
+  // What a region would take and do nothing with: a tile without HSLP bits, a RAM without ERAM bits, and what only
+  // partial reconfiguration reads, in ASD regions.
+  const std::string logic_ram =
+      edited_example("examples/pr/base.design", "pr {", "pr {\n  initialized_ram: \"x0y0_lab0\"");
+  const std::string velshar_tile =
+      edited_example("examples/velshar.design", "routing_node { element: 4 parent: 4 }",
+                     "routing_node { element: 4 parent: 4 }\npr { partition { name: \"static\" block: \"lab0\" }\n"
+                     "     partition { name: \"a\" block: \"lab1\" power_tile: \"lab0\" } }");
+  const auto asd = [](const std::string& partition) {
+    return edited_example("examples/asd.design", "partition { name: \"5\" block: \"x0y0_lab1\" }", partition);
+  };
+  const std::string asd_revision =
+      asd("partition { name: \"5\" block: \"x0y0_lab1\" revision { base_msf_path: \"top.msf\" } }");
+  const std::string asd_restricted =
+      asd("partition { name: \"5\" block: \"x0y0_lab1\" restricted_block { uid: \"x0y0_lab1\" } }");
+  // A slip that is placed at its own line, not at its instance's.
+  const std::string misspelt_attribute =
+      edited_example("examples/orvik.design", "name: \"mode\" value: \"NORMAL\"", "name: \"mdoe\" value: \"NORMAL\"");
+  const std::string asd_ram = edited_example("examples/asd.design", "asd {", "asd {\n  initialized_ram: \"x1y0_ram0\"");
   // A power tile of the blinky region, and an initialized RAM of the design.
   const auto tile = [](const std::string& uid) {
     return edited_example("examples/pr/base.design", "block: \"x0y0_lab1\"",
@@ -206,6 +225,11 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
            ": partition blinky: block x0y00lab1 is no instance of the design, only x0y0_lab1, x0y0_lab0, x1y0_ram0, "
            "x0y0_router0"},
       {blinky("x0y0_lab3"), {}, "partition blinky: block x0y0_lab3 of sector CORE_0_0 has no instance in the design"},
+      {blinky("x0y0_lab0"),
+       {},
+       place_of(blinky("x0y0_lab0"), "block: \"x0y0_lab0\" revision") +
+           ": partition blinky: block x0y0_lab0 lies in partition static already, and a block lies in at most one PR "
+           "region"},
       {blinky("io_pad0_0"),
        {},
        "partition blinky: block io_pad0_0 lies in sector IO_0_0, and a region holds only blocks of the core sectors"},
@@ -228,9 +252,43 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        place_of(misspelt_ram, "initialized_ram") +
            ": initialized RAM: block x1y0_rm0 is no instance of the design, only x1y0_ram0, x0y0_lab0, x0y0_lab1, "
            "x0y0_router0"},
+      {tile("x0y0_lab2"),
+       {},
+       place_of(tile("x0y0_lab2"), "power_tile") +
+           ": partition blinky: power tile x0y0_lab2 is no power tile: part OV7A1 has none, as no block type of it "
+           "makes HSLP bits"},
+      {velshar_tile,
+       {},
+       place_of(velshar_tile, "power_tile") +
+           ": partition a: power tile lab0 is no power tile: its type logic makes no HSLP bits, only power0, power1"},
+      {logic_ram,
+       {},
+       place_of(logic_ram, "initialized_ram") +
+           ": initialized RAM: block x0y0_lab0 of type logic is no RAM: it has no ERAM bits to hold initial contents"},
+      {asd_ram,
+       {},
+       place_of(asd_ram, "initialized_ram") +
+           ": initialized RAM belongs to the PR regions, and an ASD region takes none"},
+      {asd_revision,
+       {},
+       place_of(asd_revision, "revision") +
+           ": partition 5: a revision belongs to a PR region, and an ASD region takes none"},
+      {asd_restricted,
+       {},
+       place_of(asd_restricted, "restricted_block") +
+           ": partition 5: restricted blocks belong to PR regions, and an ASD region takes none"},
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:14: a sector has no field named \"nmae\""},
       {"# Notes\nThe design is below.\n", {}, "top.design:2:5: not a design file: a design has no field named \"The\""},
       {"\x01\x02\x03", {}, "top.design: damaged, or no design file"},
+      // Slips in a design, each at its own place.
+      {"part: 'OV7A1'\nsector {\n  name: 'CORE_0_0'\n",
+       {},
+       "top.design:4:1: Expected identifier, got the end of the file (a } is missing)"},
+      {"part: OV7A1", {}, "top.design:1:7: Expected string, got: OV7A1 (a text goes in double quotes: \"OV7A1\")"},
+      {misspelt_attribute,
+       {},
+       place_of(misspelt_attribute, "attribute { name: \"mdoe\"") +
+           ": sector CORE_0_0: instance x0y0_lab0: block type logic has no attribute \"mdoe\", the nearest are mode, "},
       {"part: 'OV9'", {}, "unknown part \"OV9\""},
       {"part: 'kg1a1'", {}, "top.design: part KG1A1 is not supported"},
       {orvik_block("CORE_7_7", "x0y0_lab0", "logic"),

@@ -2,13 +2,14 @@
 
 #include <optional>
 
+#include <zlib.h>
+
 #include "fio_sys.h"
 #include "test_support.h"
 
 namespace {
 
 using ::testing::AllOf;
-using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -41,18 +42,20 @@ TEST_F(RegionsFlow, ANewPersonaPassesAndAChangedStaticBitFails) {
   EXPECT_TRUE(exists("blink/blinky.pmsf"));
   EXPECT_THAT(blink.err, Not(HasSubstr("Error")));
 
+  // The changed bit lies in the static region and outside the new persona's: it fails two checks, and is named once,
+  // in whole sentences.
   const PROGRAM_RESULT broken = assemble("broken");
   EXPECT_EQ(broken.status, 1);
-  EXPECT_THAT(broken.err,
-              AllOf(HasSubstr("Preserved logic verification failed"), HasSubstr("x0y0_lab0 - logic, bit lut_mask_15"),
-                    HasSubstr("original value: 0, current value: 1")));
+  EXPECT_THAT(lines_of(broken.err),
+              ElementsAre("Error (16026): Preserved logic verification failed for preserved CRAM bits.",
+                          "    Error (18935): The bit at block UID x0y0_lab0 - logic, bit lut_mask_15 of lut_mask, "
+                          "address: CORE(0,0) CRAM <data=9 add=7>, original value: 0, current value: 1",
+                          "Warning: " + m_folder.path("broken/top.sof") +
+                              " was written, but not its region files: it is no persona of the base revision"));
   EXPECT_FALSE(exists("broken/top.static.msf"));
   EXPECT_FALSE(exists("broken/blinky.pmsf"));
   // Its SOF is written all the same, and said to be no persona.
   EXPECT_TRUE(exists("broken/top.sof"));
-  EXPECT_THAT(lines_of(broken.err), Contains("Warning: " + m_folder.path("broken/top.sof") +
-                                             " was written, but not its region files: it is no persona of the base "
-                                             "revision"));
   EXPECT_THAT(base.err + blink.err, Not(HasSubstr("Warning")));
   for (const auto& [name, content] : m_folder.contents()) {
     EXPECT_THAT(name, Not(HasSubstr(".tmp")));
@@ -118,6 +121,68 @@ TEST_F(RegionsFlow, ARunRemovesTheFilesThatAKilledRunLeftOfItsOwnFiles) {
   }
   EXPECT_THAT(names, ElementsAre("base.design", others[1], others[0], "base/blinky.pmsf", "base/top.sof",
                                  "base/top.static.msf"));
+}
+
+TEST_F(RegionsFlow, APersonaBeforeItsBaseSaysToAssembleTheBaseFirst) {
+  const PROGRAM_RESULT blink = assemble("blink");
+  EXPECT_EQ(blink.status, 1);
+  EXPECT_THAT(
+      lines_of(blink.err),
+      ElementsAre("Error (16020): The static MSF file \"" + m_folder.path("base/top.static.msf") +
+                      "\" from the base revision cannot be located. Static region verification will be skipped.",
+                  "    Assemble the base revision first: a new persona is verified against the files that it "
+                  "writes",
+                  "Warning: " + m_folder.path("blink/top.sof") +
+                      " was written, but not its region files: it is no persona of the base revision"));
+  EXPECT_FALSE(exists("blink/top.static.msf"));
+  EXPECT_FALSE(exists("blink/blinky.pmsf"));
+  EXPECT_FALSE(exists("base"));
+}
+
+// A programming file with one bit of its payload flipped, and its CRCs made anew, so that the container takes it. Each
+// CRC is the CRC-32 of all bytes before it, the earlier CRCs excepted: after the header, the manifest and the payload.
+std::string flipped_and_resealed(std::string file, std::size_t at, unsigned bit) {
+  const auto word_at = [&](std::size_t offset) {
+    std::uint32_t word = 0;
+    for (int byte = 3; byte >= 0; --byte) {
+      word = word << 8 | static_cast<std::uint8_t>(file[offset + static_cast<std::size_t>(byte)]);
+    }
+    return word;
+  };
+  constexpr std::size_t NAME_SIZE_AT = 12;
+  const std::size_t header_crc_at = NAME_SIZE_AT + 4 + word_at(NAME_SIZE_AT);
+  const std::size_t manifest_crc_at = header_crc_at + 8 + word_at(header_crc_at + 4);
+  const std::size_t payload_crc_at = file.size() - 4;
+  EXPECT_LT(manifest_crc_at + 4 + at, payload_crc_at);
+  file[manifest_crc_at + 4 + at] = static_cast<char>(file[manifest_crc_at + 4 + at] ^ (1U << bit));
+  const std::string covered = file.substr(0, header_crc_at) +
+                              file.substr(header_crc_at + 4, manifest_crc_at - header_crc_at - 4) +
+                              file.substr(manifest_crc_at + 4, payload_crc_at - manifest_crc_at - 4);
+  std::uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(covered.data()), static_cast<uInt>(covered.size()));
+  for (std::size_t byte = 0; byte < 4; ++byte, crc >>= 8) {
+    file[payload_crc_at + byte] = static_cast<char>(crc & 0xFFU);
+  }
+  return file;
+}
+
+// A bit that no block of the part has, set in the base's static mask, is damage: another revision's mask holds none.
+TEST_F(RegionsFlow, ADamagedBaseMaskFileIsNamedAsDamaged) {
+  ASSERT_EQ(assemble("base").status, 0);
+  const std::string msf = m_folder.path("base/top.static.msf");
+  const std::string damaged = flipped_and_resealed(read_file(msf), 142, 4);
+  m_folder.write("base/top.static.msf", damaged);
+  const std::string base_sof = read_file(m_folder.path("base/top.sof"));
+
+  const PROGRAM_RESULT blink = assemble("blink");
+  EXPECT_EQ(blink.status, 1);
+  EXPECT_THAT(blink.err, AllOf(HasSubstr("Error: " + msf +
+                                         ": damaged: its static CRAM mask sets the bit at CORE(0,0) "
+                                         "CRAM <data="),
+                               HasSubstr(", which the part does not have\n"), Not(HasSubstr("The bit at"))));
+  EXPECT_FALSE(exists("blink/top.static.msf"));
+  EXPECT_FALSE(exists("blink/blinky.pmsf"));
+  EXPECT_TRUE(read_file(msf) == damaged);
+  EXPECT_TRUE(read_file(m_folder.path("base/top.sof")) == base_sof);
 }
 
 TEST_F(RegionsFlow, AnAsdDesignWritesItsSensitivityMap) {

@@ -93,6 +93,7 @@ class ROW_FINDER final : public ASM2_IREGIONS_BIT_LOOKUP {
                                             ASMMDB_TYPE_DPOS /*position*/) override {
     return {};
   }
+  bool has_bit(const ASMMDB_ITYPE_SECTOR_ID& /*sector*/, ASMMDB_TYPE_DPOS /*position*/) override { return true; }
 };
 
 TEST_F(Analyzer, LeadsTheAddressWithWhatTheFinderKnowsOfTheBit) {
@@ -304,14 +305,20 @@ TEST_F(Verification, AccountsForChangesOfPreservedLogicOnlyInsideRegionsCompiled
   cram_byte(7) ^= 0x01;  // offset 56, of no region
   const MESSAGE_CAPTURE capture;
   EXPECT_FALSE(verify());
+  // The static region's bit fails the static check too, but is named once, by the check that found it first.
   EXPECT_THAT(texts_of(capture),
               ElementsAre(HasSubstr("as a baseline for a mask"), HasSubstr("as a baseline for static mask"),
                           HasSubstr("as a baseline for static region logic"),
                           "Preserved logic verification failed for preserved CRAM bits. See the log.",
                           "  The bit at address: CORE(0,0) CRAM <data=1 add=1>, original value: 0, current value: 1",
-                          "  The bit at address: CORE(0,0) CRAM <data=7 add=0>, original value: 0, current value: 1",
-                          "Preserved logic verification failed for static CRAM bits. See the log.",
-                          "  The bit at address: CORE(0,0) CRAM <data=1 add=1>, original value: 0, current value: 1"));
+                          "  The bit at address: CORE(0,0) CRAM <data=7 add=0>, original value: 0, current value: 1"));
+  EXPECT_THAT(m_vdebug.str(), HasSubstr("Found BIT DIFFERENCES in masked static CRAMbits!\n"));
+
+  // Each verification names its bits afresh.
+  const MESSAGE_CAPTURE again;
+  EXPECT_FALSE(verify());
+  EXPECT_THAT(texts_of(again), ::testing::Contains("  The bit at address: CORE(0,0) CRAM <data=1 add=1>, original "
+                                                   "value: 0, current value: 1"));
 }
 
 TEST_F(Verification, RefusesABaseSofThatIsDamagedOrOfAnotherDevice) {
@@ -327,10 +334,13 @@ TEST_F(Verification, RefusesABaseSofThatIsDamagedOrOfAnotherDevice) {
 TEST_F(Verification, ReportsAMissingBaseFileAndSkipsTheStaticRegion) {
   const MESSAGE_CAPTURE capture;
   EXPECT_FALSE(verify());
-  EXPECT_THAT(capture.texts(),
-              ElementsAre("The MSF file \"" + path("base.pmsf").fullpath() +
-                          "\" from the base revision of partial reconfiguration partition cannot be located. Region "
-                          "mask verification will be skipped for a"));
+  EXPECT_THAT(
+      capture.texts(),
+      ElementsAre("The MSF file \"" + path("base.pmsf").fullpath() +
+                      "\" from the base revision of partial reconfiguration partition cannot be located. Region "
+                      "mask verification will be skipped for a",
+                  "Assemble the base revision first: a new persona is verified against the files that it "
+                  "writes"));
 }
 
 class CmsfVerification : public Verification {

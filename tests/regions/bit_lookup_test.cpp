@@ -125,6 +125,26 @@ TEST_P(BitLookup, CallsABitOfNoBlockAPhantomWhereTheRoutingHasATranslator) {
             "");
 }
 
+// A mask that sets a bit which the part lacks is damaged; no region can hold one.
+TEST_P(BitLookup, KnowsWhichBitsThePartHas) {
+  const bool is_velshar = GetParam() == std::string_view("velshar");
+  // Velshar's routing has a bit at CRAM address 60 and no translator.
+  FAKE_ROUTE_INFO route_info({{{60}}}, !is_velshar);
+  const auto lookup = vantor_create_regions_bit_lookup(type_device(), route_info);
+  const std::tuple<ASMMDB_TYPE_SECTOR_ID, ASMMDB_TYPE_DPOS, bool> cases[]{
+      {CORE_0_0, cram(0, 6), true},        // keep_0 of lut0
+      {CORE_0_1, cram(1, 1), true},        // mask_1 of core_0_1_lut1, in the other sector
+      {CORE_0_0, cram(6, 3), false},       // in blank0's row, but no bit of it
+      {CORE_0_0, cram(7, 4), is_velshar},  // of no block; on Velshar a routing bit
+      {CORE_0_0, cram(7, 6), false},       // of no block and no routing node
+      {CORE_0_0, {OPTION, 1}, false},      // routing is programmed in CRAM alone
+      {ASMMDB_TYPE_SECTOR_ID(POF_SECTOR_TYPE::HSSI, 0, 0), cram(0, 6), true},  // a place that the device lacks
+  };
+  for (const auto& [sector, position, has_bit] : cases) {
+    EXPECT_EQ(lookup->has_bit(sector, position), has_bit) << sector.get_x1() << ' ' << position.get_offset();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothGenerations, BitLookup, ::testing::Values("orvik", "velshar"));
 
 using SecondGenerationBitLookup = BitLookup;

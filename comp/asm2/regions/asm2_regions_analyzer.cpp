@@ -16,23 +16,33 @@ namespace {
 
 using MESSAGE = std::unique_ptr<MSG_POST>;
 
-// The one message of a failed comparison, made at the first sector that fails, with the bits of every failing sector.
+// The one message of a failed comparison, made at the first sector that names a bit, with the bits of every failing
+// sector. A comparison whose bits were all named by an earlier one fails without a message.
 class FAILURE_MESSAGE {
  public:
   template <class MAKE>
   void add(ASM2_SECTOR_MASK_ANALYZER& sector, MAKE make) {
+    m_has_failed = true;
+    if (!sector.has_messages()) {
+      return;
+    }
     if (!m_message) {
       m_message.reset(make());
     }
     sector.attach_messages(*m_message);
   }
 
-  bool has_failed() const { return m_message != nullptr; }
+  bool has_failed() const { return m_has_failed; }
 
-  void post() { asm2_post(m_message.release()); }
+  void post() {
+    if (m_message) {
+      asm2_post(m_message.release());
+    }
+  }
 
  private:
   MESSAGE m_message;
+  bool m_has_failed = false;
 };
 
 // A sector of the current image, with its place and the reference's sector of the same place.
@@ -76,6 +86,12 @@ ASM2_REGIONS_ANALYZER::ASM2_REGIONS_ANALYZER(ASM2_IREGIONS& regions, std::ostrea
     : m_asm2_regions(regions), m_vdebug(vdebug) {
   ASM2_ASSERT(vdebug_msg != nullptr, "vdebug_msg != nullptr");
   m_vdebug_msg = vdebug_msg;
+}
+
+bool ASM2_REGIONS_ANALYZER::is_bit_to_report(const ASM2_SECTOR_MASK_ANALYZER::SECTOR_ID& sector,
+                                             IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t offset) {
+  return !m_reported_bits ||
+         m_reported_bits->emplace(sector.get_type(), sector.get_x0(), sector.get_x1(), nspace, offset).second;
 }
 
 // The questions

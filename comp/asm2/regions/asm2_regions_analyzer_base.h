@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pof_section_type.h"
@@ -53,8 +56,11 @@ class ASM2_SECTOR_MASK_ANALYZER {
   ASMMDB_TYPE_DPOS get_dpos_offset(IASMMDB_PARSE_SECTION_TYPE nspace, std::uint32_t offset) const;
   // Where the bit comes from, as far as the bit location finder knows, and its address.
   std::string locate_source_of_bit(IASMMDB_PARSE_SECTION_TYPE nspace, std::uint32_t offset) const;
+  // "CORE(0,0) CRAM <data=9 add=7>".
+  std::string address_of_bit(IASMMDB_PARSE_SECTION_TYPE nspace, std::uint32_t offset) const;
 
-  // The reference comes first. The comparisons answer true when nothing differs; `diff_sections` answers true when a
+  // The reference comes first; `compare_masks` takes it from a file, and refuses it as damaged when it sets a bit
+  // that the part does not have. The comparisons answer true when nothing differs; `diff_sections` answers true when a
   // difference is not accounted for. Only `diff_sections` looks beyond the first byte that differs in the sector.
   bool compare_masks(IASMMDB_PARSE_SECTION_TYPE nspace, const ASMM_IMASK& ref_data, const ASMM_IMASK& data,
                      const std::string& name);
@@ -77,12 +83,15 @@ class ASM2_SECTOR_MASK_ANALYZER {
 
   // Hands over the messages collected so far.
   void attach_messages(MSG_POST& parent);
+  bool has_messages() const { return !m_msgs.empty(); }
 
  private:
   bool compare_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, ASM2_BYTES ref, ASM2_BYTES data, const std::string& name);
   bool compare_masked_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, ASM2_BYTES mask, ASM2_BYTES ref, ASM2_BYTES data,
                             const std::string& name);
   bool diff_bytes(IASMMDB_PARSE_SECTION_TYPE nspace, ASM2_BYTES ref, ASM2_BYTES data);
+  void refuse_bits_of_no_part(IASMMDB_PARSE_SECTION_TYPE nspace, const ASMM_IMASK& ref_data, ASM2_BYTES data,
+                              const std::string& name) const;
   void analyze_mask_compare_failure(IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t index, std::uint8_t ref_byte,
                                     std::uint8_t data_byte, const std::string& name);
   void add_bit_error(IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t offset, bool ref_bit, bool bit);
@@ -118,6 +127,10 @@ class ASM2_REGIONS_ANALYZER : public ASM2_IREGIONS_ANALYZER, public ASM2_IREGION
 
   std::ostream& get_vdebug() { return m_vdebug; }
 
+  // Whether a failing bit is to be named: always, but within one report per bit only the first time.
+  bool is_bit_to_report(const ASM2_SECTOR_MASK_ANALYZER::SECTOR_ID& sector, IASMMDB_PARSE_SECTION_TYPE nspace,
+                        std::size_t offset);
+
   // The ones of a region's masks of that kind, over all sectors.
   unsigned count_total_number_of_ones(IASMMDB_PARSE_SECTION_TYPE nspace, int region);
 
@@ -148,8 +161,29 @@ class ASM2_REGIONS_ANALYZER : public ASM2_IREGIONS_ANALYZER, public ASM2_IREGION
                                           const std::vector<const ASMM_IMASK*>& later_masks)>;
   void for_each_sector_of_regions(IASMMDB_PARSE_SECTION_TYPE nspace, const SECTOR_MASKS& visit);
 
+  // While one lives, a bit that a comparison has named is not named again by a later one: the checks of one base SOF
+  // look at the same bits in several ways, and a bit that differs is one fact.
+  class ONE_REPORT_PER_BIT {
+   public:
+    explicit ONE_REPORT_PER_BIT(ASM2_REGIONS_ANALYZER& analyzer) : m_analyzer(analyzer) {
+      m_analyzer.m_reported_bits.emplace();
+    }
+    ~ONE_REPORT_PER_BIT() { m_analyzer.m_reported_bits.reset(); }
+    ONE_REPORT_PER_BIT(const ONE_REPORT_PER_BIT&) = delete;
+    ONE_REPORT_PER_BIT& operator=(const ONE_REPORT_PER_BIT&) = delete;
+
+   private:
+    ASM2_REGIONS_ANALYZER& m_analyzer;
+  };
+
   ASM2_IREGIONS& m_asm2_regions;
   ASM2_IREGIONS_BIT_LOOKUP* m_bit_location_finder = nullptr;
   std::ostream& m_vdebug;
   std::string m_vdebug_msg;
+
+ private:
+  // The sector's kind, x0 and x1, the kind of bits and the offset of each bit named so far; none outside a
+  // ONE_REPORT_PER_BIT.
+  using BIT = std::tuple<POF_SECTOR_TYPE, int, int, IASMMDB_PARSE_SECTION_TYPE, std::size_t>;
+  std::optional<std::set<BIT>> m_reported_bits;
 };

@@ -1,6 +1,7 @@
 // The analyzer of PR regions: no bit may belong to two regions, nested regions take their children's bits, and each
 // region, the static one and the preserved logic must match what the base revision compiled.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@
 ASM2_MODULE("asm2_regions_analyzer");
 
 namespace {
+
+// A file of the base revision is missing most often because that revision has not been assembled yet.
+void post_missing_base_file(MSG_POST* message) {
+  message->add_submessage(
+      std::make_unique<MSG_REASON>(
+          "Assemble the base revision first: a new persona is verified against the files that it writes")
+          .release());
+  asm2_post(message);
+}
 
 using enum IASMMDB_PARSE_SECTION_TYPE;
 using REGION_REVISION = ASM2_IPROJECT_REVISION_INFO::REGION_REVISION;
@@ -210,7 +220,7 @@ bool ASM2_PR_MASKS_ANALYZER::ref_file_exists(FIO_PATH& path, const std::string& 
     return true;
   }
   if (is_static) {
-    asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_STATIC_MSF_FILE(path.fullpath()));
+    post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_STATIC_MSF_FILE(path.fullpath()));
     return false;
   }
   const std::string extension = path.extension();
@@ -219,7 +229,7 @@ bool ASM2_PR_MASKS_ANALYZER::ref_file_exists(FIO_PATH& path, const std::string& 
     return true;
   }
   path.extension(extension);
-  asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_REFERENCE_MSF_FILE(path.fullpath(), name));
+  post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_REFERENCE_MSF_FILE(path.fullpath(), name));
   return false;
 }
 
@@ -238,15 +248,20 @@ bool ASM2_PR_MASKS_ANALYZER::verify_region_mask(ASM2_IDEVICE& device, ASM2_IPR_R
   const std::unique_ptr<POF_ISECTORS> read = is_pmsf ? reference->read_pmsf(device.get_asm2_itype_device(), path)
                                                      : reference->read_msf(device.get_asm2_itype_device(), path);
 
-  const bool is_cram_equal = compare_region_masks(CRAM, *reference, region, name);
-  const bool is_eram_equal = compare_region_masks(ERAM, *reference, region, name);
-  bool ok = is_cram_equal && is_eram_equal;
-  // The mask of initialised RAM is not compared.
-  for (const ASM2_PRMASK_KIND kind : region.get_pr_masks()) {
-    if (kind != ASM2_PRMASK_KIND::INIT_RAM) {
-      ok = compare_region_pr_masks(kind, *reference, region, name) && ok;
-    }
-  }
+  const bool ok = msg_with_context(
+      [&] {
+        const bool is_cram_equal = compare_region_masks(CRAM, *reference, region, name);
+        const bool is_eram_equal = compare_region_masks(ERAM, *reference, region, name);
+        bool is_equal = is_cram_equal && is_eram_equal;
+        // The mask of initialised RAM is not compared.
+        for (const ASM2_PRMASK_KIND kind : region.get_pr_masks()) {
+          if (kind != ASM2_PRMASK_KIND::INIT_RAM) {
+            is_equal = compare_region_pr_masks(kind, *reference, region, name) && is_equal;
+          }
+        }
+        return is_equal;
+      },
+      "%s: damaged: ", path.fullpath());
   m_vdebug << LINE_PREFIX << name << (ok ? " mask looks good\n" : " mask verification FAILED\n");
   return ok;
 }
@@ -266,7 +281,7 @@ bool ASM2_PR_MASKS_ANALYZER::compare_region_pr_masks(ASM2_PRMASK_KIND kind, ASM2
 bool ASM2_PR_MASKS_ANALYZER::verify_preserved_settings(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions,
                                                        const FIO_PATH& base_sof) {
   if (!FIO_FILE_SYSTEM::exists(base_sof)) {
-    asm2_post(MSG_ASM2::E::ASM2_PR_MISSING_BASE_SOF_FILE(base_sof.fullpath()));
+    post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_BASE_SOF_FILE(base_sof.fullpath()));
     return false;
   }
   create_changed_regions_list(partitions, base_sof);
@@ -283,7 +298,8 @@ bool ASM2_PR_MASKS_ANALYZER::verify_preserved_settings(ASM2_IDEVICE& device, con
 
   using enum POF_SECTION_TYPE;
   const ASM2_IREGION& static_region = m_asm2_regions.get_region(ASM2_PR_STATIC_REGION);
-  // Every check runs, so that all differences are reported at once.
+  // Every check runs, so that all differences are reported at once, and each bit once.
+  const ONE_REPORT_PER_BIT once(*this);
   const bool cram_differs = diff_sectors_section(CRAM, *ref_sectors, *sectors, "preserved CRAM");
   const bool eram_differs = diff_sectors_section(ERAM, *ref_sectors, *sectors, "preserved ERAM");
   const bool hipi_differs = diff_sectors_section(HIPI, *ref_sectors, *sectors, "preserved HIPI");
@@ -376,8 +392,12 @@ bool ASM2_PR_MASKS_ANALYZER::verify_region_security(ASM2_IDEVICE& device, ASM2_I
   const std::unique_ptr<ASM2_IPR_REGION> reference =
       m_pr_regions.create_reference_region(device.get_asmm_idevice(m_instance), region.get_name(), true);
   const std::unique_ptr<POF_ISECTORS> read = reference->read_msf(device.get_asm2_itype_device(), smsf);
-  const bool is_cram_equal = compare_region_masks(CRAM, *reference, region, name);
-  const bool is_eram_equal = compare_region_masks(ERAM, *reference, region, name);
+  const auto [is_cram_equal, is_eram_equal] = msg_with_context(
+      [&] {
+        const bool cram = compare_region_masks(CRAM, *reference, region, name);
+        return std::pair(cram, compare_region_masks(ERAM, *reference, region, name));
+      },
+      "%s: damaged: ", smsf.fullpath());
   const bool are_vectors_equal = compare_region_vectors(*reference, region, name);
   const bool ok = is_cram_equal && is_eram_equal && are_vectors_equal;
   m_vdebug << LINE_PREFIX << name << " security mask " << (ok ? "looks good\n" : "verification FAILED\n");

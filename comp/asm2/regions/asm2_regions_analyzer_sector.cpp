@@ -18,6 +18,22 @@ namespace {
 using WORD = std::uint64_t;
 constexpr std::size_t WORD_BYTES = sizeof(WORD);
 
+// The bit location finder breaks its text into lines, as for a log ("bit b of \n" and then its attributes, one a line).
+// A message names a bit in one line, so each break becomes a blank, and the blanks before it go.
+std::string as_one_line(std::string_view text) {
+  std::string line;
+  for (const char character : text) {
+    if (character != '\n') {
+      line += character;
+      continue;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    line += ' ';
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
 // How many differing entries of the vectors are listed before the rest is skimmed.
 constexpr int MAX_LISTED_VECTORS = 16;
 
@@ -97,10 +113,17 @@ std::string ASM2_SECTOR_MASK_ANALYZER::locate_source_of_bit(IASMMDB_PARSE_SECTIO
   std::ostringstream out;
   if (ASM2_IREGIONS_BIT_LOOKUP* finder = m_analyzer.get_bit_location_finder(); finder != nullptr) {
     if (const std::string source = finder->get_bit_location_string(m_sector_id, position); !source.empty()) {
-      out << source << ", ";
+      out << as_one_line(source) << ", ";
     }
   }
-  out << "address: " << m_sector_id << ' ';
+  out << "address: " << address_of_bit(nspace, offset);
+  return std::move(out).str();
+}
+
+std::string ASM2_SECTOR_MASK_ANALYZER::address_of_bit(IASMMDB_PARSE_SECTION_TYPE nspace, std::uint32_t offset) const {
+  const ASMMDB_TYPE_DPOS position = get_dpos_offset(nspace, offset);
+  std::ostringstream out;
+  out << m_sector_id << ' ';
   if (ASMMDB_TYPE_NSPACE(nspace).get_size() == 1) {
     out << position;
   } else if (const auto coordinates = m_sector_type.get_coordinates(position)) {
@@ -111,8 +134,38 @@ std::string ASM2_SECTOR_MASK_ANALYZER::locate_source_of_bit(IASMMDB_PARSE_SECTIO
   return std::move(out).str();
 }
 
+// A mask of a region holds only bits that the part has, so a bit of the reference that is none, and that the
+// current mask therefore lacks, is damage and no sign of another revision. Looked at only when the masks differ.
+void ASM2_SECTOR_MASK_ANALYZER::refuse_bits_of_no_part(IASMMDB_PARSE_SECTION_TYPE nspace, const ASMM_IMASK& ref_data,
+                                                       ASM2_BYTES data, const std::string& name) const {
+  ASM2_IREGIONS_BIT_LOOKUP* finder = m_analyzer.get_bit_location_finder();
+  if (finder == nullptr) {
+    return;
+  }
+  const ASM2_BYTES ref = asm2_bytes_of(ref_data);
+  for (std::size_t index = 0; index < ref.size(); ++index) {
+    const auto only_in_ref = static_cast<unsigned>(ref[index] & ~data[index] & 0xFFU);
+    for (unsigned bit = 0; (only_in_ref >> bit) != 0; ++bit) {
+      const std::size_t offset = index * 8 + bit;
+      if (((only_in_ref >> bit) & 1U) == 0) {
+        continue;
+      }
+      msg_require(offset < ref_data.get_width(), "its %s mask sets bit %u in %s sector (%d, %d), of a mask of %u bits",
+                  name, offset, m_sector_id.get_sector_type_name(), m_sector_id.get_x0(), m_sector_id.get_x1(),
+                  ref_data.get_width());
+      const auto offset32 = static_cast<std::uint32_t>(offset);
+      msg_require(finder->has_bit(m_sector_id, get_dpos_offset(nspace, offset32)),
+                  "its %s mask sets the bit at %s, which the part does not have", name,
+                  address_of_bit(nspace, offset32));
+    }
+  }
+}
+
 void ASM2_SECTOR_MASK_ANALYZER::add_bit_error(IASMMDB_PARSE_SECTION_TYPE nspace, std::size_t offset, bool ref_bit,
                                               bool bit) {
+  if (!m_analyzer.is_bit_to_report(m_sector_id, nspace, offset)) {
+    return;
+  }
   m_msgs.emplace_back(MSG_ASM2::E::ASM2_PR_BIT_ERROR_INFO(
       locate_source_of_bit(nspace, static_cast<std::uint32_t>(offset)), ref_bit ? 1 : 0, bit ? 1 : 0));
 }
@@ -179,7 +232,11 @@ bool ASM2_SECTOR_MASK_ANALYZER::compare_masks(IASMMDB_PARSE_SECTION_TYPE nspace,
   ASM2_ASSERT(num_bytes == cvtl_bytes_for_bits(std::size_t{ref_data.get_width()}),
               "num_bytes == BITS_TO_BYTES(ref_data.get_width())");
   ASM2_ASSERT(data.get_width() == ref_data.get_width(), "data.get_width() == ref_data.get_width()");
-  return compare_bytes(nspace, asm2_bytes_of(ref_data), asm2_bytes_of(data), name);
+  if (compare_bytes(nspace, asm2_bytes_of(ref_data), asm2_bytes_of(data), name)) {
+    return true;
+  }
+  refuse_bits_of_no_part(nspace, ref_data, asm2_bytes_of(data), name);
+  return false;
 }
 
 std::size_t ASM2_SECTOR_MASK_ANALYZER::check_section(IASMMDB_PARSE_SECTION_TYPE nspace, const POF_ISECTION& ref_data,

@@ -26,6 +26,7 @@ class ASM2_REGIONS_BIT_LOOKUP final : public ASM2_IREGIONS_BIT_LOOKUP {
   std::string get_bit_location_string(const ASMMDB_ITYPE_SECTOR_ID& sector, ASMMDB_TYPE_DPOS position) override;
   std::string get_block_bit_location_string(const ASMMDB_ITYPE_SECTOR_ID& sector, int block_index,
                                             ASMMDB_TYPE_DPOS position) override;
+  bool has_bit(const ASMMDB_ITYPE_SECTOR_ID& sector, ASMMDB_TYPE_DPOS position) override;
 
  private:
   void report_bcm_bit_location(const ASMMDB_ITYPE_SECTOR_ID& sector, const ASMMDB_ITYPE_SECTOR& sector_type,
@@ -77,6 +78,18 @@ std::string ASM2_REGIONS_BIT_LOOKUP::get_bit_location_string(const ASMMDB_ITYPE_
     report_crf_bit_location(position, out);
   }
   return std::move(out).str();
+}
+
+bool ASM2_REGIONS_BIT_LOOKUP::has_bit(const ASMMDB_ITYPE_SECTOR_ID& sector, ASMMDB_TYPE_DPOS position) {
+  const ASMMDB_ITYPE_SECTOR* sector_type = m_sector_table.get_sector_type(sector);
+  if (sector_type == nullptr) {
+    return true;
+  }
+  if (const int owner = sector_type->get_pblocks().find_owner(position); owner >= 0) {
+    return sector_type->get_pblocks().get(owner).get_abit_name(position).is_not_null();
+  }
+  return m_route_info.get_cvdl_translator() == nullptr && m_is_velshar && position.get_kind() == CRAM &&
+         find_routing_node(position.get_offset()).has_value();
 }
 
 std::string ASM2_REGIONS_BIT_LOOKUP::get_block_bit_location_string(const ASMMDB_ITYPE_SECTOR_ID& sector,

@@ -17,6 +17,10 @@ class ASM2_IREGIONS_BIT_LOOKUP {
   // Empty when nothing is known of the bit.
   virtual std::string get_bit_location_string(const ASMMDB_ITYPE_SECTOR_ID& sector, ASMMDB_TYPE_DPOS position) = 0;
 
+  // Whether the part has a bit at the position: a bit of a block, or on Velshar of a routing node. A mask that sets
+  // any other is damaged. True for a sector that the device does not know, of which nothing can be said.
+  virtual bool has_bit(const ASMMDB_ITYPE_SECTOR_ID& sector, ASMMDB_TYPE_DPOS position) = 0;
+
   // For a bit of the sector's placed block of that index.
   virtual std::string get_block_bit_location_string(const ASMMDB_ITYPE_SECTOR_ID& sector, int block_index,
                                                     ASMMDB_TYPE_DPOS position) = 0;

@@ -57,9 +57,12 @@ DBCM_VALUE load_direct_value(const PB::DESIGN::ATTRIBUTE& stored, std::uint32_t 
   return value;
 }
 
-std::vector<DBCM_VALUE> load_values(const PB::DESIGN::INSTANCE& stored, const DBCM_FLAT_INTENT& intent) {
+// `attribute` follows the setting being read, so that an error can be placed at its line.
+std::vector<DBCM_VALUE> load_values(const PB::DESIGN::INSTANCE& stored, const DBCM_FLAT_INTENT& intent,
+                                    int& attribute) {
   std::vector<DBCM_VALUE> values(static_cast<std::size_t>(intent.get_nattributes()));
-  for (const PB::DESIGN::ATTRIBUTE& setting : stored.attribute()) {
+  for (attribute = 0; attribute < stored.attribute_size(); ++attribute) {
+    const PB::DESIGN::ATTRIBUTE& setting = stored.attribute(attribute);
     const int index = intent.get_attribute_index(asmmdb_get_name_convert().to_flat_name(setting.name()));
     if (index < 0) {
       const std::vector<std::string> names = dbcm_attribute_names(intent, stored.type());
@@ -123,14 +126,27 @@ class POPULATION {
     m_sectors.push_back({DBCM_SYMBOL(stored.name()), DBCM_SYMBOL(stored.second_name()), {}});
     for (int position = 0; position < stored.instance_size(); ++position) {
       const PB::DESIGN::INSTANCE& instance = stored.instance(position);
-      within(stored, {{"sector", index}, {"instance", position}}, [&] {
-        msg_require(!instance.uid().empty(), "an instance has no uid");
-        msg_with_context([&] { add_instance(instance, known); }, "instance %s: ", gen_shown_name(instance.uid()));
-      });
+      int attribute = NO_ATTRIBUTE;
+      msg_with_context_from(
+          [&] {
+            msg_require(!instance.uid().empty(), "an instance has no uid");
+            msg_with_context([&] { add_instance(instance, known, attribute); },
+                             "instance %s: ", gen_shown_name(instance.uid()));
+          },
+          [&] {
+            const std::string place =
+                attribute == NO_ATTRIBUTE
+                    ? m_places.locate(m_path, {{"sector", index}, {"instance", position}})
+                    : m_places.locate(m_path, {{"sector", index}, {"instance", position}, {"attribute", attribute}});
+            return place + ": sector " + gen_shown_name(stored.name()) + ": ";
+          });
     }
   }
 
-  void add_instance(const PB::DESIGN::INSTANCE& stored, const ASMMDB_TYPE_SECTOR_INSTANCE* sector) {
+  // An error of an instance's settings is placed at the setting, any other at the instance.
+  static constexpr int NO_ATTRIBUTE = -1;
+
+  void add_instance(const PB::DESIGN::INSTANCE& stored, const ASMMDB_TYPE_SECTOR_INSTANCE* sector, int& attribute) {
     msg_require(!stored.type().empty(), "it has no type");
     if (sector != nullptr) {
       m_names->check_instance(*sector, stored.uid(), stored.type());
@@ -142,7 +158,8 @@ class POPULATION {
 
     DBCM_SETTINGS& settings = m_settings.emplace_back();
     if (const DBCM_FLAT_INTENT* intent = m_asm_data.get_flat_intent(type)) {
-      settings.values = load_values(stored, *intent);
+      settings.values = load_values(stored, *intent, attribute);
+      attribute = NO_ATTRIBUTE;
     } else {
       // The assembly leaves such a block out, so its settings would be lost without a word.
       msg_require(stored.attribute().empty(), "its type %s has no attributes that a design can set",

@@ -98,6 +98,40 @@ std::vector<std::string_view> core_uids(const DBCM_DEVICE& design, const ASMMDB_
   return uids;
 }
 
+// Whether a block type makes HSLP bits: a setting of a value of that category, which the region of a power tile takes.
+bool makes_hslp_bits(const DBCM_INTENT& intent) {
+  const auto is_hslp = [](const DBCM_ATTRIBUTE::VALUE& value) {
+    return std::ranges::any_of(value.categories, [](CVSYM category) { return category.name() == "HSLP"; });
+  };
+  return std::ranges::any_of(intent.get_attributes(),
+                             [&](const DBCM_ATTRIBUTE& attribute) {
+                               return attribute.is_pr() && std::ranges::any_of(attribute.get_values(), is_hslp);
+                             }) ||
+         std::ranges::any_of(intent.get_children(),
+                             [](const DBCM_INTENT::CHILD& child) { return makes_hslp_bits(child.intent); });
+}
+
+bool is_power_tile(const ASMMDB_ITYPE_PBLOCK& block, const DBCM_DEVICE& design) {
+  const DBCM_INTENT* intent = design.get_intent(DBCM_SYMBOL(block.get_type().str()));
+  return intent != nullptr && makes_hslp_bits(*intent);
+}
+
+// The power tiles of the part, for the nearest names of a refusal.
+std::vector<std::string_view> power_tile_uids(const ASMMDB_ITYPE_SECTORS& sectors, const DBCM_DEVICE& design) {
+  std::vector<std::string_view> uids;
+  for (const ASMMDB_TYPE_SECTOR_INSTANCE* sector : all_sectors(sectors)) {
+    const ASMMDB_ITYPE_PBLOCKS& pblocks = sector->get_sector_type()->get_pblocks();
+    for (int index = 0; index < pblocks.size(); ++index) {
+      const ASMMDB_SYMBOL uid = sector->get_instance_uid(index);
+      if (sector->get_type() == POF_SECTOR_TYPE::CORE && uid.is_not_null() &&
+          is_power_tile(pblocks.get(index), design)) {
+        uids.emplace_back(uid.str());
+      }
+    }
+  }
+  return uids;
+}
+
 }  // namespace
 
 DBCM_DESIGN_NAMES::DBCM_DESIGN_NAMES(std::string part, const std::string& die, DEV_FAMILY_ENUM family)
@@ -160,7 +194,20 @@ void DBCM_DESIGN_NAMES::check_region_block(const std::string& uid, const DBCM_DE
   require_core(sector, "block", uid);
 }
 
-void DBCM_DESIGN_NAMES::check_power_tile(const std::string& uid) const {
+void DBCM_DESIGN_NAMES::check_initialized_ram(const std::string& uid, const DBCM_DEVICE& design) const {
+  check_region_block(uid, design);
+  const ASMMDB_SYMBOL symbol = m_factory->get_symbols().find(uid);
+  const ASMMDB_TYPE_SECTOR_INSTANCE& sector = m_device->get_sectors().get_sector_id(symbol);
+  const ASMMDB_ITYPE_PBLOCKS& pblocks = sector.get_sector_type()->get_pblocks();
+  const std::span<const int> indexes = pblocks.get_indexes(symbol);
+  // Only a block's ERAM bits go into the initialized-RAM mask.
+  const bool has_ram = std::ranges::any_of(
+      indexes, [&](int index) { return index >= 0 && pblocks.get(index).covers(IASMMDB_PARSE_SECTION_TYPE::ERAM); });
+  msg_require(has_ram, "block %s of type %s is no RAM: it has no ERAM bits to hold initial contents", uid,
+              pblocks.get(indexes.front()).get_type().str());
+}
+
+void DBCM_DESIGN_NAMES::check_power_tile(const std::string& uid, const DBCM_DEVICE& design) const {
   const ASMMDB_ITYPE_SECTORS& sectors = m_device->get_sectors();
   const ASMMDB_SYMBOL symbol = m_factory->get_symbols().find(uid);
   // The look-up also answers for the name of a sector, and knows no other name.
@@ -170,4 +217,14 @@ void DBCM_DESIGN_NAMES::check_power_tile(const std::string& uid) const {
                       m_part);
   }
   require_core(sector, "power tile", uid);
+  const ASMMDB_ITYPE_PBLOCKS& pblocks = sector.get_sector_type()->get_pblocks();
+  const ASMMDB_ITYPE_PBLOCK& block = pblocks.get(pblocks.get_indexes(symbol).front());
+  if (!is_power_tile(block, design)) {
+    const std::vector<std::string_view> tiles = power_tile_uids(sectors, design);
+    msg_require(!tiles.empty(),
+                "power tile %s is no power tile: part %s has none, as no block type of it makes HSLP bits", uid,
+                m_part);
+    dbcm_fail_unknown(uid, tiles, "power tile %s is no power tile: its type %s makes no HSLP bits", uid,
+                      block.get_type().str());
+  }
 }

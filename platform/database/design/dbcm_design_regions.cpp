@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -142,6 +143,17 @@ std::string file_name_fault(std::string_view name) {
   return "";
 }
 
+// A block lies in at most one PR region, since the region that it lies in is the one whose persona sets its bits.
+void require_one_pr_region(std::map<std::string_view, std::string_view>& partition_of_block, std::string_view uid,
+                           std::string_view partition) {
+  const auto [known, is_new] = partition_of_block.emplace(uid, partition);
+  if (!is_new) {
+    msg_require(known->second != partition, "block %s is listed twice", gen_shown_name(uid));
+    msg_fail("block %s lies in partition %s already, and a block lies in at most one PR region", gen_shown_name(uid),
+             gen_shown_name(known->second));
+  }
+}
+
 // Runs `body`. An input error that it throws gets the place that the steps lead to, and `context`, in front.
 template <class BODY>
 void within(const DBCM_REGIONS_SOURCE& source, std::initializer_list<PB_TEXT_PLACES::STEP> steps,
@@ -156,12 +168,20 @@ DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std:
   const std::filesystem::path folder = std::filesystem::path(source.path).parent_path();
   DBCM_DESIGN_REGIONS result;
   result.revision_name = stored.revision_name();
+  const bool is_pr = field == "pr";
+  // What only partial reconfiguration reads would be lost in an ASD region without a word.
+  if (!is_pr && stored.initialized_ram_size() > 0) {
+    msg_fail("%s: initialized RAM belongs to the PR regions, and an ASD region takes none",
+             source.places.locate(source.path, {{field}, {"initialized_ram", 0}}));
+  }
   for (int ram = 0; ram < stored.initialized_ram_size() && source.names != nullptr; ++ram) {
-    within(source, {{field}, {"initialized_ram", ram}},
-           "initialized RAM: ", [&] { source.names->check_region_block(stored.initialized_ram(ram), source.device); });
+    within(source, {{field}, {"initialized_ram", ram}}, "initialized RAM: ", [&] {
+      source.names->check_initialized_ram(stored.initialized_ram(ram), source.device);
+    });
   }
   result.initialized_ram = load_uids(stored.initialized_ram());
   std::set<std::string> names;
+  std::map<std::string_view, std::string_view> pr_partition_of_block;
   for (int index = 0; index < stored.partition_size(); ++index) {
     const PB::DESIGN::PARTITION& partition = stored.partition(index);
     within(source, {{field}, {"partition", index}}, "", [&] {
@@ -174,13 +194,27 @@ DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std:
                   gen_shown_name(partition.name()));
     });
     const std::string context = "partition " + gen_shown_name(partition.name()) + ": ";
-    for (int block = 0; block < partition.block_size() && source.names != nullptr; ++block) {
-      within(source, {{field}, {"partition", index}, {"block", block}}, context,
-             [&] { source.names->check_region_block(partition.block(block), source.device); });
+    if (!is_pr && partition.restricted_block_size() > 0) {
+      within(source, {{field}, {"partition", index}, {"restricted_block", 0}}, context,
+             [] { msg_fail("restricted blocks belong to PR regions, and an ASD region takes none"); });
+    }
+    if (!is_pr && partition.has_revision()) {
+      within(source, {{field}, {"partition", index}, {"revision"}}, context,
+             [] { msg_fail("a revision belongs to a PR region, and an ASD region takes none"); });
+    }
+    for (int block = 0; block < partition.block_size(); ++block) {
+      within(source, {{field}, {"partition", index}, {"block", block}}, context, [&] {
+        if (source.names != nullptr) {
+          source.names->check_region_block(partition.block(block), source.device);
+        }
+        if (is_pr) {
+          require_one_pr_region(pr_partition_of_block, partition.block(block), partition.name());
+        }
+      });
     }
     for (int tile = 0; tile < partition.power_tile_size() && source.names != nullptr; ++tile) {
       within(source, {{field}, {"partition", index}, {"power_tile", tile}}, context,
-             [&] { source.names->check_power_tile(partition.power_tile(tile)); });
+             [&] { source.names->check_power_tile(partition.power_tile(tile), source.device); });
     }
     within(source, {{field}, {"partition", index}}, context, [&] {
       result.regions.push_back({partition.name(),

@@ -28,9 +28,13 @@ class DBCM_DESIGN_NAMES {
   // lies in a core sector: the regions of partial reconfiguration and of SEU detection hold no other.
   void check_region_block(const std::string& uid, const DBCM_DEVICE& design) const;
 
-  // Throws MSG_USER_ERROR unless the uid, a power tile that a region lists, is a block of a core sector of the part.
-  // The design need not set the tile: the region holds its bits all the same.
-  void check_power_tile(const std::string& uid) const;
+  // The same for an initialized RAM, which must also hold ERAM bits: those are what its initial contents fill.
+  void check_initialized_ram(const std::string& uid, const DBCM_DEVICE& design) const;
+
+  // Throws MSG_USER_ERROR unless the uid, a power tile that a region lists, is a block of a core sector of the part
+  // whose type makes HSLP bits, the bits that a region takes from its power tiles; a tile of another type would change
+  // nothing. The design need not set the tile: the region holds its bits all the same.
+  void check_power_tile(const std::string& uid, const DBCM_DEVICE& design) const;
 
  private:
   std::string m_part;
