@@ -16,8 +16,8 @@ class FIO_OUTPUT_SET;
 // A binary output file that never destroys what was there: it is written beside its target and renamed by `finish`.
 // It writes through a symbolic link and keeps the permissions of the file that it replaces. A target that is no regular
 // file (a pipe, a device) is written directly. Dropped unfinished, it leaves everything as it was. A target that is one
-// of FIO_INPUTS is refused, at the open and again before it is replaced. While a FIO_OUTPUT_SET is open, `finish` leaves
-// the complete file waiting in the set instead of renaming it.
+// of FIO_INPUTS is refused, at the open and again before it is replaced. While a FIO_OUTPUT_SET is open, `finish`
+// leaves the complete file waiting in the set instead of renaming it.
 //
 // The file beside the target is named for it, ".NAME.corvane-PID-SERIAL.tmp". Such a file that a killed process left
 // behind is removed by the next output to the same target, once no process has that PID.
