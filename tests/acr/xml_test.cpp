@@ -49,6 +49,10 @@ TEST_F(AcrXml, ValuesBecomeLittleEndianBytesOfTheRegistersWidth) {
       // The blanks of an indented file are no digits: read in pairs, " 12 " would be 0x0102.
       {" 12 ", "32", "\x12\0\0\0"s},
       {"\n      0x123\n    ", "\n 32\t", "\x23\x01\0\0"s},
+      // Given without digits, a value is zero; left out, it is refused.
+      {"", "32", "\0\0\0\0"s},
+      {"0x", "64", "\0\0\0\0\0\0\0\0"s},
+      {"  ", "32", "\0\0\0\0"s},
   };
   for (const auto& [value, size, bytes] : cases) {
     EXPECT_THAT(read(sized(value, size)), ElementsAre(ASM2_ACR_REGISTER{0, bytes})) << value;
@@ -112,8 +116,6 @@ TEST_F(AcrXml, RefusesAConfigurableRegisterWithoutItsSettingsOrWithOtherThanNumb
       {"<absolute_address>-1</absolute_address>" + size + value,
        "3:19: absolute_address \"-1\" is no hexadecimal number of 64 bits"},
       {address + size + "<value>0xZZ</value>", "3:64: value \"0xZZ\" is no hexadecimal number"},
-      {address + size + "<value>0x</value>", "3:64: value \"0x\" is no hexadecimal number"},
-      {address + size + "<value/>", "3:65: value \"\" is no hexadecimal number"},
       {address + size + "<value>-1</value>", "3:64: value \"-1\" is no hexadecimal number"},
       {address + size + "<value>1 2</value>", "3:64: value \"1 2\" is no hexadecimal number"},
       {address + "<size>32 bits</size>" + value, "3:48: size \"32 bits\" is no decimal number of 32 bits"},

@@ -145,7 +145,8 @@ class ASM2_ACR_XML_CONTENT_HANDLER : public XML_CONTENT_HANDLER {
     const auto address = s_register_address.number<std::uint64_t>(HEXADECIMAL);
     const auto size = s_register_size.number<std::uint32_t>(DECIMAL);
     const std::string digits = stl_tolower(s_register_value.digits(true));
-    msg_require(!digits.empty() && std::ranges::all_of(digits, [](char digit) { return std::isxdigit(digit) != 0; }),
+    // An empty value, given but without digits, fills the register with zeros; only one that is left out is refused.
+    msg_require(std::ranges::all_of(digits, [](char digit) { return std::isxdigit(digit) != 0; }),
                 "%s: value \"%s\" is no hexadecimal number", s_register_value.m_place,
                 gen_shown_name(s_register_value.m_text));
     return msg_with_context(
