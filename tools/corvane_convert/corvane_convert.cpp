@@ -114,13 +114,15 @@ int main(int argc, char** argv) {
       ->transform(host_choice(FORMATS))
       ->option_text("rbf|dat");
   app.add_option("--prediction", settings.m_stream.m_prediction,
-                 "2D prediction of CRAM and ERAM rows; targeted pads the libraries. By default rows")
+                 "2D prediction of CRAM and ERAM rows; targeted pads the libraries. By default " +
+                     host_choice_name(PREDICTIONS, settings.m_stream.m_prediction))
       ->transform(host_choice(PREDICTIONS))
-      ->option_text("off|rows|targeted");
+      ->option_text(host_choice_names(PREDICTIONS));
   app.add_flag("--no-codebook", no_codebook, "Deflate the literals as they are, without the device's codebook");
-  app.add_option("--digest", settings.m_stream.m_digest, "The digest of the hash blocks; by default sha256")
+  app.add_option("--digest", settings.m_stream.m_digest,
+                 "The digest of the hash blocks; by default " + host_choice_name(DIGESTS, settings.m_stream.m_digest))
       ->transform(host_choice(DIGESTS))
-      ->option_text("sha256|sha384");
+      ->option_text(host_choice_names(DIGESTS));
   return host_main(app, argc, argv, [&] {
     settings.m_stream.m_codebook = !no_codebook;
     check_files(app, sof_path, region_path, output_path);
