@@ -13,6 +13,7 @@
 #include "fbgen_itop_bitstream.h"
 #include "msg_check.h"
 #include "sample_devices.h"
+#include "stream_memories.h"
 #include "stream_plan.h"
 #include "stream_region.h"
 #include "stream_require.h"
@@ -29,6 +30,9 @@ constexpr std::uint32_t QUARTER_SIDE = 4;
 
 // A partial bitstream's region holds the first quarter of each sector's CRAM rows.
 constexpr std::uint32_t PARTIAL_SHARE = 4;
+
+// The one memory that the benchmark sends.
+const STREAM_MEMORY& CRAM = stream_memory(NPCF_BLOCK_CRAM);
 
 // corvane_convert's road with --prediction off --no-codebook, so that deflate alone compares with it.
 const STREAM_SETTINGS SETTINGS{.m_prediction = STREAM_PREDICTION::NONE, .m_codebook = false};
@@ -73,13 +77,13 @@ std::vector<STREAM_GROUP> cram_groups(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE&
   std::vector<STREAM_SECTOR> sectors;
   for (std::uint32_t k = 0; k < device.sector_count(); ++k) {
     const auto [x, y] = device.place(k);
-    STREAM_SECTOR& sector = sectors.emplace_back(stream_sector(gen, "SECTOR_ARRAY", x, y));
+    STREAM_SECTOR& sector = sectors.emplace_back(stream_sector(gen, std::string(CRAM.m_array), x, y));
     if (region != nullptr) {
-      FBGEN_IBLOCK& cram = *sector.m_block->generator()->get_block("CRAM", false);
+      FBGEN_IBLOCK& cram = *sector.m_block->generator()->get_block(CRAM.m_block, false);
       sector.m_frames = stream_set_region_frames(cram, region->data(), region->size() * 8);
     }
   }
-  return stream_plan_groups(std::move(sectors), NPCF_BLOCK_CRAM, *gen.get_mgr_param());
+  return stream_plan_groups(std::move(sectors), CRAM.m_block_type, *gen.get_mgr_param());
 }
 
 // corvane_convert's road from images in memory to the written file, CRAM alone.
@@ -88,7 +92,7 @@ void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const BYTES* reg
   stream_require(gen.do_all_blocks(), "do_all_blocks");
   STREAM_WRITER writer(gen, SETTINGS);
   writer.add_header();
-  writer.add_memory("CRAM", NPCF_BLOCK_CRAM, groups);
+  writer.add_memory(CRAM, groups);
   writer.finish();
   FBGEN_ITOP_BITSTREAM& top = writer.top();
   stream_require(
@@ -119,7 +123,7 @@ std::vector<BYTES> raw_thread_streams(const BENCH_LARGE_DEVICE& device) {
   stream_require(gen->do_all_blocks(), "do_all_blocks");
   std::vector<BYTES> streams;
   for (const STREAM_GROUP& planned : groups) {
-    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = stream_collect_group(*gen, "CRAM", planned);
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = stream_collect_group(*gen, CRAM.m_block, planned);
     for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
       BYTES compressed(group->get_thread_size(thread));
       if (compressed.empty()) {

@@ -25,6 +25,7 @@
 #include "sample_files.h"
 #include "sample_writer.h"
 #include "stream_decoder.h"
+#include "stream_memories.h"
 #include "test_csr.h"
 #include "test_support.h"
 #include "ziz_digest.h"
@@ -478,8 +479,10 @@ TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) 
     const std::vector<NOC_SECTION>& m_top;
     const std::vector<NOC_SECTION>& m_bottom;
   };
-  for (const BUS& bus : {BUS{4, POF_SECTION_TYPE::DVMM2, "DVMM", TOP_DVMM, BOTTOM_DVMM},
-                         BUS{5, POF_SECTION_TYPE::AXI4LITE, "AXI4LITE", TOP_AXI4LITE, BOTTOM_AXI4LITE}}) {
+  for (const BUS& bus :
+       {BUS{stream_memory_position(NPCF_BLOCK_HNOC_DVMM), POF_SECTION_TYPE::DVMM2, "DVMM", TOP_DVMM, BOTTOM_DVMM},
+        BUS{stream_memory_position(NPCF_BLOCK_HNOC_AXI4LITE), POF_SECTION_TYPE::AXI4LITE, "AXI4LITE", TOP_AXI4LITE,
+            BOTTOM_AXI4LITE}}) {
     std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[bus.m_group]);
     ASSERT_EQ(frames.size(), 2U) << bus.m_name;
     // Slot 0 is the top sector, at x0 = 1; slot 1 the bottom one, at x0 = 0.
@@ -538,7 +541,7 @@ TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
     const std::vector<std::pair<int, int>>& places = threads[thread];
     std::vector<STREAM_RECORD> sent;
     std::vector<std::vector<STREAM_RECORD>> waits;
-    for (const STREAM_RECORD& record : records_of_thread(groups[2], thread)) {
+    for (const STREAM_RECORD& record : records_of_thread(groups[stream_memory_position(NPCF_BLOCK_BBUS)], thread)) {
       if (record.m_type != STREAM_WAIT) {
         sent.push_back(record);
         waits.emplace_back();
@@ -587,7 +590,8 @@ TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
 TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
   ASSERT_EQ(groups.size(), 6U);
-  std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[3]);
+  const std::pair<BYTES, BYTES>& csr_group = groups[stream_memory_position(NPCF_BLOCK_IO_CSR)];
+  std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(csr_group);
   ASSERT_EQ(frames.size(), 2U);
 
   sample_use_devices(sample_devices_directory());
@@ -615,7 +619,7 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
     EXPECT_EQ(frames[slot], expected) << pof_sector_type_name(sector.m_kind);
   }
   // Each CSR frame is followed by a wait of 200 cycles.
-  for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(groups[3])) {
+  for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(csr_group)) {
     EXPECT_TRUE(starts_with(waits, {stream_wait(0, 0, 200)})) << testing::PrintToString(waits);
   }
 }

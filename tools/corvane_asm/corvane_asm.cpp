@@ -22,17 +22,12 @@ constexpr const char* OPEN_PROJECT = "open_project_data";
 void assemble(const CLI::App& app, const std::string& design_path, const std::string& sof_path) {
   host_register_parts();
   HOST_PROJECT project(design_path, sof_path);
-  // Before any work: no output may destroy an input, and each goes into a folder that is there.
-  std::vector<std::string> inputs = host_common_inputs(app);
-  const std::vector<std::string> design_inputs = project.get_input_files();
-  inputs.insert(inputs.end(), design_inputs.begin(), design_inputs.end());
-  const std::vector<std::string> outputs = project.get_output_files();
-  host_refuse_outputs_over_inputs(outputs, inputs);
-  host_refuse_folders_as_inputs(inputs);
-  host_require_output_folders(outputs);
+  std::vector<HOST_INPUT> inputs;
+  for (const std::string& path : project.get_input_files()) {
+    inputs.push_back({path});
+  }
   // The mask files and sensitivity maps follow the SOF, which comes first.
-  host_refuse_files_beside_a_stream(sof_path, {outputs.begin() + 1, outputs.end()});
-  host_keep_standard_output_for(outputs);
+  host_check_files(app, inputs, project.get_output_files());
 
   ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
   FIO_OUTPUT_SET files;  // the SOF and its region files land together

@@ -10,6 +10,7 @@
 #include <span>
 #include <sstream>
 
+#include "convert_memories.h"
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_names.h"
@@ -118,18 +119,6 @@ const char* name_of(POF_FILE_KIND kind) {
   return index < KIND_NAMES.size() ? KIND_NAMES[index] : "a file of an unknown kind";
 }
 
-// A memory of a region: the PMSF's mask of it, and the section that holds the SOF's bits under that mask.
-struct REGION_MEMORY {
-  POF_SECTION_TYPE m_mask;
-  POF_SECTION_TYPE m_bits;
-  const char* m_name;
-};
-
-constexpr std::array REGION_MEMORIES{
-    REGION_MEMORY{POF_SECTION_TYPE::CRAM_MASK, POF_SECTION_TYPE::CRAM, "CRAM"},
-    REGION_MEMORY{POF_SECTION_TYPE::ERAM_MASK, POF_SECTION_TYPE::ERAM, "ERAM"},
-};
-
 bool has_bits(const POF_ISECTION& section) {
   return std::ranges::any_of(section.bytes(), [](std::uint8_t byte) { return byte != 0; });
 }
@@ -144,9 +133,10 @@ bool is_same_part(const std::string& one, const std::string& other) {
 // PMSF's copy of the memory holds, under the mask, the bits of the design that wrote it, and nothing outside it. Where
 // those are not the SOF's bits, the SOF was edited since (as the Tcl package does) or is another revision's: a SOF
 // carries no identity of its revision, so the two cannot be told apart, and the difference is counted for a warning.
-bool check_memory(CONVERT_REGION& region, const POF_ISECTIONS& sector, const REGION_MEMORY& memory,
+bool check_memory(CONVERT_REGION& region, const POF_ISECTIONS& sector, const STREAM_MEMORY& memory,
                   const CONVERT_SOF& sof) {
-  const POF_ISECTION* mask = sector.get_section(memory.m_mask);
+  const CONVERT_MEMORY_SECTIONS& sections = convert_sections_of(memory);
+  const POF_ISECTION* mask = sector.get_section(*sections.m_region_mask);
   if (mask == nullptr || !has_bits(*mask)) {
     return false;
   }
@@ -155,14 +145,14 @@ bool check_memory(CONVERT_REGION& region, const POF_ISECTIONS& sector, const REG
       sof.m_sectors->get_sector(POF_SECTOR_TYPE::CORE, id.get_x0(), id.get_x1(), id.get_fenra_type());
   msg_require(sof_sector != nullptr && sof_sector->is_present(),
               "The SOF %s has no CORE sector (%d, %d), where the region %s of %s has bits of %s", sof.m_path,
-              id.get_x0(), id.get_x1(), region.m_name, region.m_path, memory.m_name);
+              id.get_x0(), id.get_x1(), region.m_name, region.m_path, memory.m_block);
   const std::span<const std::uint8_t> masks = mask->bytes();
-  const POF_ISECTION* sof_section = sof_sector->get_section(memory.m_bits);
+  const POF_ISECTION* sof_section = sof_sector->get_section(sections.m_section);
   msg_require(sof_section != nullptr && sof_section->get_type().get_num_bits() == mask->get_type().get_num_bits() &&
                   sof_section->bytes().size() == masks.size(),
-              "The SOF %s has no %s in CORE sector (%d, %d) that fits the region %s of %s", sof.m_path, memory.m_name,
+              "The SOF %s has no %s in CORE sector (%d, %d) that fits the region %s of %s", sof.m_path, memory.m_block,
               id.get_x0(), id.get_x1(), region.m_name, region.m_path);
-  const POF_ISECTION* section = sector.get_section(memory.m_bits);
+  const POF_ISECTION* section = sector.get_section(sections.m_section);
   if (section == nullptr || section->bytes().size() != masks.size()) {
     return true;  // nothing ties this memory to a revision
   }
@@ -177,10 +167,10 @@ bool check_memory(CONVERT_REGION& region, const POF_ISECTIONS& sector, const REG
   }
   msg_require(outside == 0,
               "The PMSF %s is damaged: its region %s has bits of %s outside its mask in CORE sector (%d, %d)",
-              region.m_path, region.m_name, memory.m_name, id.get_x0(), id.get_x1());
+              region.m_path, region.m_name, memory.m_block, id.get_x0(), id.get_x1());
   if (differing != 0) {
     region.m_differences.push_back(
-        {.m_memory = memory.m_name, .m_x = id.get_x0(), .m_y = id.get_x1(), .m_bits = differing});
+        {.m_memory = memory.m_block, .m_x = id.get_x0(), .m_y = id.get_x1(), .m_bits = differing});
   }
   return true;
 }
@@ -191,8 +181,8 @@ bool check_masks(CONVERT_REGION& region, const CONVERT_SOF& sof) {
   for (int index = 0; index < region.m_sectors->get_n_sectors(); ++index) {
     const POF_ISECTIONS& sector = region.m_sectors->get_sector(index);
     if (sector.get_type().get_id().get_type() == POF_SECTOR_TYPE::CORE) {
-      for (const REGION_MEMORY& memory : REGION_MEMORIES) {
-        any = check_memory(region, sector, memory, sof) || any;
+      for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
+        any = (memory.m_image && check_memory(region, sector, memory, sof)) || any;
       }
     }
   }

@@ -2,12 +2,10 @@
 
 #include <array>
 #include <map>
-#include <set>
-#include <string_view>
 #include <vector>
 
+#include "convert_memories.h"
 #include "msg_check.h"
-#include "npcf_enums.h"
 #include "programming_sequence.pb.h"
 #include "stream_plan.h"
 #include "stream_region.h"
@@ -15,30 +13,6 @@
 #include "stream_writer.h"
 
 namespace {
-
-// A block of the sectors of an array, and the SOF section that it takes.
-struct MEMORY {
-  const char* m_block;
-  FBGEN_BLOCK_DATA_TYPE m_kind;
-  POF_SECTION_TYPE m_section;
-  std::uint32_t m_block_type;
-  std::string_view m_array = "SECTOR_ARRAY";
-  // The section of a region's PMSF that says which of its bits the region holds; only CRAM and ERAM have one.
-  std::optional<POF_SECTION_TYPE> m_region_mask = std::nullopt;
-};
-
-// In the order of the stream. What the SOF calls the CFF section of an IO sector is its CSR chains; the hard NoC's
-// DVMM2 and AXI4LITE sections are its two register buses.
-constexpr std::array MEMORIES{
-    MEMORY{"CRAM", FBGEN_BLOCK_DATA_CRAM, POF_SECTION_TYPE::CRAM, NPCF_BLOCK_CRAM, "SECTOR_ARRAY",
-           POF_SECTION_TYPE::CRAM_MASK},
-    MEMORY{"ERAM", FBGEN_BLOCK_DATA_ERAM, POF_SECTION_TYPE::ERAM, NPCF_BLOCK_ERAM, "SECTOR_ARRAY",
-           POF_SECTION_TYPE::ERAM_MASK},
-    MEMORY{"BBUS", FBGEN_BLOCK_DATA_BBUS, POF_SECTION_TYPE::BEADBUS, NPCF_BLOCK_BBUS},
-    MEMORY{"IO_CSR", FBGEN_BLOCK_DATA_CSR, POF_SECTION_TYPE::CFF, NPCF_BLOCK_IO_CSR, "IO_ARRAY"},
-    MEMORY{"HNOC_DVMM", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::DVMM2, NPCF_BLOCK_HNOC_DVMM, "HNOC_ARRAY"},
-    MEMORY{"HNOC_AXI4LITE", FBGEN_BLOCK_DATA_HNOC, POF_SECTION_TYPE::AXI4LITE, NPCF_BLOCK_HNOC_AXI4LITE, "HNOC_ARRAY"},
-};
 
 // An array of the parameter files, and the kinds of SOF sector that it holds: each place the first kind that the SOF
 // has there. The CORE sectors must fill the sector array; the others must lie within theirs.
@@ -53,11 +27,6 @@ const std::array<SECTOR_GRID, 3> ARRAYS{{
     {"HNOC_ARRAY", {POF_SECTOR_TYPE::HNOC}},
 }};
 
-// Those that the summary counts.
-bool is_core_memory(const MEMORY& memory) {
-  return memory.m_block_type == NPCF_BLOCK_CRAM || memory.m_block_type == NPCF_BLOCK_ERAM;
-}
-
 class CONVERTER {
  public:
   CONVERTER(FBGEN_IGEN& gen, const CONVERT_SOF& sof, const std::optional<CONVERT_REGION>& region,
@@ -71,7 +40,6 @@ class CONVERTER {
 
   CONVERT_SUMMARY run(const std::string& output_path) {
     set_images();
-    m_summary.m_sectors += static_cast<std::uint32_t>(m_sent_sectors.size());
     msg_require(!m_region || m_summary.m_sectors > 0,
                 "The region %s of %s has bits of CRAM and ERAM only in spare rows, which send no frame",
                 m_summary.m_region, m_region ? m_region->m_path : "");
@@ -79,8 +47,8 @@ class CONVERTER {
 
     STREAM_WRITER writer(m_gen, m_settings.m_stream);
     writer.add_header();
-    for (const MEMORY& memory : MEMORIES) {
-      writer.add_memory(memory.m_block, memory.m_block_type,
+    for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
+      writer.add_memory(memory,
                         stream_plan_groups(std::move(m_sectors[memory.m_block_type]), memory.m_block_type, m_params));
     }
     m_summary.m_root_digest = writer.finish();
@@ -137,9 +105,10 @@ class CONVERTER {
     }
     FBGEN_IGEN& sector_gen = *sector.m_block->generator();
     *sector_gen.get_mgr_param() = m_params;  // a sector inherits nothing
-    bool has_image = false;
-    for (const MEMORY& memory : MEMORIES) {
-      const POF_ISECTION* section = memory.m_array == array.m_name ? sections->get_section(memory.m_section) : nullptr;
+    bool sends_image = false;
+    for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
+      const POF_ISECTION* section =
+          memory.m_array == array.m_name ? sections->get_section(convert_sections_of(memory).m_section) : nullptr;
       FBGEN_IBLOCK* block = section != nullptr ? sector_gen.get_block(memory.m_block, false) : nullptr;
       const POF_ISECTION* mask = region_mask(memory, x, y);
       if (block == nullptr || (m_region && mask == nullptr)) {
@@ -149,9 +118,8 @@ class CONVERTER {
       convert_require_sof_data(block->set_data(memory.m_kind, section->get_data(), bits, nullptr) == bits, m_sof,
                                "set_data");
       block->set_programming_seq_vdata(m_sequence ? &*m_sequence : nullptr);
-      if (is_core_memory(memory)) {
+      if (memory.m_image) {
         m_summary.m_image_bytes += section->get_type().get_num_bytes();
-        has_image = true;
       }
       STREAM_SECTOR sent = sector;
       if (mask != nullptr) {
@@ -160,12 +128,12 @@ class CONVERTER {
         if (sent.m_frames.empty()) {
           continue;
         }
-        m_sent_sectors.insert(sent.m_block);
       }
+      sends_image = sends_image || memory.m_image;
       m_sectors[memory.m_block_type].push_back(std::move(sent));
     }
-    // A partial bitstream counts the sectors that send frames.
-    m_summary.m_sectors += has_image && !m_region ? 1 : 0;
+    // The summary counts the sectors whose image the bitstream sends: all of it, or the frames of a region's bits.
+    m_summary.m_sectors += sends_image ? 1 : 0;
   }
 
   // The frames of the block that hold the region's bits, which the summary counts; the block is told them before it is
@@ -180,11 +148,12 @@ class CONVERTER {
   }
 
   // Null for a full bitstream, and for a memory of which the region holds no bit.
-  const POF_ISECTION* region_mask(const MEMORY& memory, std::uint32_t x, std::uint32_t y) const {
-    if (!m_region || !memory.m_region_mask) {
+  const POF_ISECTION* region_mask(const STREAM_MEMORY& memory, std::uint32_t x, std::uint32_t y) const {
+    const std::optional<POF_SECTION_TYPE> mask = convert_sections_of(memory).m_region_mask;
+    if (!m_region || !mask) {
       return nullptr;
     }
-    return m_region->get_mask(x, y, *memory.m_region_mask);
+    return m_region->get_mask(x, y, *mask);
   }
 
   // The hard NoC's managers find their registers in the sequence that the SOF carries.
@@ -205,7 +174,6 @@ class CONVERTER {
   const std::optional<CONVERT_REGION>& m_region;  // in a partial bitstream
   const CONVERT_SETTINGS& m_settings;
   const FBGEN_MGR_PARAM m_params;
-  std::set<const FBGEN_IMBLOCK*> m_sent_sectors;
   std::optional<PB::BLOCKS_PROGRAMMING_SEQUENCE> m_sequence;      // the blocks keep a pointer to it
   std::map<std::uint32_t, std::vector<STREAM_SECTOR>> m_sectors;  // with an image, by block type
   CONVERT_SUMMARY m_summary;

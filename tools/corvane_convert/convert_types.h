@@ -23,8 +23,8 @@ struct CONVERT_REGION_DIFFERENCE {
 };
 
 struct CONVERT_SUMMARY {
-  std::uint32_t m_sectors = 0;              // that had an image
-  std::uint64_t m_image_bytes = 0;          // of those images
+  std::uint32_t m_sectors = 0;      // whose image of CRAM and ERAM the bitstream sends, or a region's frames of it
+  std::uint64_t m_image_bytes = 0;  // of those images
   std::vector<std::uint8_t> m_root_digest;  // of the first block, which no hash block covers
   // Of a partial bitstream: the region's name, the frames that hold its bits, and where its PMSF is not the SOF.
   std::string m_region;

@@ -78,17 +78,13 @@ void convert_region(const std::string& sof_path, const std::string& region_path,
   print_root_digest(summary);
 }
 
-// Before any work: the output may destroy no input, and goes into a folder that is there.
-void check_files(const CLI::App& app, const std::string& sof_path, const std::string& region_path,
-                 const std::string& output_path) {
-  std::vector<std::string> inputs = host_common_inputs(app);
-  inputs.push_back(sof_path);
+// Named as their readers name them.
+std::vector<HOST_INPUT> inputs_of(const std::string& sof_path, const std::string& region_path) {
+  std::vector<HOST_INPUT> inputs{{sof_path, "SOF"}};
   if (!region_path.empty()) {
-    inputs.push_back(region_path);
+    inputs.push_back({region_path, "PMSF"});
   }
-  host_refuse_outputs_over_inputs({output_path}, inputs);
-  host_require_output_folders({output_path});
-  host_keep_standard_output_for({output_path});
+  return inputs;
 }
 }  // namespace
 
@@ -114,16 +110,18 @@ int main(int argc, char** argv) {
       ->transform(host_choice(FORMATS))
       ->option_text("rbf|dat");
   app.add_option("--prediction", settings.m_stream.m_prediction,
-                 "2D prediction of CRAM and ERAM rows; targeted pads the libraries. By default rows")
+                 "2D prediction of CRAM and ERAM rows; targeted pads the libraries. By default " +
+                     host_choice_name(PREDICTIONS, settings.m_stream.m_prediction))
       ->transform(host_choice(PREDICTIONS))
-      ->option_text("off|rows|targeted");
+      ->option_text(host_choice_names(PREDICTIONS));
   app.add_flag("--no-codebook", no_codebook, "Deflate the literals as they are, without the device's codebook");
-  app.add_option("--digest", settings.m_stream.m_digest, "The digest of the hash blocks; by default sha256")
+  app.add_option("--digest", settings.m_stream.m_digest,
+                 "The digest of the hash blocks; by default " + host_choice_name(DIGESTS, settings.m_stream.m_digest))
       ->transform(host_choice(DIGESTS))
-      ->option_text("sha256|sha384");
+      ->option_text(host_choice_names(DIGESTS));
   return host_main(app, argc, argv, [&] {
     settings.m_stream.m_codebook = !no_codebook;
-    check_files(app, sof_path, region_path, output_path);
+    host_check_files(app, inputs_of(sof_path, region_path), {output_path});
     if (region->count() == 0) {
       convert(sof_path, output_path, settings);
     } else {

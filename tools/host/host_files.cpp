@@ -50,18 +50,18 @@ bool write_all(int descriptor, const char* bytes, std::size_t size) {
   return true;
 }
 
-}  // namespace
-
-std::vector<std::string> host_common_inputs(const CLI::App& app) {
+// The files that the common options read: the ini file, when one is given.
+std::vector<HOST_INPUT> common_inputs(const CLI::App& app) {
   // The option that host_main adds to every host.
   const CLI::Option* ini = app.get_option("--ini");
-  return ini->count() > 0 ? std::vector{ini->as<std::string>()} : std::vector<std::string>{};
+  return ini->count() > 0 ? std::vector{HOST_INPUT{ini->as<std::string>()}} : std::vector<HOST_INPUT>{};
 }
 
-void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+// Notes the inputs in FIO_INPUTS, with the files that the run has read so far.
+void refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<HOST_INPUT>& inputs) {
   FIO_INPUTS::keep();
-  for (const std::string& input : inputs) {
-    FIO_INPUTS::note(input);
+  for (const HOST_INPUT& input : inputs) {
+    FIO_INPUTS::note(input.m_path);
   }
   for (const std::string& output : outputs) {
     if (const std::string input = FIO_INPUTS::noted_as(output); !input.empty()) {
@@ -70,16 +70,16 @@ void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, co
   }
 }
 
-void host_refuse_folders_as_inputs(const std::vector<std::string>& inputs) {
-  for (const std::string& input : inputs) {
+void refuse_folders_as_inputs(const std::vector<HOST_INPUT>& inputs) {
+  for (const HOST_INPUT& input : inputs) {
     std::error_code error;
-    if (fs::is_directory(input, error)) {
-      fio_require_input(input, "file");
+    if (fs::is_directory(input.m_path, error)) {
+      fio_require_input(input.m_path, input.m_noun);
     }
   }
 }
 
-void host_require_output_folders(const std::vector<std::string>& outputs) {
+void require_output_folders(const std::vector<std::string>& outputs) {
   for (const std::string& output : outputs) {
     const fs::path parent = fs::path(output).parent_path();
     const fs::path folder = parent.empty() ? fs::path(".") : parent;
@@ -92,14 +92,14 @@ void host_require_output_folders(const std::vector<std::string>& outputs) {
   }
 }
 
-void host_refuse_files_beside_a_stream(const std::string& output, const std::vector<std::string>& beside) {
-  if (!beside.empty() && !is_regular_or_absent(output)) {
-    msg_fail("The output %s is no regular file, and %s would be written beside it; give a file in a folder", output,
-             beside.front());
+void refuse_files_beside_a_stream(const std::vector<std::string>& outputs) {
+  if (outputs.size() > 1 && !is_regular_or_absent(outputs.front())) {
+    msg_fail("The output %s is no regular file, and %s would be written beside it; give a file in a folder",
+             outputs.front(), outputs[1]);
   }
 }
 
-void host_keep_standard_output_for(const std::vector<std::string>& outputs) {
+void keep_standard_output_for(const std::vector<std::string>& outputs) {
   // A device (/dev/null, a terminal) holds no stream that the report could spoil, and a run silenced as a whole,
   // -o /dev/null >/dev/null, stays silent.
   struct stat status {};
@@ -111,6 +111,19 @@ void host_keep_standard_output_for(const std::vector<std::string>& outputs) {
     std::cout.flush();
     std::cout.rdbuf(std::cerr.rdbuf());
   }
+}
+
+}  // namespace
+
+void host_check_files(const CLI::App& app, const std::vector<HOST_INPUT>& inputs,
+                      const std::vector<std::string>& outputs) {
+  std::vector<HOST_INPUT> all = common_inputs(app);
+  all.insert(all.end(), inputs.begin(), inputs.end());
+  refuse_outputs_over_inputs(outputs, all);
+  refuse_folders_as_inputs(all);
+  require_output_folders(outputs);
+  refuse_files_beside_a_stream(outputs);
+  keep_standard_output_for(outputs);
 }
 
 HOST_OUTPUT::HOST_OUTPUT(std::string path)

@@ -11,29 +11,23 @@ namespace CLI {
 class App;
 }
 
-// The files that the common options read: the ini file, when one is given.
-std::vector<std::string> host_common_inputs(const CLI::App& app);
+// A file that a run reads, and what its reader calls it ("SOF", "file"), as a refusal of it says.
+struct HOST_INPUT {
+  std::string m_path;
+  const char* m_noun = "file";
+};
 
-// Notes the inputs in FIO_INPUTS, with the files that the run has read so far, and throws MSG_USER_ERROR, naming both
-// paths, when an output is the same file as one of them: compared as files (device and inode), so that a link or
-// another spelling of the path is caught. An input that does not exist is left to the reader. The device files that the
-// run reads later are refused by the writer of the output.
-void host_refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
-
-// Throws MSG_USER_ERROR when an input that is there is a folder, which its reader would take for a missing or damaged
-// file. An input that is not there is left to its reader.
-void host_refuse_folders_as_inputs(const std::vector<std::string>& inputs);
-
-// Throws MSG_USER_ERROR, naming the folder once, when the folder of an output does not exist or is no folder.
-void host_require_output_folders(const std::vector<std::string>& outputs);
-
-// Throws MSG_USER_ERROR when an output that is no regular file (a device such as /dev/null, a FIFO) would have other
-// files written beside it, in its folder: those files would land in /dev, or beside the pipe.
-void host_refuse_files_beside_a_stream(const std::string& output, const std::vector<std::string>& beside);
-
-// When an output is the pipe or file of standard output (-o /dev/stdout, or a path that names the same file), the
-// report goes to standard error from here on, so that the stream holds the output alone.
-void host_keep_standard_output_for(const std::vector<std::string>& outputs);
+// What a host checks of its files before any work; each refusal is a MSG_USER_ERROR that names the files. In this
+// order: no output may be the same file as one of the inputs, the files of the common options among them (compared as
+// files, device and inode, so that a link or another spelling of the path is caught; the device files that the run
+// reads later are refused by the writer of the output); no input that is there may be a folder, which its reader
+// would take for a missing or damaged file; every output needs a folder to go into; and the outputs after the first,
+// which are written beside it, need the first to be a regular file or absent, not a device or a FIFO. An input that
+// does not exist is left to its reader. Then, when an output is the pipe or file of standard output (-o /dev/stdout, or
+// a path that names the same file), the report goes to standard error from here on, so that the stream holds the
+// output alone.
+void host_check_files(const CLI::App& app, const std::vector<HOST_INPUT>& inputs,
+                      const std::vector<std::string>& outputs);
 
 // An output of a writer that takes a path. A regular file, or one not there yet, is written by the writer as it is;
 // the size is then the file's. Any other file (a FIFO, a device such as /dev/null) is written straight through a pipe

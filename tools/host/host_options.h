@@ -1,6 +1,7 @@
 // The command line of a host.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include <CLI/App.hpp>
+
+#include "msg_check.h"
+
+inline constexpr MSG_MODULE HOST_OPTIONS_MODULE{"HOST", "tools/host/host_options"};
 
 // Adds the options that all hosts have (--devices, --ini, --set, --debug, --version) to the host's own, reads the
 // command line, applies those options and runs `work`, printing its messages and any error that it throws.
@@ -36,4 +41,22 @@ CLI::Validator host_choice(const std::map<std::string, VALUE>& choices) {
             return host_refuse_choice(word, names);
           },
           ""};
+}
+
+// The names of a table, as the option's help shows what it takes: "off|rows|targeted".
+template <class VALUE>
+std::string host_choice_names(const std::map<std::string, VALUE>& choices) {
+  std::string names;
+  for (const auto& entry : choices) {
+    names += (names.empty() ? "" : "|") + entry.first;
+  }
+  return names;
+}
+
+// The name of `value` in a table that has it, as the option's help tells its default.
+template <class VALUE>
+const std::string& host_choice_name(const std::map<std::string, VALUE>& choices, VALUE value) {
+  const auto found = std::ranges::find(choices, value, &std::map<std::string, VALUE>::value_type::second);
+  MSG_ASSERT(HOST_OPTIONS_MODULE, found != choices.end(), "the default of an option is none of its choices");
+  return found->first;
 }

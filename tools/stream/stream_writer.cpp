@@ -74,11 +74,11 @@ void STREAM_WRITER::add_header() {
   }
 }
 
-void STREAM_WRITER::add_memory(const std::string& block, std::uint32_t block_type,
-                               const std::vector<STREAM_GROUP>& groups) {
+void STREAM_WRITER::add_memory(const STREAM_MEMORY& memory, const std::vector<STREAM_GROUP>& groups) {
   if (groups.empty()) {
     return;
   }
+  const std::uint32_t block_type = memory.m_block_type;
   const std::uint32_t codebook_size = m_settings.m_codebook ? m_gen.get_morvik_codebook_size(block_type) : 0;
   for (std::uint32_t thread = 0; codebook_size > 0 && thread < OV_MAX_DC_THREADS; ++thread) {
     add_setup_record(thread, nullptr, block_type);
@@ -88,7 +88,7 @@ void STREAM_WRITER::add_memory(const std::string& block, std::uint32_t block_typ
     add(std::move(codebook), FBGEN_OV_ROUTE_DATA);
   }
   for (const STREAM_GROUP& group : groups) {
-    add_group(block, group);
+    add_group(memory.m_block, group);
   }
 }
 

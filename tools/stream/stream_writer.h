@@ -10,6 +10,7 @@
 #include "fbgen_igen.h"
 #include "fbgen_imblock_group.h"
 #include "fbgen_itop_bitstream.h"
+#include "stream_memories.h"
 #include "stream_plan.h"
 #include "stream_switches.h"
 
@@ -26,7 +27,7 @@ class STREAM_WRITER {
   // Where the libraries of each IP type lie, the row-history geometry and the modes; then each thread's 2D libraries.
   void add_header();
   // The codebook of the memory's block type, for each thread, then each group as planned.
-  void add_memory(const std::string& block, std::uint32_t block_type, const std::vector<STREAM_GROUP>& groups);
+  void add_memory(const STREAM_MEMORY& memory, const std::vector<STREAM_GROUP>& groups);
   // Merges the pieces with hash blocks. Answers the digest of the first block, which no hash block covers.
   std::vector<std::uint8_t> finish();
 

@@ -1,0 +1,38 @@
+// The memories of a sectored bitstream, in the order in which the stream sends them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fbgen_iblock.h"
+#include "npcf_enums.h"
+
+// A memory that the sectors of an array of the parameter files hold: the block of each sector's generator that takes
+// it, that block's type, and the kind of data that the block takes.
+struct STREAM_MEMORY {
+  const char* m_block;
+  std::uint32_t m_block_type;
+  FBGEN_BLOCK_DATA_TYPE m_kind;
+  std::string_view m_array;
+  // CRAM and ERAM make a CORE sector's image: a region holds bits of them alone, so a partial bitstream sends no other
+  // memory.
+  bool m_image = false;
+};
+
+// In the order of the stream: each memory's codebook and groups follow those of the memory before it.
+inline constexpr std::array STREAM_MEMORIES{
+    STREAM_MEMORY{"CRAM", NPCF_BLOCK_CRAM, FBGEN_BLOCK_DATA_CRAM, "SECTOR_ARRAY", true},
+    STREAM_MEMORY{"ERAM", NPCF_BLOCK_ERAM, FBGEN_BLOCK_DATA_ERAM, "SECTOR_ARRAY", true},
+    STREAM_MEMORY{"BBUS", NPCF_BLOCK_BBUS, FBGEN_BLOCK_DATA_BBUS, "SECTOR_ARRAY"},
+    STREAM_MEMORY{"IO_CSR", NPCF_BLOCK_IO_CSR, FBGEN_BLOCK_DATA_CSR, "IO_ARRAY"},
+    STREAM_MEMORY{"HNOC_DVMM", NPCF_BLOCK_HNOC_DVMM, FBGEN_BLOCK_DATA_HNOC, "HNOC_ARRAY"},
+    STREAM_MEMORY{"HNOC_AXI4LITE", NPCF_BLOCK_HNOC_AXI4LITE, FBGEN_BLOCK_DATA_HNOC, "HNOC_ARRAY"},
+};
+
+// The memory of the block type `block_type`, which must be one of STREAM_MEMORIES (an internal error otherwise).
+const STREAM_MEMORY& stream_memory(std::uint32_t block_type);
+
+// Its position in the stream: the memories before it send their groups first.
+std::size_t stream_memory_position(std::uint32_t block_type);
