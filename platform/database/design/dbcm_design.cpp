@@ -35,8 +35,7 @@ DBCM_VALUE load_custom_value(const PB::DESIGN::ATTRIBUTE& stored, const DBCM_ATT
   }
   const DBCM_ATTRIBUTE::VALUE* known = attribute.find_value(stored.value());
   if (known == nullptr) {
-    dbcm_fail_unknown(stored.value(), dbcm_value_names(attribute), "it has no value \"%s\"",
-                      gen_shown_name(stored.value()));
+    dbcm_fail_unknown(stored.value(), dbcm_value_names(attribute), "it has no value \"%s\"", DBCM_NAME);
   }
   DBCM_VALUE value;
   value.symbol = known->name;
@@ -67,7 +66,7 @@ std::vector<DBCM_VALUE> load_values(const PB::DESIGN::INSTANCE& stored, const DB
     if (index < 0) {
       const std::vector<std::string> names = dbcm_attribute_names(intent, stored.type());
       dbcm_fail_unknown(setting.name(), {names.begin(), names.end()}, "block type %s has no attribute \"%s\"",
-                        gen_shown_name(stored.type()), gen_shown_name(setting.name()));
+                        gen_shown_name(stored.type()), DBCM_NAME);
     }
     dbcm_within("attribute " + gen_shown_name(setting.name()), [&] {
       const DBCM_ATTRIBUTE& attribute = intent.get_attribute(index);
@@ -241,7 +240,7 @@ DEV_PART_ENUM find_part(const PB::DESIGN& stored, const std::string& path) {
     for (const DEV_PART_ENUM known : DEV_PART_MANAGER().get_part_list()) {
       parts.emplace_back(dstr_get_user_string(known));
     }
-    dbcm_fail_unknown(stored.part(), parts, "%s: unknown part \"%s\"", path, gen_shown_name(stored.part()));
+    dbcm_fail_unknown(stored.part(), parts, "%s: unknown part \"%s\"", path, DBCM_NAME);
   }
   msg_require(DEV_PART_MANAGER().test_part_trait_of(part, DEV_PART_TRAIT_POF_SUPPORTED),
               "%s: part %s is not supported: the catalogue lists it, but nothing can be assembled for it", path,

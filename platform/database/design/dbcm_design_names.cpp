@@ -161,8 +161,7 @@ void DBCM_DESIGN_NAMES::check_instance(const ASMMDB_TYPE_SECTOR_INSTANCE& sector
   const ASMMDB_ISYMBOLS& symbols = m_factory->get_symbols();
   const ASMMDB_SYMBOL type_symbol = symbols.find(type);
   if (m_factory->get_blocks().find(type_symbol) == nullptr) {
-    dbcm_fail_unknown(type, block_types_of(*m_factory), "its type %s is no block type of part %s", gen_shown_name(type),
-                      m_part);
+    dbcm_fail_unknown(type, block_types_of(*m_factory), "its type %s is no block type of part %s", DBCM_NAME, m_part);
   }
 
   // A sector's own uids lead back to it; those of a sector of the same type would find a block here too.
@@ -189,7 +188,7 @@ void DBCM_DESIGN_NAMES::check_region_block(const std::string& uid, const DBCM_DE
       msg_fail("block %s of sector %s has no instance in the design", uid, sector.get_instance().str());
     }
     dbcm_fail_unknown(uid, core_uids(design, m_factory->get_symbols(), sectors),
-                      "block %s is no instance of the design", gen_shown_name(uid));
+                      "block %s is no instance of the design", DBCM_NAME);
   }
   require_core(sector, "block", uid);
 }
@@ -213,8 +212,7 @@ void DBCM_DESIGN_NAMES::check_power_tile(const std::string& uid, const DBCM_DEVI
   // The look-up also answers for the name of a sector, and knows no other name.
   const ASMMDB_TYPE_SECTOR_INSTANCE& sector = sectors.get_sector_id(symbol);
   if (symbol.is_null() || sector.get_instance() == symbol || sector.get_type() == POF_SECTOR_TYPE::MAX_TYPE) {
-    dbcm_fail_unknown(uid, core_block_uids(sectors), "power tile %s is no block of part %s", gen_shown_name(uid),
-                      m_part);
+    dbcm_fail_unknown(uid, core_block_uids(sectors), "power tile %s is no block of part %s", DBCM_NAME, m_part);
   }
   require_core(sector, "power tile", uid);
   const ASMMDB_ITYPE_PBLOCKS& pblocks = sector.get_sector_type()->get_pblocks();
@@ -224,7 +222,7 @@ void DBCM_DESIGN_NAMES::check_power_tile(const std::string& uid, const DBCM_DEVI
     msg_require(!tiles.empty(),
                 "power tile %s is no power tile: part %s has none, as no block type of it makes HSLP bits", uid,
                 m_part);
-    dbcm_fail_unknown(uid, tiles, "power tile %s is no power tile: its type %s makes no HSLP bits", uid,
+    dbcm_fail_unknown(uid, tiles, "power tile %s is no power tile: its type %s makes no HSLP bits", DBCM_NAME,
                       block.get_type().str());
   }
 }

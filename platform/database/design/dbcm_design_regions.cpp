@@ -32,7 +32,7 @@ std::vector<std::string_view> uids_of(const DBCM_DEVICE& device) {
 const DBCM_FLAT_INTENT& intent_of(const DBCM_DEVICE& device, const std::string& uid) {
   const DBCM_TREE::ID id = device.get_tree().find(DBCM_SYMBOL(uid));
   if (id == DBCM_TREE::INVALID) {
-    dbcm_fail_unknown(uid, uids_of(device), "the design has no instance %s", gen_shown_name(uid));
+    dbcm_fail_unknown(uid, uids_of(device), "the design has no instance %s", DBCM_NAME);
   }
   const DBCM_FLAT_INTENT* intent = device.get_asm_data().get_flat_intent(device.get_tree().name(id));
   msg_require(intent != nullptr, "block type %s has no intent", device.get_tree().name(id).name());
@@ -50,7 +50,7 @@ DBCM_REGIONS::ROUTING_BLOCKS load_routing_blocks(const PB::DESIGN::PARTITION& st
       const auto found = std::ranges::lower_bound(prefixes, path);
       if (found == prefixes.end() || *found != path) {
         dbcm_fail_unknown(path, {prefixes.begin(), prefixes.end()}, "routing block %s has no path \"%s\"", block.uid(),
-                          gen_shown_name(path));
+                          DBCM_NAME);
       }
       paths.push_back(static_cast<std::uint16_t>(found - prefixes.begin()));
     }
@@ -83,7 +83,7 @@ DBCM_REGIONS::RESTRICTED_BLOCKS load_restricted_blocks(const PB::DESIGN::PARTITI
         const DBCM_SYMBOL type = device.get_tree().name(device.get_tree().find(DBCM_SYMBOL(block.uid())));
         const std::vector<std::string> names = dbcm_attribute_names(intent, type.name());
         dbcm_fail_unknown(attribute.name(), {names.begin(), names.end()}, "restricted block %s has no attribute \"%s\"",
-                          block.uid(), gen_shown_name(attribute.name()));
+                          block.uid(), DBCM_NAME);
       }
       const std::set<std::string> names(attribute.value().begin(), attribute.value().end());
       std::vector<DBCM_SYMBOL> values;
@@ -91,7 +91,7 @@ DBCM_REGIONS::RESTRICTED_BLOCKS load_restricted_blocks(const PB::DESIGN::PARTITI
         if (intent.get_attribute(index).find_value(name) == nullptr) {
           dbcm_fail_unknown(name, dbcm_value_names(intent.get_attribute(index)),
                             "attribute \"%s\" of restricted block %s has no value \"%s\"", attribute.name(),
-                            block.uid(), gen_shown_name(name));
+                            block.uid(), DBCM_NAME);
         }
         values.emplace_back(name);
       }
