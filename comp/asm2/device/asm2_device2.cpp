@@ -137,7 +137,8 @@ ASM2_DEVICE2::ASM2_DEVICE2(ASM2_ITYPE_DEVICE& type_device) : ASM2_DEVICE_BASE(ty
 }
 
 std::string ASM2_DEVICE2::get_sof_format_file_path() const {
-  return asm2_get_format_file_path(m_type_device.get_device_name(), "sof", m_type_device.get_family_name());
+  return asm2_get_format_file_path(m_type_device.get_device_name(), POF_FILE_KIND::SOF,
+                                   m_type_device.get_family_name());
 }
 
 void ASM2_DEVICE2::create_sof_protobuf(const std::string& path) {
