@@ -3,18 +3,18 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 #include "asm2_iproject.h"
 #include "cfg_sys.h"
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_names.h"
-#include "pgmio_pof2.h"
 #include "pof_io.h"
 #include "support/asm2_module.h"
 #include "support/asm2_msgs.h"
@@ -62,9 +62,10 @@ std::string checked_part_name(const POF_RESULT& result, const std::string& part,
   return part;
 }
 
-// A file that cannot be opened is told in the words of the hosts.
+// A file that cannot be opened is told in the words of the hosts. It is asked without opening it, as a FIFO whose
+// reader opens and closes it would lose its writer.
 void require_readable(const std::string& path) {
-  if (!std::ifstream(path, std::ios::binary)) {
+  if (access(path.c_str(), R_OK) != 0) {
     const int reason = errno;
     throw sof_read_failure(path, gen_shown_text(path) + ": cannot open the file: " + std::strerror(reason));
   }
