@@ -113,16 +113,22 @@ POF_PROGRAMMING_OBJECT read_header(const POF_CONTAINER_INPUT& file, const std::s
   return header;
 }
 
-// A regular file is read again by its path, by the reader of the device's generation. The first generation's reader
-// takes only paths, so a pipe's bytes are taken from memory for the second generation alone.
-bool read_body(ASM2_IDEVICE& device, const POF_CONTAINER_INPUT& file, POF_FILE_KIND kind, const std::string& path) {
-  if (is_regular_file(path)) {
-    return device.read_sof(FIO_PATH(path));
-  }
-  if (kind >= POF_FILE_KIND::POF2_SOF) {
+// The first generation's reader takes only paths, and opens the file again: a pipe's bytes would be gone, and a FIFO
+// would wait for a writer that does not come.
+void require_readable_again(POF_FILE_KIND kind, const std::string& path) {
+  if (kind >= POF_FILE_KIND::POF2_SOF && !is_regular_file(path)) {
     throw sof_read_failure(path,
                            "It is a SOF of the first generation, which must be a regular file: copy what a "
                            "pipe gives to a file first.");
+  }
+}
+
+// A regular file is read again by its path, by the reader of the device's generation; a pipe's bytes are given from
+// memory.
+bool read_body(ASM2_IDEVICE& device, const POF_CONTAINER_INPUT& file, POF_FILE_KIND kind, const std::string& path) {
+  require_readable_again(kind, path);
+  if (is_regular_file(path)) {
+    return device.read_sof(FIO_PATH(path));
   }
   std::istringstream in(file.bytes());
   return device.read_sof(in);
@@ -234,7 +240,9 @@ bool ASM2_STATE::write_sof(int handle, std::ostream& out) {
 
 std::uint32_t ASM2_STATE::get_pofid(const char* path) {
   return all_or_nothing([&] {
-    create_compatible_instance_from_part(read_header(read_whole(path), path).part_name);
+    const POF_PROGRAMMING_OBJECT header = read_header(read_whole(path), path);
+    require_readable_again(header.kind, path);
+    create_compatible_instance_from_part(header.part_name);
     const std::unique_ptr<ASM2_IDEVICE> device(get_type_device()->create_idevice());
     return device->get_pofid(FIO_PATH(path));
   });
