@@ -97,7 +97,7 @@ class ASM2_DEVICE2 final : public ASM2_DEVICE_BASE {
 
   void set_project(ASM2_IPROJECT& project) override;
   bool read_sof(const FIO_PATH& path) override;
-  bool read_sof(std::istream& in) override;
+  bool read_sof(std::istream& in, const std::string& name) override;
   bool write_sof(const FIO_PATH& path) const override;
   bool write_sof(std::ostream& out) const override;
   std::uint32_t get_pofid(const FIO_PATH& /*path*/) override { return FIXED_POFID; }
@@ -286,8 +286,8 @@ bool ASM2_DEVICE2::read_sof(const FIO_PATH& path) {
   });
 }
 
-bool ASM2_DEVICE2::read_sof(std::istream& in) {
-  return msg_guard_at_any_depth([&] { read_from(in, STREAM_NAME); });
+bool ASM2_DEVICE2::read_sof(std::istream& in, const std::string& name) {
+  return msg_guard_at_any_depth([&] { read_from(in, name); });
 }
 
 void ASM2_DEVICE2::read_from(std::istream& in, const std::string& name) {

@@ -131,7 +131,7 @@ bool read_body(ASM2_IDEVICE& device, const POF_CONTAINER_INPUT& file, POF_FILE_K
     return device.read_sof(FIO_PATH(path));
   }
   std::istringstream in(file.bytes());
-  return device.read_sof(in);
+  return device.read_sof(in, path);
 }
 
 // Only the legacy reader takes streams. Without it the name is empty, which is no part's.
@@ -207,7 +207,7 @@ int ASM2_STATE::open_sof(const char* path) {
 int ASM2_STATE::open_sof(std::istream& in) {
   return all_or_nothing([&] {
     const int handle = create_device(read_part_name(in));
-    require_success(get_open_device(handle).read_sof(in));
+    require_success(get_open_device(handle).read_sof(in, STREAM_NAME));
     return handle;
   });
 }
