@@ -40,8 +40,7 @@ constexpr std::array PREDICTIONS{STREAM_PREDICTION::NONE, STREAM_PREDICTION::ROW
                                  STREAM_PREDICTION::ROWS};
 
 std::unique_ptr<POF_IPROTOBUF> read_format(const std::string& part, POF_FILE_KIND kind) {
-  const std::string path =
-      DEV_PATH::get_part_file_path(part, kind == POF_FILE_KIND::SOF ? "sof_meta.pb" : "pmsf_meta.pb");
+  const std::string path = DEV_PATH::get_part_file_path(part, pof_format_file_name(kind));
   std::ifstream file(path, std::ios::binary);
   std::ostringstream content;
   content << file.rdbuf();

@@ -6,6 +6,7 @@
 #include "gen_string.h"
 #include "pb_sys.h"
 #include "pof_format.pb.h"
+#include "pof_io.h"
 #include "pof_section_type.h"
 #include "sample_files.h"
 
@@ -125,7 +126,10 @@ void sample_write_formats(const std::string& directory, const SAMPLE_DEVICE& dev
   if (device.m_family == "velshar") {
     return;
   }
+  // A format names the kind that it lays out by the number that the files store.
+  static_assert(FORMAT::SMH == static_cast<int>(POF_FILE_KIND::SMH));
   for (const FORMAT::KIND file : {FORMAT::SOF, FORMAT::MSF, FORMAT::PMSF, FORMAT::SMH}) {
-    pb_write_file(directory + '/' + stl_tolower(FORMAT::KIND_Name(file)) + "_meta.pb", describe_format(file, device));
+    pb_write_file(directory + '/' + pof_format_file_name(static_cast<POF_FILE_KIND>(file)),
+                  describe_format(file, device));
   }
 }

@@ -6,6 +6,7 @@
 #include "cvtl_bits.h"
 #include "gen_string.h"
 #include "pb_sys.h"
+#include "pof_module.h"
 
 namespace {
 
@@ -20,17 +21,30 @@ constexpr std::size_t MAX_ATTACHMENT_BYTES = std::size_t{1} << 30;
 
 constexpr std::size_t GROWTH_BYTES = 64 * 1024;
 
-// In the order of POF_FILE_KIND, which starts at 1.
-constexpr std::array KIND_NAMES{
-    "SOF",
-    "MSF",
-    "PMSF",
-    "SMH",
-    "first-generation SOF",
-    "first-generation MSF",
-    "first-generation PMSF",
-    "first-generation SMH",
+// How texts name each kind of container, in the order of POF_FILE_KIND, which starts at 1: alone, as a reader tells
+// what it expected and found, and with its article, as a host tells a user what a file is instead of what it needs.
+// The generation is the reader's concern, not the user's, so the article's form leaves it out.
+struct KIND_NAME {
+  const char* m_noun;
+  const char* m_with_article;
+  const char* m_format_file;
 };
+
+constexpr std::array KIND_NAMES{
+    KIND_NAME{"SOF", "a SOF", "sof_meta.pb"},
+    KIND_NAME{"MSF", "an MSF", "msf_meta.pb"},
+    KIND_NAME{"PMSF", "a PMSF", "pmsf_meta.pb"},
+    KIND_NAME{"SMH", "an SMH", "smh_meta.pb"},
+    KIND_NAME{"first-generation SOF", "a SOF", nullptr},
+    KIND_NAME{"first-generation MSF", "an MSF", nullptr},
+    KIND_NAME{"first-generation PMSF", "a PMSF", nullptr},
+    KIND_NAME{"first-generation SMH", "an SMH", nullptr},
+};
+
+const KIND_NAME* find_kind(POF_FILE_KIND kind) {
+  const std::size_t index = static_cast<std::size_t>(kind) - 1;
+  return index < KIND_NAMES.size() ? &KIND_NAMES[index] : nullptr;
+}
 
 template <class NUMBER>
 void write_number(POF_IOUTPUT_TRANSPORT& transport, NUMBER number) {
@@ -143,7 +157,17 @@ void pof_apply_legacy(const PB::POF::LEGACY& record, POF_ILEGACY& legacy) {
   legacy.set_use_checksum_for_jtag_usercode(record.use_checksum_for_jtag_usercode());
 }
 
-const char* pof_file_kind_name(POF_FILE_KIND kind) {
-  const std::size_t index = static_cast<std::size_t>(kind) - 1;
-  return index < KIND_NAMES.size() ? KIND_NAMES[index] : "an unknown kind";
+const char* pof_file_kind_name(POF_FILE_KIND kind, POF_KIND_WORDING wording) {
+  const KIND_NAME* name = find_kind(kind);
+  if (wording == POF_KIND_WORDING::WITH_ARTICLE) {
+    return name != nullptr ? name->m_with_article : "a file of an unknown kind";
+  }
+  return name != nullptr ? name->m_noun : "an unknown kind";
+}
+
+std::string pof_format_file_name(POF_FILE_KIND kind) {
+  const KIND_NAME* name = find_kind(kind);
+  POF_ASSERT(name != nullptr && name->m_format_file != nullptr, "No format file lays out files of the kind %d",
+             static_cast<int>(kind));
+  return name->m_format_file;
 }

@@ -31,9 +31,6 @@ void pof_read_end(POF_IINPUT_TRANSPORT& transport);
 PB::POF::LEGACY pof_describe_legacy(const POF_ILEGACY& legacy);
 void pof_apply_legacy(const PB::POF::LEGACY& record, POF_ILEGACY& legacy);
 
-// Such as "SOF" or "first-generation MSF".
-const char* pof_file_kind_name(POF_FILE_KIND kind);
-
 template <class BODY>
 POF_RESULT pof_result_of(const BODY& body) {
   try {

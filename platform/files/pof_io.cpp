@@ -1,11 +1,35 @@
 #include "pof_io.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <streambuf>
+
+#include "fio_sys.h"
 #include "pof_container.h"
 #include "pof_module.h"
 #include "pof_sectors.h"
 #include "pof_smh_sectors.h"
+#include "pof_transport.h"
 
 namespace {
+
+// Reads bytes in memory in place, where a string stream would copy a file that may be large.
+class MEMORY_BUFFER final : public std::streambuf {
+ public:
+  explicit MEMORY_BUFFER(const std::string& bytes) {
+    char* begin = const_cast<char*>(bytes.data());  // the get area is only read
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+
+// One pass over the container: a transport of its own over the bytes from their start.
+POF_RESULT read_pass(const std::string& bytes, const auto& read) {
+  MEMORY_BUFFER buffer(bytes);
+  std::istream in(&buffer);
+  POF_INPUT_TRANSPORT transport(in);
+  return read(transport);
+}
 
 class POF_IO_FACTORY final : public POF_IIO_FACTORY {
  public:
@@ -37,6 +61,24 @@ class POF_IO_FACTORY final : public POF_IIO_FACTORY {
 };
 
 }  // namespace
+
+POF_CONTAINER_INPUT::POF_CONTAINER_INPUT(const std::string& path, std::string_view noun) {
+  fio_require_input(path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES);
+  std::ifstream file(path, std::ios::binary);
+  msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
+  m_bytes = fio_read_input(file, path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES);
+  FIO_INPUTS::note(path);
+}
+
+POF_RESULT POF_CONTAINER_INPUT::read_header(POF_PROGRAMMING_OBJECT& header) const {
+  return read_pass(m_bytes,
+                   [&](POF_IINPUT_TRANSPORT& transport) { return pof_get_io_factory()->read(transport, header); });
+}
+
+POF_RESULT POF_CONTAINER_INPUT::read(POF_ISECTORS& sectors, POF_ILEGACY* legacy) const {
+  return read_pass(
+      m_bytes, [&](POF_IINPUT_TRANSPORT& transport) { return pof_get_io_factory()->read(transport, sectors, legacy); });
+}
 
 const POF_IIO_FACTORY* pof_get_io_factory() {
   static const POF_IO_FACTORY s_factory;

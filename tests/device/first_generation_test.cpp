@@ -93,7 +93,7 @@ TEST_F(FirstGeneration, KnowsNoStreams) {
   const IMAGE image("tiny_part");
   std::stringstream stream;
   EXPECT_FALSE(image->write_sof(stream));
-  EXPECT_FALSE(image->read_sof(stream));
+  EXPECT_FALSE(image->read_sof(stream, "<stream>"));
   EXPECT_EQ(msg_last_error(), "Not Yet Implemented");
 }
 

@@ -67,7 +67,7 @@ TEST_F(SecondGeneration, TheProjectReachesTheSofWithoutAnAssembly) {
   ASSERT_TRUE(written->write_sof(file));
 
   const IMAGE read("tiny_part");
-  ASSERT_TRUE(read->read_sof(file));
+  ASSERT_TRUE(read->read_sof(file, "<stream>"));
   const POF_ISECTORS& sectors = *read->get_sectors();
   EXPECT_THAT(describe_vsections(sectors),
               ElementsAre("TRACELET_DEBUG_FILES 2 20 24 debug files", "ENCRYPTED_IP_CORE_STRINGS 3 30 ffff a,b,"));
@@ -136,8 +136,9 @@ TEST_F(SecondGeneration, OnlyAFailedWriteOfAFileIsPosted) {
   broken.setstate(std::ios::badbit);
   EXPECT_FALSE(image->write_sof(broken));
   EXPECT_EQ(msg_last_error(), write_text("<stream>"));
-  EXPECT_FALSE(image->read_sof(broken));
-  EXPECT_THAT(msg_last_error(), StartsWith(read_text("<stream>")));
+  // A stream's failure names it as its reader does: the path that a pipe was read from.
+  EXPECT_FALSE(image->read_sof(broken, "/dev/fd/63"));
+  EXPECT_THAT(msg_last_error(), StartsWith(read_text("/dev/fd/63")));
   EXPECT_THAT(messages.texts(), IsEmpty());
 
   const std::string nowhere = m_folder.path("missing/out.sof");

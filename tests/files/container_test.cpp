@@ -1,3 +1,7 @@
+#include <fstream>
+#include <thread>
+
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "cvtl_zstream.h"
@@ -261,6 +265,43 @@ TEST(SensitivityMap, NeedsNoImage) {
   const std::unique_ptr<POF_ISMH> smh(sectors->create_smh("part"));
   EXPECT_EQ(smh->get_num_sensitive_bits(), 0U);
   EXPECT_EQ(smh->get_num_cram_bits(), 83U);
+}
+
+// A FIFO gives its bytes once: the reader takes them whole, and then reads the header and the body from memory.
+TEST(ContainerInput, ReadsAFifoOnceForItsHeaderAndItsBody) {
+  const TEMP_FOLDER folder;
+  const std::string fifo = folder.path("top.sof");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string written = gzip(to_file(*make_full_sectors()));
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << written; });
+  const POF_CONTAINER_INPUT file(fifo, "SOF");
+  writer.join();
+
+  POF_PROGRAMMING_OBJECT header;
+  ASSERT_TRUE(file.read_header(header));
+  EXPECT_EQ(header.kind, POF_FILE_KIND::SOF);
+  EXPECT_EQ(header.part_name, "part");
+  const auto sectors = make_sectors();
+  ASSERT_TRUE(file.read(*sectors, nullptr)) << file.read(*sectors, nullptr).reason();
+  EXPECT_EQ(fields_of(*sectors), fields_of(*make_full_sectors()));
+}
+
+// What the reader cannot take is an input error before any pass; a damaged file fails its pass, with the reason.
+TEST(ContainerInput, RefusesWhatItCannotTake) {
+  const TEMP_FOLDER folder;
+  EXPECT_INPUT_ERROR(POF_CONTAINER_INPUT(folder.path("none.sof"), "SOF"),
+                     folder.path("none.sof") + ": cannot open the file: No such file or directory");
+  EXPECT_INPUT_ERROR(POF_CONTAINER_INPUT(folder.path(), "PMSF"), folder.path() + " is a folder, not a PMSF");
+
+  std::string damaged = to_file(*make_full_sectors());
+  damaged.resize(damaged.size() - 1);
+  const POF_CONTAINER_INPUT file(folder.write("damaged.sof", damaged), "SOF");
+  POF_PROGRAMMING_OBJECT header;
+  EXPECT_TRUE(file.read_header(header));
+  EXPECT_EQ(file.read(*make_sectors(), nullptr).reason(), "The file is cut short.");
+
+  const POF_CONTAINER_INPUT text(folder.write("text.sof", "not a SOF"), "SOF");
+  EXPECT_EQ(text.read_header(header).reason(), "It is not a programming file.");
 }
 
 }  // namespace

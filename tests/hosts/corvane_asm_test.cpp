@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -594,6 +595,32 @@ TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
   reader.join();
   EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
   EXPECT_TRUE(received == expected);
+}
+
+// A script's SOF is read once, so a FIFO serves as well as a file; but the first generation's reader opens the file
+// again by its path, and a FIFO would have nothing more to give.
+TEST_F(CorvaneAsm, AScriptOpensASecondGenerationSofFromAFifoOnly) {
+  const std::string fifo = m_folder.path("top.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = m_folder.write("read.tcl", "puts [get_part_name [open_sof " + fifo + "]]\n");
+  const std::pair<const char*, const char*> cases[]{
+      {"examples/orvik.design", nullptr},
+      {"examples/velshar.design", "It is a SOF of the first generation, which must be a regular file"},
+  };
+  for (const auto& [example, refusal] : cases) {
+    const std::string design = m_folder.write("top.design", read_file(source_path(example)));
+    ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_sof}).status, 0);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << read_file(m_sof); });
+    const PROGRAM_RESULT result = run_host("corvane_asm", {"--script", script});
+    writer.join();
+    if (refusal == nullptr) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.out, "OV7A1\n");
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_THAT(result.err, HasSubstr(refusal));
+    }
+  }
 }
 
 TEST_F(CorvaneAsm, AStandardOutputHoldsTheSofAlone) {

@@ -21,14 +21,6 @@
 
 namespace {
 
-// The whole file, read once, so that a FIFO or a pipe (as `<(zcat top.sof.gz)` gives) reads as well as a file.
-std::istringstream read_input(const std::string& path, const char* noun) {
-  fio_require_input(path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES);
-  std::ifstream file(path, std::ios::binary);
-  msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
-  return std::istringstream(fio_read_input(file, path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES));
-}
-
 bool is_regular_file(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
@@ -43,17 +35,13 @@ std::string read_text(const std::string& path) {
   return std::move(content).str();
 }
 
-// The format file of each kind of container that the converter reads, in the device's directory.
-std::string format_file_of(POF_FILE_KIND kind) { return kind == POF_FILE_KIND::SOF ? "sof_meta.pb" : "pmsf_meta.pb"; }
-
 // A container of the second generation, taken whole into memory once and then read in two passes: its header alone,
 // which says what the file is and of which part, and then the whole file, laid out by that part's format file of its
 // kind. Every failure is an input error that names the file as `noun` (such as "SOF") and its path.
 class CONTAINER_READER {
  public:
-  CONTAINER_READER(const std::string& path, const char* noun)
-      : m_path(path), m_noun(noun), m_file(read_input(path, noun)) {
-    read([&](POF_IINPUT_TRANSPORT& transport) { return m_io.read(transport, m_header); });
+  CONTAINER_READER(const std::string& path, const char* noun) : m_path(path), m_noun(noun), m_file(path, noun) {
+    require(m_file.read_header(m_header));
   }
 
   const POF_PROGRAMMING_OBJECT& header() const { return m_header; }
@@ -61,28 +49,23 @@ class CONTAINER_READER {
   // The sectors of a file of `kind`, as the device files of `sof` lay it out; the format must outlive them.
   std::unique_ptr<POF_ISECTORS> read_sectors(const CONVERT_SOF& sof, POF_FILE_KIND kind,
                                              std::unique_ptr<POF_IPROTOBUF>& format) {
-    const std::string format_path = sof.get_device_file(format_file_of(kind));
-    format.reset(m_io.create_protobuf(read_text(format_path), format_path, kind));
-    std::unique_ptr<POF_ISECTORS> sectors(m_io.create_sectors(*format));
-    // The header's transport read ahead.
-    m_file.clear();
-    m_file.seekg(0);
-    read([&](POF_IINPUT_TRANSPORT& transport) { return m_io.read(transport, *sectors, nullptr); });
+    const std::string format_path = sof.get_device_file(pof_format_file_name(kind));
+    format.reset(pof_get_io_factory()->create_protobuf(read_text(format_path), format_path, kind));
+    std::unique_ptr<POF_ISECTORS> sectors(pof_get_io_factory()->create_sectors(*format));
+    require(m_file.read(*sectors, nullptr));
     return sectors;
   }
 
  private:
-  void read(const auto& what) {
-    const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(m_file));
-    if (const POF_RESULT result = what(*transport); !result) {
+  void require(const POF_RESULT& result) const {
+    if (!result) {
       msg_fail("Cannot read the %s %s: %s", m_noun, m_path, result.reason());
     }
   }
 
-  const POF_IIO_FACTORY& m_io = *pof_get_io_factory();
   std::string m_path;
   const char* m_noun;
-  std::istringstream m_file;
+  POF_CONTAINER_INPUT m_file;
   POF_PROGRAMMING_OBJECT m_header;
 };
 
@@ -110,14 +93,7 @@ std::unique_ptr<PGMIO_IPOF2_DATA> read_first_generation(const std::string& path,
   return data;
 }
 
-// What a container may hold, by the number that its header stores.
-constexpr std::array<const char*, 8> KIND_NAMES{"a SOF", "an MSF", "a PMSF", "an SMH",
-                                                "a SOF", "an MSF", "a PMSF", "an SMH"};
-
-const char* name_of(POF_FILE_KIND kind) {
-  const auto index = static_cast<std::size_t>(kind) - static_cast<std::size_t>(POF_FILE_KIND::SOF);
-  return index < KIND_NAMES.size() ? KIND_NAMES[index] : "a file of an unknown kind";
-}
+const char* name_of(POF_FILE_KIND kind) { return pof_file_kind_name(kind, POF_KIND_WORDING::WITH_ARTICLE); }
 
 bool has_bits(const POF_ISECTION& section) {
   return std::ranges::any_of(section.bytes(), [](std::uint8_t byte) { return byte != 0; });

@@ -98,4 +98,33 @@ class POF_IIO_FACTORY {
 const POF_IIO_FACTORY* pof_get_io_factory();
 const POF_ITRANSPORT_FACTORY* pof_get_transport_factory();
 
+// How a text names a kind of file: alone ("SOF", "first-generation MSF"), or with its article and without the
+// generation, as a host tells a user what a file is ("a SOF", "an MSF").
+enum class POF_KIND_WORDING { NOUN, WITH_ARTICLE };
+const char* pof_file_kind_name(POF_FILE_KIND kind, POF_KIND_WORDING wording = POF_KIND_WORDING::NOUN);
+
+// The name of the format file that lays out files of `kind` in a device's folder, such as "pmsf_meta.pb". Only the
+// second generation has them.
+std::string pof_format_file_name(POF_FILE_KIND kind);
+
+// A container taken whole into memory once, so that a pipe or a FIFO (as `<(zcat top.sof.gz)` gives) reads as well as
+// a regular file, and then read in as many passes as its reader needs: its header alone, which says what the file is
+// and of which part, and then the whole, laid out by that part's format file of its kind. The passes give their
+// failure as a result, for the reader to word; the bytes live as long as the object.
+class POF_CONTAINER_INPUT {
+ public:
+  // Throws MSG_USER_ERROR in the words of fio_require_input and fio_read_input, bounded as a programming file is;
+  // `noun` names the file's kind ("SOF").
+  POF_CONTAINER_INPUT(const std::string& path, std::string_view noun);
+
+  POF_RESULT read_header(POF_PROGRAMMING_OBJECT& header) const;
+  // As POF_IIO_FACTORY::read.
+  POF_RESULT read(POF_ISECTORS& sectors, POF_ILEGACY* legacy) const;
+
+  const std::string& bytes() const { return m_bytes; }
+
+ private:
+  std::string m_bytes;
+};
+
 CORVANE_PLATFORM_END

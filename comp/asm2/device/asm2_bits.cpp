@@ -64,7 +64,7 @@ class ASM2_DEVICE final : public ASM2_DEVICE_BASE {
 
   void set_project(ASM2_IPROJECT& project) override;
   bool read_sof(const FIO_PATH& path) override;
-  bool read_sof(std::istream& /*in*/) override { return refuse_stream(); }
+  bool read_sof(std::istream& /*in*/, const std::string& /*name*/) override { return refuse_stream(); }
   bool write_sof(const FIO_PATH& path) const override;
   bool write_sof(std::ostream& /*out*/) const override { return refuse_stream(); }
   std::uint32_t get_pofid(const FIO_PATH& path) override;

@@ -97,7 +97,7 @@ class ASM2_DEVICE2 final : public ASM2_DEVICE_BASE {
 
   void set_project(ASM2_IPROJECT& project) override;
   bool read_sof(const FIO_PATH& path) override;
-  bool read_sof(std::istream& in) override;
+  bool read_sof(std::istream& in, const std::string& name) override;
   bool write_sof(const FIO_PATH& path) const override;
   bool write_sof(std::ostream& out) const override;
   std::uint32_t get_pofid(const FIO_PATH& /*path*/) override { return FIXED_POFID; }
@@ -137,7 +137,8 @@ ASM2_DEVICE2::ASM2_DEVICE2(ASM2_ITYPE_DEVICE& type_device) : ASM2_DEVICE_BASE(ty
 }
 
 std::string ASM2_DEVICE2::get_sof_format_file_path() const {
-  return asm2_get_format_file_path(m_type_device.get_device_name(), "sof", m_type_device.get_family_name());
+  return asm2_get_format_file_path(m_type_device.get_device_name(), POF_FILE_KIND::SOF,
+                                   m_type_device.get_family_name());
 }
 
 void ASM2_DEVICE2::create_sof_protobuf(const std::string& path) {
@@ -285,8 +286,8 @@ bool ASM2_DEVICE2::read_sof(const FIO_PATH& path) {
   });
 }
 
-bool ASM2_DEVICE2::read_sof(std::istream& in) {
-  return msg_guard_at_any_depth([&] { read_from(in, STREAM_NAME); });
+bool ASM2_DEVICE2::read_sof(std::istream& in, const std::string& name) {
+  return msg_guard_at_any_depth([&] { read_from(in, name); });
 }
 
 void ASM2_DEVICE2::read_from(std::istream& in, const std::string& name) {

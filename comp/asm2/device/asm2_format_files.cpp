@@ -23,8 +23,9 @@ constexpr std::array PROCESS_DIRECTORIES{
 
 }  // namespace
 
-std::string asm2_get_format_file_path(std::string_view device_name, std::string_view kind, std::string_view family) {
+std::string asm2_get_format_file_path(std::string_view device_name, POF_FILE_KIND kind, std::string_view family) {
   const auto process = std::ranges::find(PROCESS_DIRECTORIES, family, &FAMILY_DIRECTORY::family);
   msg_require(process != PROCESS_DIRECTORIES.end(), "Invalid family %s", family);
-  return MORVIK::fmt_sprintf("%s%s%s/%s_meta.pb", gen_get_device_db_fullpath(), process->directory, device_name, kind);
+  return MORVIK::fmt_sprintf("%s%s%s/%s", gen_get_device_db_fullpath(), process->directory, device_name,
+                             pof_format_file_name(kind));
 }

@@ -42,9 +42,10 @@ class CORVANE_EXPORT ASM2_IDEVICE {
 
   // The four answer a failure with false and its text in msg_last_error(), however deep the call. A failed read leaves
   // the image as it was, and a failed write the file. The first generation knows no streams. In the second, a
-  // successful read ends the life of what `get_asmm_idevice` and `get_sectors` gave before.
+  // successful read ends the life of what `get_asmm_idevice` and `get_sectors` gave before. A stream's failures name
+  // it as `name`: the path that it was read from, or "<stream>".
   [[nodiscard]] virtual bool read_sof(const FIO_PATH& path) = 0;
-  [[nodiscard]] virtual bool read_sof(std::istream& in) = 0;
+  [[nodiscard]] virtual bool read_sof(std::istream& in, const std::string& name) = 0;
   [[nodiscard]] virtual bool write_sof(const FIO_PATH& path) const = 0;
   [[nodiscard]] virtual bool write_sof(std::ostream& out) const = 0;
 

@@ -36,7 +36,7 @@ constexpr char COMMENT[] = "Untitled";
 std::string smh_format_file_path(const ASM2_ITYPE_DEVICE& type_device) {
   const std::string& family = type_device.get_family_name();
   msg_require(family == "orvik" || family == "brismark", "Invalid family %s", family);
-  return asm2_get_format_file_path(type_device.get_device_name(), "smh", family);
+  return asm2_get_format_file_path(type_device.get_device_name(), POF_FILE_KIND::SMH, family);
 }
 
 // The format file is device data beside the others, but an older device may lack it.

@@ -131,9 +131,8 @@ void set_header(POF_ISECTORS& sectors, const ASM2_ITYPE_DEVICE& type_device, con
 const POF_IPROTOBUF& ASM2_MASK_FORMATS::get(const ASM2_ITYPE_DEVICE& type_device, POF_FILE_KIND kind) {
   std::unique_ptr<POF_IPROTOBUF>& format = m_formats[kind];
   if (!format) {
-    const char* name = kind == POF_FILE_KIND::MSF ? "msf" : kind == POF_FILE_KIND::PMSF ? "pmsf" : "sof";
     const std::string path =
-        asm2_get_format_file_path(type_device.get_device_name(), name, type_device.get_family_name());
+        asm2_get_format_file_path(type_device.get_device_name(), kind, type_device.get_family_name());
     std::ifstream file(path, std::ios::binary);
     msg_require(file.is_open(), "Failed to open file: %s", path);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

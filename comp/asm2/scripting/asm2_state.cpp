@@ -3,17 +3,18 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 #include "asm2_iproject.h"
 #include "cfg_sys.h"
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_names.h"
-#include "pgmio_pof2.h"
 #include "pof_io.h"
 #include "support/asm2_module.h"
 #include "support/asm2_msgs.h"
@@ -61,21 +62,27 @@ std::string checked_part_name(const POF_RESULT& result, const std::string& part,
   return part;
 }
 
-// A file that cannot be opened is told in the words of the hosts.
+// A file that cannot be opened is told in the words of the hosts. It is asked without opening it, as a FIFO whose
+// reader opens and closes it would lose its writer.
 void require_readable(const std::string& path) {
-  if (!std::ifstream(path, std::ios::binary)) {
+  if (access(path.c_str(), R_OK) != 0) {
     const int reason = errno;
     throw sof_read_failure(path, gen_shown_text(path) + ": cannot open the file: " + std::strerror(reason));
   }
 }
 
-// A SOF is read twice, for its part and then whole; a pipe or a device gives its bytes once.
-void require_regular_file(const std::string& path) {
+bool is_regular_file(const std::string& path) {
   std::error_code ignored;
-  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    throw sof_read_failure(
-        path, "It must be a regular file, as a SOF is read twice: copy what a pipe gives to a file first.");
+  return std::filesystem::is_regular_file(path, ignored);
+}
+
+// The whole SOF, read once, so that a pipe (as `<(zcat top.sof.gz)` gives) reads as well as a file.
+POF_CONTAINER_INPUT read_whole(const std::string& path) {
+  require_readable(path);
+  try {
+    return POF_CONTAINER_INPUT(path, "SOF");
+  } catch (const MSG_USER_ERROR& error) {
+    throw sof_read_failure(path, error.what());
   }
 }
 
@@ -98,21 +105,33 @@ std::string read_legacy_part_name(std::istream& in, const std::string& file) {
   return checked_part_name(result, object.part_name, file);
 }
 
-std::string read_part_name(const std::string& path) {
-  require_readable(path);
-  if (!uses_legacy_reader()) {
-    const std::unique_ptr<PGMIO_IPOF2_IO> reader(pgmio_pof2_get_factory()->create_io());
-    const std::unique_ptr<PGMIO_IPOF2_METADATA> metadata(reader->create_metadata());
-    const POF_RESULT result = reader->read_metadata(FIO_PATH(path), *metadata);
-    return checked_part_name(result, metadata->get_device(), path);
+// Either generation's header, which names the part.
+POF_PROGRAMMING_OBJECT read_header(const POF_CONTAINER_INPUT& file, const std::string& path) {
+  POF_PROGRAMMING_OBJECT header;
+  const POF_RESULT result = file.read_header(header);
+  checked_part_name(result, header.part_name, path);
+  return header;
+}
+
+// The first generation's reader takes only paths, and opens the file again: a pipe's bytes would be gone, and a FIFO
+// would wait for a writer that does not come.
+void require_readable_again(POF_FILE_KIND kind, const std::string& path) {
+  if (kind >= POF_FILE_KIND::POF2_SOF && !is_regular_file(path)) {
+    throw sof_read_failure(path,
+                           "It is a SOF of the first generation, which must be a regular file: copy what a "
+                           "pipe gives to a file first.");
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const std::string reason = FIO_FILE_SYSTEM::open_failure();
-    asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(path));
-    throw sof_read_failure(path, reason);
+}
+
+// A regular file is read again by its path, by the reader of the device's generation; a pipe's bytes are given from
+// memory.
+bool read_body(ASM2_IDEVICE& device, const POF_CONTAINER_INPUT& file, POF_FILE_KIND kind, const std::string& path) {
+  require_readable_again(kind, path);
+  if (is_regular_file(path)) {
+    return device.read_sof(FIO_PATH(path));
   }
-  return read_legacy_part_name(in, path);
+  std::istringstream in(file.bytes());
+  return device.read_sof(in, path);
 }
 
 // Only the legacy reader takes streams. Without it the name is empty, which is no part's.
@@ -177,9 +196,10 @@ int ASM2_STATE::open_part(const char* part) {
 
 int ASM2_STATE::open_sof(const char* path) {
   return all_or_nothing([&] {
-    require_regular_file(path);
-    const int handle = create_device(read_part_name(path));
-    require_success(get_open_device(handle).read_sof(FIO_PATH(path)));
+    const POF_CONTAINER_INPUT file = read_whole(path);
+    const POF_PROGRAMMING_OBJECT header = read_header(file, path);
+    const int handle = create_device(header.part_name);
+    require_success(read_body(get_open_device(handle), file, header.kind, path));
     return handle;
   });
 }
@@ -187,7 +207,7 @@ int ASM2_STATE::open_sof(const char* path) {
 int ASM2_STATE::open_sof(std::istream& in) {
   return all_or_nothing([&] {
     const int handle = create_device(read_part_name(in));
-    require_success(get_open_device(handle).read_sof(in));
+    require_success(get_open_device(handle).read_sof(in, STREAM_NAME));
     return handle;
   });
 }
@@ -220,7 +240,9 @@ bool ASM2_STATE::write_sof(int handle, std::ostream& out) {
 
 std::uint32_t ASM2_STATE::get_pofid(const char* path) {
   return all_or_nothing([&] {
-    create_compatible_instance_from_part(read_part_name(path));
+    const POF_PROGRAMMING_OBJECT header = read_header(read_whole(path), path);
+    require_readable_again(header.kind, path);
+    create_compatible_instance_from_part(header.part_name);
     const std::unique_ptr<ASM2_IDEVICE> device(get_type_device()->create_idevice());
     return device->get_pofid(FIO_PATH(path));
   });

@@ -77,3 +77,12 @@ gives {output_of {puts first; open_project_data; dump_re_network ignored; puts l
     "first\nnode 0: element 12\nnode 1: element 7, driven by node 0\nlast\n"
 
 finish
+
+# A FIFO gives its bytes once, as `<(cat tiny.sof)` does, and is read as the file is.
+set fifo [file join [temporaryDirectory] tiny.fifo]
+file delete $fifo
+exec mkfifo $fifo
+exec sh -c {cat "$0" > "$1"} $sof $fifo >/dev/null 2>/dev/null &
+set piped [open_sof $fifo]
+gives {list [get_attribute $piped lut0 mask] [get_firmware_data $piped boot]} [list 0111 ${description}4142]
+gives {close_handle $piped; file delete $fifo} {}

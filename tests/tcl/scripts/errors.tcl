@@ -26,8 +26,8 @@ fails {set_attribute 0 lut0 mask 10110} {set_attribute: mask has 5 bit values, e
 fails {get_attribute 0 lut1 mask} {The bit lut1.mask_0 is not defined}
 fails {get_bit_at_address_cram 0 6 0} {*get_bit*}
 fails {open_sof [makeFile garbage bad.sof]} {Error (23732): Failed to open input file*bad.sof*}
-# A pipe, a device or a folder: the SOF is read twice.
-fails {open_sof [file dirname [makeFile garbage bad.sof]]} {Error (23732): Failed to open input file * It must be a regular file, *}
+# A folder is told in the words of the hosts.
+fails {open_sof [file dirname [makeFile garbage bad.sof]]} {Error (23732): Failed to open input file * is a folder, not a SOF}
 fails {write_sof 0 /no/such/folder/out.sof} {Failed to write in file*}
 gives {close_handle [open_part tiny_a]; catch {get_part_name 1} error; set error} {device != NULL}
 fails {get_part_name 9} {There is no handle 9; open handles: 0}
