@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <iostream>
 #include <optional>
-#include <ranges>
 #include <string_view>
 
 #include "dev_sys.h"
@@ -65,7 +64,11 @@ std::vector<int> get_listed_pblocks(const ASMMDB_ITYPE_PBLOCKS& pblocks, std::op
   if (block) {
     std::ranges::copy_if(pblocks.get_indexes_of_type(*block), std::back_inserter(listed), is_listed);
   } else {
-    std::ranges::copy_if(std::views::iota(0, pblocks.size()), std::back_inserter(listed), is_listed);
+    for (int index = 0; index < pblocks.size(); ++index) {
+      if (is_listed(index)) {
+        listed.push_back(index);
+      }
+    }
   }
   return listed;
 }
