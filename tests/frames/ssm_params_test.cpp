@@ -52,18 +52,37 @@ BYTES lsm_block(std::uint32_t i, std::uint32_t delay, bool regscan = true) {
   return regscan ? little_endian_words({5, 6, 7}) + common : common;
 }
 
-TEST(SectorManagerParameters, OfTheLocalManagersTakeTheLowerColumnsFirst) {
-  const TEST_GENERATOR gen(lsm_device(), {.fw_frame_mode = 0});
+// The LSM frames of a device with four_cnoc_mode set to `mode`.
+FRAMES lsm_frames(std::uint32_t mode) {
+  const TEST_GENERATOR gen(lsm_device(), {.fw_frame_mode = 0, .four_cnoc_mode = mode});
   FBGEN_DBLOCK& block = *gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_FW_PARAMS);
-  ASSERT_TRUE(block.process(false)) << msg_last_error();
-  // Columns up to 31 in row order, then the rest row by row and from the highest column down. Sector 4 has none.
-  const std::vector<std::pair<std::uint32_t, std::uint32_t>> order{{0, 0},    {1, 1000},  {5, 0}, {7, 7519},
-                                                                   {3, 7519}, {2, 15000}, {6, 0}};
-  FRAMES expected;
+  EXPECT_TRUE(block.process(false)) << msg_last_error();
+  return frames_of(block);
+}
+
+// The blocks of the sectors in `order`, each by its index and CNOC delay.
+FRAMES lsm_blocks(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& order) {
+  FRAMES blocks;
   for (const auto& [sector, delay] : order) {
-    expected.push_back(BYTES(12) + lsm_block(sector, delay));
+    blocks.push_back(BYTES(12) + lsm_block(sector, delay));
   }
-  EXPECT_THAT(frames_of(block), ElementsAreArray(expected));
+  return blocks;
+}
+
+TEST(SectorManagerParameters, OfTheLocalManagersTakeTheLowerColumnsFirst) {
+  // Columns up to 31 in row order, then the rest row by row and from the highest column down. Sector 4 has none.
+  EXPECT_THAT(lsm_frames(0),
+              ElementsAreArray(lsm_blocks({{0, 0}, {1, 1000}, {5, 0}, {7, 7519}, {3, 7519}, {2, 15000}, {6, 0}})));
+}
+
+// Only mode 0 sets the upper columns apart; any other mode keeps the array's order. Mode 2 and above are not the
+// four-CNOC layout, so the blocks keep their MLAB offsets.
+TEST(SectorManagerParameters, OfANonZeroLayoutModeOtherThanOneKeepTheArrayOrder) {
+  for (const std::uint32_t mode : {2U, 3U}) {
+    EXPECT_THAT(lsm_frames(mode),
+                ElementsAreArray(lsm_blocks({{0, 0}, {1, 1000}, {2, 15000}, {3, 7519}, {5, 0}, {6, 0}, {7, 7519}})))
+        << "four_cnoc_mode " << mode;
+  }
 }
 
 // Each sector's block is described field by field, under the sector's CNOC address.

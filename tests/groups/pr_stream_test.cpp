@@ -103,6 +103,12 @@ class PlainPrStream : public PrStream {
   PlainPrStream() : PrStream(FBGEN_LAYOUT::PLAIN) {}
 };
 
+// A four_cnoc_mode of 2 keeps the plain device and its ranges sent whole, but the blocks do not take turns.
+class FourCnocAddressingPrStream : public PrStream {
+ protected:
+  FourCnocAddressingPrStream() : PrStream(FBGEN_LAYOUT::FOUR_CNOC_ADDRESSING) {}
+};
+
 class FourCnocPrStream : public PrStream {
  protected:
   explicit FourCnocPrStream(std::uint32_t pr_mode = FBGEN_OV_PR_SPARSE) : PrStream(FBGEN_LAYOUT::FOUR_CNOC, pr_mode) {}
@@ -142,6 +148,23 @@ TEST_F(PlainPrStream, GivesEachRangeItsCommandWhileTheOtherBlocksPause) {
       frame(1, 1, 8),
   };
   EXPECT_EQ(stream_of({{{4, 5}, {10, 10}}, {{8, 8}}}, true), expected);
+}
+
+TEST_F(FourCnocAddressingPrStream, GivesEachRangeItsCommandWithoutPauses) {
+  constexpr std::uint32_t NOP = 0x500;
+  // Three turns of each block: block 1 has no skip slot for block 0's command, so its range [8, 8] grows by one frame
+  // only, to [7, 8], and both blocks send their commands in turn 0.
+  const std::vector<STREAM_RECORD> expected{
+      command(0, window(4, 2), opcode(0)),
+      stream_wait(0, 0, NOP),
+      command(1, window(7, 2), opcode(1)),
+      stream_wait(0, 1, NOP),
+      frame(0, 0, 4),
+      frame(1, 1, 7),
+      frame(0, 0, 5),
+      frame(1, 1, 8),
+  };
+  EXPECT_EQ(stream_of({{{4, 5}}, {{8, 8}}}, true), expected);
 }
 
 // ERAM has two frames a row. A range that starts in the row of the last frame before it, or in the next, comes under

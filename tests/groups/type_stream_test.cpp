@@ -2,6 +2,7 @@
 // stream goes by the block's type alone, so every block here makes its frames as IO_AHB registers do.
 #include "blocks/fbgen_dblock.h"
 #include "fbgen_imblock_group.h"
+#include "partial_stream.h"
 #include "stream_decoder.h"
 #include "test_generator.h"
 
@@ -92,6 +93,40 @@ TEST(TypeStream, WaitsAfterEachFrameAsItsBlockTypeNeeds) {
       expected.insert(expected.end(), waits.begin(), waits.end());
     }
     EXPECT_EQ(stream_of(type, 1, variant), expected) << NPCF_BLOCK_TYPE_NAMES[type] << ' ' << variant;
+  }
+}
+
+// The CNOC words of a group's wait templates, each found in the descriptor in front of the NOP's CNT word 0x0F and its
+// zero second word and tail. The sample array has no NOP addresses, so nothing is written over the layout's NOP word.
+std::vector<std::uint32_t> wait_cnoc_words(std::uint32_t four_cnoc_mode) {
+  constexpr std::uint32_t NOP_CNT = 0x0F;
+  const TEST_GENERATOR gen(typed_device(NPCF_BLOCK_IO_CSR, 1),
+                           {.skip_sector_headers = 1, .compress = 1, .four_cnoc_mode = four_cnoc_mode});
+  const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
+  group->set_group_type("X", "");
+  FBGEN_DBLOCK& block = *gen.sector(0, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_IO_CSR);
+  block.set_data(FBGEN_BLOCK_DATA_IOAHB, data.data(), 8 * data.size(), nullptr);
+  EXPECT_TRUE(block.process(false)) << msg_last_error();
+  EXPECT_TRUE(group->add_dblock(&block, 0));
+  EXPECT_TRUE(group->collect_data(false)) << msg_last_error();
+  BYTES descriptor(group->get_group_descriptor_size());
+  EXPECT_TRUE(group->get_group_descriptor_data(descriptor.data(), static_cast<std::uint32_t>(descriptor.size())));
+  const std::vector<std::uint32_t> words = words_of(descriptor, 0, descriptor.size() / 4);
+  std::vector<std::uint32_t> found;
+  for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+    if (words[i + 1] == NOP_CNT && words[i + 2] == 0 && words[i + 3] == 0) {
+      found.push_back(words[i]);
+    }
+  }
+  return found;
+}
+
+// The NOP word is 0xFBF00000 when four_cnoc_mode is 0, and 0 for every other mode.
+TEST(TypeStream, SendsItsWaitsToTheNopWordOfTheLayoutMode) {
+  for (const auto& [mode, word] : {std::pair{0U, 0xFBF00000U}, {1U, 0U}, {2U, 0U}, {3U, 0U}}) {
+    EXPECT_THAT(wait_cnoc_words(mode), testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(word)))
+        << "four_cnoc_mode " << mode;
   }
 }
 

@@ -17,7 +17,7 @@ bool is_sent_apart(std::uint32_t block_type, const FBGEN_MGR_PARAM& params, cons
 // A thread of the plain layout has one bus.
 bool joins(std::uint32_t block_type, const FBGEN_MGR_PARAM& params, const STREAM_THREAD& thread,
            const STREAM_SECTOR& sector) {
-  if (fbgen_layout(params) == FBGEN_LAYOUT::PLAIN) {
+  if (!fbgen_layout_rules(params).by_column) {
     return thread.size() < ov_max_plain_sectors_per_bus(block_type, params);
   }
   const STREAM_SECTOR& last = thread.back();
@@ -65,7 +65,7 @@ std::vector<STREAM_GROUP> stream_plan_groups(std::vector<STREAM_SECTOR> sectors,
     group.push_back(std::move(threads.front()));
     threads.erase(threads.begin());
     const auto other = std::ranges::find_if(threads, [&](const STREAM_THREAD& next) {
-      return fbgen_layout(params) == FBGEN_LAYOUT::PLAIN || next.front().m_cnoc_x != group.front().front().m_cnoc_x;
+      return !fbgen_layout_rules(params).by_column || next.front().m_cnoc_x != group.front().front().m_cnoc_x;
     });
     if (other != threads.end()) {
       group.push_back(std::move(*other));

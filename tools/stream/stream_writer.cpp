@@ -54,8 +54,8 @@ void STREAM_WRITER::add_header() {
   for (const std::uint32_t word : {0U, 1U}) {
     append_word(header, m_gen.get_2d_pred_settings(word));
   }
-  for (const std::uint32_t mode : {std::uint32_t{params.cram_bbm_mode}, std::uint32_t{params.cram_dr_mode},
-                                   fbgen_four_cnoc_mode(fbgen_layout(params))}) {
+  for (const std::uint32_t mode :
+       {std::uint32_t{params.cram_bbm_mode}, std::uint32_t{params.cram_dr_mode}, params.four_cnoc_mode}) {
     append_word(header, mode);
   }
   if (params.cram_dr_mode != 0) {

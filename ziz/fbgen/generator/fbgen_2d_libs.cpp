@@ -36,7 +36,7 @@ class LIBRARY_MERGE {
   LIBRARY_MERGE(ENGINES engines, const FBGEN_MGR_PARAM& switches)
       : m_engines(engines),
         m_targeted(switches.cram_bbm_mode != 0 && (switches.two_d_enables & FBGEN_2D_TARGETED) != 0),
-        m_row_history(fbgen_layout(switches) == FBGEN_LAYOUT::FOUR_CNOC),
+        m_row_history(fbgen_layout_rules(switches).four_cnoc_row_history),
         m_combined(cfg_is_on("fbgen_use_combined_2dpred_flow", true)),
         m_limits(FBGEN_2D_LIMITS::from_settings()) {
     for (const FBGEN_OV_2D_ENGINE* engine : engines) {

@@ -165,8 +165,8 @@ void FBGEN_GENERATOR::clear_2d_data() {
 std::uint32_t FBGEN_GENERATOR::get_2d_pred_settings(std::uint32_t wrd_idx) {
   return msg_guard([&] {
     msg_require(wrd_idx == 0 || wrd_idx == 1, "wrd_idx == 0 || wrd_idx == 1");
-    return (fbgen_layout(m_mgr_param) == FBGEN_LAYOUT::FOUR_CNOC ? FOUR_CNOC_2D_PRED_SETTINGS
-                                                                 : PLAIN_LAYOUT_2D_PRED_SETTINGS)[wrd_idx];
+    return (fbgen_layout_rules(m_mgr_param).four_cnoc_row_history ? FOUR_CNOC_2D_PRED_SETTINGS
+                                                                  : PLAIN_LAYOUT_2D_PRED_SETTINGS)[wrd_idx];
   });
 }
 

@@ -75,7 +75,10 @@ void check_pr_ranges(const FBGEN_DBLOCK& block, const FBGEN_PR_RANGES& ranges) {
 }
 
 FBGEN_PR_INTERLEAVING pr_interleaving(const FBGEN_GROUP_STATE& group) {
-  return group.m_four_cnoc ? FBGEN_PR_INTERLEAVING::RECTANGLES : FBGEN_PR_INTERLEAVING::RANGES_IN_TURN;
+  if (group.m_four_cnoc) {
+    return FBGEN_PR_INTERLEAVING::RECTANGLES;
+  }
+  return group.layout().ranges_in_turn ? FBGEN_PR_INTERLEAVING::RANGES_IN_TURN : FBGEN_PR_INTERLEAVING::RANGES;
 }
 
 // The rows to which whole-row ranges are widened. An ERAM row is its memory blocks across, which its command counts in

@@ -83,8 +83,10 @@ void grow_ranges(FBGEN_PR_RANGES& ranges, std::uint32_t frames, const FBGEN_FRAM
   }
 }
 
-// Makes all blocks take the same number of turns.
-void adjust_pr_ranges_for_sparse_interleaving(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid) {
+// Makes all blocks take the same number of turns. `in_turn`: each block also pauses for the commands of the blocks
+// before it.
+void adjust_pr_ranges_for_sparse_interleaving(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid,
+                                              bool in_turn) {
   std::vector<std::uint32_t> turns;
   std::uint32_t pauses = 0;
   for (FBGEN_PR_PLAN& plan : plans) {
@@ -95,7 +97,7 @@ void adjust_pr_ranges_for_sparse_interleaving(std::span<FBGEN_PR_PLAN> plans, co
     turns.push_back(pauses);
     for (const FBGEN_PR_RANGE& range : plan.m_ranges) {
       turns.back() += 1 + range.length();
-      ++pauses;
+      pauses += in_turn ? 1 : 0;
     }
   }
   const std::uint32_t longest = std::ranges::max(turns);
@@ -124,12 +126,14 @@ SLOTS lay_out_ranges(const FBGEN_PR_RANGES& ranges, std::span<const FBGEN_PR_SLO
   return slots;
 }
 
-void interleave_ranges(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid) {
-  adjust_pr_ranges_for_sparse_interleaving(plans, grid);
+void interleave_ranges(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid, bool in_turn) {
+  adjust_pr_ranges_for_sparse_interleaving(plans, grid, in_turn);
   std::span<const FBGEN_PR_SLOT> before;
   for (FBGEN_PR_PLAN& plan : plans) {
     plan.m_InterleaveMap = lay_out_ranges(plan.m_ranges, before);
-    before = plan.m_InterleaveMap;
+    if (in_turn) {
+      before = plan.m_InterleaveMap;
+    }
   }
 }
 
@@ -225,7 +229,7 @@ void fill_interleaving_masks(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_G
   if (interleaving == FBGEN_PR_INTERLEAVING::RECTANGLES) {
     interleave_rectangles(plans, grid);
   } else {
-    interleave_ranges(plans, grid);
+    interleave_ranges(plans, grid, interleaving == FBGEN_PR_INTERLEAVING::RANGES_IN_TURN);
   }
   check_equal_lengths(plans);
 }

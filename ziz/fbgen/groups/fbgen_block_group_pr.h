@@ -72,6 +72,7 @@ void widen_pr_ranges_to_rows(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_G
 // How the blocks of a thread share their turns in sparse interleaving.
 enum class FBGEN_PR_INTERLEAVING {
   RANGES_IN_TURN,  // a command for each range, during which the later blocks pause; ranges grow to equal length
+  RANGES,          // the same without the pauses
   RECTANGLES,      // a command for equal ranges in consecutive rows; dummy frames make the blocks equally long
 };
 

@@ -12,6 +12,7 @@
 #include "blocks/fbgen_eblock.h"
 #include "blocks/fbgen_gen.h"
 #include "blocks/fbgen_mblock.h"
+#include "fbgen_mgr_param.h"
 #include "groups/fbgen_dc_thread.h"
 
 // What the descriptor calls a group.
@@ -29,7 +30,10 @@ struct FBGEN_GROUP_STATE {
   FBGEN_GEN* m_Gen = nullptr;
   FBGEN_FRAME_GRID m_grid;
   bool m_compressed = false;
-  bool m_four_cnoc = false;
+  FBGEN_LAYOUT m_layout = FBGEN_LAYOUT::PLAIN;
+  bool m_four_cnoc = false;  // the threads go by column
+
+  const FBGEN_LAYOUT_RULES& layout() const { return fbgen_layout_rules(m_layout); }
 
   std::string m_group_type;
   std::string m_group_subtype;

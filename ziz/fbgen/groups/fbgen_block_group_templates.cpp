@@ -71,7 +71,7 @@ constexpr std::uint32_t FW_PARAMS_WITHOUT_TEMPLATE = 1;
 // The node that the waits of a thread are sent to, as a CNOC header.
 std::uint32_t fill_nop_cnoc_header(const FBGEN_GROUP_STATE& group, std::uint32_t thread_index,
                                    FBGEN_GROUP_HEADERS& headers) {
-  const std::uint32_t word = group.m_four_cnoc ? 0 : PLAIN_LAYOUT_NOP_CNOC;
+  const std::uint32_t word = group.layout().plain_nop_word ? PLAIN_LAYOUT_NOP_CNOC : 0;
   const FBGEN_EBLOCK& sectors = sector_array_of(*group.m_Gen);
   if (sectors.config().get_arg(NPCF_ARGUMENT_NOP_CNOC_ADDRESSES) == nullptr) {
     return word;

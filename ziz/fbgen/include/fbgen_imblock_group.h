@@ -17,19 +17,21 @@ inline constexpr std::uint32_t OV_MAX_BLOCKS_PER_THREAD = 4;
 // Group data reaches the device in pages of this many bytes.
 inline constexpr std::uint32_t OV_PAGE_SIZE = 4096;
 
-// The limits of a group's threads, which collect_data refuses to pass; a host that plans its groups asks these.
+// The limits of a group's threads. collect_data refuses a group that passes one, as each comment says; what a comment
+// calls the planner's choice the library does not check. A host that plans its groups asks these.
 
-// In the four-CNOC layout a thread reaches a column over one bus, and at most this many sectors of it, one below the
-// other.
+// In the four-CNOC layout a thread reaches a column over one bus. collect_data refuses more than this many sectors of
+// one column in a thread, a column's sectors that do not follow each other, and a column in two threads; that they lie
+// one below the other is the planner's choice.
 inline constexpr std::uint32_t OV_MAX_SECTORS_PER_COLUMN = 2;
 // A CRAM template of targeted prediction flags itself with a bit of its slot, which leaves room for this many sectors
-// on a bus.
+// on a bus; collect_data refuses one more.
 inline constexpr std::uint32_t OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS = 2;
-// A partial ERAM write of the plain layout puts the column into the frame headers, where the sector would be, and
-// gives all templates of a bus to its first sector.
+// A partial ERAM write outside the four-CNOC layout puts the column into the frame headers, where the sector would be,
+// and gives all templates of a bus to its first sector; collect_data refuses a second sector on the bus.
 inline constexpr std::uint32_t OV_MAX_PLAIN_PARTIAL_ERAM_SECTORS_PER_BUS = 1;
 // Unless library rows are padded, the CRAM of the sector at this CNOC address is not predicted. The descriptor says so
-// for a whole group, so the group that holds it has no other thread.
+// for a whole group, so collect_data refuses a group in which that sector has company, in its thread or in the other.
 inline constexpr std::uint32_t OV_UNPREDICTED_CNOC_X = 5;
 inline constexpr std::uint32_t OV_UNPREDICTED_CNOC_Y = 2;
 

@@ -67,7 +67,7 @@ struct FBGEN_MGR_PARAM {
   std::uint8_t regscan_pre_actions = 0;
   std::uint8_t codebook_enable = 0;  // literals are substituted before deflating
   std::uint32_t pr_mode = 0;         // 0 full configuration, 1 whole rows, 2 sparse interleaving
-  std::uint32_t four_cnoc_mode = 0;  // the layout: see fbgen_layout
+  std::uint32_t four_cnoc_mode = 0;  // the layout: see FBGEN_LAYOUT
   std::uint8_t s4_bit_list_off = 0;  // the S4 form ignores the device's bit lists
   std::uint8_t cram_bbm_mode = 0;    // 2D library rows are padded, and targeted prediction is allowed
   std::uint8_t cram_dr_mode = 1;     // 0 to 3: the data-register and S4 mode
@@ -94,19 +94,94 @@ struct FBGEN_MGR_PARAM {
   std::uint8_t eram_write_last_value = 1;
 };
 
-// How the sectors of a device are reached: in the four-CNOC layout by four buses, each sector thread by its column; in
-// the plain layout as on every other device.
-enum class FBGEN_LAYOUT { PLAIN, FOUR_CNOC };
+// How the sectors of a device are reached, as four_cnoc_mode selects it: 0 the plain layout, 1 the four-CNOC layout, in
+// which four buses reach the sectors and each sector thread takes a column. Any other value sets the mode without the
+// layout: the readers that ask only whether the mode is set address the sectors as in the four-CNOC layout, the others
+// work as in the plain one.
+enum class FBGEN_LAYOUT : std::uint32_t { PLAIN = 0, FOUR_CNOC = 1, FOUR_CNOC_ADDRESSING = 2 };
 
-// The value of four_cnoc_mode that selects a layout.
-inline constexpr std::uint32_t fbgen_four_cnoc_mode(FBGEN_LAYOUT layout) {
-  return layout == FBGEN_LAYOUT::FOUR_CNOC ? 1 : 0;
+// What a layout sets, one answer for each reader of four_cnoc_mode.
+struct FBGEN_LAYOUT_RULES {
+  // A group's threads go by column, rows skip the spare rows and partial ranges go as rectangles behind sparse
+  // commands.
+  bool by_column;
+  // The CRAM frames of a row are predicted from that row with the four-CNOC geometry, which the decompressor is told.
+  bool four_cnoc_row_history;
+  // The spare rows of an ERAM image lie anywhere, not all at its start, and the frame headers count the memory blocks
+  // of a row so that they end at the top of the data register.
+  bool scattered_eram;
+  // The clock network of the bead bus goes through its first phase only.
+  bool one_clock_phase;
+  // The preamble of a firmware download is the four-CNOC one: its enabling command, then the wider reset control.
+  bool four_cnoc_firmware_preamble;
+  // The sector-manager parameters hold no MLAB offsets.
+  bool no_mlab_offsets;
+  // The sector-manager frames of CNOC columns above 31 follow those of all lower columns.
+  bool upper_columns_last;
+  // A NOP template's CNOC header starts from the plain layout's NOP word.
+  bool plain_nop_word;
+  // In partial ranges sent whole, each block pauses for the commands of the blocks before it.
+  bool ranges_in_turn;
+};
+
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_PLAIN_LAYOUT_RULES{.by_column = false,
+                                                             .four_cnoc_row_history = false,
+                                                             .scattered_eram = false,
+                                                             .one_clock_phase = false,
+                                                             .four_cnoc_firmware_preamble = false,
+                                                             .no_mlab_offsets = false,
+                                                             .upper_columns_last = true,
+                                                             .plain_nop_word = true,
+                                                             .ranges_in_turn = true};
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_LAYOUT_RULES{.by_column = true,
+                                                                 .four_cnoc_row_history = true,
+                                                                 .scattered_eram = true,
+                                                                 .one_clock_phase = true,
+                                                                 .four_cnoc_firmware_preamble = true,
+                                                                 .no_mlab_offsets = true,
+                                                                 .upper_columns_last = false,
+                                                                 .plain_nop_word = false,
+                                                                 .ranges_in_turn = false};
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_ADDRESSING_RULES{.by_column = false,
+                                                                     .four_cnoc_row_history = false,
+                                                                     .scattered_eram = false,
+                                                                     .one_clock_phase = false,
+                                                                     .four_cnoc_firmware_preamble = false,
+                                                                     .no_mlab_offsets = false,
+                                                                     .upper_columns_last = false,
+                                                                     .plain_nop_word = false,
+                                                                     .ranges_in_turn = false};
+
+// The value of four_cnoc_mode that selects a layout; of the values that select the last, the first.
+inline constexpr std::uint32_t fbgen_four_cnoc_mode(FBGEN_LAYOUT layout) { return static_cast<std::uint32_t>(layout); }
+
+// The layout that the switches select.
+inline constexpr FBGEN_LAYOUT fbgen_layout(const FBGEN_MGR_PARAM& params) {
+  switch (params.four_cnoc_mode) {
+    case 0:
+      return FBGEN_LAYOUT::PLAIN;
+    case 1:
+      return FBGEN_LAYOUT::FOUR_CNOC;
+    default:
+      return FBGEN_LAYOUT::FOUR_CNOC_ADDRESSING;
+  }
 }
 
-// The layout that the switches select. Exactly 1 is the four-CNOC layout; every other value is the plain one.
-inline constexpr FBGEN_LAYOUT fbgen_layout(const FBGEN_MGR_PARAM& params) {
-  return params.four_cnoc_mode == fbgen_four_cnoc_mode(FBGEN_LAYOUT::FOUR_CNOC) ? FBGEN_LAYOUT::FOUR_CNOC
-                                                                                : FBGEN_LAYOUT::PLAIN;
+inline constexpr const FBGEN_LAYOUT_RULES& fbgen_layout_rules(FBGEN_LAYOUT layout) {
+  switch (layout) {
+    case FBGEN_LAYOUT::PLAIN:
+      return FBGEN_PLAIN_LAYOUT_RULES;
+    case FBGEN_LAYOUT::FOUR_CNOC:
+      return FBGEN_FOUR_CNOC_LAYOUT_RULES;
+    case FBGEN_LAYOUT::FOUR_CNOC_ADDRESSING:
+      break;
+  }
+  return FBGEN_FOUR_CNOC_ADDRESSING_RULES;
+}
+
+// What the layout of the switches sets.
+inline constexpr const FBGEN_LAYOUT_RULES& fbgen_layout_rules(const FBGEN_MGR_PARAM& params) {
+  return fbgen_layout_rules(fbgen_layout(params));
 }
 
 struct FBGEN_RELVOX_OVERWRITE_OB {

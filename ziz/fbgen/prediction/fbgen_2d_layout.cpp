@@ -39,7 +39,7 @@ constexpr LAYOUT_PREDICTION FOUR_CNOC_PREDICTION{
     .row_masks{0x60, 0x9, 0x900, 0x90}, .s4_row_masks{0x180, 0x9, 0x2400, 0x90}, .history{18, 0, 25}};
 
 const LAYOUT_PREDICTION& prediction_of(FBGEN_LAYOUT layout) {
-  return layout == FBGEN_LAYOUT::FOUR_CNOC ? FOUR_CNOC_PREDICTION : PLAIN_LAYOUT_PREDICTION;
+  return fbgen_layout_rules(layout).four_cnoc_row_history ? FOUR_CNOC_PREDICTION : PLAIN_LAYOUT_PREDICTION;
 }
 
 // When DR0 is an odd number of words, a word of padding follows it. This IP stands for that word.

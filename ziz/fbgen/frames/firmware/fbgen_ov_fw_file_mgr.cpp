@@ -191,7 +191,7 @@ std::uint32_t FBGEN_OV_FW_FILE_MGR::download(const FBGEN_DBLOCK& block, const FI
   const std::size_t first_frame = frames.size();
   DOWNLOAD out(fenra, hdr, mode, frames);
   if (!paced) {
-    prepare(out, fbgen_layout(mgr_param()) == FBGEN_LAYOUT::FOUR_CNOC);
+    prepare(out, fbgen_layout_rules(mgr_param()).four_cnoc_firmware_preamble);
   }
 
   std::uint32_t size = firmware.size;

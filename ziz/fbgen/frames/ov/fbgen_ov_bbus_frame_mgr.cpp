@@ -207,10 +207,10 @@ bool FBGEN_OV_BBUS_FRAME_MGR::create_partial_frames(FBGEN_DBLOCK& block, const F
     return false;
   }
   // The clock network goes through its phases before any chain is loaded, whichever chains they are.
-  const bool four_cnoc = fbgen_layout(mgr_param()) == FBGEN_LAYOUT::FOUR_CNOC;
+  const bool one_phase = fbgen_layout_rules(mgr_param()).one_clock_phase;
   std::vector<FBGEN_FRAME> frames;
   for (const PHASE phase : {PHASE_0, PHASE_1, PHASE_2}) {
-    if (phase == PHASE_0 || !four_cnoc) {
+    if (phase == PHASE_0 || !one_phase) {
       frames.push_back(create_frame(chains, 0, phase));
     }
   }

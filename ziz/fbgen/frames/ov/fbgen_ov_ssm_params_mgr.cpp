@@ -125,7 +125,7 @@ std::vector<std::uint16_t> FBGEN_OV_SSM_PARAMS_MGR::mlab_byte_offsets(const FBGE
   FBGEN_ASSERT(info.width() > 0, "arg_width > 0");
   FBGEN_ASSERT(info.size() > 0, "ip_count > 0");
   std::vector<std::uint16_t> offsets;
-  if (fbgen_layout(mgr_param()) == FBGEN_LAYOUT::FOUR_CNOC) {
+  if (fbgen_layout_rules(mgr_param()).no_mlab_offsets) {
     msg_vdebug(MSG_D_MED, "%s", "MLAB byte offsets are not supported in BK, thus all zeros");
     return offsets;
   }
@@ -254,7 +254,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::create_lsm_params_frames() con
   msg_vdebug(MSG_D_MED, "%s", "LSM Properties:\n");
 
   const bool headers = mgr_param().skip_sector_headers == 0;
-  const bool four_cnoc = fbgen_layout(mgr_param()) == FBGEN_LAYOUT::FOUR_CNOC;
+  const bool upper_columns_last = fbgen_layout_rules(mgr_param()).upper_columns_last;
   std::vector<FBGEN_FRAME> frames;
   std::size_t uppers = 0;
   for (std::uint32_t y = 0; y < rows; ++y) {
@@ -297,7 +297,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::create_lsm_params_frames() con
       msg_vdebug(MSG_D_MED, "%s", text.c_str());
 
       // The sectors of the upper columns go last, row by row, each row from its highest column down.
-      const bool upper = !four_cnoc && address[CNOC_X] >= HALF_COLUMNS;
+      const bool upper = upper_columns_last && address[CNOC_X] >= HALF_COLUMNS;
       const std::size_t before_end = upper ? row_uppers : uppers;
       frames.insert(frames.end() - static_cast<std::ptrdiff_t>(before_end), std::move(frame));
       row_uppers += upper ? 1 : 0;
