@@ -161,7 +161,7 @@ class Reach : public ::testing::Test {
     }
   }
 
-  const SAMPLE_CRAM_GEOMETRY m_cram;
+  const SAMPLE_CRAM_GEOMETRY m_cram{};
   SAMPLE_ERAM_GEOMETRY m_eram;
   const BYTES m_cram_image = random_bytes(m_cram.image_bits() / 8, 11, 0.1);
   BYTES m_eram_image;

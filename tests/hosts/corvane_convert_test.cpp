@@ -1944,7 +1944,7 @@ TEST_F(PartialBitstream, ReadsTheSofAndTheMaskFileFromFifos) {
   ARGUMENTS from_fifos{m_folder.path("sof.fifo"), "--region", m_folder.path("pmsf.fifo"), "-o", m_output};
   for (const auto& [fifo, file] : {std::pair{from_fifos[0], sof_of("blink")}, {from_fifos[2], pmsf_of("blink")}}) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    writers.emplace_back([fifo, file] { std::ofstream(fifo, std::ios::binary) << read_file(file); });
+    writers.emplace_back([fifo = fifo, file = file] { std::ofstream(fifo, std::ios::binary) << read_file(file); });
   }
   const PROGRAM_RESULT result = run_host("corvane_convert", from_fifos);
   for (std::thread& writer : writers) {

@@ -81,7 +81,8 @@ TEST_F(RegionsFlow, ARunThatCannotWriteARegionFileWritesNoFile) {
     const char* folder;
     const char* reason;
   } cases[]{{"full", "File too large"}, {"taken", "Is a directory"}};
-  for (const auto& [folder, reason] : cases) {
+  for (const auto& [given_folder, reason] : cases) {
+    const char* const folder = given_folder;  // clang 14 takes no structured binding into a lambda
     const PROGRAM_RESULT result = [&] {
       const std::optional<SCOPED_FILE_SIZE_LIMIT> limit =
           std::string_view(folder) == "full" ? std::make_optional<SCOPED_FILE_SIZE_LIMIT>(ROOM_BUT_FOR_THE_PMSF)

@@ -85,7 +85,10 @@ TEST(Inputs, AreCheckedInOneWordingBeforeTheyAreRead) {
       {folder.path(), folder.path() + " is a folder, not a Tcl script"},
       {large, large + " is 1001 bytes long, more than the 1000 bytes that a Tcl script can be"},
   };
-  for (const auto& [path, error] : cases) {
+  // Named apart, as clang 14 takes no structured binding into a lambda.
+  for (const auto& [given_path, given_error] : cases) {
+    const std::string& path = given_path;
+    const std::string& error = given_error;
     EXPECT_INPUT_ERROR(fio_require_input(path, "Tcl script", 1000), error);
   }
   fs::resize_file(large, 1000);
@@ -154,7 +157,8 @@ TEST(OutputFile, WritesOtherTargetsDirectly) {
       {"", "No such file or directory"},
       {folder.path("loop"), "Too many levels of symbolic links"},
   };
-  for (const auto& [path, reason] : failures) {
+  for (const auto& [given_path, reason] : failures) {
+    const std::string& path = given_path;  // clang 14 takes no structured binding into a lambda
     EXPECT_INPUT_ERROR(fio_write_file(path, "text"), path + ": cannot write the file: " + reason) << path;
   }
 }
