@@ -547,6 +547,23 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   }
 }
 
+// An error of Tcl that is a numbered message is printed with its own head alone, from a command and from a script.
+TEST_F(CorvaneAsm, PrintsATclErrorThatIsAMessageOnce) {
+  const std::string missing = m_folder.path("nosuch.sof");
+  const std::string script = m_folder.write("open.tcl", "open_sof " + missing + '\n');
+  const std::string message = "Error (23732): Failed to open input file \"" + missing + "\" for reading. " + missing +
+                              ": cannot open the file: No such file or directory";
+  const std::map<std::string, std::string> before = m_folder.contents();
+  const PROGRAM_RESULT command = run_host("corvane_asm", {"--run", "open_sof", missing});
+  EXPECT_EQ(command.status, 1);
+  EXPECT_THAT(lines_of(command.err), ElementsAre(message));
+  const PROGRAM_RESULT from_script = run_host("corvane_asm", {"--script", script});
+  EXPECT_EQ(from_script.status, 1);
+  EXPECT_THAT(lines_of(from_script.err), ElementsAre(message, "    while executing", "\"open_sof " + missing + '"',
+                                                     "    (file \"" + script + "\" line 1)"));
+  EXPECT_TRUE(m_folder.contents() == before);
+}
+
 // The device files and the script that a run reads are its inputs too. Those that it reads before the work are refused
 // before it; the others by the writer, in the place of the write.
 TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {

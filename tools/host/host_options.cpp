@@ -237,7 +237,7 @@ int host_main(CLI::App& app, int argc, const char* const* argv, const std::funct
     options.apply();
     work();
   } catch (const std::exception& error) {
-    printer.print_thrown_error(error.what());
+    printer.print_thrown_error(error);
     return FAILURE;
   }
   // The report holds what the run found, as the root digest: one that is lost fails the run.
