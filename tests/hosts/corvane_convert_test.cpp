@@ -2096,6 +2096,9 @@ TEST_F(CorvaneConvert, RefusesASettingValueThatItsReaderCannotTake) {
       {{"--set", "fbgen_ov_dvmm_multicast=maybe"}, "The setting fbgen_ov_dvmm_multicast must be on or off"},
       {{"--ini", ini}, ini + ": The setting fbgen_uibmmr_dly must be a number from 0 to 4294967295"},
       {{"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes, and this one has more"},
+      // A wait that every OV7A1 bitstream writes, one cycle past what the 14 bits of its header's length take.
+      {{"--set", "fbgen_ov_bbus_iph_dly=16384"},
+       "A wait of 16384 cycles does not fit in a header of the stream, which holds at most 16383"},
   };
   for (const auto& [options, error] : cases) {
     ARGUMENTS arguments{sof, "-o", m_folder.path("w.rbf")};
