@@ -541,6 +541,9 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("base.design"), "-o", in("top.sof"), "--ini", in("nosuch.ini")},
        in("nosuch.ini") + ": cannot open the file: No such file or directory"},
       {{"--script", in("base")}, in("base") + " is a folder, not a Tcl script"},
+      // A path is shown with what a terminal would act on escaped.
+      {{in("no\x1b[2Jsuch.design"), "-o", in("top.sof")},
+       in("no\\x1b[2Jsuch.design") + ": cannot open the file: No such file or directory"},
   };
   for (const CASE& refused : cases) {
     expect_host_refuses("corvane_asm", refused.arguments, refused.error, m_folder);
