@@ -41,6 +41,11 @@ void atcl_register_callbacks(const ATCL_CALLBACK* table);
 // Deletes the package's commands and makes Tcl forget it.
 void atcl_unregister_package(Tcl_Interp* interpreter);
 
+// A command that fails with a numbered message leaves Tcl's errorCode as {CORVANE MESSAGE 23732}, so that a script
+// can tell which one it was. Called after an evaluation failed, gives the number of the message that it failed with,
+// or 0 when it failed otherwise.
+int atcl_failed_message_id(Tcl_Interp* interpreter);
+
 // Puts an error text into the interpreter.
 [[gnu::format(printf, 2, 3)]] void atcl_error_msg_impl(Tcl_Interp* interpreter, const char* format, ...);
 

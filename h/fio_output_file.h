@@ -111,6 +111,9 @@ class FIO_OUTPUT_SET {
   // order. A file that is written directly (a pipe) is in neither list once complete.
   const std::vector<std::string>& failed() const { return m_failed; }
   const std::vector<std::string>& landed() const { return m_landed; }
+  // Why `land` could not rename the first of `failed()` onto its target, as the system says it ("Is a directory").
+  // Empty when that file failed before, which its writer tells.
+  const std::string& rename_failure() const { return m_rename_failure; }
 
  private:
   friend class FIO_OUTPUT_FILE;
@@ -127,6 +130,7 @@ class FIO_OUTPUT_SET {
   std::vector<WAITING> m_waiting;  // in the order of completion
   std::vector<std::string> m_failed;
   std::vector<std::string> m_landed;
+  std::string m_rename_failure;
 };
 
 CORVANE_PLATFORM_END

@@ -77,7 +77,7 @@ constexpr std::uint64_t FIO_MAX_SCRIPT_BYTES = std::uint64_t{256} << 20;
 // What a reader of a user's input checks before it reads, in one wording for every kind of file. Throws
 // MSG_USER_ERROR when `path` is missing or cannot be looked at ("top.design: cannot open the file: No such file or
 // directory"), is a folder ("pr is a folder, not a design file"), or is a regular file of more than `max_bytes` bytes.
-// `noun` names the kind of file: "design file", "SOF".
+// `noun` names the kind of file: "design file", "SOF". The path is shown as gen_shown_text shows it.
 void fio_require_input(const std::string& path, std::string_view noun,
                        std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 

@@ -158,6 +158,23 @@ struct MSG_RECORD {
 // reason is its text alone.
 std::string msg_to_string(const MSG_RECORD& record);
 
+// An input error told as the numbered message that it is: its text is the whole line, "Error (23732): text", so that
+// a caller that has only the text, as a script's `catch` does, still has the number. Whoever prints it puts no head of
+// its own before it.
+class CORVANE_EXPORT MSG_MESSAGE_ERROR : public MSG_USER_ERROR {
+ public:
+  explicit MSG_MESSAGE_ERROR(const MSG_RECORD& record);
+  // The same error as a caller met it again, with more lines after it (where in a script it arose): `line` begins
+  // with what the first one's text was.
+  MSG_MESSAGE_ERROR(int id, const std::string& line);
+  ~MSG_MESSAGE_ERROR() override;
+
+  int id() const { return m_id; }
+
+ private:
+  int m_id;
+};
+
 using MSG_SINK = std::function<void(const MSG_RECORD&)>;
 
 // Replaces the sink, which at first writes information to standard output and the rest to standard error. Gives the one

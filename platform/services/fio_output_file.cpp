@@ -304,6 +304,7 @@ bool FIO_OUTPUT_SET::land() {
     std::error_code error;
     fs::rename(file->temporary, file->target, error);
     if (error) {
+      m_rename_failure = std::generic_category().message(error.value());
       m_failed.push_back(file->path);
       m_waiting.assign(file, waiting.end());
       break;

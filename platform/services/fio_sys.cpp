@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include "gen_names.h"
 #include "msg_check.h"
 
 FIO_PATH::FIO_PATH(std::string_view text) {
@@ -126,12 +127,13 @@ std::string FIO_INPUTS::refusal(const std::string& input) {
 void fio_require_input(const std::string& path, std::string_view noun, std::uint64_t max_bytes) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
-    msg_fail("%s: cannot open the file: %s", path, std::strerror(errno));
+    msg_fail("%s: cannot open the file: %s", gen_shown_text(path), std::strerror(errno));
   }
-  msg_require(!S_ISDIR(status.st_mode), "%s is a folder, not a %s", path, noun);
+  msg_require(!S_ISDIR(status.st_mode), "%s is a folder, not a %s", gen_shown_text(path), noun);
   const auto size = static_cast<std::uint64_t>(status.st_size);
   msg_require(!S_ISREG(status.st_mode) || size <= max_bytes,
-              "%s is %u bytes long, more than the %u bytes that a %s can be", path, size, max_bytes, noun);
+              "%s is %u bytes long, more than the %u bytes that a %s can be", gen_shown_text(path), size, max_bytes,
+              noun);
 }
 
 std::string fio_read_input(std::istream& stream, const std::string& path, std::string_view noun,
@@ -145,7 +147,8 @@ std::string fio_read_input(std::istream& stream, const std::string& path, std::s
     stream.read(content.data() + done, static_cast<std::streamsize>(piece));
     content.resize(done + static_cast<std::size_t>(stream.gcount()));
   }
-  msg_require(content.size() <= max_bytes, "%s gives more than the %u bytes that a %s can be", path, max_bytes, noun);
-  msg_require(!stream.bad(), "%s: cannot read the file: %s", path, std::strerror(errno));
+  msg_require(content.size() <= max_bytes, "%s gives more than the %u bytes that a %s can be", gen_shown_text(path),
+              max_bytes, noun);
+  msg_require(!stream.bad(), "%s: cannot read the file: %s", gen_shown_text(path), std::strerror(errno));
   return content;
 }

@@ -164,6 +164,13 @@ std::string msg_to_string(const MSG_RECORD& record) {
   return fmt::format("{:{}}{} ({}): {}", "", record.depth * INDENT, TYPE_NAMES.at(record.type), record.id, record.text);
 }
 
+MSG_MESSAGE_ERROR::MSG_MESSAGE_ERROR(const MSG_RECORD& record)
+    : MSG_USER_ERROR(msg_to_string(record)), m_id(record.id) {}
+
+MSG_MESSAGE_ERROR::MSG_MESSAGE_ERROR(int id, const std::string& line) : MSG_USER_ERROR(line), m_id(id) {}
+
+MSG_MESSAGE_ERROR::~MSG_MESSAGE_ERROR() = default;
+
 MSG_SINK msg_set_sink(MSG_SINK sink) {
   auto& office = services_singleton<POST_OFFICE>();
   const std::scoped_lock lock(office.mutex);

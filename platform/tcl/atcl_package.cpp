@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <stdio_ext.h>
@@ -10,10 +12,15 @@
 #include "atcl_sys.h"
 #include "mem_sys.h"
 #include "msg_check.h"
+#include "msg_sys.h"
 
 namespace {
 
 constexpr MSG_MODULE MODULE{"ATCL", "h/atcl_sys"};
+
+// The first two words of the errorCode of a command that failed with a numbered message; its number follows.
+constexpr const char* ERROR_CODE_OWNER = "CORVANE";
+constexpr const char* ERROR_CODE_MESSAGE = "MESSAGE";
 
 constinit Tcl_Interp* s_interpreter = nullptr;
 constinit bool s_is_dynamically_loading = true;
@@ -51,6 +58,9 @@ int trampoline(ClientData callback, Tcl_Interp* interpreter, int objc, Tcl_Obj* 
   int code = TCL_ERROR;
   try {
     code = static_cast<const ATCL_CALLBACK*>(callback)->function(nullptr, interpreter, objc, objv);
+  } catch (const MSG_MESSAGE_ERROR& error) {
+    Tcl_SetObjResult(interpreter, Tcl_NewStringObj(error.what(), -1));
+    Tcl_SetErrorCode(interpreter, ERROR_CODE_OWNER, ERROR_CODE_MESSAGE, std::to_string(error.id()).c_str(), nullptr);
   } catch (const std::exception& error) {
     Tcl_SetObjResult(interpreter, Tcl_NewStringObj(error.what(), -1));
   }
@@ -60,6 +70,20 @@ int trampoline(ClientData callback, Tcl_Interp* interpreter, int objc, Tcl_Obj* 
 }
 
 }  // namespace
+
+int atcl_failed_message_id(Tcl_Interp* interpreter) {
+  Tcl_Obj* const code = Tcl_GetVar2Ex(interpreter, "errorCode", nullptr, TCL_GLOBAL_ONLY);
+  int count = 0;
+  Tcl_Obj** words = nullptr;
+  int id = 0;
+  if (code == nullptr || Tcl_ListObjGetElements(nullptr, code, &count, &words) != TCL_OK || count != 3 ||
+      std::string_view(Tcl_GetString(words[0])) != ERROR_CODE_OWNER ||
+      std::string_view(Tcl_GetString(words[1])) != ERROR_CODE_MESSAGE ||
+      Tcl_GetIntFromObj(nullptr, words[2], &id) != TCL_OK) {
+    return 0;
+  }
+  return id;
+}
 
 Tcl_Interp* atcl_get_interpreter() { return s_interpreter; }
 

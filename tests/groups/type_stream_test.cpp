@@ -36,12 +36,11 @@ STREAM_RECORD frame(std::uint32_t channel, std::uint32_t slot) {
 }
 
 // One block of the type in each of `sectors` sectors, all on thread 0, added as data blocks to a group of no type of
-// its own, or else as sectors to a group of the block's type. Gives the thread's records in order.
-std::vector<STREAM_RECORD> stream_of(NPCF_BLOCK_TYPE type, std::uint32_t sectors, const char* variant = "",
-                                     bool by_sector = false, bool interleaved = false) {
-  const TEST_GENERATOR gen(typed_device(type, sectors), {.skip_sector_headers = 1, .compress = 1});
-  const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
-  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
+// its own, or else as sectors to a group of the block's type; not yet collected. Each block holds `data`.
+std::unique_ptr<FBGEN_IMBLOCK_GROUP> group_of(const TEST_GENERATOR& gen, const BYTES& data, NPCF_BLOCK_TYPE type,
+                                              std::uint32_t sectors, const char* variant = "", bool by_sector = false,
+                                              bool interleaved = false) {
+  std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
   group->set_group_type(by_sector ? std::string(NPCF_BLOCK_TYPE_NAMES[type]) : "X", "");
   group->enable_interleaving(interleaved);
   for (std::uint32_t x = 0; x < sectors; ++x) {
@@ -52,6 +51,16 @@ std::vector<STREAM_RECORD> stream_of(NPCF_BLOCK_TYPE type, std::uint32_t sectors
     EXPECT_TRUE(by_sector ? group->add_mblock(gen->get_meta_block("SECTOR_ARRAY", x, 0), 0)
                           : group->add_dblock(&block, 0));
   }
+  return group;
+}
+
+// The same group's thread records in order.
+std::vector<STREAM_RECORD> stream_of(NPCF_BLOCK_TYPE type, std::uint32_t sectors, const char* variant = "",
+                                     bool by_sector = false, bool interleaved = false) {
+  const TEST_GENERATOR gen(typed_device(type, sectors), {.skip_sector_headers = 1, .compress = 1});
+  const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group =
+      group_of(gen, data, type, sectors, variant, by_sector, interleaved);
   EXPECT_TRUE(group->collect_data(false)) << msg_last_error();
   BYTES compressed(group->get_thread_size(0));
   EXPECT_TRUE(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), 0));
@@ -167,6 +176,40 @@ TEST(TypeStream, RefusesABeadBusThreadWhoseFramesWouldReachAnotherBus) {
                                             "template; its blocks must take turns, and number 1, 2, 4 or 8",
                                             buses));
     EXPECT_EQ(group->get_group_full_size(), 0U);
+  }
+}
+
+// Settings give some waits, and a wait's cycles go into the length field of its header, which is 14 bits wide in these
+// parameter files: the longest that fits is written whole, and one cycle more is refused, as the field would keep
+// only its low bits.
+TEST(TypeStream, RefusesAWaitLongerThanItsHeaderHolds) {
+  constexpr std::uint32_t MOST_CYCLES = (1U << 14) - 1;
+  const struct {
+    NPCF_BLOCK_TYPE type;
+    const char* variant;
+    const char* setting;
+    STREAM_RECORD wait;
+  } cases[] = {
+      {NPCF_BLOCK_UIB_MMR, "", "fbgen_uibmmr_dly", stream_wait(0, 0, MOST_CYCLES)},
+      {NPCF_BLOCK_XCVR_DVMM, "", "fbgen_cssm_dvmm_delay_size", stream_wait(0, 0, MOST_CYCLES)},
+      {NPCF_BLOCK_BBUS, "", "fbgen_ov_bbus_iph_dly", stream_wait(0, 1, MOST_CYCLES)},
+      {NPCF_BLOCK_DVMM2, "15780", "fbgen_pxn_nop_delay_size", stream_wait(0, 1, MOST_CYCLES)},
+  };
+  for (const auto& [type, variant, setting, wait] : cases) {
+    {
+      const SCOPED_SETTING most(setting, std::to_string(MOST_CYCLES));
+      EXPECT_THAT(stream_of(type, 1, variant), ::testing::Contains(wait)) << setting;
+    }
+    const SCOPED_SETTING too_many(setting, std::to_string(MOST_CYCLES + 1));
+    const TEST_GENERATOR gen(typed_device(type, 1), {.skip_sector_headers = 1, .compress = 1});
+    const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = group_of(gen, data, type, 1, variant);
+    EXPECT_FALSE(group->collect_data(false)) << setting;
+    EXPECT_EQ(msg_last_error(),
+              "A wait of 16384 cycles does not fit in a header of the stream, which holds at most 16383: give the "
+              "setting of the wait a smaller value")
+        << setting;
+    EXPECT_EQ(group->get_group_full_size(), 0U) << setting;
   }
 }
 

@@ -542,10 +542,30 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("base.design"), "-o", in("top.sof"), "--ini", in("nosuch.ini")},
        in("nosuch.ini") + ": cannot open the file: No such file or directory"},
       {{"--script", in("base")}, in("base") + " is a folder, not a Tcl script"},
+      // A path is shown with what a terminal would act on escaped.
+      {{in("no\x1b[2Jsuch.design"), "-o", in("top.sof")},
+       in("no\\x1b[2Jsuch.design") + ": cannot open the file: No such file or directory"},
   };
   for (const CASE& refused : cases) {
     expect_host_refuses("corvane_asm", refused.arguments, refused.error, m_folder);
   }
+}
+
+// An error of Tcl that is a numbered message is printed with its own head alone, from a command and from a script.
+TEST_F(CorvaneAsm, PrintsATclErrorThatIsAMessageOnce) {
+  const std::string missing = m_folder.path("nosuch.sof");
+  const std::string script = m_folder.write("open.tcl", "open_sof " + missing + '\n');
+  const std::string message = "Error (23732): Failed to open input file \"" + missing + "\" for reading. " + missing +
+                              ": cannot open the file: No such file or directory";
+  const std::map<std::string, std::string> before = m_folder.contents();
+  const PROGRAM_RESULT command = run_host("corvane_asm", {"--run", "open_sof", missing});
+  EXPECT_EQ(command.status, 1);
+  EXPECT_THAT(lines_of(command.err), ElementsAre(message));
+  const PROGRAM_RESULT from_script = run_host("corvane_asm", {"--script", script});
+  EXPECT_EQ(from_script.status, 1);
+  EXPECT_THAT(lines_of(from_script.err), ElementsAre(message, "    while executing", "\"open_sof " + missing + '"',
+                                                     "    (file \"" + script + "\" line 1)"));
+  EXPECT_TRUE(m_folder.contents() == before);
 }
 
 // The device files and the script that a run reads are its inputs too. Those that it reads before the work are refused

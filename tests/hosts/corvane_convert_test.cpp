@@ -265,6 +265,22 @@ TEST_F(CorvaneConvert, WritesWholeBlocksAndPrintsTheSizesAndTheRootDigest) {
                           "root digest: " + digest_text(std::string_view(stream).substr(0, BLOCK_BYTES), 32)));
 }
 
+// What a user names reaches the terminal with its control and invalid bytes escaped, and its printable UTF-8 as it is.
+TEST_F(CorvaneConvert, PrintsThePathsItIsGivenEscaped) {
+  const std::string sof = m_folder.path("s\x1b[2Jb\xc3\xa4se.sof");
+  std::filesystem::copy_file(example_sof(), sof);
+  const std::string output = m_folder.path("out\n.rbf");
+  const std::string ini = m_folder.write("in\x7f\xff.ini", "nosuch = 1\n");
+  const PROGRAM_RESULT result = run_host("corvane_convert", {sof, "-o", output, "--ini", ini});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(lines_of(result.out),
+              ElementsAre(m_folder.path("s\\x1b[2Jb\xc3\xa4se.sof") + ": 43008 bytes of CRAM and ERAM in 3 sectors",
+                          m_folder.path("out\\x0a.rbf") + ": " + std::to_string(read_file(output).size()) + " bytes",
+                          StartsWith("root digest: ")));
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre(StartsWith("Warning: " + m_folder.path("in\\x7f\\xff.ini") + ": nosuch is no setting")));
+}
+
 TEST_F(CorvaneConvert, EachSwitchChangesTheStreamAndTheSameInputGivesTheSameBytes) {
   const ARGUMENTS modes[]{{},
                           {"--prediction", "rows"},
@@ -706,6 +722,14 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   std::filesystem::copy_file(sample_devices_directory() + "/parts.catalogue", only_catalogue + "/parts.catalogue");
   const std::string range_past_the_data = m_folder.path("range_past_the_data.sof");
   ASSERT_NO_FATAL_FAILURE(write_range_past_the_data(example_sof(), range_past_the_data));
+  // A header whose part name is no text, with every checksum whole.
+  const std::string unprintable_part = m_folder.path("unprintable_part.sof");
+  {
+    std::unique_ptr<POF_IPROTOBUF> format;
+    const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(example_sof(), format);
+    sectors->set_device("VS\xff\x1b[2JA1");
+    write_container(*sectors, unprintable_part);
+  }
 
   struct CASE {
     std::string sof;
@@ -732,6 +756,9 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
        "The SOF " + range_past_the_data +
            " is damaged, or not of the device files of ov7: the bitstream generator "
            "refuses its data: "},
+      {unprintable_part,
+       {},
+       "The SOF " + unprintable_part + " is of the part VS\\xff\\x1b[2JA1, which the devices directory does not list"},
       {example_sof(), {"--devices", devices}, "Mismatch in user data size"},
       {example_sof(),
        {"--devices", one_noc},
@@ -1713,6 +1740,15 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
     sector.get_section(POF_SECTION_TYPE::CRAM)->bytes()[at] = 1;
   }));
 
+  const std::string unprintable_part = m_folder.path("unprintable_part.pmsf");
+  {
+    std::unique_ptr<POF_IPROTOBUF> format;
+    const std::unique_ptr<POF_ISECTORS> region =
+        read_container(pmsf_of("blink"), OV7_PR.m_part, POF_FILE_KIND::PMSF, format);
+    region->set_device("OV7\nError: A1");
+    write_container(*region, unprintable_part);
+  }
+
   // An empty path is a bad command line (status 2); every other case an error (status 1).
   struct CASE {
     std::string sof;
@@ -1732,6 +1768,7 @@ TEST_F(PartialBitstream, RefusesAMaskFileThatIsNoRegionOfTheSof) {
       // Another part of the same device, and another name of the part of another device.
       {sof_of("blink"), pmsf_of("b2"), "The PMSF " + pmsf_of("b2") + " is of the part OV7-B2, but the SOF is of OV7A1"},
       {brismark_sof(), pmsf_of("lower"), "is of the part ov7a1, but the SOF is of BK6A1"},
+      {sof_of("blink"), unprintable_part, "is of the part OV7\\x0aError: A1, but the SOF is of OV7A1"},
       {m_folder.path("empty/top.sof"), m_folder.path("empty/blinky.pmsf"), "has no bit of CRAM or ERAM"},
       {sof_of("blink"), spare_rows,
        "The region blinky of " + spare_rows + " has bits of CRAM and ERAM only in spare rows, which send no frame"},
@@ -1962,10 +1999,12 @@ TEST_F(PartialBitstream, ShowsTheRegionsNameWithWhatCannotBePrintedEscaped) {
   const std::string sof = m_folder.path("top.sof");
   ASSERT_EQ(run_host("corvane_asm", {m_folder.write("top.design", design), "-o", sof}).status, 0);
 
+  // The mask file is named for the region, so its path shows the same byte escaped.
   const std::string pmsf = m_folder.path("bl\2332Jinky.pmsf");
   const PROGRAM_RESULT result = convert(sof, {"--region", pmsf});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(lines_of(result.out).at(0), pmsf + ": region bl\\x9b2Jinky, 4 frames of CRAM and ERAM in 1 sector");
+  EXPECT_EQ(lines_of(result.out).at(0),
+            m_folder.path("bl\\x9b2Jinky.pmsf") + ": region bl\\x9b2Jinky, 4 frames of CRAM and ERAM in 1 sector");
 }
 
 TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
@@ -2061,6 +2100,9 @@ TEST_F(CorvaneConvert, RefusesASettingValueThatItsReaderCannotTake) {
       {{"--set", "fbgen_ov_dvmm_multicast=maybe"}, "The setting fbgen_ov_dvmm_multicast must be on or off"},
       {{"--ini", ini}, ini + ": The setting fbgen_uibmmr_dly must be a number from 0 to 4294967295"},
       {{"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes, and this one has more"},
+      // A wait that every OV7A1 bitstream writes, one cycle past what the 14 bits of its header's length take.
+      {{"--set", "fbgen_ov_bbus_iph_dly=16384"},
+       "A wait of 16384 cycles does not fit in a header of the stream, which holds at most 16383"},
   };
   for (const auto& [options, error] : cases) {
     ARGUMENTS arguments{sof, "-o", m_folder.path("w.rbf")};

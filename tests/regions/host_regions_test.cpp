@@ -1,4 +1,6 @@
 #include "asm2_ipartitions.h"
+#include "fio_output_file.h"
+#include "fio_sys.h"
 #include "host_project.h"
 #include "scoped_devices.h"
 #include "test_support.h"
@@ -40,6 +42,24 @@ TEST_F(HostRegions, TakeTheDesignsRevisionNameAndGoBesideTheDesignWithoutASof) {
   EXPECT_EQ(project.get_pr_partitions().get_project_revision_info().get_sof_path(), m_folder.path());
   EXPECT_STREQ(project.get_pr_partitions().get_project_revision_info().get_revision_name(), "top.msf");
   EXPECT_EQ(project.get_asd_partitions().get_npartitions(), 0);
+}
+
+// The region files land before the SOF. When one cannot, the error says which had landed, and why it could not.
+TEST_F(HostRegions, SayWhichFilesLandedBeforeOneCouldNot) {
+  const HOST_PROJECT project(write(R"(pr { partition { name: "static" } partition { name: "a" block: "lut0" } }
+                                      asd { partition { name: "root" block: "lut0" } })"),
+                             m_folder.path("chip.sof"));
+  const std::vector<std::string> outputs = project.get_output_files();
+  ASSERT_GE(outputs.size(), 3U);
+  FIO_OUTPUT_SET files;
+  for (auto output = outputs.rbegin(); output != outputs.rend(); ++output) {
+    fio_write_file(*output, "new");
+  }
+  // The second file to land.
+  FIO_FILE_SYSTEM::mkdir(outputs[outputs.size() - 2]);
+  EXPECT_INPUT_ERROR(project.land_output_files(files), outputs.front() + " was not written, though " + outputs.back() +
+                                                           " was, as " + outputs[outputs.size() - 2] +
+                                                           " could not be: Is a directory");
 }
 
 TEST_F(HostRegions, RefuseARegionThatIsNoTag) {

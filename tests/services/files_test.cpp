@@ -1,5 +1,7 @@
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -226,6 +228,23 @@ TEST(OutputSet, LandsNoFileWhenOneFailsOrIsDropped) {
     write_file(folder.path("old"), "new");
   }
   EXPECT_TRUE(folder.contents() == before);
+}
+
+// A target that became a folder while its file waited: the files before it have landed, it and those after do not, and
+// the set says why the rename failed.
+TEST(OutputSet, SaysWhyARenameFailedPartway) {
+  const TEMP_FOLDER folder;
+  FIO_OUTPUT_SET files;
+  for (const char* name : {"a", "b", "c"}) {
+    write_file(folder.path(name), name);
+  }
+  fs::create_directory(folder.path("b"));
+  EXPECT_FALSE(files.land());
+  EXPECT_THAT(files.landed(), ElementsAre(folder.path("a")));
+  EXPECT_THAT(files.failed(), ElementsAre(folder.path("b")));
+  EXPECT_EQ(files.rename_failure(), std::strerror(EISDIR));
+  EXPECT_THAT(folder.list(), ElementsAre("a", "b"));
+  EXPECT_EQ(read_file(folder.path("a")), "a");
 }
 
 TEST(OutputFile, RemovesOnlyTheStaleTemporariesOfItsOwnTarget) {

@@ -9,6 +9,7 @@
 #include "convert_flat.h"
 #include "convert_stream.h"
 #include "fbgen_igen.h"
+#include "gen_names.h"
 #include "gen_paths.h"
 #include "msg_check.h"
 #include "stream_require.h"
@@ -75,7 +76,7 @@ CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings
                sof.m_device,
                other_part.empty() ? ""
                                   : msg_text("; the PMSF %s is besides of the part %s, not of the SOF's %s",
-                                             region_path, other_part, sof.m_part));
+                                             gen_shown_text(region_path), gen_shown_name(other_part), sof.m_part));
     }
     region = convert_read_region(region_path, sof);
   }

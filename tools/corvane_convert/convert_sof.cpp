@@ -71,8 +71,8 @@ class CONTAINER_READER {
 
 CONVERT_SOF of_part(const std::string& path, const std::string& part_name) {
   const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(part_name);
-  msg_require(part != DEV_PART_GENERIC, "The SOF %s is of the part %s, which the devices directory does not list", path,
-              part_name);
+  msg_require(part != DEV_PART_GENERIC, "The SOF %s is of the part %s, which the devices directory does not list",
+              gen_shown_text(path), gen_shown_name(part_name));
   const DEV_PART_MANAGER parts;
   const DEV_DEVICE_ENUM die = parts.get_die_of(parts.get_device_of(part));
   return {.m_path = path,
@@ -230,8 +230,8 @@ CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& s
   CONTAINER_READER reader(path, "PMSF");
   const POF_PROGRAMMING_OBJECT& header = reader.header();
   msg_require(header.kind == POF_FILE_KIND::PMSF, "%s is %s, not the PMSF of a region", path, name_of(header.kind));
-  msg_require(is_same_part(header.part_name, sof.m_part), "The PMSF %s is of the part %s, but the SOF is of %s", path,
-              header.part_name, sof.m_part);
+  msg_require(is_same_part(header.part_name, sof.m_part), "The PMSF %s is of the part %s, but the SOF is of %s",
+              gen_shown_text(path), gen_shown_name(header.part_name), sof.m_part);
 
   CONVERT_REGION region{.m_path = path};
   region.m_sectors = reader.read_sectors(sof, POF_FILE_KIND::PMSF, region.m_format);

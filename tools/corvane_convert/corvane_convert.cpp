@@ -11,6 +11,7 @@
 
 #include "convert.h"
 #include "convert_sof.h"
+#include "gen_names.h"
 #include "host_files.h"
 #include "host_options.h"
 
@@ -49,18 +50,18 @@ void convert(const std::string& sof_path, const std::string& output_path, const 
   HOST_OUTPUT output(output_path);
   const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output.writer_path());
   const std::uint64_t bytes = output.finish();
-  std::cout << sof_path << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in "
+  std::cout << gen_shown_text(sof_path) << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in "
             << counted(summary.m_sectors, "sector") << '\n'
-            << output_path << ": " << bytes << " bytes\n";
+            << gen_shown_text(output_path) << ": " << bytes << " bytes\n";
   print_root_digest(summary);
 }
 
 // The bitstream is made of the SOF's bits whatever the PMSF holds, so a difference is told and the conversion goes on.
 void warn_of_differences(const std::string& sof_path, const std::string& region_path, const CONVERT_SUMMARY& summary) {
   for (const CONVERT_REGION_DIFFERENCE& difference : summary.m_region_differences) {
-    std::cerr << "Warning: The SOF " << sof_path << " differs from the region " << summary.m_region << " of "
-              << region_path << " in " << counted(difference.m_bits, "bit") << " of " << difference.m_memory
-              << " in CORE sector (" << difference.m_x << ", " << difference.m_y
+    std::cerr << "Warning: The SOF " << gen_shown_text(sof_path) << " differs from the region " << summary.m_region
+              << " of " << gen_shown_text(region_path) << " in " << counted(difference.m_bits, "bit") << " of "
+              << difference.m_memory << " in CORE sector (" << difference.m_x << ", " << difference.m_y
               << "): the SOF was edited since, or is of another revision, and the bitstream holds its bits\n";
   }
 }
@@ -72,9 +73,10 @@ void convert_region(const std::string& sof_path, const std::string& region_path,
   const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region_path, settings, output.writer_path());
   const std::uint64_t bytes = output.finish();
   warn_of_differences(sof_path, region_path, summary);
-  std::cout << region_path << ": region " << summary.m_region << ", " << counted(summary.m_region_frames, "frame")
-            << " of CRAM and ERAM in " << counted(summary.m_sectors, "sector") << '\n'
-            << output_path << ": " << bytes << " bytes\n";
+  std::cout << gen_shown_text(region_path) << ": region " << summary.m_region << ", "
+            << counted(summary.m_region_frames, "frame") << " of CRAM and ERAM in "
+            << counted(summary.m_sectors, "sector") << '\n'
+            << gen_shown_text(output_path) << ": " << bytes << " bytes\n";
   print_root_digest(summary);
 }
 

@@ -23,16 +23,30 @@ HOST_MESSAGE_PRINTER::HOST_MESSAGE_PRINTER()
 HOST_MESSAGE_PRINTER::~HOST_MESSAGE_PRINTER() { msg_set_sink(std::move(m_sink_before)); }
 
 void HOST_MESSAGE_PRINTER::print(const MSG_RECORD& record) {
-  (record.type == MSG_POST_INFO ? std::cout : std::cerr) << msg_to_string(record) << '\n';
+  const std::string line = msg_to_string(record);
+  (record.type == MSG_POST_INFO ? std::cout : std::cerr) << line << '\n';
   if (record.type == MSG_POST_ERROR && record.depth == 0) {
     m_last_posted_error = record.text;
+    m_last_posted_line = line;
+  }
+}
+
+void HOST_MESSAGE_PRINTER::print_thrown_error(const std::exception& error) const {
+  if (dynamic_cast<const MSG_MESSAGE_ERROR*>(&error) != nullptr) {
+    print_thrown(error.what(), "", m_last_posted_line);
+  } else {
+    print_thrown_error(error.what());
   }
 }
 
 void HOST_MESSAGE_PRINTER::print_thrown_error(std::string_view text) const {
-  if (m_last_posted_error.empty() || !text.starts_with(m_last_posted_error)) {
-    std::cerr << "Error: " << trimmed(text) << '\n';
-  } else if (const std::string_view reason = trimmed(text.substr(m_last_posted_error.size())); !reason.empty()) {
+  print_thrown(text, "Error: ", m_last_posted_error);
+}
+
+void HOST_MESSAGE_PRINTER::print_thrown(std::string_view text, std::string_view head, std::string_view posted) const {
+  if (posted.empty() || !text.starts_with(posted)) {
+    std::cerr << head << trimmed(text) << '\n';
+  } else if (const std::string_view reason = trimmed(text.substr(posted.size())); !reason.empty()) {
     std::cerr << "    " << reason << '\n';
   }
 }

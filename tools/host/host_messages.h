@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -13,14 +14,19 @@ class HOST_MESSAGE_PRINTER {
   HOST_MESSAGE_PRINTER(const HOST_MESSAGE_PRINTER&) = delete;
   HOST_MESSAGE_PRINTER& operator=(const HOST_MESSAGE_PRINTER&) = delete;
 
-  // Some errors, such as a failed write, are posted and then thrown. Of those it prints only what the throw adds.
+  // Some errors, such as a failed write, are posted and then thrown. Of those it prints only what the throw adds. A
+  // numbered message that was thrown is printed as it stands, with its own head.
+  void print_thrown_error(const std::exception& error) const;
   void print_thrown_error(std::string_view text) const;
 
  private:
   void print(const MSG_RECORD& record);
+  void print_thrown(std::string_view text, std::string_view head, std::string_view posted) const;
 
   MSG_SINK m_sink_before;
+  // Of the last error posted at the top depth: its text, and its line as it was printed.
   std::string m_last_posted_error;
+  std::string m_last_posted_line;
 };
 
 // Standard input, output and error that are closed are opened on /dev/null, so that no file of the run takes their

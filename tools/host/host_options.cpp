@@ -192,9 +192,9 @@ class COMMON_OPTIONS {
       fio_require_input(m_ini_file, "settings file");
       const std::span<const std::string_view> known = cfg_get_known_names();
       for (const std::string& name : cfg_read_ini_file(m_ini_file)) {
-        std::cerr << "Warning: " << m_ini_file << ": " << gen_shown_name(name) << " is no setting of " << m_host
-                  << ", which leaves it to other tools" << gen_nearest_names(name, {known.begin(), known.end()})
-                  << '\n';
+        std::cerr << "Warning: " << gen_shown_text(m_ini_file) << ": " << gen_shown_name(name) << " is no setting of "
+                  << m_host << ", which leaves it to other tools"
+                  << gen_nearest_names(name, {known.begin(), known.end()}) << '\n';
       }
     }
     for (const std::string_view setting : m_settings) {
@@ -237,7 +237,7 @@ int host_main(CLI::App& app, int argc, const char* const* argv, const std::funct
     options.apply();
     work();
   } catch (const std::exception& error) {
-    printer.print_thrown_error(error.what());
+    printer.print_thrown_error(error);
     return FAILURE;
   }
   // The report holds what the run found, as the root digest: one that is lost fails the run.

@@ -12,6 +12,23 @@
 #include "gen_string.h"
 #include "msg_check.h"
 
+namespace {
+
+// What of a set had landed when a file of it failed: "nor any file beside it", or "though A and B were". The files
+// land one by one, so a rename that fails may come after others.
+std::string landed_before_failure(const std::vector<std::string>& landed) {
+  if (landed.empty()) {
+    return "nor any file beside it";
+  }
+  std::string text = "though ";
+  for (const std::string& file : landed) {
+    text += (&file == &landed.front() ? "" : &file == &landed.back() ? " and " : ", ") + gen_shown_text(file);
+  }
+  return text + (landed.size() == 1 ? " was" : " were");
+}
+
+}  // namespace
+
 HOST_PROJECT::HOST_PROJECT(const std::string& design_path, std::optional<std::string> sof_path,
                            DBCM_DESIGN::NAMES names)
     : m_design_path(design_path), m_design(design_path, names), m_sof_path(std::move(sof_path)) {
@@ -86,7 +103,10 @@ void HOST_PROJECT::land_output_files(FIO_OUTPUT_SET& files) const {
   const std::vector<std::string> outputs = get_output_files();
   if (!files.land()) {
     const std::string first = outputs.empty() ? files.failed().front() : outputs.front();
-    msg_fail("%s was not written, nor any file beside it, as %s could not be", first, files.failed().front());
+    const std::string& reason = files.rename_failure();
+    msg_fail("%s was not written, %s, as %s could not be%s", gen_shown_text(first),
+             landed_before_failure(files.landed()), gen_shown_text(files.failed().front()),
+             reason.empty() ? "" : ": " + reason);
   }
   // Not every region has every kind of file, so only a SOF with none of them lacks its region files.
   const auto landed = [&](const std::string& path) {

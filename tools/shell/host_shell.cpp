@@ -3,6 +3,7 @@
 #include "atcl_sys.h"
 #include "host_package.h"
 #include "msg_check.h"
+#include "msg_sys.h"
 
 namespace {
 
@@ -29,9 +30,17 @@ Tcl_Obj* new_list(std::span<const std::string> words) {
   return list;
 }
 
+// A failure that came from a numbered message stays one, so that it is printed as it was thrown.
+[[noreturn]] void fail(Tcl_Interp* interpreter, const std::string& text) {
+  if (const int id = atcl_failed_message_id(interpreter); id != 0) {
+    throw MSG_MESSAGE_ERROR(id, text);
+  }
+  throw MSG_USER_ERROR(text);
+}
+
 void check(Tcl_Interp* interpreter, int code) {
   if (code != TCL_OK) {
-    msg_fail("%s", Tcl_GetStringResult(interpreter));
+    fail(interpreter, Tcl_GetStringResult(interpreter));
   }
 }
 
@@ -57,7 +66,9 @@ void HOST_SHELL::run_script(const std::string& path, std::span<const std::string
   const int code = Tcl_EvalFile(interpreter(), path.c_str());
   // This is the error's text, followed by where in the script it arose.
   const char* trace = code == TCL_OK ? nullptr : Tcl_GetVar(interpreter(), "errorInfo", TCL_GLOBAL_ONLY);
-  msg_require(trace == nullptr, "%s", trace);
+  if (trace != nullptr) {
+    fail(interpreter(), trace);
+  }
   check(interpreter(), code);
 }
 

@@ -7,6 +7,7 @@
 #include "asm2_ipartitions.h"
 #include "asm2_itype_device.h"
 #include "dev_sys.h"
+#include "gen_names.h"
 #include "regions/asm2_mask_bytes.h"
 #include "regions/asm2_pr_region.h"
 #include "support/asm2_module.h"
@@ -366,6 +367,7 @@ void asm2_check_file_device(const std::string& file_part, const ASM2_ITYPE_DEVIC
   const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(file_part);
   const DEV_PART_ENUM own_part = dstr_get_dev_part_enum_by_string(type_device.get_part_name());
   if (part == DEV_PART_GENERIC || parts.get_device_of(part) != parts.get_device_of(own_part)) {
-    throw MSG_USER_ERROR(asm2_read_failure_text(path, "it belongs to part " + file_part + " of another device"));
+    throw MSG_USER_ERROR(
+        asm2_read_failure_text(path, "it belongs to part " + gen_shown_name(file_part) + " of another device"));
   }
 }

@@ -49,10 +49,10 @@ void require_success(bool succeeded) {
 
 // A SOF that cannot be read, told as the message is printed when it is posted: with its number, and the path shown
 // whole with its control bytes escaped.
-MSG_USER_ERROR sof_read_failure(const std::string& path, const std::string& reason) {
+MSG_MESSAGE_ERROR sof_read_failure(const std::string& path, const std::string& reason) {
   const std::unique_ptr<MSG_POST> message(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(gen_shown_text(path)));
   const std::string text = reason.empty() ? message->text() : message->text() + ' ' + reason;
-  return MSG_USER_ERROR(msg_to_string({MSG_POST_ERROR, message->id(), message->option(), 0, text}));
+  return MSG_MESSAGE_ERROR({MSG_POST_ERROR, message->id(), message->option(), 0, text});
 }
 
 std::string checked_part_name(const POF_RESULT& result, const std::string& part, const std::string& file) {

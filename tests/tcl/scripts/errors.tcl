@@ -58,6 +58,9 @@ foreach command {open_sof get_pofid} {
   fails [list $command $missing] "Error (23732): Failed to open input file \"*/no\\\\x0asuch.sof\" for reading.\
     */no\\\\x0asuch.sof: cannot open the file: No such file or directory"
 }
+# Its number is the error's code too, so that a script need not read it from the text; other errors keep Tcl's NONE.
+gives {catch {open_sof $missing}; set ::errorCode} {CORVANE MESSAGE 23732}
+gives {catch {get_part_name abc}; set ::errorCode} NONE
 
 # Parts are taken in any case, as designs give them.
 gives {get_uids TINY lut} {lut0 lut1 core_1_1_lut0 core_1_1_lut1}

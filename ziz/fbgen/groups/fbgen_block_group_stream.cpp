@@ -1,6 +1,7 @@
 #include "groups/fbgen_block_group_stream.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "blocks/fbgen_sblock.h"
 #include "util/fbgen_module.h"
@@ -35,6 +36,17 @@ std::uint32_t blocks_in_turn(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THRE
   return by_twos ? 2 : thread.block_count();
 }
 
+// The most that a header's length field holds, as the device's parameter files make it wide. A header block without
+// the field fails at its first write, which names the field.
+std::uint32_t most_length(const FBGEN_SBLOCK& header_block) {
+  const NPCF_OB_DATA* field = header_block.get_ob_data(NPCF_OB_DATA_COMP_HDR_ULEN, NPCF_DYN_DATA_COMP_FRAME_HDR);
+  if (field == nullptr || field->bit_size == 0) {
+    return std::numeric_limits<std::uint32_t>::max();
+  }
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(cvtl_low_mask(field->bit_size), std::numeric_limits<std::uint32_t>::max()));
+}
+
 }  // namespace
 
 FBGEN_ITEM_TYPE item_type_of(FBGEN_GROUP_KIND kind) {
@@ -57,17 +69,25 @@ FBGEN_STREAM_WRITER::FBGEN_STREAM_WRITER(const FBGEN_GEN& gen, const FBGEN_DC_TH
   FBGEN_ASSERT(m_CompFrmHdrBlk != nullptr, "m_CompFrmHdrBlk != nullptr");
   m_header_size = m_CompFrmHdrBlk->get_block_size();
   FBGEN_ASSERT(m_header_size > 0, "frame_hdr_size > 0");
+  m_most_length = most_length(*m_CompFrmHdrBlk);
   m_out.reserve((HEADERS_PER_SLOT * m_header_size + WORD_BYTES) * thread.m_DcThreadFrames + thread.m_thread_size +
                 RESERVE_BYTES);
 }
 
 void FBGEN_STREAM_WRITER::header(const HEADER& header) {
+  // The field would keep only the low bits. A frame's length comes from the same parameter files as the field.
+  FBGEN_ASSERT(header.ulen <= m_most_length, "ulen <= fr_len_size's most");
   FBGEN_UTIL::WriteCompHdrBlock(m_CompFrmHdrBlk, header.channel.ch, static_cast<std::uint32_t>(header.type),
                                 header.s4 ? 1 : 0, header.channel.thr, header.ulen, header.ch_ext, 0,
                                 m_out.zeros(m_header_size).data());
 }
 
 void FBGEN_STREAM_WRITER::wait(FBGEN_CHANNEL channel, std::uint32_t cycles, bool s4) {
+  // Settings give some waits, which may be longer than the device's header can say.
+  msg_require(cycles <= m_most_length,
+              "A wait of %u cycles does not fit in a header of the stream, which holds at most %u: give the setting of "
+              "the wait a smaller value",
+              cycles, m_most_length);
   header({.channel = channel, .type = FBGEN_ITEM_TYPE::WAIT, .s4 = s4, .ulen = cycles});
 }
 

@@ -55,6 +55,7 @@ class FBGEN_STREAM_WRITER {
   FBGEN_STREAM_WRITER(const FBGEN_GEN& gen, const FBGEN_DC_THREAD& thread);
 
   void header(const HEADER& header);
+  // Throws MSG_USER_ERROR for more cycles than a header's length field holds.
   void wait(FBGEN_CHANNEL channel, std::uint32_t cycles, bool s4 = false);
   // A header for `bytes` of payload, then the payload: zeroed, padded, and the caller's to fill before the next write.
   std::uint8_t* item(HEADER header, std::uint32_t bytes);
@@ -67,6 +68,7 @@ class FBGEN_STREAM_WRITER {
  private:
   FBGEN_SBLOCK* m_CompFrmHdrBlk;
   std::uint32_t m_header_size = 0;
+  std::uint32_t m_most_length = 0;  // of a frame in words, or of a wait in cycles
   FBGEN_BYTE_WRITER m_out;
 };
 
