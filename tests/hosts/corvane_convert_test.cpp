@@ -279,6 +279,19 @@ TEST_F(CorvaneConvert, PrintsThePathsItIsGivenEscaped) {
                           StartsWith("root digest: ")));
   EXPECT_THAT(lines_of(result.err),
               ElementsAre(StartsWith("Warning: " + m_folder.path("in\\x7f\\xff.ini") + ": nosuch is no setting")));
+
+  // And so do the converter's refusals: of a file that is no SOF, and of a SOF given as a region.
+  const std::string text = m_folder.write("t\x1b[2J.sof", "part: 'OV7A1'");
+  const std::pair<ARGUMENTS, std::string> refusals[]{
+      {{text, "-o", output}, m_folder.path("t\\x1b[2J.sof")},
+      {{sof, "--region", sof, "-o", output},
+       m_folder.path("s\\x1b[2Jb\xc3\xa4se.sof") + " is a SOF, not the PMSF of a region"},
+  };
+  for (const auto& [arguments, shown] : refusals) {
+    const PROGRAM_RESULT refused = run_host("corvane_convert", arguments);
+    EXPECT_EQ(refused.status, 1) << shown;
+    EXPECT_THAT(refused.err, AllOf(StartsWith("Error: "), HasSubstr(shown), Not(HasSubstr("\x1b")))) << refused.err;
+  }
 }
 
 TEST_F(CorvaneConvert, EachSwitchChangesTheStreamAndTheSameInputGivesTheSameBytes) {

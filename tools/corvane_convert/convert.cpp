@@ -47,7 +47,7 @@ void require_parameter_files(const CONVERT_SOF& sof) {
       msg_fail(
           "The part %s has no bitstream parameter files (there is no %s), so no bitstream can be made of its SOF; "
           "the parts that have them are %s",
-          sof.m_part, file, parts.empty() ? "none" : parts);
+          sof.m_part, gen_shown_text(file), parts.empty() ? "none" : parts);
     }
   }
 }

@@ -27,7 +27,7 @@ constexpr std::array FLAT_SECTIONS{
 // Hands the sections to their blocks, which read them during processing. Answers the bytes of the sections given.
 std::uint64_t set_sections(FBGEN_IGEN& gen, const CONVERT_SOF& sof) {
   const POF_ISECTIONS* sections = sof.m_sectors->get_sector(POF_SECTOR_TYPE::CORE, 0, 0, POF_NO_FENRA_TYPE);
-  msg_require(sections != nullptr && sections->is_present(), "The SOF %s has no core sector", sof.m_path);
+  msg_require(sections != nullptr && sections->is_present(), "The SOF %s has no core sector", sof.shown_path());
   std::uint64_t bytes = 0;
   std::set<POF_SECTION_TYPE> counted;  // the bead bus is one section for three blocks
   for (const FLAT_SECTION& flat : FLAT_SECTIONS) {

@@ -30,7 +30,8 @@ std::string read_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream content;
   content << file.rdbuf();
-  msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s: %s", path, std::strerror(errno));
+  msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s: %s", gen_shown_text(path),
+              std::strerror(errno));
   FIO_INPUTS::note(path);
   return std::move(content).str();
 }
@@ -59,7 +60,7 @@ class CONTAINER_READER {
  private:
   void require(const POF_RESULT& result) const {
     if (!result) {
-      msg_fail("Cannot read the %s %s: %s", m_noun, m_path, result.reason());
+      msg_fail("Cannot read the %s %s: %s", m_noun, gen_shown_text(m_path), result.reason());
     }
   }
 
@@ -87,7 +88,7 @@ std::unique_ptr<PGMIO_IPOF2_DATA> read_first_generation(const std::string& path,
   const std::unique_ptr<PGMIO_IPOF2_METADATA> metadata(io->create_metadata());
   std::unique_ptr<PGMIO_IPOF2_DATA> data(io->create_data());
   if (const POF_RESULT result = io->read_sof(FIO_PATH(path), *metadata, *data, nullptr); !result) {
-    msg_fail("Cannot read the SOF %s: %s", path, result.reason());
+    msg_fail("Cannot read the SOF %s: %s", gen_shown_text(path), result.reason());
   }
   part_name = metadata->get_device();
   return data;
@@ -120,14 +121,14 @@ bool check_memory(CONVERT_REGION& region, const POF_ISECTIONS& sector, const STR
   const POF_ISECTIONS* sof_sector =
       sof.m_sectors->get_sector(POF_SECTOR_TYPE::CORE, id.get_x0(), id.get_x1(), id.get_fenra_type());
   msg_require(sof_sector != nullptr && sof_sector->is_present(),
-              "The SOF %s has no CORE sector (%d, %d), where the region %s of %s has bits of %s", sof.m_path,
-              id.get_x0(), id.get_x1(), region.m_name, region.m_path, memory.m_block);
+              "The SOF %s has no CORE sector (%d, %d), where the region %s of %s has bits of %s", sof.shown_path(),
+              id.get_x0(), id.get_x1(), region.m_name, region.shown_path(), memory.m_block);
   const std::span<const std::uint8_t> masks = mask->bytes();
   const POF_ISECTION* sof_section = sof_sector->get_section(sections.m_section);
   msg_require(sof_section != nullptr && sof_section->get_type().get_num_bits() == mask->get_type().get_num_bits() &&
                   sof_section->bytes().size() == masks.size(),
-              "The SOF %s has no %s in CORE sector (%d, %d) that fits the region %s of %s", sof.m_path, memory.m_block,
-              id.get_x0(), id.get_x1(), region.m_name, region.m_path);
+              "The SOF %s has no %s in CORE sector (%d, %d) that fits the region %s of %s", sof.shown_path(),
+              memory.m_block, id.get_x0(), id.get_x1(), region.m_name, region.shown_path());
   const POF_ISECTION* section = sector.get_section(sections.m_section);
   if (section == nullptr || section->bytes().size() != masks.size()) {
     return true;  // nothing ties this memory to a revision
@@ -143,7 +144,7 @@ bool check_memory(CONVERT_REGION& region, const POF_ISECTIONS& sector, const STR
   }
   msg_require(outside == 0,
               "The PMSF %s is damaged: its region %s has bits of %s outside its mask in CORE sector (%d, %d)",
-              region.m_path, region.m_name, memory.m_block, id.get_x0(), id.get_x1());
+              region.shown_path(), region.m_name, memory.m_block, id.get_x0(), id.get_x1());
   if (differing != 0) {
     region.m_differences.push_back(
         {.m_memory = memory.m_block, .m_x = id.get_x0(), .m_y = id.get_x1(), .m_bits = differing});
@@ -190,14 +191,15 @@ CONVERT_SOF convert_read_sof(const std::string& path) {
   CONTAINER_READER reader(path, "SOF");
   const POF_FILE_KIND kind = reader.header().kind;
   if (kind == POF_FILE_KIND::POF2_SOF) {
-    msg_require(is_regular_file(path), "%s is a SOF of the first generation, which must be a regular file", path);
+    msg_require(is_regular_file(path), "%s is a SOF of the first generation, which must be a regular file",
+                gen_shown_text(path));
     std::string part_name;
     std::unique_ptr<PGMIO_IPOF2_DATA> sections = read_first_generation(path, part_name);
     CONVERT_SOF sof = of_part(path, part_name);
     sof.m_first_generation = std::move(sections);
     return sof;
   }
-  msg_require(kind == POF_FILE_KIND::SOF, "%s is %s, not a SOF", path, name_of(kind));
+  msg_require(kind == POF_FILE_KIND::SOF, "%s is %s, not a SOF", gen_shown_text(path), name_of(kind));
   CONVERT_SOF sof = of_part(path, reader.header().part_name);
   sof.m_sectors = reader.read_sectors(sof, POF_FILE_KIND::SOF, sof.m_format);
   return sof;
@@ -206,8 +208,8 @@ CONVERT_SOF convert_read_sof(const std::string& path) {
 void convert_require_sof_data(bool success, const CONVERT_SOF& sof, const char* call) {
   msg_with_context(
       [&] { stream_require(success, call); },
-      "The SOF %s is damaged, or not of the device files of %s: the bitstream generator refuses its data: ", sof.m_path,
-      sof.m_device);
+      "The SOF %s is damaged, or not of the device files of %s: the bitstream generator refuses its data: ",
+      sof.shown_path(), sof.m_device);
 }
 
 const POF_ISECTION* CONVERT_REGION::get_mask(std::uint32_t x, std::uint32_t y, POF_SECTION_TYPE mask) const {
@@ -229,13 +231,15 @@ std::string convert_other_part_of_region(const std::string& path, const CONVERT_
 CONVERT_REGION convert_read_region(const std::string& path, const CONVERT_SOF& sof) {
   CONTAINER_READER reader(path, "PMSF");
   const POF_PROGRAMMING_OBJECT& header = reader.header();
-  msg_require(header.kind == POF_FILE_KIND::PMSF, "%s is %s, not the PMSF of a region", path, name_of(header.kind));
+  msg_require(header.kind == POF_FILE_KIND::PMSF, "%s is %s, not the PMSF of a region", gen_shown_text(path),
+              name_of(header.kind));
   msg_require(is_same_part(header.part_name, sof.m_part), "The PMSF %s is of the part %s, but the SOF is of %s",
               gen_shown_text(path), gen_shown_name(header.part_name), sof.m_part);
 
   CONVERT_REGION region{.m_path = path};
   region.m_sectors = reader.read_sectors(sof, POF_FILE_KIND::PMSF, region.m_format);
   region.m_name = gen_shown_name(region.m_sectors->get_region());
-  msg_require(check_masks(region, sof), "The region %s of the PMSF %s has no bit of CRAM or ERAM", region.m_name, path);
+  msg_require(check_masks(region, sof), "The region %s of the PMSF %s has no bit of CRAM or ERAM", region.m_name,
+              gen_shown_text(path));
   return region;
 }

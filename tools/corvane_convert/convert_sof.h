@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "convert_types.h"
+#include "gen_names.h"
 #include "pgmio_pof2.h"
 #include "pof_io.h"
 
 struct CONVERT_SOF {
-  std::string m_path;
+  std::string m_path;    // as the user gave it; texts show it as shown_path() does
   std::string m_part;    // as the file stores it
   std::string m_device;  // in lower case, such as "ov7"
   std::string m_family;  // in lower case, such as "orvik"
@@ -21,6 +22,7 @@ struct CONVERT_SOF {
   // A SOF of the first generation has its sections instead, with the MCU and shadow options that no sector view has.
   std::unique_ptr<PGMIO_IPOF2_DATA> m_first_generation;
 
+  std::string shown_path() const { return gen_shown_text(m_path); }
   // The file of that name in the device's directory.
   std::string get_device_file(const std::string& name) const;
   // The bitstream's parameter files, in the device's directory: the family's, then the device's.
@@ -42,10 +44,11 @@ void convert_require_sof_data(bool success, const CONVERT_SOF& sof, const char* 
 // The mask file (PMSF) of a partial-reconfiguration region: which bits of each CORE sector's CRAM and ERAM the region
 // holds.
 struct CONVERT_REGION {
-  std::string m_path;
+  std::string m_path;  // as the user gave it; texts show it as shown_path() does
   std::string m_name;
   std::unique_ptr<POF_IPROTOBUF> m_format;
   std::unique_ptr<POF_ISECTORS> m_sectors;
+  std::string shown_path() const { return gen_shown_text(m_path); }
   // Where the bits under its masks are not the SOF's, in the order of its sectors.
   std::vector<CONVERT_REGION_DIFFERENCE> m_differences;
 

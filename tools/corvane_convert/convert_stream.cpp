@@ -42,7 +42,7 @@ class CONVERTER {
     set_images();
     msg_require(!m_region || m_summary.m_sectors > 0,
                 "The region %s of %s has bits of CRAM and ERAM only in spare rows, which send no frame",
-                m_summary.m_region, m_region ? m_region->m_path : "");
+                m_summary.m_region, m_region ? m_region->shown_path() : "");
     convert_require_sof_data(m_gen.do_all_blocks(), m_sof, "do_all_blocks");
 
     STREAM_WRITER writer(m_gen, m_settings.m_stream);
@@ -164,7 +164,7 @@ class CONVERTER {
       if (vsection.get_type() == POF_IVSECTION::TYPE::T_PROGRAMMING_SEQUENCE) {
         m_sequence.emplace();
         msg_require(m_sequence->ParseFromString(vsection.get_data()),
-                    "The SOF %s is damaged: its programming sequence does not parse", m_sof.m_path);
+                    "The SOF %s is damaged: its programming sequence does not parse", m_sof.shown_path());
       }
     }
   }
