@@ -4,6 +4,7 @@
 #include "device/asm2_sectors.h"
 #include "device_fixture.h"
 #include "pgmio_pof2.h"
+#include "pof_io.h"
 
 namespace {
 
@@ -95,6 +96,18 @@ TEST_F(FirstGeneration, KnowsNoStreams) {
   EXPECT_FALSE(image->write_sof(stream));
   EXPECT_FALSE(image->read_sof(stream, "<stream>"));
   EXPECT_EQ(msg_last_error(), "Not Yet Implemented");
+  // Bytes taken whole from what is no regular file cannot be read again by its path.
+  const POF_CONTAINER_INPUT device_file("/dev/null", "SOF");
+  EXPECT_FALSE(image->read_sof(device_file, "/dev/null"));
+  EXPECT_EQ(msg_last_error(), "Not Yet Implemented");
+}
+
+TEST_F(FirstGeneration, ASofTakenWholeIsReadAgainByItsPath) {
+  write_foreign_sof("tiny_part", [](PGMIO_IPOF2_DATA&) {});
+  const POF_CONTAINER_INPUT file(m_sof.fullpath(), "SOF");
+  IMAGE image("tiny_part");
+  ASSERT_TRUE(image->read_sof(file, m_sof.fullpath())) << msg_last_error();
+  EXPECT_EQ(image.bit(SAMPLE_KIND::OPTION, 0), '1');
 }
 
 TEST_F(FirstGeneration, TheViewShowsOneSectorOfFourSections) {

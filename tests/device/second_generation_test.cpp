@@ -111,6 +111,34 @@ TEST_F(SecondGeneration, VirtualSectionsAreAppendedWithoutTheirTags) {
   EXPECT_THAT(describe_vsections(*image->get_sectors()), ElementsAre("fw 0 1 ffff code"));
 }
 
+TEST_F(SecondGeneration, ASofTakenWholeIsReadFromItsBytes) {
+  IMAGE written("tiny_part");
+  written.core().set_bit({CRAM, 5}, true);
+  ASSERT_TRUE(written->write_sof(m_sof));
+  const POF_CONTAINER_INPUT file(m_sof.fullpath(), "SOF");
+  // What lies at the path now is not read.
+  m_folder.write("out.sof", "not a SOF");
+
+  IMAGE image("tiny_part");
+  ASSERT_TRUE(image->read_sof(file, m_sof.fullpath())) << msg_last_error();
+  EXPECT_EQ(image.bit(CRAM, 5), '1');
+  EXPECT_EQ(image.bit(CRAM, 4), '0');
+
+  const POF_CONTAINER_INPUT text(m_sof.fullpath(), "SOF");
+  EXPECT_FALSE(image->read_sof(text, m_sof.fullpath()));
+  EXPECT_EQ(msg_last_error(), read_text(m_sof.fullpath()) + " It is not a programming file.");
+  EXPECT_EQ(image.bit(CRAM, 5), '1');
+}
+
+TEST_F(SecondGeneration, ASofThatCannotBeTakenIsToldInTheHostsWords) {
+  const IMAGE image("tiny_part");
+  const std::string missing = m_folder.path("missing.sof");
+  EXPECT_FALSE(image->read_sof(FIO_PATH(missing)));
+  EXPECT_EQ(msg_last_error(), read_text(missing) + " " + missing + ": cannot open the file: No such file or directory");
+  EXPECT_FALSE(image->read_sof(FIO_PATH(m_folder.path())));
+  EXPECT_EQ(msg_last_error(), read_text(m_folder.path()) + " " + m_folder.path() + " is a folder, not a SOF");
+}
+
 TEST_F(SecondGeneration, TheSettingOrTheProjectTurnsCompressionOn) {
   const IMAGE image("tiny_part");
   const auto is_compressed = [&] {

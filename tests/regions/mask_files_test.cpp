@@ -189,9 +189,15 @@ TEST_F(MaskFiles, AReferenceThatCannotBeUsedIsAnInputError) {
   const ASM2_ITYPE_DEVICE& type = assembled.assembly.image().get_asm2_itype_device();
   const auto reference = assembled.regions->create_reference_region(assembled.assembly.device(), "", true);
 
+  // A file that cannot be taken at all is refused in the hosts' words, and posted.
   const MESSAGE_CAPTURE messages;
-  EXPECT_INPUT_ERROR(reference->read_msf(type, assembled.path("missing.msf")), "missing.msf");
-  EXPECT_THAT(messages.texts(), ::testing::ElementsAre(HasSubstr("missing.msf")));
+  const std::string missing = assembled.path("missing.msf").fullpath();
+  const std::string failed = "Failed to open input file \"" + missing + "\" for reading. ";
+  EXPECT_INPUT_ERROR(reference->read_msf(type, FIO_PATH(missing)),
+                     failed + missing + ": cannot open the file: No such file or directory");
+  const std::string folder = assembled.assembly.folder().path();
+  EXPECT_INPUT_ERROR(reference->read_pmsf(type, FIO_PATH(folder)), folder + " is a folder, not a PMSF");
+  EXPECT_THAT(messages.texts(), ::testing::ElementsAre(HasSubstr(missing), HasSubstr(folder)));
 
   assembled.assembly.folder().write("cut.msf", good.substr(0, good.size() / 2));
   EXPECT_INPUT_ERROR(reference->read_msf(type, assembled.path("cut.msf")), "cut.msf");
@@ -200,6 +206,20 @@ TEST_F(MaskFiles, AReferenceThatCannotBeUsedIsAnInputError) {
   ASSEMBLED_REGIONS other(sample_brismark());
   ASSERT_TRUE(other.region(0).write_msf(other.assembly.image(), other.path("top.static.msf")));
   EXPECT_INPUT_ERROR(reference->read_msf(type, other.path("top.static.msf")), "top.static.msf");
+}
+
+TEST_F(MaskFiles, AGzipReferenceReadsAsAPlainOne) {
+  ASSEMBLED_REGIONS assembled(sample_orvik());
+  {
+    const SCOPED_SETTING compress("PGMIO_GZ_COMPRESS_FILES", "on");
+    ASSERT_TRUE(assembled.region(0).write_msf(assembled.assembly.image(), assembled.path("top.static.msf")));
+  }
+  ASSERT_TRUE(read_file(assembled.path("top.static.msf").fullpath()).starts_with("\x1F\x8B"));
+  const auto reference = assembled.regions->create_reference_region(assembled.assembly.device(), "", true);
+  ASSERT_NE(reference->read_msf(assembled.assembly.image().get_asm2_itype_device(), assembled.path("top.static.msf")),
+            nullptr);
+  EXPECT_EQ(reference->get_name(), "static");
+  EXPECT_EQ(mask_bytes(reference->get_pr_sector(0, 0), CRAM), mask_bytes(assembled.sector(0), CRAM));
 }
 
 TEST_F(MaskFiles, AFileThatCannotBeWrittenIsPostedAndAnsweredWithFalse) {

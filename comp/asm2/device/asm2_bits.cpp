@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <vector>
 
 #include "asm2_iproject.h"
@@ -65,6 +66,7 @@ class ASM2_DEVICE final : public ASM2_DEVICE_BASE {
   void set_project(ASM2_IPROJECT& project) override;
   bool read_sof(const FIO_PATH& path) override;
   bool read_sof(std::istream& /*in*/, const std::string& /*name*/) override { return refuse_stream(); }
+  bool read_sof(const POF_CONTAINER_INPUT& file, const std::string& path) override;
   bool write_sof(const FIO_PATH& path) const override;
   bool write_sof(std::ostream& /*out*/) const override { return refuse_stream(); }
   std::uint32_t get_pofid(const FIO_PATH& path) override;
@@ -183,6 +185,11 @@ bool ASM2_DEVICE::read_sof(const FIO_PATH& path) {
     copy_metadata(*file.metadata);
     m_legacy = file.legacy;
   });
+}
+
+bool ASM2_DEVICE::read_sof(const POF_CONTAINER_INPUT& /*file*/, const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(path, ignored) ? read_sof(FIO_PATH(path)) : refuse_stream();
 }
 
 std::uint32_t ASM2_DEVICE::get_pofid(const FIO_PATH& path) {

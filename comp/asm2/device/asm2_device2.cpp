@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <functional>
 #include <vector>
 
 #include "asm2_iproject.h"
@@ -98,6 +98,7 @@ class ASM2_DEVICE2 final : public ASM2_DEVICE_BASE {
   void set_project(ASM2_IPROJECT& project) override;
   bool read_sof(const FIO_PATH& path) override;
   bool read_sof(std::istream& in, const std::string& name) override;
+  bool read_sof(const POF_CONTAINER_INPUT& file, const std::string& path) override;
   bool write_sof(const FIO_PATH& path) const override;
   bool write_sof(std::ostream& out) const override;
   std::uint32_t get_pofid(const FIO_PATH& /*path*/) override { return FIXED_POFID; }
@@ -119,7 +120,9 @@ class ASM2_DEVICE2 final : public ASM2_DEVICE_BASE {
   void set_data(ASMM_IDEVICE& device) override;
   void mark_hssi_location(DEV_PART_ENUM part, int row, int column);
 
-  void read_from(std::istream& in, const std::string& name);
+  void read_from(const POF_CONTAINER_INPUT& file, const std::string& path);
+  // Takes the sectors that `read` fills from the file named `name`, or none when it fails.
+  void read_with(const std::string& name, const std::function<POF_RESULT(POF_ISECTORS&, POF_ILEGACY*)>& read);
   bool write_to(std::ostream& out) const;
   // Empty when the file is written; else why it is not.
   std::string write_to_file(const std::string& path) const;
@@ -277,23 +280,31 @@ void ASM2_DEVICE2::mark_hssi_location(DEV_PART_ENUM part, int row, int column) {
 }
 
 bool ASM2_DEVICE2::read_sof(const FIO_PATH& path) {
-  return msg_guard_at_any_depth([&] {
-    std::ifstream file(path.fullpath(), std::ios::binary);
-    if (!file.is_open()) {
-      throw MSG_USER_ERROR(asm2_read_failure_text(path.fullpath(), FIO_FILE_SYSTEM::open_failure()));
-    }
-    read_from(file, path.fullpath());
-  });
+  return msg_guard_at_any_depth(
+      [&] { read_from(asm2_read_container(path.fullpath(), POF_FILE_KIND::SOF), path.fullpath()); });
 }
 
 bool ASM2_DEVICE2::read_sof(std::istream& in, const std::string& name) {
-  return msg_guard_at_any_depth([&] { read_from(in, name); });
+  return msg_guard_at_any_depth([&] {
+    read_with(name, [&](POF_ISECTORS& sectors, POF_ILEGACY* legacy) {
+      const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(in));
+      return m_io_factory.read(*transport, sectors, legacy);
+    });
+  });
 }
 
-void ASM2_DEVICE2::read_from(std::istream& in, const std::string& name) {
+bool ASM2_DEVICE2::read_sof(const POF_CONTAINER_INPUT& file, const std::string& path) {
+  return msg_guard_at_any_depth([&] { read_from(file, path); });
+}
+
+void ASM2_DEVICE2::read_from(const POF_CONTAINER_INPUT& file, const std::string& path) {
+  read_with(path, [&](POF_ISECTORS& sectors, POF_ILEGACY* legacy) { return file.read(sectors, legacy); });
+}
+
+void ASM2_DEVICE2::read_with(const std::string& name,
+                             const std::function<POF_RESULT(POF_ISECTORS&, POF_ILEGACY*)>& read) {
   std::unique_ptr<POF_ISECTORS> sectors(m_io_factory.create_sectors(*m_sof_protobuf));
-  const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(in));
-  if (const POF_RESULT result = m_io_factory.read(*transport, *sectors, &m_legacy); !result) {
+  if (const POF_RESULT result = read(*sectors, &m_legacy); !result) {
     throw MSG_USER_ERROR(asm2_read_failure_text(name, result.reason()));
   }
   drop_asmm_device();

@@ -5,6 +5,7 @@
 
 #include "gen_paths.h"
 #include "support/asm2_module.h"
+#include "support/asm2_msgs.h"
 
 ASM2_MODULE("asm2_format_files");
 
@@ -28,4 +29,12 @@ std::string asm2_get_format_file_path(std::string_view device_name, POF_FILE_KIN
   msg_require(process != PROCESS_DIRECTORIES.end(), "Invalid family %s", family);
   return MORVIK::fmt_sprintf("%s%s%s/%s", gen_get_device_db_fullpath(), process->directory, device_name,
                              pof_format_file_name(kind));
+}
+
+POF_CONTAINER_INPUT asm2_read_container(const std::string& path, POF_FILE_KIND kind) {
+  try {
+    return POF_CONTAINER_INPUT(path, pof_file_kind_name(kind));
+  } catch (const MSG_USER_ERROR& error) {
+    throw MSG_USER_ERROR(asm2_read_failure_text(path, error.what()));
+  }
 }

@@ -13,6 +13,7 @@ class ASMM_IDEVICE;
 class ASMM_IINSTANCE;
 class FIO_PATH;
 class PGMIO_IPOF2_DATA;
+class POF_CONTAINER_INPUT;
 class POF_ISECTORS;
 class POF_IVSECTIONS;
 
@@ -40,12 +41,16 @@ class CORVANE_EXPORT ASM2_IDEVICE {
   // Null until it is set.
   virtual ASM2_IPROJECT* get_project() const = 0;
 
-  // The four answer a failure with false and its text in msg_last_error(), however deep the call. A failed read leaves
+  // The five answer a failure with false and its text in msg_last_error(), however deep the call. A failed read leaves
   // the image as it was, and a failed write the file. The first generation knows no streams. In the second, a
   // successful read ends the life of what `get_asmm_idevice` and `get_sectors` gave before. A stream's failures name
   // it as `name`: the path that it was read from, or "<stream>".
   [[nodiscard]] virtual bool read_sof(const FIO_PATH& path) = 0;
   [[nodiscard]] virtual bool read_sof(std::istream& in, const std::string& name) = 0;
+  // A SOF that the caller has already taken whole from `path`, which the second generation reads from memory. The
+  // first generation's reader takes only paths: it reads a regular file again by its path, and refuses a pipe as it
+  // refuses a stream.
+  [[nodiscard]] virtual bool read_sof(const POF_CONTAINER_INPUT& file, const std::string& path) = 0;
   [[nodiscard]] virtual bool write_sof(const FIO_PATH& path) const = 0;
   [[nodiscard]] virtual bool write_sof(std::ostream& out) const = 0;
 

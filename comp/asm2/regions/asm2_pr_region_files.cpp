@@ -315,14 +315,17 @@ void ASM2_PR_REGION2::write_masks_to_sofs(ASM2_IDEVICE& device, const FIO_PATH& 
 std::unique_ptr<POF_ISECTORS> ASM2_PR_REGION2::read_sectors(const ASM2_ITYPE_DEVICE& type_device, POF_FILE_KIND kind,
                                                             const FIO_PATH& path) {
   const std::string name = path.fullpath();
-  CVTL_ZIFSTREAM file(name);
-  if (!file.is_open()) {
-    asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(name));
-    throw MSG_USER_ERROR(asm2_read_failure_text(name));
-  }
+  // A file that cannot be taken at all is posted as well as refused.
+  const POF_CONTAINER_INPUT file = [&] {
+    try {
+      return asm2_read_container(name, kind);
+    } catch (const MSG_USER_ERROR&) {
+      asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(name));
+      throw;
+    }
+  }();
   std::unique_ptr<POF_ISECTORS> sectors(pof_get_io_factory()->create_sectors(m_formats->get(type_device, kind)));
-  const std::unique_ptr<POF_IINPUT_TRANSPORT> transport(pof_get_transport_factory()->create_input_transport(file));
-  if (const POF_RESULT result = pof_get_io_factory()->read(*transport, *sectors, nullptr); !result) {
+  if (const POF_RESULT result = file.read(*sectors, nullptr); !result) {
     throw MSG_USER_ERROR(asm2_read_failure_text(name, result.reason()));
   }
   asm2_check_file_device(sectors->get_device(), type_device, name);

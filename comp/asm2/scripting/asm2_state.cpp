@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -123,15 +122,10 @@ void require_readable_again(POF_FILE_KIND kind, const std::string& path) {
   }
 }
 
-// A regular file is read again by its path, by the reader of the device's generation; a pipe's bytes are given from
-// memory.
+// The bytes that `file` has taken go to the device, which reads them from memory if it can.
 bool read_body(ASM2_IDEVICE& device, const POF_CONTAINER_INPUT& file, POF_FILE_KIND kind, const std::string& path) {
   require_readable_again(kind, path);
-  if (is_regular_file(path)) {
-    return device.read_sof(FIO_PATH(path));
-  }
-  std::istringstream in(file.bytes());
-  return device.read_sof(in, path);
+  return device.read_sof(file, path);
 }
 
 // Only the legacy reader takes streams. Without it the name is empty, which is no part's.
