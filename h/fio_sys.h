@@ -82,9 +82,10 @@ void fio_require_input(const std::string& path, std::string_view noun,
                        std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 
 // The rest of `stream`, an input of that kind, which a device or a pipe may make endless. Throws MSG_USER_ERROR when it
-// gives more than `max_bytes` bytes, or fails.
+// gives more than `max_bytes` bytes, or fails. A regular file's size, as `expected_bytes`, lets it be read in one
+// piece.
 std::string fio_read_input(std::istream& stream, const std::string& path, std::string_view noun,
-                           std::uint64_t max_bytes);
+                           std::uint64_t max_bytes, std::uint64_t expected_bytes = 0);
 
 // The inputs of this process: the files that it has read, and those that a host names before it reads them. They are
 // kept by device and inode, so that an output is compared with them whatever path names it, through a link too. Whoever

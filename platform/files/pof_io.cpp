@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <streambuf>
 
@@ -66,7 +67,9 @@ POF_CONTAINER_INPUT::POF_CONTAINER_INPUT(const std::string& path, std::string_vi
   fio_require_input(path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES);
   std::ifstream file(path, std::ios::binary);
   msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
-  m_bytes = fio_read_input(file, path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES);
+  std::error_code no_size;  // a pipe or a device: read piece by piece
+  const std::uintmax_t size = std::filesystem::file_size(path, no_size);
+  m_bytes = fio_read_input(file, path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES, no_size ? 0 : size);
   FIO_INPUTS::note(path);
 }
 

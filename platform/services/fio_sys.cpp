@@ -137,15 +137,17 @@ void fio_require_input(const std::string& path, std::string_view noun, std::uint
 }
 
 std::string fio_read_input(std::istream& stream, const std::string& path, std::string_view noun,
-                           std::uint64_t max_bytes) {
+                           std::uint64_t max_bytes, std::uint64_t expected_bytes) {
   constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
   std::string content;
+  // A byte more than expected, so that the first read already meets the end.
+  std::size_t piece = std::max(static_cast<std::size_t>(std::min(expected_bytes, max_bytes)) + 1, PIECE_BYTES);
   while (stream && content.size() <= max_bytes) {
     const std::size_t done = content.size();
-    const std::size_t piece = std::max(done / 2, PIECE_BYTES);
     content.resize(done + piece);
     stream.read(content.data() + done, static_cast<std::streamsize>(piece));
     content.resize(done + static_cast<std::size_t>(stream.gcount()));
+    piece = std::max(content.size() / 2, PIECE_BYTES);
   }
   msg_require(content.size() <= max_bytes, "%s gives more than the %u bytes that a %s can be", gen_shown_text(path),
               max_bytes, noun);

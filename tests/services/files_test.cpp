@@ -76,6 +76,15 @@ TEST(Inputs, AnEndlessStreamIsRefusedPastItsBound) {
 
   std::istringstream exact(std::string(5000, 'x'));
   EXPECT_EQ(fio_read_input(exact, "x", "design file", 5000).size(), 5000U);
+
+  // The size that a regular file had is a hint only: the file may have grown or shrunk since.
+  for (const std::uint64_t expected : {0U, 10U, 4999U, 5000U, 9000U}) {
+    std::istringstream file(std::string(5000, 'x'));
+    EXPECT_EQ(fio_read_input(file, "x", "design file", 5000, expected), std::string(5000, 'x')) << expected;
+    std::istringstream grown(std::string(5001, 'x'));
+    EXPECT_INPUT_ERROR(fio_read_input(grown, "x", "design file", 5000, expected),
+                       "x gives more than the 5000 bytes that a design file can be");
+  }
 }
 
 TEST(Inputs, AreCheckedInOneWordingBeforeTheyAreRead) {
