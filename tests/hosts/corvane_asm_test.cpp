@@ -198,7 +198,10 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       edited_example("examples/orvik.design", R"(data: "\n\016\010\001 \001*\010serdes_a")", R"(data: "garbage")");
   // Beside the folder, which must hold only the design afterwards.
   const TEMP_FOLDER settings;
-  const std::string out_of_range = settings.write("range.ini", "asm2_pof = on\nfbgen_ov_bbus_iph_dly = -1\n");
+  const std::string out_of_range = settings.write("range.ini", "asm2_pof = on\nasm_max_threads = -1\n");
+  // An ini file with a NUL byte would have lost the lines after it, and their errors.
+  const std::string with_nul =
+      settings.write("nul.ini", std::string("asm2_pof = on\n") + '\0' + "asm_max_threads = -1\n");
   // The ACR example with a file of one configurable register; `end` closes the file.
   const auto acr = [&settings](const char* name, const std::string& settings_text, const char* end = "</register>") {
     const std::string xml = settings.write(
@@ -330,11 +333,12 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {acr_damaged, {}, "File format error: " + damaged_xml + " -- Error Count: 1 -- " + damaged_xml + ":2:"},
       {lab("mode=NORMAL"), {"--set", "asm2_pof=maybe"}, "The setting asm2_pof must be on or off, not \"maybe\""},
       {lab("mode=NORMAL"),
-       {"--set", "fbgen_ov_bbus_iph_dly=-2147483648"},
-       "The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-2147483648\""},
+       {"--set", "asm_max_threads=-2147483648"},
+       "The setting asm_max_threads must be a number from 0 to 2147483647, not \"-2147483648\""},
       {lab("mode=NORMAL"),
        {"--ini", out_of_range},
-       out_of_range + ": The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-1\""},
+       out_of_range + ": The setting asm_max_threads must be a number from 0 to 2147483647, not \"-1\""},
+      {lab("mode=NORMAL"), {"--ini", with_nul}, with_nul + ":2: a NUL byte; a settings file is text"},
       {lab("mode=NORMAL"), {"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes"},
       {lab("mode=NORMAL"), {"--devices", m_folder.path("nowhere")}, "nowhere/parts.catalogue"},
   };
@@ -675,9 +679,12 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{"--run"}, "--run needs a value: COMMAND [ARG...]"},
       {{design, "-o", m_sof, "--set", "key"}, "--set: \"key\" is not of the form KEY=VALUE"},
       {{design, "-o", m_sof, "--set", "=1"}, "--set: \"=1\" is not of the form KEY=VALUE"},
-      {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting, the nearest are "},
+      {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting of corvane_asm, the nearest are "},
       {{design, "-o", m_sof, "--set", "asm_max_thread=1"},
-       "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
+       "--set: asm_max_thread is no setting of corvane_asm, the nearest are asm_max_threads, "},
+      // A setting of the bitstream generator, which this host does not run.
+      {{design, "-o", m_sof, "--set", "fbgen_ov_bbus_iph_dly=1"},
+       "--set: fbgen_ov_bbus_iph_dly is no setting of corvane_asm, the nearest are "},
       {{design, "-o", m_sof, "--debug", "5"}, "--debug: Value 5 not in range 0 to 4"},
       {{design, "-o", m_sof, "--debug", "abc"}, "--debug: abc is no number; give a level from 0 to 4"},
       {{design, "-o", m_sof, "-o", m_sof}, "--output was given 2 times; give it once: --output OUT.sof"},

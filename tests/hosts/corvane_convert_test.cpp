@@ -2037,7 +2037,9 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{sof, "-o", m_output, "--format"}, "--format needs a value: rbf|dat"},
       {{sof, "-o", m_output, "--region"}, "--region needs a value: PMSF"},
       {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
-       "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
+       "--set: fbgen_ov_dvm_multicast is no setting of corvane_convert, the nearest are fbgen_ov_dvmm_multicast, "},
+      // A setting of the assembler, which this host does not run.
+      {{sof, "-o", m_output, "--set", "asm_max_threads=1"}, "--set: asm_max_threads is no setting of corvane_convert"},
       // A value that begins with "-" is an option that the value is missing before.
       {{sof, "-o", "--no-codebook"},
        "--output needs a value: OUT; --no-codebook is an option (a path that begins with \"-\" is given as "
@@ -2105,6 +2107,9 @@ TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
 TEST_F(CorvaneConvert, RefusesASettingValueThatItsReaderCannotTake) {
   const std::string sof = m_folder.write("w.sof", read_file(example_sof()));
   const std::string ini = m_folder.write("range.ini", "fbgen_ov_dvmm_multicast = on\nfbgen_uibmmr_dly = 0x1FFFFFFFF\n");
+  const std::string firmware = m_folder.write("firmware.ini", "fbgen_ov_fw_load_dly = 268435456\n");
+  const std::string with_nul =
+      m_folder.write("nul.ini", std::string("fbgen_ov_dvmm_multicast = on\n") + '\0' + "fbgen_uibmmr_dly = -1\n");
   const std::pair<ARGUMENTS, std::string> cases[]{
       {{"--set", "fbgen_ov_bbus_iph_dly=-1"},
        "The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-1\""},
@@ -2112,6 +2117,8 @@ TEST_F(CorvaneConvert, RefusesASettingValueThatItsReaderCannotTake) {
        "The setting fbgen_ov_fw_load_dly must be a number from 0 to 268435455, not \"0x10000000\""},
       {{"--set", "fbgen_ov_dvmm_multicast=maybe"}, "The setting fbgen_ov_dvmm_multicast must be on or off"},
       {{"--ini", ini}, ini + ": The setting fbgen_uibmmr_dly must be a number from 0 to 4294967295"},
+      {{"--ini", firmware}, firmware + ": The setting fbgen_ov_fw_load_dly must be a number from 0 to 268435455"},
+      {{"--ini", with_nul}, with_nul + ":2: a NUL byte; a settings file is text"},
       {{"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes, and this one has more"},
       // A wait that every OV7A1 bitstream writes, one cycle past what the 14 bits of its header's length take.
       {{"--set", "fbgen_ov_bbus_iph_dly=16384"},

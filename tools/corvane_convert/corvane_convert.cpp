@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
                  "The digest of the hash blocks; by default " + host_choice_name(DIGESTS, settings.m_stream.m_digest))
       ->transform(host_choice(DIGESTS))
       ->option_text(host_choice_names(DIGESTS));
-  return host_main(app, argc, argv, [&] {
+  const auto work = [&] {
     settings.m_stream.m_codebook = !no_codebook;
     host_check_files(app, inputs_of(sof_path, region_path), {output_path});
     if (region->count() == 0) {
@@ -129,5 +129,6 @@ int main(int argc, char** argv) {
     } else {
       convert_region(sof_path, region_path, output_path, settings);
     }
-  });
+  };
+  return host_main(app, argc, argv, work, convert_load_generator);
 }

@@ -25,8 +25,8 @@ namespace {
 
 enum EXIT_STATUS { SUCCESS = 0, FAILURE = 1, BAD_USAGE = 2 };
 
-// A name that no part of the system reads is a misspelt one, which would be taken in silence.
-std::string check_assignment(const std::string& text) {
+// A name that no library of the host reads is a misspelt one, which would be taken in silence.
+std::string check_assignment(const std::string& host, const std::string& text) {
   const std::size_t equals = text.find('=');
   if (equals == 0 || equals == std::string::npos) {
     return '"' + text + "\" is not of the form KEY=VALUE";
@@ -35,8 +35,8 @@ std::string check_assignment(const std::string& text) {
   if (cfg_is_known(name)) {
     return "";
   }
-  const std::span<const std::string_view> known = cfg_get_known_names();
-  return std::string(name) + " is no setting" + gen_nearest_names(name, {known.begin(), known.end()});
+  const std::vector<std::string> known = cfg_get_known_names();
+  return std::string(name) + " is no setting of " + host + gen_nearest_names(name, {known.begin(), known.end()});
 }
 
 // The word of the command line that looks like an option but is none, or empty: CLI11 sets it aside, and then stops at
@@ -170,7 +170,7 @@ class COMMON_OPTIONS {
     app.add_option("--ini", m_ini_file, "Read settings from an ini file")->option_text("FILE");
     app.add_option("--set", m_settings, "Give a setting, over that of the ini file; may be repeated")
         ->allow_extra_args(false)
-        ->check(check_assignment)
+        ->check([host = m_host](const std::string& text) { return check_assignment(host, text); })
         ->option_text("KEY=VALUE");
     app.add_option("--debug", m_debug_level, "Show the debug lines up to a level, 0 to 4")
         ->check(check_debug_level)
@@ -190,7 +190,7 @@ class COMMON_OPTIONS {
     }
     if (!m_ini_file.empty()) {
       fio_require_input(m_ini_file, "settings file");
-      const std::span<const std::string_view> known = cfg_get_known_names();
+      const std::vector<std::string> known = cfg_get_known_names();
       for (const std::string& name : cfg_read_ini_file(m_ini_file)) {
         std::cerr << "Warning: " << gen_shown_text(m_ini_file) << ": " << gen_shown_name(name) << " is no setting of "
                   << m_host << ", which leaves it to other tools"
@@ -213,11 +213,22 @@ class COMMON_OPTIONS {
 
 }  // namespace
 
-int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work) {
+int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work,
+              const std::function<void()>& load_libraries) {
   const bool report_open = host_hold_standard_streams();
   FIO_INPUTS::keep();
   COMMON_OPTIONS options(app);
   refuse_options_as_values(app);
+  // The names of --set are those that the libraries declare, which must be loaded first.
+  if (load_libraries) {
+    const HOST_MESSAGE_PRINTER printer;
+    try {
+      load_libraries();
+    } catch (const std::exception& error) {
+      printer.print_thrown_error(error);
+      return FAILURE;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
