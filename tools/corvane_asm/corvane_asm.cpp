@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
   std::optional<std::string> project;
   const auto* design =
       app.add_option("DESIGN", design_path, "The design file, in text or binary form")->option_text(" ");
-  const auto* output = app.add_option("-o,--output", sof_path, "The SOF to write")->option_text("OUT.sof");
+  const auto* output = app.add_option("-o,--output", sof_path, "The SOF to write; - for standard output")
+                           ->transform(host_output_path("the SOF"))
+                           ->option_text("OUT.sof");
   auto* script_option = app.add_option("--script", script, "Run a Tcl script")->option_text("FILE [ARG...]");
   app.add_option("--run", command, "Run one Tcl command and print its result")
       ->option_text("COMMAND [ARG...]")

@@ -35,9 +35,6 @@ std::string counted(std::uint64_t count, std::string_view noun) {
   return std::to_string(count) + ' ' + std::string(noun) + (count == 1 ? "" : "s");
 }
 
-// An empty path would name no file, and is no leave to write the full bitstream.
-std::string check_not_empty(const std::string& path) { return path.empty() ? "the path of a PMSF is empty" : ""; }
-
 void print_root_digest(const CONVERT_SUMMARY& summary) {
   // A flat bitstream has no hash blocks.
   if (!summary.m_root_digest.empty()) {
@@ -100,13 +97,17 @@ int main(int argc, char** argv) {
   CONVERT_SETTINGS settings;
   bool no_codebook = false;
   app.add_option("SOF", sof_path, "The SOF to convert")->required()->option_text(" ");
-  app.add_option("-o,--output", output_path, "The bitstream to write")->required()->option_text("OUT");
+  app.add_option("-o,--output", output_path, "The bitstream to write; - for standard output")
+      ->required()
+      ->transform(host_output_path("the bitstream"))
+      ->option_text("OUT");
   const CLI::Option* region =
       app.add_option(
              "--region", region_path,
              "Write the partial bitstream of the region of this PMSF: the rows of frames that hold its bits (in the "
              "four-CNOC layout, those frames alone)")
-          ->check(check_not_empty)
+          // An empty path would name no file, and is no leave to write the full bitstream.
+          ->check(host_not_empty("a PMSF"))
           ->option_text("PMSF");
   app.add_option("--format", settings.m_format, "rbf: raw bytes (the default); dat: hexadecimal text, two bytes a line")
       ->transform(host_choice(FORMATS))
