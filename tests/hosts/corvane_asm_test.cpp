@@ -700,6 +700,9 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{design, "-o", ""}, "--output: the path of the SOF is empty"},
       {{design, "-o", m_sof, "--devices", ""}, "--devices: the path of a devices folder is empty"},
       {{design, "-o", m_sof, "--ini", ""}, "--ini: the path of a settings file is empty"},
+      {{"", "-o", m_sof}, "DESIGN: the path of a design file is empty"},
+      {{"--script", ""}, "--script: the path of a Tcl script is empty"},
+      {{"--project", "", "--run", "get_version"}, "--project: the path of a design file is empty"},
       // After "--" every word is an argument.
       {{"--", design, "-o", m_sof},
        "corvane_asm was given more arguments than it takes: -o " + m_sof +

@@ -2053,6 +2053,7 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{sof, "-o", ""}, "--output: the path of the bitstream is empty"},
       {{sof, "-o", m_output, "--devices", ""}, "--devices: the path of a devices folder is empty"},
       {{sof, "-o", m_output, "--ini", ""}, "--ini: the path of a settings file is empty"},
+      {{"", "-o", m_output}, "SOF: the path of a SOF is empty"},
       {{"--", sof, "-o", m_output},
        "corvane_convert was given more arguments than it takes: -o " + m_output +
            "; after --, every word is an argument, so give the options before it"},

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   std::string region_path;
   CONVERT_SETTINGS settings;
   bool no_codebook = false;
-  app.add_option("SOF", sof_path, "The SOF to convert")->required()->option_text(" ");
+  app.add_option("SOF", sof_path, "The SOF to convert")->required()->check(host_not_empty("a SOF"))->option_text(" ");
   app.add_option("-o,--output", output_path, "The bitstream to write; - for standard output")
       ->required()
       ->transform(host_output_path("the bitstream"))
