@@ -33,111 +33,18 @@ struct STORE {
   std::atomic<bool> is_empty = true;  // lets the usual look-up skip the lock
 };
 
-// What the code that reads a setting can take. A number is never negative: a count, or a wait in cycles.
-enum FORM : std::uint8_t {
-  SWITCH,
-  TEXT,
-  COUNT,          // read as an int
-  WAIT,           // read into a 32-bit word
-  FIRMWARE_WAIT,  // shares its word with the count of buses above it
+// The declarations of the libraries that are loaded, in the order in which they were made. A library's declarations
+// join when it is loaded and leave when it is unloaded.
+struct REGISTRY {
+  std::mutex mutex;
+  std::vector<const CFG_SETTING*> settings;
 };
 
-// The firmware's load wait shares its parameter word with the count of buses, which begins at this bit.
-constexpr int FIRMWARE_WAIT_BITS = 28;
-
-constexpr std::array<std::int64_t, 5> MOST_OF_FORM{0, 0, std::numeric_limits<int>::max(),
-                                                   std::numeric_limits<std::uint32_t>::max(),
-                                                   (std::int64_t{1} << FIRMWARE_WAIT_BITS) - 1};
-
-struct KNOWN_SETTING {
-  std::string_view name;
-  FORM form;
-};
-
-constexpr std::array KNOWN_SETTINGS{
-    KNOWN_SETTING{"ASM2_ENABLE_CRAM_HASH", SWITCH},
-    KNOWN_SETTING{"ASM2_ENABLE_HPIO_HASH", SWITCH},
-    KNOWN_SETTING{"PGMIO_GZ_COMPRESS_FILES", SWITCH},
-    KNOWN_SETTING{"asm2_asd_generate_test_data", COUNT},
-    KNOWN_SETTING{"asm2_assemble_hssi", SWITCH},
-    KNOWN_SETTING{"asm2_bcm_assemble_a2b", SWITCH},
-    KNOWN_SETTING{"asm2_bcm_assemble_compare", SWITCH},
-    KNOWN_SETTING{"asm2_debug_msg", SWITCH},
-    KNOWN_SETTING{"asm2_force_assemble_block_types", TEXT},
-    KNOWN_SETTING{"asm2_hssi_assemble_absent_tile", SWITCH},
-    KNOWN_SETTING{"asm2_pof", SWITCH},
-    KNOWN_SETTING{"asm2_populate_missing_attributes", SWITCH},
-    KNOWN_SETTING{"asm2_pr_dump_masks", SWITCH},
-    KNOWN_SETTING{"asm2_print_statistics", SWITCH},
-    KNOWN_SETTING{"asm2_sector_pr_debug", SWITCH},
-    KNOWN_SETTING{"asm_conflict_debug", SWITCH},
-    KNOWN_SETTING{"asm_constant_cram_hash", SWITCH},
-    KNOWN_SETTING{"asm_constant_cvp_hash", SWITCH},
-    KNOWN_SETTING{"asm_constant_hpsio_hash", SWITCH},
-    KNOWN_SETTING{"asm_debug_regions", SWITCH},
-    KNOWN_SETTING{"asm_enable_advanced_hssi_support", SWITCH},
-    KNOWN_SETTING{"asm_max_threads", COUNT},
-    KNOWN_SETTING{"asm_pr_disable_mask_verification", SWITCH},
-    KNOWN_SETTING{"cvhd_pr_enable_shared_place_region", SWITCH},
-    KNOWN_SETTING{"debug_back_routing_translation", SWITCH},
-    KNOWN_SETTING{"debug_msg", SWITCH},
-    KNOWN_SETTING{"debug_pr_security", SWITCH},
-    KNOWN_SETTING{"debug_regions_routing_translation", SWITCH},
-    KNOWN_SETTING{"debug_regions_security_translation", SWITCH},
-    KNOWN_SETTING{"fbgen_cssm_dvmm_delay_size", WAIT},
-    KNOWN_SETTING{"fbgen_dvmm_single_segment", SWITCH},
-    KNOWN_SETTING{"fbgen_enable_jvl_dvmm2_interrupt_wait", SWITCH},
-    KNOWN_SETTING{"fbgen_enable_pxn_dvmm2_interrupt_wait", SWITCH},
-    KNOWN_SETTING{"fbgen_force_cram_phys_thr_remapping", SWITCH},
-    KNOWN_SETTING{"fbgen_intr_wait_size", WAIT},
-    KNOWN_SETTING{"fbgen_jvl_dvmm2_frame_size", COUNT},
-    KNOWN_SETTING{"fbgen_kbr_dvmm2_frame_size", COUNT},
-    KNOWN_SETTING{"fbgen_ov_aib_csr_multicast", SWITCH},
-    KNOWN_SETTING{"fbgen_ov_aib_refclk_multicast", SWITCH},
-    KNOWN_SETTING{"fbgen_ov_bbus_iph_dly", WAIT},
-    KNOWN_SETTING{"fbgen_ov_cram_ifr_dly", WAIT},
-    KNOWN_SETTING{"fbgen_ov_cram_irow_dly", WAIT},
-    KNOWN_SETTING{"fbgen_ov_dvmm_multicast", SWITCH},
-    KNOWN_SETTING{"fbgen_ov_fw_load_dly", FIRMWARE_WAIT},
-    KNOWN_SETTING{"fbgen_pr_interframe_delay_size", WAIT},
-    KNOWN_SETTING{"fbgen_pr_interframe_delay_size_single", WAIT},
-    KNOWN_SETTING{"fbgen_pr_sparse_cmd_nop", WAIT},
-    KNOWN_SETTING{"fbgen_pxn_dvmm2_frame_size", COUNT},
-    KNOWN_SETTING{"fbgen_pxn_dvmm2_frm_prog_seq", SWITCH},
-    KNOWN_SETTING{"fbgen_pxn_nop_delay_size", WAIT},
-    KNOWN_SETTING{"fbgen_row_prediction_zero_percentage", COUNT},
-    KNOWN_SETTING{"fbgen_target_mismatch_limit", COUNT},
-    KNOWN_SETTING{"fbgen_uibmmr_dly", WAIT},
-    KNOWN_SETTING{"fbgen_use_combined_2dpred_flow", SWITCH},
-    KNOWN_SETTING{"fbgen_usr_bram_chunk_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_bram_load_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_bram_preamble_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_cram_wr_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_eth_chunk_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_eth_load_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_pcie_chunk_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_pcie_load_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_xcvr32p_chunk_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_xcvr32p_load_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_xcvr56_load_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_xcvr_chunk_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_xcvr_load_dly", WAIT},
-    KNOWN_SETTING{"fbgen_usr_xcvr_preamble_dly", WAIT},
-    KNOWN_SETTING{"msf_use_native_cvdl", SWITCH},
-    KNOWN_SETTING{"write_empty_sof", SWITCH},
-};
-static_assert(std::ranges::is_sorted(KNOWN_SETTINGS, {}, &KNOWN_SETTING::name),
-              "sorted, so that a look-up halves the list");
-
-constexpr auto KNOWN_NAMES = [] {
-  std::array<std::string_view, KNOWN_SETTINGS.size()> names;
-  std::ranges::transform(KNOWN_SETTINGS, names.begin(), &KNOWN_SETTING::name);
-  return names;
-}();
-
-const KNOWN_SETTING* find_known(std::string_view name) {
-  const auto found = std::ranges::lower_bound(KNOWN_SETTINGS, name, {}, &KNOWN_SETTING::name);
-  return found != KNOWN_SETTINGS.end() && found->name == name ? &*found : nullptr;
+const CFG_SETTING* find_declared(std::string_view name) {
+  auto& registry = services_singleton<REGISTRY>();
+  const std::scoped_lock lock(registry.mutex);
+  const auto found = std::ranges::find(registry.settings, name, &CFG_SETTING::name);
+  return found != registry.settings.end() ? *found : nullptr;
 }
 
 constexpr std::array ON_WORDS{"on", "true", "yes", "1"};
@@ -157,7 +64,7 @@ bool consume(std::string_view& text, std::string_view prefix) {
   return found;
 }
 
-// Decimal or "0x" hexadecimal, perhaps negative: from -2^31 to 2^32 - 1, as the readers take it.
+// Decimal or "0x" hexadecimal, from -2^31 to 2^32 - 1: a negative number is read, to be told out of range.
 std::optional<std::int64_t> parse_integer(std::string_view digits) {
   const bool is_negative = consume(digits, "-");
   const int base = consume(digits, "0x") || consume(digits, "0X") ? 16 : 10;
@@ -225,42 +132,65 @@ std::string read_settings_file(const std::string& path) {
   return text;
 }
 
-}  // namespace
-
-bool cfg_is_on(std::string_view name, bool default_value) {
-  const std::string value = cfg_get_value(name);
-  if (value.empty()) {
-    return default_value;
+// inih stops at a NUL byte as at the end of the text, so that every line after one would be dropped in silence.
+void refuse_nul_byte(const std::string& path, std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) {
+    const auto line = std::ranges::count(text.substr(0, nul), '\n') + 1;
+    msg_fail("%s:%d: a NUL byte; a settings file is text", path, line);
   }
-  const std::optional<bool> is_on = parse_switch(value);
-  msg_require(is_on.has_value(), "%s", switch_error(name, value));
-  return *is_on;
 }
 
-int cfg_get_int_value(std::string_view name, int default_value) {
-  const std::string value = cfg_get_value(name);
-  if (value.empty()) {
-    return default_value;
+}  // namespace
+
+CFG_SETTING::CFG_SETTING(std::string_view name, CFG_FORM form, std::int64_t most, std::string default_text,
+                         std::string_view meaning)
+    : m_name(name), m_form(form), m_most(most), m_default_text(std::move(default_text)), m_meaning(meaning) {
+  auto& registry = services_singleton<REGISTRY>();
+  const std::scoped_lock lock(registry.mutex);
+  registry.settings.push_back(this);
+}
+
+CFG_SETTING::~CFG_SETTING() {
+  auto& registry = services_singleton<REGISTRY>();
+  const std::scoped_lock lock(registry.mutex);
+  std::erase(registry.settings, this);
+}
+
+std::string CFG_SETTING::check(std::string_view value) const {
+  if (value.empty() || m_form == CFG_FORM::TEXT) {
+    return "";
+  }
+  if (m_form == CFG_FORM::SWITCH) {
+    return parse_switch(value) ? "" : switch_error(m_name, value);
   }
   const std::optional<std::int64_t> number = parse_integer(value);
-  msg_require(number.has_value(), "The setting %s must be a 32-bit integer, not \"%s\"", name, gen_shown_text(value));
-  return static_cast<int>(*number);
+  if (number && *number >= 0 && *number <= m_most) {
+    return "";
+  }
+  return msg_text("The setting %s must be a number from 0 to %d, not \"%s\"", m_name, m_most, gen_shown_text(value));
+}
+
+std::string CFG_SETTING::given_text() const {
+  std::string value = cfg_get_value(m_name);
+  const std::string error = check(value);
+  msg_require(error.empty(), "%s", error);
+  return value;
+}
+
+std::optional<std::int64_t> CFG_SETTING::given_number() const {
+  const std::string value = given_text();
+  return value.empty() ? std::nullopt : parse_integer(value);
+}
+
+std::optional<bool> CFG_SETTING::given_switch() const {
+  const std::string value = given_text();
+  return value.empty() ? std::nullopt : parse_switch(value);
 }
 
 std::string cfg_check_value(std::string_view name, std::string_view value) {
-  const KNOWN_SETTING* const setting = find_known(name);
-  if (setting == nullptr || value.empty() || setting->form == TEXT) {
-    return "";
-  }
-  if (setting->form == SWITCH) {
-    return parse_switch(value) ? "" : switch_error(name, value);
-  }
-  const std::int64_t most = MOST_OF_FORM[setting->form];
-  const std::optional<std::int64_t> number = parse_integer(value);
-  if (number && *number >= 0 && *number <= most) {
-    return "";
-  }
-  return msg_text("The setting %s must be a number from 0 to %d, not \"%s\"", name, most, gen_shown_text(value));
+  const CFG_SETTING* const setting = find_declared(name);
+  return setting == nullptr ? "" : setting->check(value);
 }
 
 std::string cfg_get_value(std::string_view name) {
@@ -274,6 +204,8 @@ std::string cfg_get_value(std::string_view name) {
 }
 
 void cfg_set_value(std::string_view name, std::string_view value) {
+  const std::string error = cfg_check_value(name, value);
+  msg_require(error.empty(), "%s", error);
   auto& store = services_singleton<STORE>();
   const std::scoped_lock lock(store.mutex);
   store.values[std::string(name)] = value;
@@ -283,6 +215,7 @@ void cfg_set_value(std::string_view name, std::string_view value) {
 std::vector<std::string> cfg_read_ini_file(const std::string& path) {
   configure_parser();
   const std::string text = read_settings_file(path);
+  refuse_nul_byte(path, text);
   ASSIGNMENTS assignments;
   const int bad_line = ini_parse_string(text.c_str(), collect_assignment, &assignments);
   msg_require(bad_line == 0, "%s:%d: expected NAME = VALUE", path, bad_line);
@@ -301,6 +234,20 @@ std::vector<std::string> cfg_read_ini_file(const std::string& path) {
   return unknown_names;
 }
 
-std::span<const std::string_view> cfg_get_known_names() { return KNOWN_NAMES; }
+std::vector<const CFG_SETTING*> cfg_get_settings() {
+  auto& registry = services_singleton<REGISTRY>();
+  const std::scoped_lock lock(registry.mutex);
+  std::vector<const CFG_SETTING*> settings = registry.settings;
+  std::ranges::sort(settings, {}, &CFG_SETTING::name);
+  return settings;
+}
 
-bool cfg_is_known(std::string_view name) { return find_known(name) != nullptr; }
+std::vector<std::string> cfg_get_known_names() {
+  std::vector<std::string> names;
+  for (const CFG_SETTING* setting : cfg_get_settings()) {
+    names.push_back(setting->name());
+  }
+  return names;
+}
+
+bool cfg_is_known(std::string_view name) { return find_declared(name) != nullptr; }

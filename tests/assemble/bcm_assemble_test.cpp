@@ -259,7 +259,8 @@ TEST(DeprecatedBcmAssemble, PlacesEverythingInTheFirstSector) {
                                               instance_text("blank0", "blank"))),
       AS_GIVEN);
   const SCOPED_SETTING deprecated("asm2_bcm_assemble_a2b", "off");
-  const SCOPED_SETTING not_read("asm2_bcm_assemble_compare", "perhaps");
+  // Read only for the A2B assembler: the rows below are those of the deprecated one.
+  const SCOPED_SETTING not_read("asm2_bcm_assemble_compare", "on");
   const DEBUG_CAPTURE debug;
   ::testing::internal::CaptureStdout();
   assembly.assemble();

@@ -44,14 +44,16 @@ TEST_F(Flow, HandsTheMarkedVsectionsToTheImageInOrder) {
   EXPECT_THAT(vsections_of(assembly.image()), ElementsAre("B 4 40 one", "A 0 0 two", "B 4 40 three"));
 }
 
+// Comparing needs the external converter, which a plain instance lacks.
 TEST_F(Flow, AnInputErrorIsAResultAndTheInstanceStaysUsable) {
   TEST_ASSEMBLY assembly(core_design_text(instance_text("lut0", "lut", {"mask=1001"})));
+  const std::unique_ptr<ASM2_IINSTANCE> plain(vantor_create_iinstance(assembly.device().get_type().get_type_factory()));
   {
-    const SCOPED_SETTING setting("asm2_bcm_assemble_a2b", "perhaps");
-    EXPECT_FALSE(assembly.instance().assemble_to_bits(assembly.project(), assembly.image()));
-    EXPECT_THAT(msg_last_error(), HasSubstr("asm2_bcm_assemble_a2b"));
+    const SCOPED_SETTING setting("asm2_bcm_assemble_compare", "on");
+    EXPECT_FALSE(plain->assemble_to_bits(assembly.project(), assembly.image()));
+    EXPECT_EQ(msg_last_error(), "m_attributes_to_bits != NULL");
   }
-  EXPECT_TRUE(assembly.instance().assemble_to_bits(assembly.project(), assembly.image()));
+  EXPECT_TRUE(plain->assemble_to_bits(assembly.project(), assembly.image()));
   EXPECT_EQ(msg_last_error(), "");
   EXPECT_EQ(assembly.bits(SAMPLE_KIND::CRAM, 0, 4), "1001");
 }

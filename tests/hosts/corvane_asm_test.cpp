@@ -198,7 +198,10 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       edited_example("examples/orvik.design", R"(data: "\n\016\010\001 \001*\010serdes_a")", R"(data: "garbage")");
   // Beside the folder, which must hold only the design afterwards.
   const TEMP_FOLDER settings;
-  const std::string out_of_range = settings.write("range.ini", "asm2_pof = on\nfbgen_ov_bbus_iph_dly = -1\n");
+  const std::string out_of_range = settings.write("range.ini", "asm2_pof = on\nasm_max_threads = -1\n");
+  // An ini file with a NUL byte would have lost the lines after it, and their errors.
+  const std::string with_nul =
+      settings.write("nul.ini", std::string("asm2_pof = on\n") + '\0' + "asm_max_threads = -1\n");
   // The ACR example with a file of one configurable register; `end` closes the file.
   const auto acr = [&settings](const char* name, const std::string& settings_text, const char* end = "</register>") {
     const std::string xml = settings.write(
@@ -320,7 +323,6 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {"part: 'OV7A1' " + sector_text("CORE_0_0", instance_text("x0y0_probe0", "probe", {"anything=GOES"})),
        {},
        "instance x0y0_probe0: its type probe has no attributes that a design can set"},
-      {lab("mode=NORMAL"), {"--set", "asm_max_threads=many"}, "asm_max_threads"},
       {lab("mode=NORMAL"), {"--ini", m_folder.path("no.ini")}, "no.ini"},
       {garbage_options,
        {},
@@ -328,13 +330,10 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {acr_unplaced, {}, unplaced_xml + ":2:11: a configurable register has no absolute_address"},
       {acr_no_number, {}, no_number_xml + ":2:57: absolute_address \"0xZZ\" is no hexadecimal number of 64 bits"},
       {acr_damaged, {}, "File format error: " + damaged_xml + " -- Error Count: 1 -- " + damaged_xml + ":2:"},
-      {lab("mode=NORMAL"), {"--set", "asm2_pof=maybe"}, "The setting asm2_pof must be on or off, not \"maybe\""},
-      {lab("mode=NORMAL"),
-       {"--set", "fbgen_ov_bbus_iph_dly=-2147483648"},
-       "The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-2147483648\""},
       {lab("mode=NORMAL"),
        {"--ini", out_of_range},
-       out_of_range + ": The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-1\""},
+       out_of_range + ": The setting asm_max_threads must be a number from 0 to 2147483647, not \"-1\""},
+      {lab("mode=NORMAL"), {"--ini", with_nul}, with_nul + ":2: a NUL byte; a settings file is text"},
       {lab("mode=NORMAL"), {"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes"},
       {lab("mode=NORMAL"), {"--devices", m_folder.path("nowhere")}, "nowhere/parts.catalogue"},
   };
@@ -646,12 +645,18 @@ TEST_F(CorvaneAsm, AScriptOpensASecondGenerationSofFromAFifoOnly) {
 TEST_F(CorvaneAsm, AStandardOutputHoldsTheSofAlone) {
   const std::string design = m_folder.write("top.design", read_file(source_path("examples/orvik.design")));
   ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_sof}).status, 0);
-  const ARGUMENTS words{"/bin/sh", "-c", "\"$0\" \"$1\" -o /dev/stdout | cat", build_path("bin/corvane_asm"), design};
-  const PROGRAM_RESULT piped = run_program(words);
-  EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_TRUE(piped.out == read_file(m_sof));
-  EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith("CVP hash: "), StartsWith("IO hash: "),
-                                               StartsWith("HPIO hash: "), StartsWith("CRAM hash: ")));
+  // "-" is standard output too, and no file of that name; such a file is given as "./-".
+  const SCOPED_WORKING_DIRECTORY inside(m_folder.path());
+  for (const char* output : {"/dev/stdout", "-"}) {
+    const ARGUMENTS words{"/bin/sh", "-c",  "\"$0\" \"$1\" -o \"$2\" | cat", build_path("bin/corvane_asm"),
+                          design,    output};
+    const PROGRAM_RESULT piped = run_program(words);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(piped.out == read_file(m_sof)) << output;
+    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith("CVP hash: "), StartsWith("IO hash: "),
+                                                 StartsWith("HPIO hash: "), StartsWith("CRAM hash: ")));
+  }
+  EXPECT_THAT(m_folder.list(), ElementsAre("top.design", "top.sof"));
 }
 
 TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
@@ -675,11 +680,42 @@ TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{"--run"}, "--run needs a value: COMMAND [ARG...]"},
       {{design, "-o", m_sof, "--set", "key"}, "--set: \"key\" is not of the form KEY=VALUE"},
       {{design, "-o", m_sof, "--set", "=1"}, "--set: \"=1\" is not of the form KEY=VALUE"},
-      {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting, the nearest are "},
+      {{design, "-o", m_sof, "--set", "nosuch=1"}, "--set: nosuch is no setting of corvane_asm, the nearest are "},
       {{design, "-o", m_sof, "--set", "asm_max_thread=1"},
-       "--set: asm_max_thread is no setting, the nearest are asm_max_threads, "},
-      {{design, "-o", m_sof, "--debug", "5"}, "--debug: Value 5 not in range 0 to 4"},
-      {{design, "-o", m_sof, "--debug", "abc"}, "--debug: abc is no number; give a level from 0 to 4"},
+       "--set: asm_max_thread is no setting of corvane_asm, the nearest are asm_max_threads, "},
+      // A setting of the bitstream generator, which this host does not run.
+      {{design, "-o", m_sof, "--set", "fbgen_ov_bbus_iph_dly=1"},
+       "--set: fbgen_ov_bbus_iph_dly is no setting of corvane_asm, the nearest are "},
+      // A value is part of the command line, as its name is.
+      {{design, "-o", m_sof, "--set", "asm_max_threads=many"},
+       "--set: The setting asm_max_threads must be a number from 0 to 2147483647, not \"many\""},
+      {{design, "-o", m_sof, "--set", "asm_max_threads=-2147483648"},
+       "--set: The setting asm_max_threads must be a number from 0 to 2147483647, not \"-2147483648\""},
+      {{design, "-o", m_sof, "--set", "asm2_pof=maybe"},
+       "--set: The setting asm2_pof must be on or off, not \"maybe\""},
+      {{design, "-o", m_sof, "--debug", "5"}, "--debug: the level is a number from 0 to 4, not \"5\""},
+      {{design, "-o", m_sof, "--debug", "abc"}, "--debug: the level is a number from 0 to 4, not \"abc\""},
+      {{design, "-o", m_sof, "--debug", "-1"}, "--debug: the level is a number from 0 to 4, not \"-1\""},
+      // An empty path names no file: it would leave the default in silence, or write nothing.
+      {{design, "-o", ""}, "--output: the path of the SOF is empty"},
+      {{design, "-o", m_sof, "--devices", ""}, "--devices: the path of a devices folder is empty"},
+      {{design, "-o", m_sof, "--ini", ""}, "--ini: the path of a settings file is empty"},
+      {{"", "-o", m_sof}, "DESIGN: the path of a design file is empty"},
+      {{"--script", ""}, "--script: the path of a Tcl script is empty"},
+      {{"--project", "", "--run", "get_version"}, "--project: the path of a design file is empty"},
+      // After "--" every word is an argument.
+      {{"--", design, "-o", m_sof},
+       "corvane_asm was given more arguments than it takes: -o " + m_sof +
+           "; after --, every word is an argument, so give the options before it"},
+      // Dashes that a word processor makes of "--" or "-".
+      {{design, "\u2014output", m_sof},
+       "\u2014output looks like an option written with another dash than \"-\"; type it as --output"},
+      {{design, "\u2013o", m_sof}, "\u2013o looks like an option written with another dash than \"-\"; type it as -o"},
+      {{design, "-o", m_sof, "\u2212\u2212ini=x.ini"},
+       "\u2212\u2212ini=x.ini looks like an option written with another dash than \"-\"; type it as --ini"},
+      {{"\u2014draft.design", "-o", m_sof},
+       "\u2014draft.design looks like an option written with another dash than \"-\" (a path that begins with it is "
+       "given as ./\u2014draft.design)"},
       {{design, "-o", m_sof, "-o", m_sof}, "--output was given 2 times; give it once: --output OUT.sof"},
       {{design, "-o", "--help"},
        "--output needs a value: OUT.sof; --help is an option (a path that begins with \"-\" is given as ./--help)"},
@@ -754,6 +790,24 @@ TEST_F(CorvaneAsm, TheCommandLineOverridesTheIniFile) {
   EXPECT_THAT(
       assemble("part: 'MD2A1'", {"--set", "asm2_force_assemble_block_types=a=b", "--ini", ini, "--debug", "0"}).err,
       HasSubstr("Forcing block: a=b"));
+}
+
+// A "-" alone is a value, not an option: the file of that name, where --output takes it for standard output.
+TEST_F(CorvaneAsm, TakesADashAloneAsAFileOfThatName) {
+  m_folder.write("-", "asm2_force_assemble_block_types = ram\n");
+  const SCOPED_WORKING_DIRECTORY inside(m_folder.path());
+  const PROGRAM_RESULT result = assemble("part: 'MD2A1'", {"--ini", "-", "--debug", "0"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("Forcing block: ram"));
+}
+
+// So a design whose name begins with "-" is given after "--".
+TEST_F(CorvaneAsm, TakesEveryWordAfterTwoDashesAsAnArgument) {
+  m_folder.write("-top.design", read_file(source_path("examples/orvik.design")));
+  const SCOPED_WORKING_DIRECTORY inside(m_folder.path());
+  const PROGRAM_RESULT result = run_host("corvane_asm", {"-o", m_sof, "--", "-top.design"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(std::filesystem::exists(m_sof));
 }
 
 // These reports count per process, so only a process of their own shows them from the start.

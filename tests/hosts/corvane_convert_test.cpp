@@ -2037,7 +2037,31 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{sof, "-o", m_output, "--format"}, "--format needs a value: rbf|dat"},
       {{sof, "-o", m_output, "--region"}, "--region needs a value: PMSF"},
       {{sof, "-o", m_output, "--set", "fbgen_ov_dvm_multicast=on"},
-       "--set: fbgen_ov_dvm_multicast is no setting, the nearest are fbgen_ov_dvmm_multicast, "},
+       "--set: fbgen_ov_dvm_multicast is no setting of corvane_convert, the nearest are fbgen_ov_dvmm_multicast, "},
+      // A setting of the assembler, which this host does not run.
+      {{sof, "-o", m_output, "--set", "asm_max_threads=1"}, "--set: asm_max_threads is no setting of corvane_convert"},
+      // A value that the setting's reader cannot take is a bad command line; a wait is read into a 32-bit word, and the
+      // firmware's load wait shares its word with the count of buses from bit 28.
+      {{sof, "-o", m_output, "--set", "fbgen_ov_bbus_iph_dly=-1"},
+       "--set: The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-1\""},
+      {{sof, "-o", m_output, "--set", "fbgen_ov_fw_load_dly=0x10000000"},
+       "--set: The setting fbgen_ov_fw_load_dly must be a number from 0 to 268435455, not \"0x10000000\""},
+      {{sof, "-o", m_output, "--set", "fbgen_ov_dvmm_multicast=maybe"},
+       "--set: The setting fbgen_ov_dvmm_multicast must be on or off, not \"maybe\""},
+      {{sof, "-o", m_output, "--no-codebook=maybe"},
+       "--no-codebook takes no value, or one of true, false, on, off, yes, no, 1 and 0; not \"maybe\""},
+      {{sof, "-o", ""}, "--output: the path of the bitstream is empty"},
+      {{sof, "-o", m_output, "--devices", ""}, "--devices: the path of a devices folder is empty"},
+      {{sof, "-o", m_output, "--ini", ""}, "--ini: the path of a settings file is empty"},
+      {{"", "-o", m_output}, "SOF: the path of a SOF is empty"},
+      {{"--", sof, "-o", m_output},
+       "corvane_convert was given more arguments than it takes: -o " + m_output +
+           "; after --, every word is an argument, so give the options before it"},
+      {{sof, "\u2014output", m_output},
+       "\u2014output looks like an option written with another dash than \"-\"; type it as --output"},
+      {{sof, "-o", m_output, "\u2013\u2013format", "dat"},
+       "\u2013\u2013format looks like an option written with another dash than \"-\"; type it as --format"},
+      {{sof, "-o", m_output, "--debug", "-1"}, "--debug: the level is a number from 0 to 4, not \"-1\""},
       // A value that begins with "-" is an option that the value is missing before.
       {{sof, "-o", "--no-codebook"},
        "--output needs a value: OUT; --no-codebook is an option (a path that begins with \"-\" is given as "
@@ -2045,7 +2069,7 @@ TEST_F(CorvaneConvert, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {
       {{sof, "-o", m_output, "--region", "--digest", "sha256"}, "--region needs a value: PMSF; --digest is an option"},
       {{sof, "-o", m_output, "--digest", "-x"}, "--digest needs a value: sha256|sha384; -x is an option"},
       {{sof, "-o", m_output, "-o", m_output}, "--output was given 2 times; give it once: --output OUT"},
-      {{sof, "-o", m_output, "--debug", "abc"}, "--debug: abc is no number; give a level from 0 to 4"},
+      {{sof, "-o", m_output, "--debug", "abc"}, "--debug: the level is a number from 0 to 4, not \"abc\""},
   };
   // A value taken for a path would be written here, in the folder that must stay empty.
   const SCOPED_WORKING_DIRECTORY inside(m_folder.path());
@@ -2063,11 +2087,19 @@ PROGRAM_RESULT run_in_shell(const std::string& host, const ARGUMENTS& arguments,
 TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsTheRun) {
   ASSERT_EQ(convert(example_sof()).status, 0);
   const std::string bitstream = read_file(m_output);
-  const PROGRAM_RESULT piped = run_in_shell("corvane_convert", {example_sof(), "-o", "/dev/stdout"}, "| cat");
-  EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_TRUE(piped.out == bitstream);
-  EXPECT_THAT(lines_of(piped.err),
-              ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 122880 bytes", StartsWith("root digest: ")));
+  // "-" is standard output too, and no file of that name, which is given as "./-".
+  const SCOPED_WORKING_DIRECTORY inside(m_folder.path());
+  for (const char* output : {"/dev/stdout", "-"}) {
+    const PROGRAM_RESULT piped = run_in_shell("corvane_convert", {example_sof(), "-o", output}, "| cat");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(piped.out == bitstream) << output;
+    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 122880 bytes",
+                                                 StartsWith("root digest: ")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_folder.path("-")));
+  const PROGRAM_RESULT named = run_host("corvane_convert", {example_sof(), "-o", "./-"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_TRUE(read_file(m_folder.path("-")) == bitstream);
   // The file of the shell's "> out" is replaced whole, and the size is that of the new file.
   const std::string redirected = m_folder.path("out.rbf");
   const PROGRAM_RESULT into_file =
@@ -2101,17 +2133,17 @@ TEST_F(CorvaneConvert, WarnsOnceOfAnIniFilesNameThatIsNoSetting) {
   EXPECT_TRUE(read_file(m_output) == plain);
 }
 
-// A wait is read into a 32-bit word, and the firmware's load wait shares its word with the count of buses from bit 28.
+// In an ini file, a value that the setting's reader cannot take is an input error, and the file sets nothing.
 TEST_F(CorvaneConvert, RefusesASettingValueThatItsReaderCannotTake) {
   const std::string sof = m_folder.write("w.sof", read_file(example_sof()));
   const std::string ini = m_folder.write("range.ini", "fbgen_ov_dvmm_multicast = on\nfbgen_uibmmr_dly = 0x1FFFFFFFF\n");
+  const std::string firmware = m_folder.write("firmware.ini", "fbgen_ov_fw_load_dly = 268435456\n");
+  const std::string with_nul =
+      m_folder.write("nul.ini", std::string("fbgen_ov_dvmm_multicast = on\n") + '\0' + "fbgen_uibmmr_dly = -1\n");
   const std::pair<ARGUMENTS, std::string> cases[]{
-      {{"--set", "fbgen_ov_bbus_iph_dly=-1"},
-       "The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-1\""},
-      {{"--set", "fbgen_ov_fw_load_dly=0x10000000"},
-       "The setting fbgen_ov_fw_load_dly must be a number from 0 to 268435455, not \"0x10000000\""},
-      {{"--set", "fbgen_ov_dvmm_multicast=maybe"}, "The setting fbgen_ov_dvmm_multicast must be on or off"},
       {{"--ini", ini}, ini + ": The setting fbgen_uibmmr_dly must be a number from 0 to 4294967295"},
+      {{"--ini", firmware}, firmware + ": The setting fbgen_ov_fw_load_dly must be a number from 0 to 268435455"},
+      {{"--ini", with_nul}, with_nul + ":2: a NUL byte; a settings file is text"},
       {{"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes, and this one has more"},
       // A wait that every OV7A1 bitstream writes, one cycle past what the 14 bits of its header's length take.
       {{"--set", "fbgen_ov_bbus_iph_dly=16384"},

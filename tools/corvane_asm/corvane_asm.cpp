@@ -112,14 +112,21 @@ int main(int argc, char** argv) {
   std::optional<std::string> script;
   std::optional<std::string> command;
   std::optional<std::string> project;
-  const auto* design =
-      app.add_option("DESIGN", design_path, "The design file, in text or binary form")->option_text(" ");
-  const auto* output = app.add_option("-o,--output", sof_path, "The SOF to write")->option_text("OUT.sof");
-  auto* script_option = app.add_option("--script", script, "Run a Tcl script")->option_text("FILE [ARG...]");
+  const auto* design = app.add_option("DESIGN", design_path, "The design file, in text or binary form")
+                           ->check(host_not_empty("a design file"))
+                           ->option_text(" ");
+  const auto* output = app.add_option("-o,--output", sof_path, "The SOF to write; - for standard output")
+                           ->transform(host_output_path("the SOF"))
+                           ->option_text("OUT.sof");
+  auto* script_option = app.add_option("--script", script, "Run a Tcl script")
+                            ->check(host_not_empty("a Tcl script"))
+                            ->option_text("FILE [ARG...]");
   app.add_option("--run", command, "Run one Tcl command and print its result")
       ->option_text("COMMAND [ARG...]")
       ->excludes(script_option);
-  app.add_option("--project", project, "The design file of Tcl's project commands")->option_text("FILE");
+  app.add_option("--project", project, "The design file of Tcl's project commands")
+      ->check(host_not_empty("a design file"))
+      ->option_text("FILE");
   app.callback([&] { check_roads(!design->empty(), !output->empty(), script || command, project.has_value()); });
 
   std::vector<const char*> words(argv, argv + argc);

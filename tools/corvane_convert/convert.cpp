@@ -37,6 +37,12 @@ class OSTREL_LIBRARY {
   void* m_handle;
 };
 
+// Loaded once, for the rest of the process: its settings are known from then on.
+const OSTREL_LIBRARY& loaded_generator() {
+  static const OSTREL_LIBRARY s_ostrel;
+  return s_ostrel;
+}
+
 // Before the generator, which would name only the first file that it lacks: not every part of the catalogue has a
 // bitstream.
 void require_parameter_files(const CONVERT_SOF& sof) {
@@ -57,8 +63,7 @@ void require_parameter_files(const CONVERT_SOF& sof) {
 CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings, const std::string& output_path,
                         const std::string& region_path) {
   require_parameter_files(sof);
-  const OSTREL_LIBRARY ostrel;
-  const std::unique_ptr<FBGEN_IGEN> gen(ostrel.factory().create_generator());
+  const std::unique_ptr<FBGEN_IGEN> gen(loaded_generator().factory().create_generator());
   const std::vector<std::string> parameter_files = sof.get_parameter_files();
   gen->set_family_pcf(parameter_files[0]);
   gen->set_device_pcf(parameter_files[1]);
@@ -85,6 +90,8 @@ CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings
 }
 
 }  // namespace
+
+void convert_load_generator() { loaded_generator(); }
 
 CONVERT_SUMMARY convert_to_bitstream(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
                                      const std::string& output_path) {

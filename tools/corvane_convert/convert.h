@@ -7,6 +7,10 @@
 #include "convert_sof.h"
 #include "convert_types.h"
 
+// Loads ostrel for the rest of the process, as the conversions do on first use; from then on its settings are known.
+// An ostrel that cannot be loaded is an input error.
+void convert_load_generator();
+
 // Writes the file only when all went well. A failure of ostrel is an input error with its text.
 CONVERT_SUMMARY convert_to_bitstream(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings,
                                      const std::string& output_path);

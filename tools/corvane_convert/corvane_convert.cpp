@@ -35,9 +35,6 @@ std::string counted(std::uint64_t count, std::string_view noun) {
   return std::to_string(count) + ' ' + std::string(noun) + (count == 1 ? "" : "s");
 }
 
-// An empty path would name no file, and is no leave to write the full bitstream.
-std::string check_not_empty(const std::string& path) { return path.empty() ? "the path of a PMSF is empty" : ""; }
-
 void print_root_digest(const CONVERT_SUMMARY& summary) {
   // A flat bitstream has no hash blocks.
   if (!summary.m_root_digest.empty()) {
@@ -99,14 +96,18 @@ int main(int argc, char** argv) {
   std::string region_path;
   CONVERT_SETTINGS settings;
   bool no_codebook = false;
-  app.add_option("SOF", sof_path, "The SOF to convert")->required()->option_text(" ");
-  app.add_option("-o,--output", output_path, "The bitstream to write")->required()->option_text("OUT");
+  app.add_option("SOF", sof_path, "The SOF to convert")->required()->check(host_not_empty("a SOF"))->option_text(" ");
+  app.add_option("-o,--output", output_path, "The bitstream to write; - for standard output")
+      ->required()
+      ->transform(host_output_path("the bitstream"))
+      ->option_text("OUT");
   const CLI::Option* region =
       app.add_option(
              "--region", region_path,
              "Write the partial bitstream of the region of this PMSF: the rows of frames that hold its bits (in the "
              "four-CNOC layout, those frames alone)")
-          ->check(check_not_empty)
+          // An empty path would name no file, and is no leave to write the full bitstream.
+          ->check(host_not_empty("a PMSF"))
           ->option_text("PMSF");
   app.add_option("--format", settings.m_format, "rbf: raw bytes (the default); dat: hexadecimal text, two bytes a line")
       ->transform(host_choice(FORMATS))
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
                  "The digest of the hash blocks; by default " + host_choice_name(DIGESTS, settings.m_stream.m_digest))
       ->transform(host_choice(DIGESTS))
       ->option_text(host_choice_names(DIGESTS));
-  return host_main(app, argc, argv, [&] {
+  const auto work = [&] {
     settings.m_stream.m_codebook = !no_codebook;
     host_check_files(app, inputs_of(sof_path, region_path), {output_path});
     if (region->count() == 0) {
@@ -129,5 +130,6 @@ int main(int argc, char** argv) {
     } else {
       convert_region(sof_path, region_path, output_path, settings);
     }
-  });
+  };
+  return host_main(app, argc, argv, work, convert_load_generator);
 }

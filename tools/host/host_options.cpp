@@ -1,6 +1,7 @@
 #include "host_options.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <csignal>
 #include <iostream>
@@ -25,24 +26,56 @@ namespace {
 
 enum EXIT_STATUS { SUCCESS = 0, FAILURE = 1, BAD_USAGE = 2 };
 
-// A name that no part of the system reads is a misspelt one, which would be taken in silence.
-std::string check_assignment(const std::string& text) {
+// A name that no library of the host reads is a misspelt one, which would be taken in silence; a value is checked
+// against the setting's declaration, as part of the command line.
+std::string check_assignment(const std::string& host, const std::string& text) {
   const std::size_t equals = text.find('=');
   if (equals == 0 || equals == std::string::npos) {
     return '"' + text + "\" is not of the form KEY=VALUE";
   }
   const std::string_view name = std::string_view(text).substr(0, equals);
   if (cfg_is_known(name)) {
-    return "";
+    return cfg_check_value(name, std::string_view(text).substr(equals + 1));
   }
-  const std::span<const std::string_view> known = cfg_get_known_names();
-  return std::string(name) + " is no setting" + gen_nearest_names(name, {known.begin(), known.end()});
+  const std::vector<std::string> known = cfg_get_known_names();
+  return std::string(name) + " is no setting of " + host + gen_nearest_names(name, {known.begin(), known.end()});
+}
+
+// After "--" every word is an argument, though it begins with "-".
+constexpr std::string_view END_OF_OPTIONS = "--";
+
+// Dashes that a word processor or a web page puts where "-" or "--" was typed: the hyphen, the non-breaking hyphen,
+// the figure dash, the en dash, the em dash, the horizontal bar, the minus sign, and the small and full-width
+// hyphen-minus.
+constexpr std::array<std::string_view, 9> OTHER_DASHES{"\u2010", "\u2011", "\u2012", "\u2013", "\u2014",
+                                                       "\u2015", "\u2212", "\uFE63", "\uFF0D"};
+
+// The word without the dashes, of either kind, that it begins with; empty when it begins with no other dash.
+std::string_view after_other_dashes(std::string_view word) {
+  bool found = false;
+  for (bool more = true; more;) {
+    more = false;
+    for (const std::string_view dash : OTHER_DASHES) {
+      if (word.starts_with(dash)) {
+        word.remove_prefix(dash.size());
+        found = more = true;
+      }
+    }
+    while (word.starts_with('-')) {
+      word.remove_prefix(1);
+      more = true;
+    }
+  }
+  return found ? word : std::string_view();
 }
 
 // The word of the command line that looks like an option but is none, or empty: CLI11 sets it aside, and then stops at
 // what it misses for want of it (for "DESIGN --ouptut x.sof": "DESIGN requires --output").
 std::string unknown_option(const CLI::App& app) {
   for (const std::string& word : app.remaining()) {
+    if (word == END_OF_OPTIONS) {
+      break;
+    }
     if (word.size() > 1 && word.starts_with('-')) {
       return word.substr(0, word.find('='));
     }
@@ -63,6 +96,30 @@ std::vector<std::string> option_names(const CLI::App& app) {
   return names;
 }
 
+// "\u2014output" is no path: it is --output, written with another dash.
+std::string other_dash_option(const CLI::App& app, const std::vector<std::string>& words) {
+  const std::vector<std::string> names = option_names(app);
+  for (const std::string& word : words) {
+    if (word == END_OF_OPTIONS) {
+      break;
+    }
+    const std::string_view bare = after_other_dashes(word);
+    if (bare.empty()) {
+      continue;
+    }
+    const std::string_view name = bare.substr(0, bare.find('='));
+    std::string meant;
+    for (const std::string& option : {"--" + std::string(name), '-' + std::string(name)}) {
+      meant = meant.empty() && std::ranges::count(names, option) > 0 ? option : meant;
+    }
+    const std::string shown = gen_shown_text(word);
+    return msg_text(
+        "%s looks like an option written with another dash than \"-\"%s", shown,
+        meant.empty() ? " (a path that begins with it is given as ./" + shown + ")" : "; type it as " + meant);
+  }
+  return "";
+}
+
 // The option at the end of the line, or before another option, that lacks its value: CLI11 says "--output: 1
 // required TEXT missing". Empty for any other error.
 std::string missing_value(const CLI::App& app, const CLI::ParseError& error) {
@@ -75,8 +132,12 @@ std::string missing_value(const CLI::App& app, const CLI::ParseError& error) {
   return option == nullptr ? "" : name + " needs a value: " + option->get_option_text();
 }
 
-// An option given where its option's value should be, as a word that is a "-" alone may be a value (standard input).
-bool is_option_word(std::string_view word) { return word.size() > 1 && word.starts_with('-'); }
+// An option given where its option's value should be. A "-" alone is a value (standard output, for --output), and so
+// is a negative number, which the option's own check refuses in its own words.
+bool is_option_word(std::string_view word) {
+  const bool is_negative_number = word.size() > 1 && std::isdigit(static_cast<unsigned char>(word[1])) != 0;
+  return word.size() > 1 && word.starts_with('-') && !is_negative_number;
+}
 
 std::string option_as_value(const CLI::Option& option, const std::string& value) {
   return msg_text("%s needs a value: %s; %s is an option (a path that begins with \"-\" is given as ./%s)",
@@ -110,9 +171,27 @@ std::string repeated_option(const CLI::App& app, const CLI::ParseError& error) {
                                       option->get_option_text());
 }
 
+// A switch given a value that it does not take: CLI11 says "Could not convert: --no-codebook = maybe". Empty for any
+// other error.
+std::string switch_value(const CLI::App& app, const CLI::ParseError& error) {
+  const std::string_view text = error.what();
+  constexpr std::string_view HEAD = "Could not convert: ";
+  const std::size_t equals = text.find(" = ");
+  if (dynamic_cast<const CLI::ConversionError*>(&error) == nullptr || !text.starts_with(HEAD) || equals == text.npos) {
+    return "";
+  }
+  const std::string name(text.substr(HEAD.size(), equals - HEAD.size()));
+  const CLI::Option* option = app.get_option_no_throw(name);
+  if (option == nullptr || option->get_items_expected_max() != 0) {
+    return "";
+  }
+  return msg_text("%s takes no value, or one of true, false, on, off, yes, no, 1 and 0; not \"%s\"", name,
+                  text.substr(equals + 3));
+}
+
 // In the host's words: which word is wrong, and what it could have been.
 std::string usage_error(const CLI::App& app, const CLI::ParseError& error) {
-  for (const auto& rewording : {swallowed_option, missing_value, repeated_option}) {
+  for (const auto& rewording : {swallowed_option, missing_value, repeated_option, switch_value}) {
     if (const std::string text = rewording(app, error); !text.empty()) {
       return text;
     }
@@ -123,10 +202,16 @@ std::string usage_error(const CLI::App& app, const CLI::ParseError& error) {
   }
   if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
     std::string words;
+    bool ended_options = false;
     for (const std::string& extra : extras) {
+      if (extra == END_OF_OPTIONS && !ended_options) {
+        ended_options = true;
+        continue;
+      }
       words += ' ' + extra;
     }
-    return app.get_name() + " was given more arguments than it takes:" + words;
+    return app.get_name() + " was given more arguments than it takes:" + words +
+           (ended_options ? "; after --, every word is an argument, so give the options before it" : "");
   }
   return error.what();
 }
@@ -156,41 +241,42 @@ void refuse_options_as_values(CLI::App& app) {
   }
 }
 
-// The level of --debug, which CLI::Range would call out of range when it is no number at all.
+// The level of --debug: a word of digits alone, within the levels.
 std::string check_debug_level(const std::string& word) {
-  const bool is_number =
-      !word.empty() && std::ranges::all_of(word, [](unsigned char digit) { return std::isdigit(digit) != 0; });
-  return is_number ? "" : msg_text("%s is no number; give a level from %d to %d", word, MSG_D_MIN, MSG_D_MAX);
+  const bool is_number = !word.empty() && word.size() < 3 &&
+                         std::ranges::all_of(word, [](unsigned char digit) { return std::isdigit(digit) != 0; });
+  if (is_number && std::stoi(word) >= MSG_D_MIN && std::stoi(word) <= MSG_D_MAX) {
+    return "";
+  }
+  return msg_text("the level is a number from %d to %d, not \"%s\"", MSG_D_MIN, MSG_D_MAX, gen_shown_text(word));
 }
 
 class COMMON_OPTIONS {
  public:
   explicit COMMON_OPTIONS(CLI::App& app) : m_host(app.get_name()) {
-    app.add_option("--devices", m_devices, "The devices directory; by default the sample devices")->option_text("DIR");
-    app.add_option("--ini", m_ini_file, "Read settings from an ini file")->option_text("FILE");
+    app.add_option("--devices", m_devices, "The devices directory; by default the sample devices")
+        ->check(host_not_empty("a devices folder"))
+        ->option_text("DIR");
+    app.add_option("--ini", m_ini_file, "Read settings from an ini file")
+        ->check(host_not_empty("a settings file"))
+        ->option_text("FILE");
     app.add_option("--set", m_settings, "Give a setting, over that of the ini file; may be repeated")
         ->allow_extra_args(false)
-        ->check(check_assignment)
+        ->check([host = m_host](const std::string& text) { return check_assignment(host, text); })
         ->option_text("KEY=VALUE");
     app.add_option("--debug", m_debug_level, "Show the debug lines up to a level, 0 to 4")
         ->check(check_debug_level)
-        ->check(CLI::Range(MSG_D_MIN, MSG_D_MAX))
         ->option_text("LEVEL");
     app.set_version_flag("--version", app.get_name() + ' ' + ver_get_full_version(false));
   }
 
+  // The values of --set were checked with the command line, and win over the ini file's.
   void apply() const {
     msg_set_debug_level(m_debug_level);
     gen_set_device_db_fullpath(m_devices);
-    // Every value is checked before any is set, as an ini file's are.
-    for (const std::string_view setting : m_settings) {
-      const auto [name, value] = split_assignment(setting);
-      const std::string error = cfg_check_value(name, value);
-      msg_require(error.empty(), "%s", error);
-    }
     if (!m_ini_file.empty()) {
       fio_require_input(m_ini_file, "settings file");
-      const std::span<const std::string_view> known = cfg_get_known_names();
+      const std::vector<std::string> known = cfg_get_known_names();
       for (const std::string& name : cfg_read_ini_file(m_ini_file)) {
         std::cerr << "Warning: " << gen_shown_text(m_ini_file) << ": " << gen_shown_name(name) << " is no setting of "
                   << m_host << ", which leaves it to other tools"
@@ -213,12 +299,27 @@ class COMMON_OPTIONS {
 
 }  // namespace
 
-int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work) {
+int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work,
+              const std::function<void()>& load_libraries) {
   const bool report_open = host_hold_standard_streams();
   FIO_INPUTS::keep();
   COMMON_OPTIONS options(app);
   refuse_options_as_values(app);
+  // The settings of --set are checked against the declarations of the libraries, which must be loaded first.
+  if (load_libraries) {
+    const HOST_MESSAGE_PRINTER printer;
+    try {
+      load_libraries();
+    } catch (const std::exception& error) {
+      printer.print_thrown_error(error);
+      return FAILURE;
+    }
+  }
+  const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
   try {
+    if (const std::string text = other_dash_option(app, words); !text.empty()) {
+      throw CLI::ValidationError(text);
+    }
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // --help and --version end the parsing too.
@@ -246,6 +347,22 @@ int host_main(CLI::App& app, int argc, const char* const* argv, const std::funct
     return FAILURE;
   }
   return msg_was_error_posted() ? FAILURE : SUCCESS;
+}
+
+std::function<std::string(const std::string&)> host_not_empty(std::string_view what) {
+  return [what = std::string(what)](const std::string& path) {
+    return path.empty() ? "the path of " + what + " is empty" : std::string();
+  };
+}
+
+CLI::Validator host_output_path(std::string_view what) {
+  return {[empty = host_not_empty(what)](std::string& path) {
+            if (path == "-") {
+              path = "/dev/stdout";
+            }
+            return empty(path);
+          },
+          ""};
 }
 
 std::string host_refuse_choice(std::string_view word, const std::vector<std::string_view>& names) {

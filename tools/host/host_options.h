@@ -18,8 +18,19 @@ inline constexpr MSG_MODULE HOST_OPTIONS_MODULE{"HOST", "tools/host/host_options
 // Adds the options that all hosts have (--devices, --ini, --set, --debug, --version) to the host's own, reads the
 // command line, applies those options and runs `work`, printing its messages and any error that it throws.
 //
+// `load_libraries` loads the libraries that the host runs but does not link, before the command line is read: the
+// settings that --set may give are those that the loaded libraries declare.
+//
 // The result is the exit status: 2 for bad usage, 1 for an error that was thrown or posted, and else 0.
-int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work);
+int host_main(CLI::App& app, int argc, const char* const* argv, const std::function<void()>& work,
+              const std::function<void()>& load_libraries = {});
+
+// A check of an option's path, which must name a file: "the path of a settings file is empty".
+std::function<std::string(const std::string&)> host_not_empty(std::string_view what);
+
+// For --output: a path that must not be empty, where "-" stands for standard output. A file named "-" is given as
+// "./-".
+CLI::Validator host_output_path(std::string_view what);
 
 // The refusal of a word that is none of the names that an option takes.
 std::string host_refuse_choice(std::string_view word, const std::vector<std::string_view>& names);

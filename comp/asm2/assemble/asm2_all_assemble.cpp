@@ -23,11 +23,18 @@ ASM2_MODULE("asm2_all_assemble");
 
 namespace {
 
+const CFG_SWITCH BCM_ASSEMBLE_A2B{
+    "asm2_bcm_assemble_a2b", true,
+    "Off selects the deprecated assembler. It converts through the BCM-to-bits tables, on one thread, and places every "
+    "block in CORE (0, 0). No bit listener hears it, so the masks of PR and ASD regions lack the blocks' bits."};
+const CFG_SWITCH BCM_ASSEMBLE_COMPARE{"asm2_bcm_assemble_compare", false,
+                                      "Converts each block by both tables, and stops the process where they differ."};
+
 ASM2_IBCM_ASSEMBLE::TYPE configured_bcm_assembler() {
-  if (!cfg_is_on("asm2_bcm_assemble_a2b", true)) {
+  if (!BCM_ASSEMBLE_A2B.is_on()) {
     return ASM2_IBCM_ASSEMBLE::DEPRECATED;
   }
-  return cfg_is_on("asm2_bcm_assemble_compare") ? ASM2_IBCM_ASSEMBLE::A2B_COMPARE : ASM2_IBCM_ASSEMBLE::A2B;
+  return BCM_ASSEMBLE_COMPARE.is_on() ? ASM2_IBCM_ASSEMBLE::A2B_COMPARE : ASM2_IBCM_ASSEMBLE::A2B;
 }
 
 // The first step that needs the routing graph loads it.

@@ -29,6 +29,17 @@ ASM2_MODULE("asm2_all_assemble");
 
 namespace {
 
+// The test patterns of the hashes.
+constexpr std::string_view CONSTANT_HASH =
+    "A fixed pattern in place of the CVP hash, of the IO and HPIO hashes, of the CRAM hash "
+    "([hashes](hashes_acr_routing.md)).";
+const CFG_SWITCH CONSTANT_CVP_HASH{"asm_constant_cvp_hash", false, CONSTANT_HASH};
+const CFG_SWITCH CONSTANT_HPSIO_HASH{"asm_constant_hpsio_hash", false, CONSTANT_HASH};
+const CFG_SWITCH CONSTANT_CRAM_HASH{"asm_constant_cram_hash", false, CONSTANT_HASH};
+constexpr std::string_view ENABLE_HASH = "Off: that hash is not made.";
+const CFG_SWITCH ENABLE_HPIO_HASH{"ASM2_ENABLE_HPIO_HASH", true, ENABLE_HASH};
+const CFG_SWITCH ENABLE_CRAM_HASH{"ASM2_ENABLE_CRAM_HASH", true, ENABLE_HASH};
+
 using BYTES = ASM2_SHA256::BYTES;
 using CHUNKS = std::vector<BYTES>;
 
@@ -60,7 +71,7 @@ BYTES slice(BYTES bytes, std::uint64_t offset, std::uint64_t size) {
 
 // The CVP hash
 
-bool is_cvp_hash_constant() { return cfg_is_on("asm_constant_cvp_hash", false); }
+bool is_cvp_hash_constant() { return CONSTANT_CVP_HASH.is_on(); }
 
 // `place` is for the debug line. Without `names`, every section is taken.
 void add_cvp_sections(const POF_ISECTIONS& sector, const POF_ITYPE_SECTOR_ID& place, CHUNKS& chunks,
@@ -184,7 +195,7 @@ constexpr int NUM_TILE_CHAINS = io48tiles_chain_length.size();
 // The tile count of a sector that is HPIO throughout.
 constexpr std::uint32_t WHOLE_SECTOR = 0xFFFFFFFF;
 
-bool is_io_hash_constant() { return cfg_is_on("asm_constant_hpsio_hash", false); }
+bool is_io_hash_constant() { return CONSTANT_HPSIO_HASH.is_on(); }
 
 // The key holds the place alone, whatever the sector's kind.
 HPIO_SECTORS::const_iterator find_listed(const HPIO_SECTORS& list, const POF_ISECTIONS& sector) {
@@ -466,7 +477,7 @@ void do_io_hash(ASM2_IDEVICE& device) {
 
 void do_hpio_hash(ASM2_IDEVICE& device, ASMM_IINSTANCE& instance) {
   const std::string& family = device.get_asm2_itype_device().get_family_name();
-  if ((family != "brismark" && family != "orvik") || !cfg_is_on("ASM2_ENABLE_HPIO_HASH", true)) {
+  if ((family != "brismark" && family != "orvik") || !ENABLE_HPIO_HASH.is_on()) {
     return;
   }
   bool hbm = false;
@@ -497,11 +508,11 @@ void do_hpio_hash(ASM2_IDEVICE& device, ASMM_IINSTANCE& instance) {
 
 std::string do_cram_hash(ASM2_IDEVICE& device) {
   std::string text = ASM2_HASH_PATTERN_A;
-  if (!project_asks_for_cram_hash() || !cfg_is_on("ASM2_ENABLE_CRAM_HASH", true)) {
+  if (!project_asks_for_cram_hash() || !ENABLE_CRAM_HASH.is_on()) {
     return text;
   }
   const POF_ISECTORS& sectors = get_sectors(device);
-  if (!cfg_is_on("asm_constant_cram_hash", false)) {
+  if (!CONSTANT_CRAM_HASH.is_on()) {
     if (calculate_sha256_incremental_hash(get_cram_chunks(sectors), text)) {
       msg_vdebug(MSG_D_MED, "Calculated CRAM Hash: %s", text.c_str());
     } else {

@@ -25,9 +25,16 @@ ASM2_MODULE("asm2_bcm_assemble");
 
 namespace {
 
+const CFG_COUNT MAX_THREADS{
+    "asm_max_threads", 0,
+    "The threads that assemble sectors; 0 for all processors. Read once in a process. The SOF does not depend on it."};
+const CFG_TEXT FORCE_ASSEMBLE_BLOCK_TYPES{
+    "asm2_force_assemble_block_types",
+    "Block types, parted by blanks, to assemble although the device leaves them out. No device does at present."};
+
 template <typename ITERATOR, typename BODY>
 void check_bool_and_run_parallel_for_each(bool parallel_allowed, ITERATOR first, ITERATOR last, const BODY& body) {
-  static const int s_configured_threads = cfg_get_int_value("asm_max_threads", 0);
+  static const int s_configured_threads = MAX_THREADS.get();
 
   const int available = parallel_allowed ? PUT_PROCESSOR_MANAGER::get_max_threads(std::numeric_limits<int>::max()) : 0;
   const int threads = s_configured_threads != 0 ? s_configured_threads : available;
@@ -169,7 +176,7 @@ void ASM2_BCM_ASSEMBLE::assemble(ASM2_IASSEMBLE_CONTROL& control, const DBCM_CHI
 }  // namespace
 
 void ASM2_IBCM_ASSEMBLE::init_control(ASM2_IASSEMBLE_CONTROL& control) {
-  std::istringstream setting(cfg_get_value("asm2_force_assemble_block_types"));
+  std::istringstream setting(FORCE_ASSEMBLE_BLOCK_TYPES.get());
   const std::vector<std::string> block_types(std::istream_iterator<std::string>(setting), {});
   control.force_assemble(block_types);
   for (const std::string& block_type : block_types) {

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "assemble/asm2_assemble_control.h"
-#include "cfg_sys.h"
+#include "assemble/asm2_convert_dbcm.h"
 #include "gen_profile.h"
 #include "support/asm2_module.h"
 #include "support/asm2_vdebug.h"
@@ -37,7 +37,7 @@ void ASM2_BCM_ASSEMBLE_DEPRECATED::assemble(ASM2_IASSEMBLE_CONTROL& control, con
                                             const DBCM_DEVICE& dbcm_device, ASMM_IDEVICE& device,
                                             const ASM2_IPARTITIONS& /*partitions*/, ASM2_IBIT_LISTENER* /*listener*/) {
   init_control(control);
-  m_skip_unknown_uids = cfg_is_on("asm2_populate_missing_attributes", true);
+  m_skip_unknown_uids = ASM2_POPULATE_MISSING_ATTRIBUTES.is_on();
 
   const DBCM_TREE& tree = dbcm_device.get_tree();
   for (const DBCM_TREE::ID id : tree.get_children()) {

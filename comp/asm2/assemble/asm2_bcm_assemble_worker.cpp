@@ -6,7 +6,8 @@
 #include <mutex>
 
 #include "asm2_ibit_listener.h"
-#include "cfg_sys.h"
+#include "assemble/asm2_convert_dbcm.h"
+#include "cfg_setting.h"
 #include "gen_profile.h"
 #include "support/asm2_module.h"
 #include "support/asm2_vdebug.h"
@@ -14,6 +15,11 @@
 ASM2_MODULE("asm2_bcm_assemble");
 
 namespace {
+
+const CFG_SWITCH ASSEMBLE_HSSI{"asm2_assemble_hssi", false, "Assembles the transceiver blocks of the device `ov5u`."};
+const CFG_SWITCH CONFLICT_DEBUG{
+    "asm_conflict_debug", false,
+    "Prints each bit conflict and goes on with the earlier value. Not for the deprecated assembler."};
 
 // Workers share the streams, and only a single write is safe on them.
 void write_whole(std::ostream& out, const std::string& text) {
@@ -58,7 +64,7 @@ MISSING_ATTRIBUTES_REPORT s_missing_attributes;
 
 // The transceiver blocks of "ov5u" are assembled only on request.
 std::vector<ASMMDB_SYMBOL> find_skipped_types(const ASMMDB_ISYMBOLS& symbols, const ASMM_IDEVICE& device) {
-  if (cfg_is_on("asm2_assemble_hssi") || device.get_type().get_name() != symbols.find("ov5u")) {
+  if (ASSEMBLE_HSSI.is_on() || device.get_type().get_name() != symbols.find("ov5u")) {
     return {};
   }
   return {symbols.find("t4402a"), symbols.find("t4402b")};
@@ -74,8 +80,8 @@ ASM2_BCM_JOB::ASM2_BCM_JOB(ASMM_IINSTANCE& instance, const ASM2_DBCM& design, AS
       device(target),
       listener(bit_listener),
       compare(compare_converters),
-      populate_missing_attributes(cfg_is_on("asm2_populate_missing_attributes", true)),
-      print_conflicts(cfg_is_on("asm_conflict_debug")),
+      populate_missing_attributes(ASM2_POPULATE_MISSING_ATTRIBUTES.is_on()),
+      print_conflicts(CONFLICT_DEBUG.is_on()),
       partial_type(instance.get_type_factory().get_symbols().find("cs_css")),
       skipped_types(find_skipped_types(instance.get_type_factory().get_symbols(), target)) {}
 

@@ -7,7 +7,6 @@
 
 #include "asmm_iinstance.h"
 #include "asmmdb_sys.h"
-#include "cfg_sys.h"
 #include "support/asm2_module.h"
 
 ASM2_MODULE("asm2_convert_dbcm");
@@ -17,7 +16,7 @@ namespace {
 constexpr char RULE[] = "==================================================================\n";
 constexpr char MISSING_ATTRIBUTE[] = "== WARNING: Missing BCM Attribute: ";
 
-bool is_populating() { return cfg_is_on("asm2_populate_missing_attributes", true); }
+bool is_populating() { return ASM2_POPULATE_MISSING_ATTRIBUTES.is_on(); }
 
 // How messages name the block type of a conversion; a caller may give none.
 const char* block_type_text(DBCM_SYMBOL block_type) { return block_type.is_null() ? "NULL" : block_type.cname(); }

@@ -12,6 +12,10 @@ ASM2_MODULE("asm2_dbcm");
 
 namespace {
 
+const CFG_SWITCH HSSI_ASSEMBLE_ABSENT_TILE{
+    "asm2_hssi_assemble_absent_tile", true,
+    "Off skips an HSSI sector unless its first instance sets `is_present` to `TRUE`."};
+
 DEV_FAMILY_ENUM family_of(DBCM_SYMBOL device_name) {
   return DEV_PART_MANAGER().get_family_of(dstr_get_dev_device_enum_by_string(device_name.name()));
 }
@@ -91,7 +95,7 @@ void ASM2_DBCM::init_attributes(const ASMMDB_ITYPE_ATTRIBUTES& type) {
 }
 
 std::vector<ASM2_DBCM::SECTOR_ID_AND_UID> ASM2_DBCM::find_sector_id_and_uids() const {
-  const bool assemble_absent_tiles = cfg_is_on("asm2_hssi_assemble_absent_tile", true);
+  const bool assemble_absent_tiles = HSSI_ASSEMBLE_ABSENT_TILE.is_on();
   const DBCM_DEVICE& device = m_chip.get_device();
   const DEV_FAMILY_ENUM family = family_of(device.get_name());
 

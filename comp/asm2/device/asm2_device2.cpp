@@ -24,6 +24,13 @@ ASM2_MODULE("asm2_device2");
 
 namespace {
 
+const CFG_SWITCH ADVANCED_HSSI_SUPPORT{"asm_enable_advanced_hssi_support", false,
+                                       "An HSSI tile of a type that the SOF layout cannot hold is left out of it, with "
+                                       "a debug line. Off, it is an internal error."};
+const CFG_SWITCH GZ_COMPRESS_FILES{
+    "PGMIO_GZ_COMPRESS_FILES", false,
+    "Compresses a second-generation SOF, as the project's own setting does ([file formats](file-formats.md))."};
+
 // What stands for the path in the failure texts of a stream.
 constexpr const char* STREAM_NAME = "<stream>";
 // These SOFs have no id of their own.
@@ -270,8 +277,8 @@ void ASM2_DEVICE2::mark_hssi_location(DEV_PART_ENUM part, int row, int column) {
     if (m_sectors->mark_present_sector(POF_SECTOR_TYPE::HSSI, row, column, fenra_type)) {
       return;
     }
-    ASM2_ASSERT(cfg_is_on("asm_enable_advanced_hssi_support"), "Fail to enable %s fenra in SOF layout as type %s",
-                location, fenra_type);
+    ASM2_ASSERT(ADVANCED_HSSI_SUPPORT.is_on(), "Fail to enable %s fenra in SOF layout as type %s", location,
+                fenra_type);
     msg_vdebug(MSG_D_MED, "The %s fenra type %s is not supported yet and will be disabled in SOF layout",
                location.c_str(), fenra_type.c_str());
   }
@@ -352,7 +359,7 @@ bool ASM2_DEVICE2::write_to(std::ostream& out) const {
 }  // namespace
 
 bool asm2_is_output_compressed(const ASM2_IPROJECT* project) {
-  return cfg_is_on("PGMIO_GZ_COMPRESS_FILES") || (project != nullptr && project->compress_output_files());
+  return GZ_COMPRESS_FILES.is_on() || (project != nullptr && project->compress_output_files());
 }
 
 ASM2_IDEVICE* vantor_create_idevice2(ASM2_ITYPE_DEVICE& type_device) { return new ASM2_DEVICE2(type_device); }

@@ -3,9 +3,9 @@
 #include "asm2_itype_device.h"
 #include "asmmdb_device.h"
 #include "asmmdb_registry.h"
-#include "cfg_sys.h"
 #include "device/asm2_bits.h"
 #include "device/asm2_device2.h"
+#include "device/asm2_type_device_settings.h"
 #include "gen_string.h"
 #include "support/asm2_module.h"
 
@@ -46,7 +46,7 @@ const ASMMDB_ITYPE_BOUNDS& ASM2_TYPE_DEVICE::get_device_bounds() const {
 }
 
 ASM2_IDEVICE* ASM2_TYPE_DEVICE::create_idevice() {
-  const bool is_first_generation = m_family_name == "velshar" && !cfg_is_on("asm2_pof");
+  const bool is_first_generation = m_family_name == "velshar" && !ASM2_POF.is_on();
   return is_first_generation ? vantor_create_idevice(*this) : vantor_create_idevice2(*this);
 }
 
@@ -63,7 +63,7 @@ void ASM2_TYPE_DEVICE::initialize(bool is_part_name, const char* name) {
   m_icd_device.clear();
   m_icd_version.clear();
   m_asmm_type_device = nullptr;
-  if (!cfg_is_on("write_empty_sof")) {
+  if (!ASM2_WRITE_EMPTY_SOF.is_on()) {
     find_in_database(registry);
   }
 }

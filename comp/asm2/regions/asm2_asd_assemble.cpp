@@ -20,6 +20,10 @@ ASM2_MODULE("asm2_asd_assemble");
 
 namespace {
 
+const CFG_COUNT ASD_GENERATE_TEST_DATA{
+    "asm2_asd_generate_test_data", CFG_DEFAULT_IN_WORDS{"none"},
+    "A count: after the ASD step, writes that many check points of the SMH to `asd_check_points.txt`."};
+
 class ASM2_ASD_ASSEMBLE final : public ASM2_IMASKS_ASSEMBLE {
  public:
   ASM2_ASD_ASSEMBLE(ASMM_IINSTANCE& instance, ASM2_IROUTE_INFO& route_info)
@@ -62,9 +66,8 @@ void ASM2_ASD_ASSEMBLE::assemble(const DBCM_CHIP& /*chip*/, const DBCM_DEVICE& d
       asd_partitions.add_revision_report(fmt::format("SEU sensitivity ID = 0x{:08X} ; {}", id, path.fullpath()));
     }
   }
-  if (!cfg_get_value("asm2_asd_generate_test_data").empty()) {
-    regions->generate_smh_validation_data(device.get_asm2_itype_device(), asd_partitions,
-                                          cfg_get_int_value("asm2_asd_generate_test_data", 0));
+  if (const std::optional<int> count = ASD_GENERATE_TEST_DATA.given()) {
+    regions->generate_smh_validation_data(device.get_asm2_itype_device(), asd_partitions, *count);
   }
 }
 

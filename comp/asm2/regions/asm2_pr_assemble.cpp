@@ -30,6 +30,10 @@ ASM2_MODULE("asm2_pr_assemble");
 
 namespace {
 
+const CFG_SWITCH DISABLE_MASK_VERIFICATION{
+    "asm_pr_disable_mask_verification", false,
+    "Skips the verification of the PR regions' masks; their files are written all the same."};
+
 using REGION_REVISION = ASM2_IPROJECT_REVISION_INFO::REGION_REVISION;
 
 struct FILE_TYPES {
@@ -200,7 +204,7 @@ void ASM2_PR_ASSEMBLE::post_assemble_region_masks(const DBCM_DEVICE& dbcm_device
 bool ASM2_PR_ASSEMBLE::verify_regions(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions,
                                       ASM2_IREGIONS_ANALYZER& analyzer) {
   const GEN_PROFILE_SCOPE step("ASM2", "verify_regions");
-  return cfg_is_on("asm_pr_disable_mask_verification") || analyzer.verify_regions(device, partitions);
+  return DISABLE_MASK_VERIFICATION.is_on() || analyzer.verify_regions(device, partitions);
 }
 
 // Only a file that was written gets its line in the report.

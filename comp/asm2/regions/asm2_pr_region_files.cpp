@@ -248,7 +248,7 @@ bool ASM2_PR_REGION2::write_sectors(ASM2_IDEVICE& device, bool is_pmsf, const FI
 bool ASM2_PR_REGION2::write_pmsf(ASM2_IDEVICE& device, const FIO_PATH& path) const {
   ASM2_IREGIONS_VDEBUG::get_vdebug() << "Write partial-masked SOF file " << path.fullpath() << '\n';
   const bool written = write_sectors(device, true, path);
-  if (cfg_is_on("asm2_pr_dump_masks")) {
+  if (ASM2_PR_DUMP_MASKS.is_on()) {
     write_masks_to_sofs(device, path);
   }
   return written;
@@ -261,7 +261,7 @@ bool ASM2_PR_REGION2::write_msf(ASM2_IDEVICE& device, const FIO_PATH& path) cons
   }
   ASM2_IREGIONS_VDEBUG::get_vdebug() << "Write mask file " << path.fullpath() << '\n';
   const bool written = write_sectors(device, false, path);
-  if (cfg_is_on("asm2_pr_dump_masks")) {
+  if (ASM2_PR_DUMP_MASKS.is_on()) {
     write_masks_to_sofs(device, path);
   }
   return written;

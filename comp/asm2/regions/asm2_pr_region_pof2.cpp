@@ -111,7 +111,7 @@ bool ASM2_PR_REGION::write_msf(ASM2_IDEVICE& device, const FIO_PATH& path) const
   const std::unique_ptr<PGMIO_IPOF2_MASK> mask(io->create_mask());
   set_pof_data(device.get_asm2_itype_device(), *metadata, *mask);
   const bool written = check_written(io->write_msf(path, *metadata, *mask), path);
-  if (cfg_is_on("asm2_pr_dump_masks")) {
+  if (ASM2_PR_DUMP_MASKS.is_on()) {
     dump_troubleshoot_data(device.get_asm2_itype_device(), *io, *metadata, path);
   }
   return written;
@@ -123,7 +123,7 @@ bool ASM2_PR_REGION::write_pmsf(ASM2_IDEVICE& device, const FIO_PATH& path) cons
   const std::unique_ptr<PGMIO_IPOF2_MASK> mask(io->create_mask());
   set_pof_data(device.get_asm2_itype_device(), *metadata, *mask);
   const bool written = check_written(io->write_pmsf(path, *metadata, device.get_sof_data(), *mask), path);
-  if (cfg_is_on("asm2_pr_dump_masks")) {
+  if (ASM2_PR_DUMP_MASKS.is_on()) {
     dump_troubleshoot_data(device.get_asm2_itype_device(), *io, *metadata, path);
   }
   return written;

@@ -8,6 +8,7 @@
 
 #include "asm2_ibit_listener.h"
 #include "asm2_iproject_revision_info.h"
+#include "cfg_setting.h"
 #include "regions/asm2_iregions.h"
 
 class ASM2_IDEVICE;
@@ -16,6 +17,11 @@ class ASM2_ITYPE_DEVICE;
 class FIO_PATH;
 class POF_ISECTORS;
 class PRSEC_IVECTORS;
+
+// Read where each kind of mask file is written, and where the security vectors are assembled.
+inline const CFG_SWITCH ASM2_PR_DUMP_MASKS{
+    "asm2_pr_dump_masks", false,
+    "Beside each PR mask file, also writes its masks as SOFs of the device's CORE sectors."};
 
 struct ASM2_PRMASK_TYPE {
   static constexpr std::size_t COUNT = 11;

@@ -23,6 +23,17 @@ ASM2_MODULE("asm2_regions_analyzer");
 
 namespace {
 
+const CFG_SWITCH SECTOR_PR_DEBUG{
+    "asm2_sector_pr_debug", false,
+    "After verifying each PR region, lists its CRAM and ERAM bits by sector in the debug lines."};
+const CFG_SWITCH PR_SECURITY{
+    "debug_pr_security", false,
+    "Also verifies each PR region's masks and attack vectors against the base revision's SMSF. A failure, or a region "
+    "without restricted blocks, ends the run. A hierarchical design is not verified, with an error."};
+const CFG_SWITCH SHARED_PLACE_REGION{"cvhd_pr_enable_shared_place_region", false,
+                                     "When every region is compiled into a base SOF already, a difference of preserved "
+                                     "logic is reported as a failed verification. Off, it ends the run."};
+
 // A file of the base revision is missing most often because that revision has not been assembled yet.
 void post_missing_base_file(MSG_POST* message) {
   message->add_submessage(
@@ -188,7 +199,7 @@ bool ASM2_PR_MASKS_ANALYZER::verify_regions(ASM2_IDEVICE& device, const ASM2_IPA
     } else {
       ok = verify_region_mask(device, m_pr_regions.get_pr_region(index), name, base_mask_path(pr, revision)) && ok;
     }
-    if (cfg_is_on("asm2_sector_pr_debug")) {
+    if (SECTOR_PR_DEBUG.is_on()) {
       report_sector_bits(m_pr_regions.get_region(index), name);
     }
   }
@@ -208,7 +219,7 @@ bool ASM2_PR_MASKS_ANALYZER::verify_regions(ASM2_IDEVICE& device, const ASM2_IPA
   }
 
   // Its failure ends the run, so it leaves the result alone.
-  if (cfg_is_on("debug_pr_security")) {
+  if (PR_SECURITY.is_on()) {
     verify_regions_security(device, pr);
   }
   return ok;
@@ -342,8 +353,7 @@ void ASM2_PR_MASKS_ANALYZER::account_for_differences(const ASM2_SECTOR_MASK_ANAL
                                                      ASM2_WRITABLE_BYTES differences) {
   if (m_change_regions.empty()) {
     // With regions that share their places, a difference needs no region of its own to be reported.
-    msg_require(bitwise_count(differences) == 0 || cfg_is_on("cvhd_pr_enable_shared_place_region"),
-                "m_change_regions.size()!=0");
+    msg_require(bitwise_count(differences) == 0 || SHARED_PLACE_REGION.is_on(), "m_change_regions.size()!=0");
     return;
   }
   const ASMMDB_ITYPE_SECTOR_ID& id = sector.get_sector_id();

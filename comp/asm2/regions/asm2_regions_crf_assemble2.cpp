@@ -10,7 +10,6 @@
 #include "asmm_iinstance.h"
 #include "asmmdb_abits_mask.h"
 #include "asmmdb_device.h"
-#include "cfg_sys.h"
 #include "cvtl_bits.h"
 #include "dbcm_device.h"
 #include "msg_check.h"
@@ -22,6 +21,7 @@
 #include "regions/asm2_regions_bit_lookup.h"
 #include "regions/asm2_regions_crf_assemble.h"
 #include "regions/asm2_regions_vdebug.h"
+#include "routing/asm2_cvdl_names.h"
 #include "support/asm2_module.h"
 #include "support/asm2_string_index.h"
 
@@ -272,7 +272,7 @@ class ASM2_REGIONS_ROUTING_ASSEMBLE2 : public ASM2_IREGIONS_CRF_ASSEMBLE {
   ASM2_REGIONS_ROUTING_ASSEMBLE2(const DBCM_DEVICE& dbcm_device, ASMM_IINSTANCE& instance,
                                  std::unique_ptr<ASM2_REGIONS_ROUTING> routing, std::ostream& debug)
       : m_symbols(instance.get_type_factory().get_symbols()),
-        m_debug_translation(cfg_is_on("debug_regions_routing_translation")),
+        m_debug_translation(ASM2_CVDL::REGIONS_ROUTING_TRANSLATION.is_on()),
         m_abits_cache(instance.get_type_factory().get_blocks(), m_symbols, dbcm_device,
                       m_debug_translation ? &debug : nullptr),
         m_routing(std::move(routing)),

@@ -9,6 +9,18 @@
 
 namespace {
 
+// Either of two names turns the lines to the debug channel.
+constexpr std::string_view DEBUG_MSG_MEANING =
+    "Either turns on the debug lines of the PR and ASD steps, with the counts that are made only for them, and sends "
+    "them to the debug channel at level 0 in place of a log file. Either wins over `asm_debug_regions`.";
+const CFG_SWITCH DEBUG_MSG{"debug_msg", false, DEBUG_MSG_MEANING};
+const CFG_SWITCH ASM2_DEBUG_MSG{"asm2_debug_msg", false, DEBUG_MSG_MEANING};
+const CFG_SWITCH DEBUG_REGIONS{
+    "asm_debug_regions", false,
+    "Writes the debug lines of the PR and ASD steps to `NAME.asm_debug_regions.log` beside the region files, and "
+    "points to it from their error messages. The first log of a process stays open for its later assemblies. "
+    "`debug_msg` and `asm2_debug_msg` send the lines to the debug channel instead."};
+
 // The log and its hint are the process's, for every PR and ASD step that follows the first.
 class ASM2_REGIONS_VDEBUG final : public ASM2_IREGIONS_VDEBUG {
  public:
@@ -52,9 +64,9 @@ void ASM2_IREGIONS_VDEBUG::open_vdebug_stream(const char* path) {
   if (debug.m_vdebug) {
     return;
   }
-  if (cfg_is_on("debug_msg") || cfg_is_on("asm2_debug_msg")) {
+  if (DEBUG_MSG.is_on() || ASM2_DEBUG_MSG.is_on()) {
     debug.m_is_vdebug = true;
-  } else if (cfg_is_on("asm_debug_regions")) {
+  } else if (DEBUG_REGIONS.is_on()) {
     FIO_PATH log(path);
     log.extension("asm_debug_regions", "log");
     debug.open(log);

@@ -24,6 +24,10 @@ ASM2_MODULE("asm2_regions_vector_assemble");
 
 namespace {
 
+const CFG_SWITCH SECURITY_TRANSLATION{"debug_regions_security_translation", false,
+                                      "Adds to the debug lines of the PR step how each restricted setting becomes a "
+                                      "security vector, and names the regions that have none."};
+
 using RESTRICTED_BLOCKS = ASM2_IPR_PARTITIONS::RESTRICTED_BLOCKS;
 using RESTRICTED_ATTRIBUTES = std::vector<DBCM_REGIONS::RESTRICTED_ATTRIBUTE>;
 
@@ -157,7 +161,7 @@ class ASM2_REGIONS_VECTOR_ASSEMBLE final : public ASM2_IREGIONS_VECTOR_ASSEMBLE 
       : m_symbols(instance.get_type_factory().get_symbols()),
         m_blocks(instance.get_type_factory().get_blocks()),
         m_vdebug(vdebug),
-        m_debug(cfg_is_on("debug_regions_security_translation")),
+        m_debug(SECURITY_TRANSLATION.is_on()),
         m_cache(m_blocks, dbcm_device, m_debug ? &vdebug : nullptr) {}
 
   void assemble(ASMM_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions, ASM2_IPR_REGIONS& regions) override;
@@ -181,7 +185,7 @@ class ASM2_REGIONS_VECTOR_ASSEMBLE final : public ASM2_IREGIONS_VECTOR_ASSEMBLE 
 
 void ASM2_REGIONS_VECTOR_ASSEMBLE::assemble(ASMM_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions,
                                             ASM2_IPR_REGIONS& regions) {
-  ASMM_IDEVICE* dump_device = cfg_is_on("asm2_pr_dump_masks") ? &device : nullptr;
+  ASMM_IDEVICE* dump_device = ASM2_PR_DUMP_MASKS.is_on() ? &device : nullptr;
   for (int index = 1; index < partitions.get_npartitions(); ++index) {
     m_nbits = 0;
     m_nvectors = 0;

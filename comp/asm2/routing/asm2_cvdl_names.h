@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cfg_sys.h"
+#include "cfg_setting.h"
 #include "support/asm2_module.h"
 #include "support/asm2_string_index.h"
 
@@ -32,10 +32,15 @@ std::span<const int> find_longest_prefix(const NAME_INDEX& index, std::string_vi
   return {};
 }
 
+// Turns on the debug lines of the emulated translator, and the PR step's own lines on routing.
+inline const CFG_SWITCH REGIONS_ROUTING_TRANSLATION{"debug_regions_routing_translation", false,
+                                                    "Adds to the debug lines of the PR and ASD steps how each routing "
+                                                    "block's paths are translated to the device's routing prefixes."};
+
 // A translator's debug lines, which a setting of its own turns on.
 class TRACE {
  public:
-  explicit TRACE(std::string_view setting) : m_on(cfg_is_on(setting)) {}
+  explicit TRACE(const CFG_SWITCH& setting) : m_on(setting.is_on()) {}
 
   // Lets a caller skip the work of gathering arguments.
   bool is_shown() const { return m_on && msg_is_debug_on(MSG_D_MED); }

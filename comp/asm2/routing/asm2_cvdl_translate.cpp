@@ -104,7 +104,7 @@ class TRANSLATOR final : public ASM2_ICVDL_TRANSLATOR {
       : m_emulator(std::move(emulator)),
         m_hierarchy(m_emulator->get_hierarchy_api()),
         m_nodes(m_emulator->get_node_api()),
-        m_trace("debug_regions_routing_translation"),
+        m_trace(REGIONS_ROUTING_TRANSLATION),
         m_cache(m_hierarchy, m_trace) {}
 
   std::vector<std::uint32_t> find_dygr_gids(const std::string& uid, const std::string& module,

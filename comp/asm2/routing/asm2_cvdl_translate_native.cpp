@@ -9,6 +9,14 @@
 
 ASM2_MODULE("asm2_cvdl_translate");
 
+namespace {
+
+const CFG_SWITCH BACK_ROUTING_TRANSLATION{
+    "debug_back_routing_translation", false,
+    "Makes the native translator explain each name that it translates, at debug level 2."};
+
+}  // namespace
+
 namespace ASM2_CVDL_NATIVE {
 namespace {
 
@@ -101,7 +109,7 @@ class TRANSLATOR final : public ASM2_ICVDL_NATIVE_TRANSLATOR {
       : m_translate(translate),
         m_tlblocks(translate.get_tlblocks()),
         m_hierarchy(m_tlblocks.get_hierarchy()),
-        m_trace("debug_back_routing_translation"),
+        m_trace(BACK_ROUTING_TRANSLATION),
         m_cache(m_tlblocks, m_trace) {}
 
   UTIL::GID64 find_cvdl_gid(const std::string& uid, const std::string& attribute) override {

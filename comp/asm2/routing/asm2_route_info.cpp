@@ -11,6 +11,10 @@ ASM2_MODULE("asm2_type_device");
 
 namespace {
 
+const CFG_SWITCH USE_NATIVE_CVDL{"msf_use_native_cvdl", false,
+                                 "Translates routing names for Brismark through the native translator in place of the "
+                                 "emulator ([routing](hashes_acr_routing.md))."};
+
 // The one family whose routing description has a native translator.
 constexpr DEV_FAMILY_ENUM NATIVE_CVDL_FAMILY{52};
 
@@ -47,7 +51,7 @@ class ASM2_CVDL_TRANSLATOR_NATIVE final : public ASM2_ICVDL_TRANSLATOR {
 
 // Null when the chosen one cannot be had: neither stands in for the other.
 std::unique_ptr<ASM2_ICVDL_TRANSLATOR> create_translator(const DEV_DEVICE& device) {
-  if (cfg_is_on("msf_use_native_cvdl") && device.get_basic_info().get_family_enum() == NATIVE_CVDL_FAMILY) {
+  if (USE_NATIVE_CVDL.is_on() && device.get_basic_info().get_family_enum() == NATIVE_CVDL_FAMILY) {
     auto translator = DYGR_CVDL_TRANSLATOR::obtain_translator(&device);
     return translator ? std::make_unique<ASM2_CVDL_TRANSLATOR_NATIVE>(std::move(translator)) : nullptr;
   }

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "asm2_iproject.h"
-#include "cfg_sys.h"
 #include "dev_sys.h"
+#include "device/asm2_type_device_settings.h"
 #include "fio_sys.h"
 #include "gen_names.h"
 #include "pof_io.h"
@@ -24,9 +24,9 @@ namespace {
 
 constexpr const char* STREAM_NAME = "<stream>";
 
-bool writes_empty_sof() { return cfg_is_on("write_empty_sof"); }
+bool writes_empty_sof() { return ASM2_WRITE_EMPTY_SOF.is_on(); }
 
-bool uses_legacy_reader() { return writes_empty_sof() || cfg_is_on("asm2_pof"); }
+bool uses_legacy_reader() { return writes_empty_sof() || ASM2_POF.is_on(); }
 
 // What ends a message about a handle: "; open handles: 0, 2", or "; none is open".
 std::string open_handles(const std::vector<std::unique_ptr<ASM2_IDEVICE>>& devices) {

@@ -14,6 +14,8 @@ ASM2_MODULE("asm2_statistics");
 
 namespace {
 
+const CFG_SWITCH PRINT_STATISTICS{"asm2_print_statistics", false, "Writes counts and times to `asm2_statistics.log`."};
+
 using INFO = ASM2_ISTATISTICS::INFO;
 
 double seconds_in_step(const char* step) {
@@ -70,7 +72,7 @@ void ASM2_STATISTICS::report(const INFO& info) {
 
 void ASM2_STATISTICS::end() {
   m_done = true;
-  if (!cfg_is_on("asm2_print_statistics")) {
+  if (!PRINT_STATISTICS.is_on()) {
     return;
   }
   const std::string path = FIO_PATH("asm2_statistics.log").fullpath();

@@ -12,6 +12,11 @@ FBGEN_MODULE("fbgen_base");
 
 namespace {
 
+const CFG_SWITCH COMBINED_FLOW{
+    "fbgen_use_combined_2dpred_flow", true,
+    "Predicts each CRAM instance from the best of all row libraries and its row history at once. Off, it tries the "
+    "libraries one after another and then row history, within the two limits below."};
+
 using ENGINES = std::span<FBGEN_OV_2D_ENGINE* const>;
 using LIBRARY = std::vector<std::uint8_t>;
 
@@ -37,7 +42,7 @@ class LIBRARY_MERGE {
       : m_engines(engines),
         m_targeted(switches.cram_bbm_mode != 0 && (switches.two_d_enables & FBGEN_2D_TARGETED) != 0),
         m_row_history(fbgen_layout_rules(switches).four_cnoc_row_history),
-        m_combined(cfg_is_on("fbgen_use_combined_2dpred_flow", true)),
+        m_combined(COMBINED_FLOW.is_on()),
         m_limits(FBGEN_2D_LIMITS::from_settings()) {
     for (const FBGEN_OV_2D_ENGINE* engine : engines) {
       engine->check_can_merge();

@@ -1,4 +1,5 @@
 // The actions around a sector-group action: packets to each sector's node, and waits.
+#include "cfg_setting.h"
 #include "groups/fbgen_block_group_descriptor.h"
 #include "groups/fbgen_block_group_stream.h"
 #include "util/fbgen_module.h"
@@ -14,6 +15,8 @@ constexpr std::uint32_t SECOND_BUS_CHANNEL_SHIFT = 2;
 
 // In cycles.
 constexpr std::uint32_t CRAM_WRITE_DELAY = 0x5000;
+const CFG_WAIT CRAM_WRITE_WAIT{"fbgen_usr_cram_wr_dly", CRAM_WRITE_DELAY,
+                               "The wait after the command that starts a full CRAM write."};
 constexpr std::uint32_t ERAM_WRITE_DELAY = 0x2000;
 constexpr std::uint32_t COUNTER_SELECT_DELAY = 0x500;
 constexpr std::uint32_t COUNTER_SELECT_TIMEOUT = 0x5000;
@@ -113,8 +116,7 @@ void write_pre_actions(FBGEN_BYTE_WRITER& out, const FBGEN_GROUP_STATE& group, F
                      window.opcode};
     });
   } else if (group.kind() == FBGEN_GROUP_KIND::CRAM && !group.is_partial()) {
-    start_full_write(out, group, headers, cram_write_command(group),
-                     get_word_setting("fbgen_usr_cram_wr_dly", CRAM_WRITE_DELAY));
+    start_full_write(out, group, headers, cram_write_command(group), CRAM_WRITE_WAIT.get());
   } else if (group.is_eram() && !group.is_partial()) {
     start_full_write(out, group, headers, FBGEN_LSM_ERAM_WRITE, ERAM_WRITE_DELAY);
   } else if (group.is_regscan() && group.params().regscan_pre_actions != 0) {

@@ -1,7 +1,11 @@
 // The stream of an SE block. The tile takes its data in chunks, into two buffers by turns, and needs time to empty one
 // before the next chunk comes.
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "cfg_setting.h"
 #include "groups/fbgen_block_group_stream.h"
 #include "util/fbgen_module.h"
 
@@ -54,9 +58,66 @@ constexpr std::array DEVICE_CHUNK_DELAYS{
     DEVICE_CHUNK_DELAY{NPCF_BLOCK_XCVR, "rlx8", 35000},
 };
 
-// Reads a setting such as fbgen_usr_bram_load_dly.
-std::uint32_t get_delay(const SE_MEMORY& memory, const std::string& purpose, std::uint32_t default_value) {
-  return get_word_setting(std::string("fbgen_usr_") + memory.name + "_" + purpose + "_dly", default_value);
+// The waits of an override that a user may set, one for each memory and purpose: fbgen_usr_bram_load_dly. A memory
+// without a preamble, or that takes a single chunk, has no such wait.
+enum class PURPOSE : std::uint8_t { PREAMBLE, LOAD, CHUNK };
+
+constexpr std::array<std::string_view, 3> PURPOSE_NAMES{"preamble", "load", "chunk"};
+
+std::string setting_name(const SE_MEMORY& memory, PURPOSE purpose) {
+  return "fbgen_usr_" + std::string(memory.name) + "_" + std::string(PURPOSE_NAMES[static_cast<int>(purpose)]) + "_dly";
+}
+
+// "12000; 26000 on `hjk1`, 35000 on `rlx8`".
+std::string chunk_delay_text(const SE_MEMORY& memory) {
+  std::string text = std::to_string(memory.chunk_delay);
+  std::string_view separator = "; ";
+  for (const DEVICE_CHUNK_DELAY& row : DEVICE_CHUNK_DELAYS) {
+    if (row.type == memory.type) {
+      text += std::string(separator) + std::to_string(row.chunk_delay) + " on `" + std::string(row.device) + '`';
+      separator = ", ";
+    }
+  }
+  return text;
+}
+
+struct SE_WAIT {
+  const SE_MEMORY* memory;
+  PURPOSE purpose;
+  std::unique_ptr<CFG_WAIT> setting;
+};
+
+std::vector<SE_WAIT> declare_waits() {
+  std::vector<SE_WAIT> waits;
+  for (const SE_MEMORY& memory : SE_MEMORIES) {
+    if (memory.preamble_command != NONE) {
+      waits.push_back({&memory, PURPOSE::PREAMBLE,
+                       std::make_unique<CFG_WAIT>(setting_name(memory, PURPOSE::PREAMBLE), PREAMBLE_DELAY,
+                                                  "The wait after the preamble of a block-memory override, which only "
+                                                  "these two memories have.")});
+    }
+    waits.push_back({&memory, PURPOSE::LOAD,
+                     std::make_unique<CFG_WAIT>(setting_name(memory, PURPOSE::LOAD), LOAD_DELAY,
+                                                "The wait after the command that loads an override of that memory.")});
+    if (memory.chunk_delay != NONE) {
+      waits.push_back({&memory, PURPOSE::CHUNK,
+                       std::make_unique<CFG_WAIT>(setting_name(memory, PURPOSE::CHUNK),
+                                                  CFG_DEFAULT_IN_WORDS{chunk_delay_text(memory)},
+                                                  "The wait between two chunks of an override of that memory. `xcvr56` "
+                                                  "takes a single chunk and has no such wait: a second one is an input "
+                                                  "error.")});
+    }
+  }
+  return waits;
+}
+
+const std::vector<SE_WAIT> SE_WAITS = declare_waits();
+
+const CFG_WAIT& wait_setting(const SE_MEMORY& memory, PURPOSE purpose) {
+  const auto found = std::ranges::find_if(
+      SE_WAITS, [&](const SE_WAIT& wait) { return wait.memory == &memory && wait.purpose == purpose; });
+  FBGEN_ASSERT(found != SE_WAITS.end(), "an override's wait is declared");
+  return *found->setting;
 }
 
 std::uint32_t get_chunk_delay(const SE_MEMORY& memory, const std::string& device) {
@@ -64,17 +125,18 @@ std::uint32_t get_chunk_delay(const SE_MEMORY& memory, const std::string& device
   const auto own = std::ranges::find_if(DEVICE_CHUNK_DELAYS, [&](const DEVICE_CHUNK_DELAY& row) {
     return row.type == memory.type && row.device == device;
   });
-  return get_delay(memory, "chunk", own != DEVICE_CHUNK_DELAYS.end() ? own->chunk_delay : memory.chunk_delay);
+  return wait_setting(memory, PURPOSE::CHUNK)
+      .get_or(own != DEVICE_CHUNK_DELAYS.end() ? own->chunk_delay : memory.chunk_delay);
 }
 
 void get_override_commands(FBGEN_STREAM_WRITER& out, const SE_MEMORY& memory, std::uint32_t chunk_count) {
   if (memory.preamble_command != NONE) {
     out.message(COMMAND_CHANNEL, {memory.preamble_command});
-    out.wait(FBGEN_PLAIN_WAIT, get_delay(memory, "preamble", PREAMBLE_DELAY));
+    out.wait(FBGEN_PLAIN_WAIT, wait_setting(memory, PURPOSE::PREAMBLE).get());
     out.wait(FBGEN_MAIN_WAIT, CLOSING_WAIT);
   }
   out.message(COMMAND_CHANNEL, {memory.load_command, chunk_count});
-  out.wait(FBGEN_PLAIN_WAIT, get_delay(memory, "load", LOAD_DELAY));
+  out.wait(FBGEN_PLAIN_WAIT, wait_setting(memory, PURPOSE::LOAD).get());
 }
 
 // Each frame follows the address that it is loaded to.

@@ -1,5 +1,6 @@
 #include "groups/fbgen_block_group_pr_commands.h"
 
+#include "cfg_setting.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_block_group");
@@ -10,6 +11,9 @@ constexpr std::uint32_t CRAM_FLUSH_CHANNEL = 1;
 constexpr std::uint32_t CRAM_COMMAND_CHANNEL = 2;
 constexpr std::uint32_t RANGE_NOP_CYCLES = 0x500;
 constexpr std::uint32_t RECTANGLE_NOP_CYCLES = 500;
+
+const CFG_WAIT SPARSE_COMMAND_WAIT{"fbgen_pr_sparse_cmd_nop", RECTANGLE_NOP_CYCLES,
+                                   "On a four-CNOC device, the wait after each command of a partial CRAM write."};
 constexpr std::uint32_t MAX_COMMAND_FRAMES = 0xFFFF;
 constexpr std::uint32_t RECTANGLE_FLAG = 0x40000000;
 
@@ -25,8 +29,7 @@ FBGEN_CRAM_PR_COMMANDS::FBGEN_CRAM_PR_COMMANDS(const FBGEN_GROUP_STATE& group, c
     : m_grid(group.m_grid),
       m_plan(plan),
       m_dr1_bytes(cvtl_bytes_for_bits(get_dr1_bits(block))),
-      m_nop_cycles(group.m_four_cnoc ? get_word_setting("fbgen_pr_sparse_cmd_nop", RECTANGLE_NOP_CYCLES)
-                                     : RANGE_NOP_CYCLES) {
+      m_nop_cycles(group.m_four_cnoc ? SPARSE_COMMAND_WAIT.get() : RANGE_NOP_CYCLES) {
   if (plan.m_InterleaveMap.back().kind == FBGEN_PR_SLOT::DUMMY) {
     m_dummy_cycles = FBGEN_LSM_DELAYS(group).single(block).inter_frame;
   }

@@ -13,6 +13,10 @@ FBGEN_MODULE("fbgen_block_group");
 
 namespace {
 
+const CFG_SWITCH FORCE_CRAM_REMAPPING{
+    "fbgen_force_cram_phys_thr_remapping", false,
+    "Fills the first bus of a thread before the second for CRAM, as for predicted sectors, also without prediction."};
+
 constexpr FBGEN_MSG_LEVEL ROUTING_DEBUG_LEVEL = 5;
 
 void report_switch(const char* name, bool on) {
@@ -81,8 +85,7 @@ class ROUTER {
   // Predicted sectors fill the first bus before they use the second.
   bool is_predicted() const {
     const std::uint32_t enable = m_group.is_eram() ? FBGEN_2D_ERAM : FBGEN_2D_CRAM;
-    return (m_group.params().two_d_enables & enable) != 0 ||
-           (m_group.is_cram() && cfg_is_on("fbgen_force_cram_phys_thr_remapping"));
+    return (m_group.params().two_d_enables & enable) != 0 || (m_group.is_cram() && FORCE_CRAM_REMAPPING.is_on());
   }
 
   void route_by_column(FBGEN_DC_THREAD& thread) {

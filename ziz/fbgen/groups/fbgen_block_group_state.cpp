@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cfg_sys.h"
+#include "cfg_setting.h"
 #include "npcf_manager.h"
 #include "util/fbgen_module.h"
 
@@ -43,6 +43,13 @@ constexpr std::array s_family_lsm_delays{
 // Most four-CNOC devices take these in partial reconfiguration, whatever their parameter files say.
 constexpr std::uint32_t FIXED_PR_DELAY = 51;
 constexpr std::uint32_t FIXED_PR_DELAY_SINGLE = 181;
+
+constexpr std::string_view PR_DELAY_MEANING =
+    "The CRAM wait of a partial bitstream, for shared and for single sectors.";
+// With the two waits above.
+constexpr CFG_DEFAULT_IN_WORDS DEVICE_PR_DELAY{"the device's (51 and 181 on a four-CNOC device without its own)"};
+const CFG_WAIT PR_DELAY{"fbgen_pr_interframe_delay_size", DEVICE_PR_DELAY, PR_DELAY_MEANING};
+const CFG_WAIT PR_DELAY_SINGLE{"fbgen_pr_interframe_delay_size_single", DEVICE_PR_DELAY, PR_DELAY_MEANING};
 
 bool has_own_pr_delays(const std::string& pcf_name) {
   return pcf_name.starts_with("kg") || pcf_name.starts_with("bkm");
@@ -152,15 +159,6 @@ const FBGEN_EBLOCK& sector_array_of(const FBGEN_GEN& gen) {
   return *eblock;
 }
 
-std::uint32_t get_word_setting(std::string_view name, std::uint32_t default_value) {
-  return static_cast<std::uint32_t>(cfg_get_int_value(name, static_cast<int>(default_value)));
-}
-
-std::uint32_t get_nonzero_setting(std::string_view name, std::uint32_t default_value) {
-  const std::uint32_t value = get_word_setting(name, 0);
-  return value != 0 ? value : default_value;
-}
-
 std::string get_delay_name_postfix(const FBGEN_GEN& gen) {
   const NPCF_DEVICE_INFO& info = device_info_of(gen);
   const auto by_device = std::ranges::find(s_device_lsm_delays, info.device_type, &DELAY_POSTFIX::type);
@@ -182,8 +180,8 @@ FBGEN_LSM_DELAYS::DELAYS FBGEN_LSM_DELAYS::shared(const FBGEN_DBLOCK& block) con
   if (!m_partial) {
     return {entry(block, "CRAM_INTER_FRAME_DELAY_CONFIG"), entry(block, "CRAM_INTER_ROW_DELAY_CONFIG")};
   }
-  const std::uint32_t delay = get_word_setting(
-      "fbgen_pr_interframe_delay_size", m_fixed_pr_delays ? FIXED_PR_DELAY : entry(block, "CRAM_INTER_FRAME_DELAY_PR"));
+  const std::uint32_t delay =
+      PR_DELAY.get_or(m_fixed_pr_delays ? FIXED_PR_DELAY : entry(block, "CRAM_INTER_FRAME_DELAY_PR"));
   return {delay, delay};
 }
 
@@ -191,9 +189,8 @@ FBGEN_LSM_DELAYS::DELAYS FBGEN_LSM_DELAYS::single(const FBGEN_DBLOCK& block) con
   if (!m_partial) {
     return {entry(block, "CRAM_INTER_FRAME_DELAY_SINGLE"), entry(block, "CRAM_INTER_ROW_DELAY_SINGLE")};
   }
-  const std::uint32_t delay =
-      get_word_setting("fbgen_pr_interframe_delay_size_single",
-                       m_fixed_pr_delays ? FIXED_PR_DELAY_SINGLE : entry(block, "CRAM_INTER_FRAME_DELAY_PR_SINGLE"));
+  const std::uint32_t delay = PR_DELAY_SINGLE.get_or(
+      m_fixed_pr_delays ? FIXED_PR_DELAY_SINGLE : entry(block, "CRAM_INTER_FRAME_DELAY_PR_SINGLE"));
   return {delay, delay};
 }
 

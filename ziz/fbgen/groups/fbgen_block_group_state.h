@@ -79,11 +79,6 @@ std::uint32_t get_2d_records_size(const FBGEN_DBLOCK& block);
 const NPCF_DEVICE_INFO& device_info_of(const FBGEN_GEN& gen);
 const FBGEN_EBLOCK& sector_array_of(const FBGEN_GEN& gen);
 
-// An integer setting, as the word that the device gets.
-std::uint32_t get_word_setting(std::string_view name, std::uint32_t default_value);
-// The same, where 0 too stands for the default.
-std::uint32_t get_nonzero_setting(std::string_view name, std::uint32_t default_value);
-
 // The ending that names the device's entries of the parameter LSM_DELAY_WRITE.
 std::string get_delay_name_postfix(const FBGEN_GEN& gen);
 

@@ -63,6 +63,24 @@ constexpr std::uint32_t ERAM_DELAY = 200;
 constexpr std::uint32_t CRAM_ALT_DELAY = 0x400;
 constexpr std::uint32_t ALL_BLOCKS = 0xFF;
 
+// The firmware's load wait shares its parameter word with the count of buses above it.
+const CFG_WAIT FIRMWARE_LOAD_WAIT{"fbgen_ov_fw_load_dly",
+                                  FIRMWARE_LOAD_DELAY,
+                                  "The wait after the firmware is loaded.",
+                                  {.most = (1U << BUS_COUNT_SHIFT) - 1, .zero_keeps_default = true}};
+// The device's own CRAM waits, between frames and between rows.
+constexpr CFG_DEFAULT_IN_WORDS DEVICE_WAIT{"the device's"};
+constexpr std::string_view CRAM_WAIT_MEANING = "The waits between CRAM frames and between CRAM rows.";
+constexpr CFG_WAIT::FORM ZERO_KEEPS_DEFAULT{.zero_keeps_default = true};
+const CFG_WAIT CRAM_FRAME_WAIT{"fbgen_ov_cram_ifr_dly", DEVICE_WAIT, CRAM_WAIT_MEANING, ZERO_KEEPS_DEFAULT};
+const CFG_WAIT CRAM_ROW_WAIT{"fbgen_ov_cram_irow_dly", DEVICE_WAIT, CRAM_WAIT_MEANING, ZERO_KEEPS_DEFAULT};
+
+const CFG_SWITCH DVMM_MULTICAST{"fbgen_ov_dvmm_multicast", false,
+                                "Multicasts the first channel of memory-mapped bus writes."};
+constexpr std::string_view AIB_MULTICAST_MEANING = "The same for AIB CSR and AIB reference-clock blocks.";
+const CFG_SWITCH AIB_CSR_MULTICAST{"fbgen_ov_aib_csr_multicast", false, AIB_MULTICAST_MEANING};
+const CFG_SWITCH AIB_REFCLK_MULTICAST{"fbgen_ov_aib_refclk_multicast", false, AIB_MULTICAST_MEANING};
+
 constexpr std::uint32_t MAX_MASKED_BLOCKS = 8;
 constexpr std::uint32_t ERAM_PR_COLUMNS = 4;
 constexpr std::uint32_t REGSCAN_OFFSET = 0x21000;
@@ -227,9 +245,9 @@ class TEMPLATE_WRITER {
       case NPCF_BLOCK_XCVR_DVMM:
         return write_mapped_bus(place, AREA::DATA);
       case NPCF_BLOCK_AIB_CSR:
-        return write_aib(place, AREA::CSR, "fbgen_ov_aib_csr_multicast");
+        return write_aib(place, AREA::CSR, AIB_CSR_MULTICAST);
       case NPCF_BLOCK_AIBAUX_REFCLK:
-        return write_aib(place, AREA::COMMAND, "fbgen_ov_aib_refclk_multicast");
+        return write_aib(place, AREA::COMMAND, AIB_REFCLK_MULTICAST);
       case NPCF_BLOCK_IO_CSR:
       case NPCF_BLOCK_IO_BBUS:
         return write_csr(place, OP_AWAIT | MAIN_WAIT, m_all_buses | LONGEST_TIMEOUT);
@@ -311,9 +329,8 @@ class TEMPLATE_WRITER {
     if (m_params.cram_wr_alt != 0) {
       m_cram_delays = {CRAM_ALT_DELAY, CRAM_ALT_DELAY};
     }
-    m_templates[*m_cram_waits].set_parameter(get_nonzero_setting("fbgen_ov_cram_ifr_dly", m_cram_delays.inter_frame));
-    m_templates[*m_cram_waits + 1].set_parameter(
-        get_nonzero_setting("fbgen_ov_cram_irow_dly", m_cram_delays.inter_row));
+    m_templates[*m_cram_waits].set_parameter(CRAM_FRAME_WAIT.get_or(m_cram_delays.inter_frame));
+    m_templates[*m_cram_waits + 1].set_parameter(CRAM_ROW_WAIT.get_or(m_cram_delays.inter_row));
   }
 
   void write_eram(const PLACE& place) {
@@ -430,18 +447,18 @@ class TEMPLATE_WRITER {
       wait(OP_AWAIT | MAIN_WAIT, SHORT_TIMEOUT);
       wait(place.bus | NOP_WAIT);
     }
-    multicast_if(cfg_is_on("fbgen_ov_dvmm_multicast"), channel(place, 0, area));
+    multicast_if(DVMM_MULTICAST.is_on(), channel(place, 0, area));
     if (place.block.block_type() != NPCF_BLOCK_XCVR_DVMM) {
       channel(place, 1, area);
     }
     channel(place, 2, AREA::COMMAND);
   }
 
-  void write_aib(const PLACE& place, AREA area, const char* multicast_setting) {
+  void write_aib(const PLACE& place, AREA area, const CFG_SWITCH& multicast) {
     if (place.is_first()) {
       wait(place.bus | NOP_WAIT);
     }
-    multicast_if(cfg_is_on(multicast_setting), channel(place, 0, area));
+    multicast_if(multicast.is_on(), channel(place, 0, area));
   }
 
   void write_csr(const PLACE& place, std::uint32_t wait_command, std::uint32_t wait_parameter) {
@@ -458,7 +475,7 @@ class TEMPLATE_WRITER {
   }
 
   void write_firmware_parameters() {
-    wait(OP_AWAIT | MAIN_WAIT, m_all_buses | get_nonzero_setting("fbgen_ov_fw_load_dly", FIRMWARE_LOAD_DELAY));
+    wait(OP_AWAIT | MAIN_WAIT, m_all_buses | FIRMWARE_LOAD_WAIT.get());
     if (m_params.fw_params_mode != FW_PARAMS_WITHOUT_TEMPLATE) {
       m_templates.push_back({FORM_PACKET | OP_EACH_NODE | 1, 0, m_headers.cnt(CNT::WRITE_LAST, AREA::PARAMS)});
     }

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "blocks/fbgen_frame.h"
-#include "cfg_sys.h"
+#include "cfg_setting.h"
+#include "frames/dvmm/fbgen_dvmm2.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_block_group");
@@ -26,22 +27,35 @@ constexpr std::uint32_t FIRMWARE_END_WAIT = 1000;
 // Ends a round over the bead buses of a thread.
 constexpr FBGEN_CHANNEL BBUS_ROUND_WAIT{16, 0};
 
+const CFG_WAIT BBUS_ROUND_END_WAIT{"fbgen_ov_bbus_iph_dly",
+                                   BBUS_WAIT,
+                                   "The wait that ends a round over the bead buses.",
+                                   {.zero_keeps_default = true}};
+const CFG_WAIT CSSM_DVMM_WAIT{
+    "fbgen_cssm_dvmm_delay_size", DVMM2_WAIT,
+    "The wait after each frame of a transceiver DVMM block, and of every block in CSSM firmware mode."};
+const CFG_WAIT UIB_MMR_WAIT{"fbgen_uibmmr_dly", UIB_WAIT, "The wait after a UIB memory-mapped frame."};
+const CFG_WAIT TILE_NOP_WAIT{"fbgen_pxn_nop_delay_size", COMMAND_WAIT,
+                             "The wait after a data frame of a flow-controlled tile."};
+const CFG_WAIT INTERRUPT_WAIT{"fbgen_intr_wait_size", CFG_DEFAULT_IN_WORDS{"the frame's own wait"},
+                              "When set, the wait for a flow-controlled tile's interrupt after a command."};
+
 struct FLOW_CONTROLLED_TILE {
   std::string_view variant;
-  const char* setting;
+  const CFG_SWITCH& setting;
 };
 
 constexpr std::array FLOW_CONTROLLED_TILES{
-    FLOW_CONTROLLED_TILE{"15780", "fbgen_enable_jvl_dvmm2_interrupt_wait"},
-    FLOW_CONTROLLED_TILE{"15781", "fbgen_enable_jvl_dvmm2_interrupt_wait"},
-    FLOW_CONTROLLED_TILE{"16773", "fbgen_enable_jvl_dvmm2_interrupt_wait"},
-    FLOW_CONTROLLED_TILE{"15770", "fbgen_enable_pxn_dvmm2_interrupt_wait"},
-    FLOW_CONTROLLED_TILE{"15771", "fbgen_enable_pxn_dvmm2_interrupt_wait"},
+    FLOW_CONTROLLED_TILE{"15780", FBGEN_JVL_DVMM2_INTERRUPT_WAIT},
+    FLOW_CONTROLLED_TILE{"15781", FBGEN_JVL_DVMM2_INTERRUPT_WAIT},
+    FLOW_CONTROLLED_TILE{"16773", FBGEN_JVL_DVMM2_INTERRUPT_WAIT},
+    FLOW_CONTROLLED_TILE{"15770", FBGEN_PXN_DVMM2_INTERRUPT_WAIT},
+    FLOW_CONTROLLED_TILE{"15771", FBGEN_PXN_DVMM2_INTERRUPT_WAIT},
 };
 
 bool check_for_dvmm_flow_control_supported_tiles(const FBGEN_DBLOCK& block) {
   const auto tile = std::ranges::find(FLOW_CONTROLLED_TILES, block.fenra_variant(), &FLOW_CONTROLLED_TILE::variant);
-  return tile != FLOW_CONTROLLED_TILES.end() && cfg_is_on(tile->setting, true);
+  return tile != FLOW_CONTROLLED_TILES.end() && tile->setting.is_on();
 }
 
 // The wait after a frame on a memory-mapped bus; none for a block of another type.
@@ -81,13 +95,11 @@ FBGEN_FRAME_WAITS::FBGEN_FRAME_WAITS(FBGEN_STREAM_WRITER& out, const FBGEN_GROUP
       m_thread(thread),
       m_flow{group.params().fw_frame_mode},
       m_eram_waits(device_info_of(*group.m_Gen).device_type == NPCF_DEVICE_OV7 && !group.is_partial()),
-      m_bbus_cycles(get_nonzero_setting("fbgen_ov_bbus_iph_dly", BBUS_WAIT)),
-      m_cssm_cycles(get_word_setting("fbgen_cssm_dvmm_delay_size", DVMM2_WAIT)),
-      m_uib_mmr_cycles(get_word_setting("fbgen_uibmmr_dly", UIB_WAIT)),
-      m_tile_nop_cycles(get_word_setting("fbgen_pxn_nop_delay_size", COMMAND_WAIT)) {
-  if (!cfg_get_value("fbgen_intr_wait_size").empty()) {
-    m_interrupt_cycles = get_word_setting("fbgen_intr_wait_size", 0);
-  }
+      m_bbus_cycles(BBUS_ROUND_END_WAIT.get()),
+      m_cssm_cycles(CSSM_DVMM_WAIT.get()),
+      m_uib_mmr_cycles(UIB_MMR_WAIT.get()),
+      m_tile_nop_cycles(TILE_NOP_WAIT.get()),
+      m_interrupt_cycles(INTERRUPT_WAIT.given()) {
   if (thread.m_eram_interleave && thread.sector_count() >= 2) {
     m_paired_frames = common_frames(thread);
   }

@@ -12,6 +12,13 @@ FBGEN_MODULE("fbgen_ov_2d_engine");
 
 namespace {
 
+const CFG_COUNT TARGET_MISMATCH_LIMIT{"fbgen_target_mismatch_limit", FBGEN_2D_LIMITS{}.target_mismatches,
+                                      "An instance is predicted from a library only when they differ in fewer bytes "
+                                      "than this. For ERAM, and for CRAM without the combined flow."};
+const CFG_COUNT ROW_ZERO_PERCENTAGE{"fbgen_row_prediction_zero_percentage", FBGEN_2D_LIMITS{}.row_zero_percentage,
+                                    "Row history is used only when it leaves more zeros than this percentage of those "
+                                    "the row has. As the limit above."};
+
 // By row-history mode, less one.
 constexpr std::size_t HISTORY_MODES = 2;
 using HISTORY_MASKS = std::array<FBGEN_IP_ROW, HISTORY_MODES>;
@@ -71,13 +78,7 @@ std::uint8_t best_prediction(const FBGEN_IP_ROW& data, std::span<const FBGEN_IP_
 
 }  // namespace
 
-FBGEN_2D_LIMITS FBGEN_2D_LIMITS::from_settings() {
-  const FBGEN_2D_LIMITS defaults;
-  return {
-      cfg_get_int_value("fbgen_target_mismatch_limit", defaults.target_mismatches),
-      cfg_get_int_value("fbgen_row_prediction_zero_percentage", defaults.row_zero_percentage),
-  };
-}
+FBGEN_2D_LIMITS FBGEN_2D_LIMITS::from_settings() { return {TARGET_MISMATCH_LIMIT.get(), ROW_ZERO_PERCENTAGE.get()}; }
 
 // Instances as IP rows
 

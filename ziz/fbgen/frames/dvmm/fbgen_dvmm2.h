@@ -14,7 +14,16 @@
 #include <vector>
 
 #include "blocks/fbgen_frame.h"
+#include "cfg_setting.h"
 #include "frames/common/fbgen_sector.h"
+
+// A wait for a flow-controlled tile's interrupt after each packet, read by its frames and by the waits of the stream.
+inline constexpr std::string_view FBGEN_DVMM2_INTERRUPT_WAIT_MEANING =
+    "A wait for the tile's interrupt after each DVMM2 packet of that flow, and flow control of its frames.";
+inline const CFG_SWITCH FBGEN_JVL_DVMM2_INTERRUPT_WAIT{"fbgen_enable_jvl_dvmm2_interrupt_wait", true,
+                                                       FBGEN_DVMM2_INTERRUPT_WAIT_MEANING};
+inline const CFG_SWITCH FBGEN_PXN_DVMM2_INTERRUPT_WAIT{"fbgen_enable_pxn_dvmm2_interrupt_wait", true,
+                                                       FBGEN_DVMM2_INTERRUPT_WAIT_MEANING};
 
 // A range of the block's data, and where it goes on the bus.
 struct FBGEN_DVMM_SEG_INFO {

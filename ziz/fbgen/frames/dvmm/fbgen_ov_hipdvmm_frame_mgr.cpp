@@ -4,7 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include "cfg_sys.h"
 #include "frames/common/fbgen_user_data.h"
 #include "programming_sequence.pb.h"
 #include "util/fbgen_module.h"
@@ -13,6 +12,17 @@
 FBGEN_MODULE("fbgen_ov_hipdvmm_frame_mgr");
 
 namespace {
+
+constexpr std::string_view FRAME_SIZE_MEANING =
+    "The bytes of a DVMM2 frame for tiles of that flow. A size without room for a record is an input error that names "
+    "the block.";
+constexpr CFG_DEFAULT_IN_WORDS BLOCK_FRAME_SIZE{"the block's frame size"};
+const CFG_COUNT KBR_FRAME_SIZE{"fbgen_kbr_dvmm2_frame_size", BLOCK_FRAME_SIZE, FRAME_SIZE_MEANING};
+const CFG_COUNT JVL_FRAME_SIZE{"fbgen_jvl_dvmm2_frame_size", BLOCK_FRAME_SIZE, FRAME_SIZE_MEANING};
+const CFG_COUNT PXN_FRAME_SIZE{"fbgen_pxn_dvmm2_frame_size", BLOCK_FRAME_SIZE, FRAME_SIZE_MEANING};
+const CFG_SWITCH PXN_FRAMES_BY_SEQUENCE{
+    "fbgen_pxn_dvmm2_frm_prog_seq", true,
+    "Cuts the frames of a PXN tile by the device's programming sequence, where it has one."};
 
 constexpr std::uint32_t MARKER = 0xFFFFFFFF;
 
@@ -129,8 +139,8 @@ std::span<const std::uint8_t> FBGEN_OV_HIPDVMM_FRAME_MGR::verify_user_data() con
 }
 
 // A tile's setting may choose its own frame size; only then is a size without room the host's fault.
-FBGEN_DVMM2_PACKER FBGEN_OV_HIPDVMM_FRAME_MGR::packer(const char* frame_size_key) const {
-  const std::int64_t size = cfg_get_int_value(frame_size_key, static_cast<int>(frame_size()));
+FBGEN_DVMM2_PACKER FBGEN_OV_HIPDVMM_FRAME_MGR::packer(const CFG_COUNT& frame_size_setting) const {
+  const std::int64_t size = frame_size_setting.get_or(static_cast<int>(frame_size()));
   return {FBGEN_DVMM2_LAYOUT::HARD_IP, headers(), size,
           size != frame_size() ? parent()->type_name() : std::string_view{}};
 }
@@ -383,18 +393,18 @@ std::vector<FBGEN_FRAME> FBGEN_OV_HIPDVMM_FRAME_MGR::make_frames() {
   const PB::BLOCKS_PROGRAMMING_SEQUENCE* sequence = parent()->programming_seq();
   std::uint32_t count = 0;
   if (tile.flow == TILE_KBR) {
-    FBGEN_DVMM2_PACKER kbr = packer("fbgen_kbr_dvmm2_frame_size");
+    FBGEN_DVMM2_PACKER kbr = packer(KBR_FRAME_SIZE);
     count = sequence == nullptr ? create_dvmm2_frames(data, kbr, frames)
                                 : create_dvmm2_frames_frm_progseq(*sequence, data, tile.kind, kbr, frames);
   } else if (tile.flow == TILE_JVL) {
-    FBGEN_DVMM2_PACKER jvl = packer("fbgen_jvl_dvmm2_frame_size");
-    jvl.set_wait_after_packet(cfg_is_on("fbgen_enable_jvl_dvmm2_interrupt_wait", true));
+    FBGEN_DVMM2_PACKER jvl = packer(JVL_FRAME_SIZE);
+    jvl.set_wait_after_packet(FBGEN_JVL_DVMM2_INTERRUPT_WAIT.is_on());
     msg_require(sequence != nullptr, "Fail to locate the expected JVL programming sequence for DVMM in SOF");
     count = create_dvmm2_frames_frm_progseq(*sequence, data, tile.kind, jvl, frames);
   } else if (tile.flow == TILE_PXN) {
-    FBGEN_DVMM2_PACKER pxn = packer("fbgen_pxn_dvmm2_frame_size");
-    pxn.set_wait_after_packet(cfg_is_on("fbgen_enable_pxn_dvmm2_interrupt_wait", true));
-    count = sequence != nullptr && cfg_is_on("fbgen_pxn_dvmm2_frm_prog_seq", true)
+    FBGEN_DVMM2_PACKER pxn = packer(PXN_FRAME_SIZE);
+    pxn.set_wait_after_packet(FBGEN_PXN_DVMM2_INTERRUPT_WAIT.is_on());
+    count = sequence != nullptr && PXN_FRAMES_BY_SEQUENCE.is_on()
                 ? create_dvmm2_frames_frm_progseq(*sequence, data, tile.kind, pxn, frames)
                 : create_pxn_dvmm2_frames(data, pxn, frames);
   } else {

@@ -35,7 +35,7 @@ class FBGEN_OV_HIPDVMM_FRAME_MGR final : public FBGEN_DVMM_FRAME_MGR {
 
   std::span<const std::uint8_t> verify_user_data() const;
   std::vector<FBGEN_FRAME> make_frames() override;
-  FBGEN_DVMM2_PACKER packer(const char* frame_size_key) const;
+  FBGEN_DVMM2_PACKER packer(const CFG_COUNT& frame_size_setting) const;
   // The segments of the SOF's register image, one a row of SOF_OFFSETS.
   std::vector<SOF_SEGMENT> sof_segments() const;
 

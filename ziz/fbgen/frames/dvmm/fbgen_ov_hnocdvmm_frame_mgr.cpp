@@ -13,6 +13,9 @@ FBGEN_MODULE("fbgen_ov_hnocdvmm_frame_mgr");
 
 namespace {
 
+const CFG_SWITCH SINGLE_SEGMENT{"fbgen_dvmm_single_segment", false,
+                                "Packs the data of a hard-NoC DVMM block as one segment."};
+
 // Where a NoC section's registers lie on a bus.
 struct NOC_SECTION {
   std::string_view name;
@@ -124,7 +127,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_HNOCDVMM_FRAME_MGR::make_frames() {
   std::vector<FBGEN_FRAME> frames;
   if (!data.empty()) {
     FBGEN_DVMM2_PACKER packer(FBGEN_DVMM2_LAYOUT::HARD_NOC, headers(), frame_size(), {});
-    packer.set_single_segment(cfg_is_on("fbgen_dvmm_single_segment", false));
+    packer.set_single_segment(SINGLE_SEGMENT.is_on());
     packer.pack(data, segments(data.size()), frames);
     msg_vdebug(MSG_D_MED, "Total number of dvmm2 frames generated : %d", packer.packets());
   }
