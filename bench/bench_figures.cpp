@@ -211,6 +211,13 @@ std::vector<double> BENCH_IN_CHILD::take_samples() {
 }
 
 double bench_peak_growth(const std::function<void()>& work) {
+  // glibc raises the sizes at which it maps a block apart and gives freed memory back as the process frees large
+  // blocks, so the set-up's frees would decide whether the work's freed blocks leave the resident memory before its
+  // peak: two builds that allocated the same bytes in the same order differed by 0.4 of the image. At glibc's own
+  // starting sizes, fixed, the peak follows the bytes that the work holds.
+  constexpr int ALLOCATOR_THRESHOLD_BYTES = 128 * 1024;
+  mallopt(M_MMAP_THRESHOLD, ALLOCATOR_THRESHOLD_BYTES);
+  mallopt(M_TRIM_THRESHOLD, ALLOCATOR_THRESHOLD_BYTES);
   // What the set-up has freed would otherwise serve the work without counting.
   malloc_trim(0);
   reset_peak_memory();

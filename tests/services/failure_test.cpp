@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <thread>
 
 #include "morvik_format.h"
@@ -69,6 +70,28 @@ TEST(Failure, ATextWithoutArgumentsIsNoFormat) {
 
 TEST(Failure, AnInternalErrorNamesTheModuleAndTheRealFile) {
   EXPECT_DEATH(MSG_FAIL(MODULE, "bad %d", 3), "ASM2.*comp/asm2/asm2_state.*failure_test.cpp:[0-9]+.*bad 3");
+}
+
+// The child of a death test ends without running destructors.
+TEST(Failure, AnInternalErrorEndsAChildThatMadeATemporaryFolder) {
+  EXPECT_INTERNAL_ERROR(
+      [] {
+        const TEMP_FOLDER folder;
+        folder.write("design/top.design", "");
+        MSG_FAIL(MODULE, "after a folder");
+      }(),
+      "after a folder");
+}
+
+// What that child made goes with the test process, which leaves its temporary folder as it found it.
+TEST(Failure, ATestProcessLeavesNothingInItsTemporaryFolder) {
+  const TEMP_FOLDER given;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  const PROGRAM_RESULT result =
+      run_program({"env", "TMPDIR=" + given.path(), self,
+                   "--gtest_filter=Failure.AnInternalErrorEndsAChildThatMadeATemporaryFolder"});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(given.list(), ::testing::IsEmpty());
 }
 
 }  // namespace

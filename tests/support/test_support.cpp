@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "cfg_sys.h"
 #include "cvtl_bits.h"
@@ -35,6 +37,36 @@ std::size_t set_file_size_limit(std::size_t bytes) {
   setrlimit(RLIMIT_FSIZE, &limit);
   return before;
 }
+
+// Each test process keeps its temporary files in one folder of its own, which it removes at its end. The child of a
+// death test ends in the internal error's report, without running destructors, so the TEMP_FOLDERs that it made would
+// stay; below the folder of its parent, they go with it. A child that re-runs the test program makes a folder of its
+// own there too.
+class PROCESS_TEMPORARIES : NOT_COPYABLE {
+ public:
+  PROCESS_TEMPORARIES() {
+    std::error_code error;
+    std::string path = fs::temp_directory_path(error) / "corvane-tests-XXXXXX";
+    // Without a folder of its own, the process keeps to the temporary folder that it was given.
+    if (!error && mkdtemp(path.data()) != nullptr && setenv("TMPDIR", path.c_str(), 1) == 0) {
+      m_path = std::move(path);
+    }
+  }
+
+  ~PROCESS_TEMPORARIES() {
+    // A forked child that ends through exit() must not remove what its parent still uses.
+    if (!m_path.empty() && getpid() == m_owner) {
+      std::error_code ignored;
+      fs::remove_all(m_path, ignored);
+    }
+  }
+
+ private:
+  std::string m_path;
+  pid_t m_owner = getpid();
+};
+
+const PROCESS_TEMPORARIES s_process_temporaries;
 
 }  // namespace
 
