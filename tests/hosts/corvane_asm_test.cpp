@@ -568,6 +568,26 @@ TEST_F(CorvaneAsm, PrintsATclErrorThatIsAMessageOnce) {
   EXPECT_TRUE(m_folder.contents() == before);
 }
 
+// A script that catches a failed write goes on, and nothing of the failure is printed or fails the run; one that lets
+// it pass ends with the numbered message.
+TEST_F(CorvaneAsm, AWriteThatAScriptCatchesIsTheScripts) {
+  const std::string caught = m_folder.write(
+      "caught.tcl", "if {[catch {write_sof [open_part OV7A1] /dev/full} error]} { puts \"caught: $::errorCode\" }\n");
+  const PROGRAM_RESULT result = run_host("corvane_asm", {"--script", caught});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "caught: CORVANE MESSAGE 23734\n");
+  EXPECT_EQ(result.err, "");
+
+  const std::string uncaught = m_folder.write("uncaught.tcl", "write_sof [open_part OV7A1] /dev/full\n");
+  const PROGRAM_RESULT passed = run_host("corvane_asm", {"--script", uncaught});
+  EXPECT_EQ(passed.status, 1);
+  EXPECT_THAT(lines_of(passed.err),
+              ElementsAre("Error (23734): Failed to write in file \"/dev/full\" check for required permissions and "
+                          "enough working space. No space left on device",
+                          "    while executing", "\"write_sof [open_part OV7A1] /dev/full\"",
+                          "    (file \"" + uncaught + "\" line 1)"));
+}
+
 // The device files and the script that a run reads are its inputs too. Those that it reads before the work are refused
 // before it; the others by the writer, in the place of the write.
 TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {

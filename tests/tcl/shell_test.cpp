@@ -59,6 +59,12 @@ TEST(Shell, FailsWithTheErrorsText) {
       {{"--project", folder.path("missing.design"), "--run", "open_project_data"}, "missing.design"},
       {{"--project", folder.path("missing.design"), "--run", "get_devices"}, "missing.design"},
       {{"--run", "assemble_project"}, "Run open_project_data first, with a design given by corvane_asm --project"},
+      {{"--run", "open_project_data"},
+       "ERROR: You must open a project before you can use this command. A project is the design that corvane_asm "
+       "reads for its script or command: corvane_asm --project DESIGN."},
+      {{"--run", "open_part", "KG1A1"},
+       "Unknown device_name = kg1: part KG1A1 is not supported: the catalogue lists it, but nothing can be assembled "
+       "for it"},
   };
   for (const auto& [arguments, text] : cases) {
     const PROGRAM_RESULT result = run_host("corvane_asm", arguments);
