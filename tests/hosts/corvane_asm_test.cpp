@@ -196,6 +196,11 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   // Wire type 7 in its first byte: no protobuf message.
   const std::string garbage_options =
       edited_example("examples/orvik.design", R"(data: "\n\016\010\001 \001*\010serdes_a")", R"(data: "garbage")");
+  // HPIO places that the hash would never meet: one where the part has no IO sector, and one given twice.
+  const std::string hpio_nowhere =
+      edited_example("examples/orvik.design", "hpio_sector { x0: 0", "hpio_sector { x0: 7");
+  const std::string hpio_twice = edited_example("examples/orvik.design", "hpio_sector { x0: 0 x1: 0 tiles: 1 }",
+                                                "hpio_sector { x0: 0 x1: 0 tiles: 1 }\n  hpio_sector { x0: 0 x1: 0 }");
   // Beside the folder, which must hold only the design afterwards.
   const TEMP_FOLDER settings;
   const std::string out_of_range = settings.write("range.ini", "asm2_pof = on\nfbgen_ov_bbus_iph_dly = -1\n");
@@ -325,6 +330,15 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {garbage_options,
        {},
        place_of(garbage_options, "vsection {") + ": vsection OPTIONS: its data is no options record"},
+      {hpio_nowhere,
+       {},
+       place_of(hpio_nowhere, "hpio_sector") +
+           ": hpio_sector (7, 0): part OV7A1 has no sector there that the HPIO hash covers (IO, PIO or HNOC); it has "
+           "them at (0, 0), (0, 1), (1, 0)"},
+      {hpio_twice,
+       {},
+       place_of(hpio_twice, "hpio_sector { x0: 0 x1: 0 }") + ": hpio_sector (0, 0): it is given twice, first on line " +
+           std::to_string(std::ranges::count(hpio_twice.substr(0, hpio_twice.find("hpio_sector")), '\n') + 1)},
       {acr_unplaced, {}, unplaced_xml + ":2:11: a configurable register has no absolute_address"},
       {acr_no_number, {}, no_number_xml + ":2:57: absolute_address \"0xZZ\" is no hexadecimal number of 64 bits"},
       {acr_damaged, {}, "File format error: " + damaged_xml + " -- Error Count: 1 -- " + damaged_xml + ":2:"},
