@@ -766,6 +766,59 @@ TEST_F(CorvaneAsm, WarnsOfAVsectionNamedNearlyOptions) {
   EXPECT_THAT(lines_of(with_options.out), Not(Contains(fallback)));
 }
 
+// An OPTIONS record whose tile the CVP hash does not take as named keeps the hash's fallback, and says so once for each
+// reason, with the sectors that the hash covers instead.
+TEST_F(CorvaneAsm, WarnsOfAnOptionsRecordThatTheCvpHashDoesNotTakeAsNamed) {
+  const std::string record = R"(data: "\n\016\010\001 \001*\010serdes_a" })";
+  const auto options = [&](const std::string& data) { return edited_example("examples/orvik.design", record, data); };
+  const auto cvp_of = [&](const std::string& design) {
+    const std::vector<std::string> lines = lines_of(assemble(design).out);
+    return lines.empty() ? "" : lines.front();
+  };
+  const std::string example_cvp = cvp_of(read_file(source_path("examples/orvik.design")));
+  const std::string variant_b = options(R"(data: "\n\016\010\001 \001*\010serdes_b" })");
+  const std::string pattern = "CVP hash: 0123456789ABCDEF001122334455667788889999AAAABBBBCCCCDDDDEEEEFFFF";
+  // x0 is field 2 and x1 field 3 of a record.
+  const std::string unknown_variant = options(R"(data: "\n\016\010\001 \001*\010serdes_z" })");
+  const std::string unknown_place = options(R"(data: "\n\020\010\001\020\005 \001*\010serdes_a" })");
+  const std::string no_aib = options(R"(data: "\n\020\010\001\030\001 \001*\010serdes_a" })");
+  const std::string second_options = options(
+      record + "\nvsection { name: \"OPTIONS\" type: 1 subtype: 10 data: \"\\n\\016\\010\\001 \\001*\\010serdes_b\" }");
+  struct CASE {
+    std::string design;
+    std::string cvp;
+    std::string warning;
+  };
+  const CASE cases[]{
+      {unknown_variant, example_cvp,
+       ": vsection OPTIONS: its record 1 names the HSSI sector (0, 0) serdes_z, which part OV7A1 lacks: the CVP hash "
+       "covers HSSI sector (0, 0) serdes_a and the AIB sector (0, 0) instead"},
+      {unknown_place, pattern,
+       ": vsection OPTIONS: its record 1 names the HSSI sector (5, 0) serdes_a, which part OV7A1 lacks: the CVP hash "
+       "is the fixed pattern, as part OV7A1 has no AIB sector at (5, 0) either"},
+      {no_aib, pattern,
+       ": vsection OPTIONS: its record 1 names the HSSI sector (0, 1) serdes_a: the CVP hash is the fixed pattern, as "
+       "part OV7A1 has no AIB sector at (0, 1)"},
+      {second_options, cvp_of(variant_b),
+       ": vsection OPTIONS: its record 1, the HSSI sector (0, 0) serdes_b, decides the CVP hash, as a later vsection "
+       "OPTIONS wins over the first on line " +
+           std::to_string(std::ranges::count(second_options.substr(0, second_options.find("vsection {")), '\n') + 1) +
+           ", which Tcl's get_firmware_data gives; the CVP hash covers HSSI sector (0, 0) serdes_b and the AIB sector "
+           "(0, 0)"},
+  };
+  EXPECT_NE(cvp_of(variant_b), example_cvp);
+  for (const CASE& warned : cases) {
+    const PROGRAM_RESULT result = assemble(warned.design);
+    EXPECT_EQ(result.status, 0) << result.err;
+    // The record that decides lies in the last vsection.
+    const auto line = std::ranges::count(warned.design.substr(0, warned.design.rfind("vsection {")), '\n') + 1;
+    EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Warning: "),
+                                                        EndsWith(msg_text("top.design:%d:1", line) + warned.warning))));
+    EXPECT_THAT(lines_of(result.out), Contains(warned.cvp));
+  }
+  EXPECT_EQ(assemble(variant_b).err, "");
+}
+
 // Other tools may add elements of their own to an ACR file, so one that is a likely slip only warns.
 TEST_F(CorvaneAsm, WarnsOfAnAcrFilesElementThatIsNearAKnownOne) {
   m_folder.write("acr.xml", read_file(source_path("examples/acr.xml")));
