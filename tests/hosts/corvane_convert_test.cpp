@@ -744,6 +744,13 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
     write_container(*sectors, unprintable_part);
   }
 
+  // A SOF that a script writes of an image that nothing was assembled into.
+  const std::string never_assembled = m_folder.path("never_assembled.sof");
+  ASSERT_EQ(run_host("corvane_asm", {"--run", "write_sof", "[open_part OV7A1]", never_assembled}).status, 1);
+  ASSERT_EQ(run_host("corvane_asm", {"--script", m_folder.write("never_assembled.tcl",
+                                                                "write_sof [open_part OV7A1] " + never_assembled)})
+                .status,
+            0);
   struct CASE {
     std::string sof;
     ARGUMENTS options;
@@ -751,6 +758,11 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   };
   const CASE cases[]{
       {m_folder.path("missing.sof"), {}, "missing.sof: cannot open the file: No such file or directory"},
+      {never_assembled,
+       {},
+       "please regenerate SOF with latest corvane version: it has no virtual section of the programming sequence, "
+       "which the assembly of a design writes; a SOF written from an image that nothing was assembled into, as "
+       "open_part gives, has none"},
       {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
