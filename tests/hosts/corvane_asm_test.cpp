@@ -196,6 +196,17 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   // Wire type 7 in its first byte: no protobuf message.
   const std::string garbage_options =
       edited_example("examples/orvik.design", R"(data: "\n\016\010\001 \001*\010serdes_a")", R"(data: "garbage")");
+  // A SOF in a design's place, plain and gzipped.
+  const TEMP_FOLDER sofs;
+  const auto sof_of_example = [&](const std::string& more) {
+    const std::string design = sofs.write(
+        "orvik.design", edited_example("examples/orvik.design", "cram_hash: true", "cram_hash: true" + more));
+    EXPECT_EQ(run_host("corvane_asm", {design, "-o", sofs.path("orvik.sof")}).status, 0);
+    return read_file(sofs.path("orvik.sof"));
+  };
+  const std::string sof = sof_of_example("");
+  const std::string gzipped_sof = sof_of_example(" compress_output_files: true");
+  EXPECT_TRUE(gzipped_sof.starts_with("\x1f\x8b"));
   // HPIO places that the hash would never meet: one where the part has no IO sector, and one given twice.
   const std::string hpio_nowhere =
       edited_example("examples/orvik.design", "hpio_sector { x0: 0", "hpio_sector { x0: 7");
@@ -286,6 +297,8 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:14: a sector has no field named \"nmae\""},
       {"# Notes\nThe design is below.\n", {}, "top.design:2:5: not a design file: a design has no field named \"The\""},
       {"\x01\x02\x03", {}, "top.design: damaged, or no design file"},
+      {sof, {}, "top.design is a SOF, not a design file"},
+      {gzipped_sof, {}, "top.design is a SOF, not a design file"},
       // Slips in a design, each at its own place.
       {"part: 'OV7A1'\nsector {\n  name: 'CORE_0_0'\n",
        {},
@@ -366,6 +379,14 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       m_folder.write("top.sof", "earlier");
     }
   }
+}
+
+// An editor may begin a text with a UTF-8 byte-order mark; the design is the same, and an error keeps its column.
+TEST_F(CorvaneAsm, TakesADesignThatBeginsWithAByteOrderMark) {
+  const std::string example = read_file(source_path("examples/orvik.design"));
+  const std::string marked = sof_of("\xEF\xBB\xBF" + example);
+  EXPECT_EQ(marked, sof_of(example));
+  EXPECT_THAT(assemble("\xEF\xBB\xBFpart: OV7A1").err, HasSubstr("top.design:1:7: Expected string"));
 }
 
 // A region's name from the design reaches the terminal escaped, in its hash and in the line of its file, which keeps
