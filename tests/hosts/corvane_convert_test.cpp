@@ -672,6 +672,36 @@ void write_container(const POF_ISECTORS& sectors, const std::string& to) {
 
 // The SOF with the first range of a placed hard-NoC block of its programming sequence made far longer than the block's
 // data, written anew so that every checksum holds: damage that only the reading of the data finds.
+// The SOF with the name of its first hard-NoC block of the programming sequence made no UTF-8 text.
+void write_name_that_is_no_text(const std::string& from, const std::string& to, std::string& shown_name,
+                                int& block_index) {
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sof = read_sectors(from, format);
+  POF_VSECTIONSD vsections(sof->get_vsections());
+  int changed = 0;
+  for (std::size_t index = 0; index < vsections.get_n_vsections(); ++index) {
+    POF_VSECTIONSD::POF_VSECTIOND& vsection = vsections.get_vsection(index);
+    PB::BLOCKS_PROGRAMMING_SEQUENCE sequence;
+    if (vsection.get_type() != POF_IVSECTION::TYPE::T_PROGRAMMING_SEQUENCE ||
+        !sequence.ParseFromString(vsection.get_data())) {
+      continue;
+    }
+    for (int at = 0; at < sequence.blocks_size(); ++at) {
+      PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block = *sequence.mutable_blocks(at);
+      if (changed == 0 && block.name().starts_with("noc")) {
+        shown_name = "\\xff" + block.name().substr(1);
+        block.mutable_name()->front() = '\xff';
+        block_index = at;
+        ++changed;
+      }
+    }
+    vsection.set_data(sequence.SerializeAsString());
+  }
+  ASSERT_EQ(changed, 1);
+  sof->set_vsections(vsections);
+  write_container(*sof, to);
+}
+
 void write_range_past_the_data(const std::string& from, const std::string& to) {
   std::unique_ptr<POF_IPROTOBUF> format;
   const std::unique_ptr<POF_ISECTORS> sof = read_sectors(from, format);
@@ -733,6 +763,10 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   const std::string only_catalogue = m_folder.path("only_catalogue");
   FIO_FILE_SYSTEM::mkdir(only_catalogue);
   std::filesystem::copy_file(sample_devices_directory() + "/parts.catalogue", only_catalogue + "/parts.catalogue");
+  const std::string name_that_is_no_text = m_folder.path("name_that_is_no_text.sof");
+  std::string shown_name;
+  int block_index = -1;
+  ASSERT_NO_FATAL_FAILURE(write_name_that_is_no_text(example_sof(), name_that_is_no_text, shown_name, block_index));
   const std::string range_past_the_data = m_folder.path("range_past_the_data.sof");
   ASSERT_NO_FATAL_FAILURE(write_range_past_the_data(example_sof(), range_past_the_data));
   // A header whose part name is no text, with every checksum whole.
@@ -776,6 +810,11 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
       {example_sof(),
        {"--devices", only_catalogue},
        "Cannot read the format file " + only_catalogue + "/14nm/ov7/sof_meta.pb: No such file or directory"},
+      {name_that_is_no_text,
+       {},
+       "The SOF " + name_that_is_no_text +
+           msg_text(" is damaged: block %d of its programming sequence is named \"%s\", which is no printable text",
+                    block_index, shown_name)},
       {range_past_the_data,
        {},
        "The SOF " + range_past_the_data +
