@@ -225,6 +225,14 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   const auto [acr_no_number, no_number_xml] =
       acr("no_number.xml", "<absolute_address>0xZZ</absolute_address><size>32</size><value>1</value>");
   const auto [acr_damaged, damaged_xml] = acr("damaged.xml", "<size>32</size>", "");
+  const auto [acr_no_bits, no_bits_xml] =
+      acr("no_bits.xml", "<absolute_address>0x10</absolute_address><size>0</size><value>1</value>");
+  // The example's last two routing nodes swapped: lab1_out then drives lab2_in straight, which sets not all of
+  // lab2_in's default bits.
+  const std::string reordered_routing =
+      edited_example("examples/velshar.design",
+                     "routing_node { element: 2 parent: 3 }  # 4:   row_wire\nrouting_node { element: 4 parent: 4 }",
+                     "routing_node { element: 4 parent: 3 }\nrouting_node { element: 2 parent: 4 }");
   struct CASE {
     std::string design;
     ARGUMENTS options;
@@ -355,6 +363,11 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {acr_unplaced, {}, unplaced_xml + ":2:11: a configurable register has no absolute_address"},
       {acr_no_number, {}, no_number_xml + ":2:57: absolute_address \"0xZZ\" is no hexadecimal number of 64 bits"},
       {acr_damaged, {}, "File format error: " + damaged_xml + " -- Error Count: 1 -- " + damaged_xml + ":2:"},
+      {acr_no_bits, {}, no_bits_xml + ":2:11: its size is 0 bits, which holds no value: "},
+      {reordered_routing,
+       {},
+       "routing node 4 of the design, element 4 driven by node 3, element 1: the connection leaves the element's "
+       "default bit at flat address "},
       {lab("mode=NORMAL"), {"--set", "asm2_pof=maybe"}, "The setting asm2_pof must be on or off, not \"maybe\""},
       {lab("mode=NORMAL"),
        {"--set", "fbgen_ov_bbus_iph_dly=-2147483648"},
