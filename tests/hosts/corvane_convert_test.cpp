@@ -670,11 +670,10 @@ void write_container(const POF_ISECTORS& sectors, const std::string& to) {
   EXPECT_TRUE(pof_get_io_factory()->write(*transport, sectors, nullptr)) << to;
 }
 
-// The SOF with the first range of a placed hard-NoC block of its programming sequence made far longer than the block's
-// data, written anew so that every checksum holds: damage that only the reading of the data finds.
-// The SOF with the name of its first hard-NoC block of the programming sequence made no UTF-8 text.
-void write_name_that_is_no_text(const std::string& from, const std::string& to, std::string& shown_name,
-                                int& block_index) {
+// The SOF with the first hard-NoC block of its programming sequence that `change` takes changed by it, written anew so
+// that every checksum holds. `change` gets the block and its index, and answers whether it changed it.
+void write_changed_sequence(const std::string& from, const std::string& to,
+                            const std::function<bool(PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK&, int)>& change) {
   std::unique_ptr<POF_IPROTOBUF> format;
   const std::unique_ptr<POF_ISECTORS> sof = read_sectors(from, format);
   POF_VSECTIONSD vsections(sof->get_vsections());
@@ -688,10 +687,7 @@ void write_name_that_is_no_text(const std::string& from, const std::string& to, 
     }
     for (int at = 0; at < sequence.blocks_size(); ++at) {
       PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block = *sequence.mutable_blocks(at);
-      if (changed == 0 && block.name().starts_with("noc")) {
-        shown_name = "\\xff" + block.name().substr(1);
-        block.mutable_name()->front() = '\xff';
-        block_index = at;
+      if (changed == 0 && block.name().starts_with("noc") && change(block, at)) {
         ++changed;
       }
     }
@@ -702,30 +698,27 @@ void write_name_that_is_no_text(const std::string& from, const std::string& to, 
   write_container(*sof, to);
 }
 
+// The first range of a placed hard-NoC block made far longer than the block's data: damage that only the reading of
+// the data finds.
 void write_range_past_the_data(const std::string& from, const std::string& to) {
-  std::unique_ptr<POF_IPROTOBUF> format;
-  const std::unique_ptr<POF_ISECTORS> sof = read_sectors(from, format);
-  POF_VSECTIONSD vsections(sof->get_vsections());
-  int changed = 0;
-  for (std::size_t index = 0; index < vsections.get_n_vsections(); ++index) {
-    POF_VSECTIONSD::POF_VSECTIOND& vsection = vsections.get_vsection(index);
-    PB::BLOCKS_PROGRAMMING_SEQUENCE sequence;
-    if (vsection.get_type() != POF_IVSECTION::TYPE::T_PROGRAMMING_SEQUENCE ||
-        !sequence.ParseFromString(vsection.get_data())) {
-      continue;
+  write_changed_sequence(from, to, [](PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block, int /*index*/) {
+    if (block.sections_size() == 0 || !block.sections(0).base().has_first() || block.sections(0).offsets_size() == 0) {
+      return false;
     }
-    for (PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block : *sequence.mutable_blocks()) {
-      if (changed == 0 && block.name().starts_with("noc") && block.sections_size() > 0 &&
-          block.sections(0).base().has_first() && block.sections(0).offsets_size() > 0) {
-        block.mutable_sections(0)->mutable_offsets(0)->set_second(1U << 20);
-        ++changed;
-      }
-    }
-    vsection.set_data(sequence.SerializeAsString());
-  }
-  ASSERT_EQ(changed, 1);
-  sof->set_vsections(vsections);
-  write_container(*sof, to);
+    block.mutable_sections(0)->mutable_offsets(0)->set_second(1U << 20);
+    return true;
+  });
+}
+
+// The first hard-NoC block's name made no UTF-8 text; gives its index and the name as a message shows it.
+void write_name_that_is_no_text(const std::string& from, const std::string& to, std::string& shown_name,
+                                int& block_index) {
+  write_changed_sequence(from, to, [&](PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block, int index) {
+    shown_name = "\\xff" + block.name().substr(1);
+    block.mutable_name()->front() = '\xff';
+    block_index = index;
+    return true;
+  });
 }
 
 TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
