@@ -22,6 +22,7 @@ CORVANE_PLATFORM_BEGIN
 
 // Where a message is reported. There is only the default place, named by a null pointer.
 class MSG_REPORT;
+struct MSG_RECORD;
 
 // A reason is a line of plain text below an error, which says why it failed (as "No such file or directory").
 enum MSG_POST_TYPE : int { MSG_POST_ERROR = 0, MSG_POST_INFO = 1, MSG_POST_WARNING = 2, MSG_POST_REASON = 3 };
@@ -69,6 +70,11 @@ class MSG_POST : public MSG_BASE {
   void post_submessages(int depth) const;
 
  private:
+  friend class MSG_POST_HOLD;
+
+  // To the sink, or to this thread's hold.
+  static void deliver(const MSG_RECORD& record);
+
   int m_id = 0;
   int m_option = 0;
   std::vector<std::unique_ptr<MSG_POST>> m_submessages;
@@ -173,6 +179,27 @@ class CORVANE_EXPORT MSG_MESSAGE_ERROR : public MSG_USER_ERROR {
 
  private:
   int m_id;
+};
+
+// While one lives, what this thread posts is kept in it rather than sent: an operation whose failure goes back to its
+// caller as an error, as a script's command does, must not also post it, or a failure that the caller handles would
+// still be printed and fail the run. What it holds when it ends is sent then, in the order posted, to an outer hold if
+// there is one.
+class MSG_POST_HOLD {
+ public:
+  MSG_POST_HOLD();
+  ~MSG_POST_HOLD();
+  MSG_POST_HOLD(const MSG_POST_HOLD&) = delete;
+  MSG_POST_HOLD& operator=(const MSG_POST_HOLD&) = delete;
+
+  // The first error held, taken out with the reasons below it, so that neither is sent; none when none was posted.
+  std::optional<MSG_RECORD> take_error();
+
+ private:
+  friend class MSG_POST;
+
+  std::vector<MSG_RECORD> m_records;
+  MSG_POST_HOLD* m_outer;
 };
 
 using MSG_SINK = std::function<void(const MSG_RECORD&)>;

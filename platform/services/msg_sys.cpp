@@ -1,5 +1,6 @@
 #include "msg_sys.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -77,6 +78,9 @@ void print_record(const MSG_RECORD& record) {
   (record.type == MSG_POST_INFO ? std::cout : std::cerr) << msg_to_string(record) + '\n';
 }
 
+// The hold that this thread's posts go to; null when they are sent.
+constinit thread_local MSG_POST_HOLD* s_hold = nullptr;
+
 struct POST_OFFICE {
   std::mutex mutex;
   MSG_SINK sink = print_record;
@@ -99,15 +103,43 @@ void MSG_BASE::fill_args(const char* entry, va_list args) {
 }
 
 void MSG_POST::send(MSG_POST_TYPE type, int depth) const {
+  deliver({type, m_id, m_option, depth, text()});
+  post_submessages(depth);
+}
+
+void MSG_POST::deliver(const MSG_RECORD& record) {
+  if (s_hold != nullptr) {
+    s_hold->m_records.push_back(record);
+    return;
+  }
   auto& office = services_singleton<POST_OFFICE>();
-  if (type == MSG_POST_ERROR) {
+  if (record.type == MSG_POST_ERROR) {
     office.error_posted = true;
   }
-  {
-    const std::scoped_lock lock(office.mutex);
-    office.sink({type, m_id, m_option, depth, text()});
+  const std::scoped_lock lock(office.mutex);
+  office.sink(record);
+}
+
+MSG_POST_HOLD::MSG_POST_HOLD() : m_outer(std::exchange(s_hold, this)) {}
+
+MSG_POST_HOLD::~MSG_POST_HOLD() {
+  s_hold = m_outer;
+  for (const MSG_RECORD& record : m_records) {
+    MSG_POST::deliver(record);
   }
-  post_submessages(depth);
+}
+
+std::optional<MSG_RECORD> MSG_POST_HOLD::take_error() {
+  const auto error = std::ranges::find_if(
+      m_records, [](const MSG_RECORD& record) { return record.type == MSG_POST_ERROR && record.depth == 0; });
+  if (error == m_records.end()) {
+    return std::nullopt;
+  }
+  const auto below =
+      std::find_if(error + 1, m_records.end(), [](const MSG_RECORD& record) { return record.depth == 0; });
+  MSG_RECORD taken = *error;
+  m_records.erase(error, below);
+  return taken;
 }
 
 void MSG_POST::post_submessages(int depth) const {

@@ -133,6 +133,12 @@ bool begins_with_a_field(std::string_view text, const protobuf::Descriptor& type
 bool parse(std::string_view bytes, const std::string& name, protobuf::Message& message,
            protobuf::TextFormat::ParseInfoTree* places) {
   msg_require(bytes.size() <= PB_MAX_FILE_BYTES, "%s: the file is too large", name);
+  // Some editors begin a UTF-8 text with a byte-order mark, as the Tcl and XML readers allow. No binary message
+  // begins so: its first byte would be a field of wire type 7, which does not exist.
+  constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+  if (bytes.starts_with(BYTE_ORDER_MARK)) {
+    bytes.remove_prefix(BYTE_ORDER_MARK.size());
+  }
   if (has_control_bytes(bytes)) {
     msg_require(parse_binary(bytes, message), "%s: damaged, or no %s file", name,
                 noun_of(message.GetDescriptor()->name()).substr(2));

@@ -84,11 +84,16 @@ TEST_F(AcrXml, StrayTagMarksTheNextRegisterOfItsOwnFileOnly) {
   EXPECT_THAT(read(plain), IsEmpty());
 }
 
+// Each refusal says what is wrong in words, and then the check's fixed text.
 TEST_F(AcrXml, RefusesRegistersThatDoNotAddUp) {
+  const std::string too_many_digits =
+      ": ASM2_ACR_XML_CONTENT_HANDLER::s_register_size / 4 >= ASM2_ACR_XML_CONTENT_HANDLER::s_register_value.size()";
   EXPECT_INPUT_ERROR(read(sized("123456789", "32")),
-                     "ASM2_ACR_XML_CONTENT_HANDLER::s_register_size / 4 >= "
-                     "ASM2_ACR_XML_CONTENT_HANDLER::s_register_value.size()");
-  EXPECT_INPUT_ERROR(read(sized("1", "48")), "ASM2_ACR_XML_CONTENT_HANDLER::s_register_size % 32 == 0");
+                     "its value has 9 hexadecimal digits, more than the 8 that its 32 bits hold" + too_many_digits);
+  EXPECT_INPUT_ERROR(read(sized("1", "0")), "its size is 0 bits, which holds no value" + too_many_digits);
+  EXPECT_INPUT_ERROR(read(sized("1", "48")),
+                     "its size of 48 bits is no whole number of 32-bit words: "
+                     "ASM2_ACR_XML_CONTENT_HANDLER::s_register_size % 32 == 0");
   EXPECT_INPUT_ERROR(read(sized("1", "1048608")),
                      "a register of 1048608 bits is wider than the 1048576 bits that one may have");
   EXPECT_EQ(read(sized("1", "1048576")).at(0).m_value.size(), 131072);
@@ -121,7 +126,12 @@ TEST_F(AcrXml, RefusesAConfigurableRegisterWithoutItsSettingsOrWithOtherThanNumb
       {address + "<size>32 bits</size>" + value, "3:48: size \"32 bits\" is no decimal number of 32 bits"},
       {address + "<size>-32</size>" + value, "3:48: size \"-32\" is no decimal number of 32 bits"},
       {address + "<size>4294967328</size>" + value, "3:48: size \"4294967328\" is no decimal number of 32 bits"},
-      {address + "<size>48</size>" + value, "2:13: ASM2_ACR_XML_CONTENT_HANDLER::s_register_size % 32 == 0"},
+      {address + "<size>48</size>" + value,
+       "2:13: its size of 48 bits is no whole number of 32-bit words: "
+       "ASM2_ACR_XML_CONTENT_HANDLER::s_register_size % 32 == 0"},
+      {address + "<size>0</size>" + value,
+       "2:13: its size is 0 bits, which holds no value: ASM2_ACR_XML_CONTENT_HANDLER::s_register_size / 4 >= "
+       "ASM2_ACR_XML_CONTENT_HANDLER::s_register_value.size()"},
   };
   for (const auto& [settings, error] : cases) {
     EXPECT_EQ(refusal(settings), place + error) << settings;

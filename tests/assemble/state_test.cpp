@@ -163,7 +163,7 @@ TEST_F(State, AFailedWriteToAStreamThrowsAndTheImageStaysOpen) {
   m_state.close_handle(handle);
   EXPECT_INPUT_ERROR(m_state.write_sof(handle, sof), "device != NULL");
   EXPECT_INPUT_ERROR(m_state.get_checksum(handle), "device != NULL");
-  EXPECT_THROW(m_state.get_checksum(handle + 1), std::out_of_range);
+  EXPECT_INPUT_ERROR(m_state.get_checksum(handle + 1), "There is no handle 1; none is open");
 }
 
 TEST_F(State, OnlyAnImageOfAProjectCanBeAssembled) {
@@ -171,7 +171,7 @@ TEST_F(State, OnlyAnImageOfAProjectCanBeAssembled) {
   EXPECT_INPUT_ERROR(m_state.device_assemble(handle), "project != NULL");
   m_state.close_handle(handle);
   EXPECT_INPUT_ERROR(m_state.device_assemble(handle), "device != NULL");
-  EXPECT_THROW(m_state.device_assemble(handle + 1), std::out_of_range);
+  EXPECT_INPUT_ERROR(m_state.device_assemble(handle + 1), "There is no handle 1; none is open");
 }
 
 class COUNTED_ACCESSOR final : public CVASM_ACCESSOR_PROXY {

@@ -156,9 +156,12 @@ TEST_F(Design, AddingAVsectionAgainReplacesItInPlace) {
   EXPECT_FALSE(vsections.get_sections()[0].in_sof);
 }
 
+// The tiny part has no IO sectors, so its HPIO places are taken as given; the hosts' refusals check them against a
+// part.
 TEST_F(Design, ReadsTheProjectOptions) {
-  const DBCM_DESIGN design = load(design_text(R"(project {
-      hpio_sector { x0: 2 x1: 3 tiles: 1 }  hpio_sector { x1: 1 }  acr_configuration_file: "regs/acr.xml" })"));
+  const DBCM_DESIGN design(m_folder.write("a.design", design_text(R"(project {
+      hpio_sector { x0: 2 x1: 3 tiles: 1 }  hpio_sector { x1: 1 }  acr_configuration_file: "regs/acr.xml" })")),
+                           DBCM_DESIGN::NAMES::AS_GIVEN);
   EXPECT_THAT(design.get_options().hpio_sectors, ElementsAre(Pair(0x20003U, 1U), Pair(1U, 0xFFFFFFFFU)));
   EXPECT_EQ(design.get_options().acr_configuration_file, m_folder.path("regs/acr.xml"));
   EXPECT_EQ(design.get_options().configuration_scheme, 0xFFFFFFFFU);

@@ -117,7 +117,10 @@ TEST_F(HardNoc, OnTheAxiBusTakesTheAxiSections) {
 TEST_F(HardNoc, RefusesMissingSectionsRangesBeyondTheDataAndPartWords) {
   const std::string missing = "SOF do not contains HNOC programming sequence, please regenerate SOF";
   EXPECT_THAT(failure(""), testing::HasSubstr(missing));
-  EXPECT_THAT(failure(section("nocssmpll", "DVMM", "first: 0")), testing::HasSubstr(missing));
+  EXPECT_THAT(failure(section("nocssmpll", "DVMM", "first: 0")),
+              testing::AllOf(testing::HasSubstr(missing),
+                             testing::EndsWith(": its programming sequence has no DVMM section of block "
+                                               "noctw8_io96b0_pln with a base for the top edge")));
   // The last range of a section whose base is word 31 ends 4 bytes beyond the data.
   EXPECT_EQ(failure(section("nocssmpll", "DVMM", "first: 31", "offsets { first: 0 second: 2 }") + top_dvmm_sequence()),
             "(seg_size + start_offset) <= user_data_size");

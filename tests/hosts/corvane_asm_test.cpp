@@ -196,6 +196,22 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   // Wire type 7 in its first byte: no protobuf message.
   const std::string garbage_options =
       edited_example("examples/orvik.design", R"(data: "\n\016\010\001 \001*\010serdes_a")", R"(data: "garbage")");
+  // A SOF in a design's place, plain and gzipped.
+  const TEMP_FOLDER sofs;
+  const auto sof_of_example = [&](const std::string& more) {
+    const std::string design = sofs.write(
+        "orvik.design", edited_example("examples/orvik.design", "cram_hash: true", "cram_hash: true" + more));
+    EXPECT_EQ(run_host("corvane_asm", {design, "-o", sofs.path("orvik.sof")}).status, 0);
+    return read_file(sofs.path("orvik.sof"));
+  };
+  const std::string sof = sof_of_example("");
+  const std::string gzipped_sof = sof_of_example(" compress_output_files: true");
+  EXPECT_TRUE(gzipped_sof.starts_with("\x1f\x8b"));
+  // HPIO places that the hash would never meet: one where the part has no IO sector, and one given twice.
+  const std::string hpio_nowhere =
+      edited_example("examples/orvik.design", "hpio_sector { x0: 0", "hpio_sector { x0: 7");
+  const std::string hpio_twice = edited_example("examples/orvik.design", "hpio_sector { x0: 0 x1: 0 tiles: 1 }",
+                                                "hpio_sector { x0: 0 x1: 0 tiles: 1 }\n  hpio_sector { x0: 0 x1: 0 }");
   // Beside the folder, which must hold only the design afterwards.
   const TEMP_FOLDER settings;
   const std::string out_of_range = settings.write("range.ini", "asm2_pof = on\nasm_max_threads = -1\n");
@@ -212,6 +228,14 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   const auto [acr_no_number, no_number_xml] =
       acr("no_number.xml", "<absolute_address>0xZZ</absolute_address><size>32</size><value>1</value>");
   const auto [acr_damaged, damaged_xml] = acr("damaged.xml", "<size>32</size>", "");
+  const auto [acr_no_bits, no_bits_xml] =
+      acr("no_bits.xml", "<absolute_address>0x10</absolute_address><size>0</size><value>1</value>");
+  // The example's last two routing nodes swapped: lab1_out then drives lab2_in straight, which sets not all of
+  // lab2_in's default bits.
+  const std::string reordered_routing =
+      edited_example("examples/velshar.design",
+                     "routing_node { element: 2 parent: 3 }  # 4:   row_wire\nrouting_node { element: 4 parent: 4 }",
+                     "routing_node { element: 4 parent: 3 }\nrouting_node { element: 2 parent: 4 }");
   struct CASE {
     std::string design;
     ARGUMENTS options;
@@ -284,6 +308,8 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {"part: 'OV7A1'\nsector { nmae: 'x' }", {}, "top.design:2:14: a sector has no field named \"nmae\""},
       {"# Notes\nThe design is below.\n", {}, "top.design:2:5: not a design file: a design has no field named \"The\""},
       {"\x01\x02\x03", {}, "top.design: damaged, or no design file"},
+      {sof, {}, "top.design is a SOF, not a design file"},
+      {gzipped_sof, {}, "top.design is a SOF, not a design file"},
       // Slips in a design, each at its own place.
       {"part: 'OV7A1'\nsector {\n  name: 'CORE_0_0'\n",
        {},
@@ -327,9 +353,23 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {garbage_options,
        {},
        place_of(garbage_options, "vsection {") + ": vsection OPTIONS: its data is no options record"},
+      {hpio_nowhere,
+       {},
+       place_of(hpio_nowhere, "hpio_sector") +
+           ": hpio_sector (7, 0): part OV7A1 has no sector there that the HPIO hash covers (IO, PIO or HNOC); it has "
+           "them at (0, 0), (0, 1), (1, 0)"},
+      {hpio_twice,
+       {},
+       place_of(hpio_twice, "hpio_sector { x0: 0 x1: 0 }") + ": hpio_sector (0, 0): it is given twice, first on line " +
+           std::to_string(std::ranges::count(hpio_twice.substr(0, hpio_twice.find("hpio_sector")), '\n') + 1)},
       {acr_unplaced, {}, unplaced_xml + ":2:11: a configurable register has no absolute_address"},
       {acr_no_number, {}, no_number_xml + ":2:57: absolute_address \"0xZZ\" is no hexadecimal number of 64 bits"},
       {acr_damaged, {}, "File format error: " + damaged_xml + " -- Error Count: 1 -- " + damaged_xml + ":2:"},
+      {acr_no_bits, {}, no_bits_xml + ":2:11: its size is 0 bits, which holds no value: "},
+      {reordered_routing,
+       {},
+       "routing node 4 of the design, element 4 driven by node 3, element 1: the connection leaves the element's "
+       "default bit at flat address "},
       {lab("mode=NORMAL"),
        {"--ini", out_of_range},
        out_of_range + ": The setting asm_max_threads must be a number from 0 to 2147483647, not \"-1\""},
@@ -351,6 +391,14 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       m_folder.write("top.sof", "earlier");
     }
   }
+}
+
+// An editor may begin a text with a UTF-8 byte-order mark; the design is the same, and an error keeps its column.
+TEST_F(CorvaneAsm, TakesADesignThatBeginsWithAByteOrderMark) {
+  const std::string example = read_file(source_path("examples/orvik.design"));
+  const std::string marked = sof_of("\xEF\xBB\xBF" + example);
+  EXPECT_EQ(marked, sof_of(example));
+  EXPECT_THAT(assemble("\xEF\xBB\xBFpart: OV7A1").err, HasSubstr("top.design:1:7: Expected string"));
 }
 
 // A region's name from the design reaches the terminal escaped, in its hash and in the line of its file, which keeps
@@ -567,6 +615,26 @@ TEST_F(CorvaneAsm, PrintsATclErrorThatIsAMessageOnce) {
   EXPECT_TRUE(m_folder.contents() == before);
 }
 
+// A script that catches a failed write goes on, and nothing of the failure is printed or fails the run; one that lets
+// it pass ends with the numbered message.
+TEST_F(CorvaneAsm, AWriteThatAScriptCatchesIsTheScripts) {
+  const std::string caught = m_folder.write(
+      "caught.tcl", "if {[catch {write_sof [open_part OV7A1] /dev/full} error]} { puts \"caught: $::errorCode\" }\n");
+  const PROGRAM_RESULT result = run_host("corvane_asm", {"--script", caught});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "caught: CORVANE MESSAGE 23734\n");
+  EXPECT_EQ(result.err, "");
+
+  const std::string uncaught = m_folder.write("uncaught.tcl", "write_sof [open_part OV7A1] /dev/full\n");
+  const PROGRAM_RESULT passed = run_host("corvane_asm", {"--script", uncaught});
+  EXPECT_EQ(passed.status, 1);
+  EXPECT_THAT(lines_of(passed.err),
+              ElementsAre("Error (23734): Failed to write in file \"/dev/full\" check for required permissions and "
+                          "enough working space. No space left on device",
+                          "    while executing", "\"write_sof [open_part OV7A1] /dev/full\"",
+                          "    (file \"" + uncaught + "\" line 1)"));
+}
+
 // The device files and the script that a run reads are its inputs too. Those that it reads before the work are refused
 // before it; the others by the writer, in the place of the write.
 TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
@@ -766,6 +834,59 @@ TEST_F(CorvaneAsm, WarnsOfAVsectionNamedNearlyOptions) {
   const PROGRAM_RESULT with_options = assemble(both);
   EXPECT_EQ(with_options.err, "");
   EXPECT_THAT(lines_of(with_options.out), Not(Contains(fallback)));
+}
+
+// An OPTIONS record whose tile the CVP hash does not take as named keeps the hash's fallback, and says so once for each
+// reason, with the sectors that the hash covers instead.
+TEST_F(CorvaneAsm, WarnsOfAnOptionsRecordThatTheCvpHashDoesNotTakeAsNamed) {
+  const std::string record = R"(data: "\n\016\010\001 \001*\010serdes_a" })";
+  const auto options = [&](const std::string& data) { return edited_example("examples/orvik.design", record, data); };
+  const auto cvp_of = [&](const std::string& design) {
+    const std::vector<std::string> lines = lines_of(assemble(design).out);
+    return lines.empty() ? "" : lines.front();
+  };
+  const std::string example_cvp = cvp_of(read_file(source_path("examples/orvik.design")));
+  const std::string variant_b = options(R"(data: "\n\016\010\001 \001*\010serdes_b" })");
+  const std::string pattern = "CVP hash: 0123456789ABCDEF001122334455667788889999AAAABBBBCCCCDDDDEEEEFFFF";
+  // x0 is field 2 and x1 field 3 of a record.
+  const std::string unknown_variant = options(R"(data: "\n\016\010\001 \001*\010serdes_z" })");
+  const std::string unknown_place = options(R"(data: "\n\020\010\001\020\005 \001*\010serdes_a" })");
+  const std::string no_aib = options(R"(data: "\n\020\010\001\030\001 \001*\010serdes_a" })");
+  const std::string second_options = options(
+      record + "\nvsection { name: \"OPTIONS\" type: 1 subtype: 10 data: \"\\n\\016\\010\\001 \\001*\\010serdes_b\" }");
+  struct CASE {
+    std::string design;
+    std::string cvp;
+    std::string warning;
+  };
+  const CASE cases[]{
+      {unknown_variant, example_cvp,
+       ": vsection OPTIONS: its record 1 names the HSSI sector (0, 0) serdes_z, which part OV7A1 lacks: the CVP hash "
+       "covers HSSI sector (0, 0) serdes_a and the AIB sector (0, 0) instead"},
+      {unknown_place, pattern,
+       ": vsection OPTIONS: its record 1 names the HSSI sector (5, 0) serdes_a, which part OV7A1 lacks: the CVP hash "
+       "is the fixed pattern, as part OV7A1 has no AIB sector at (5, 0) either"},
+      {no_aib, pattern,
+       ": vsection OPTIONS: its record 1 names the HSSI sector (0, 1) serdes_a: the CVP hash is the fixed pattern, as "
+       "part OV7A1 has no AIB sector at (0, 1)"},
+      {second_options, cvp_of(variant_b),
+       ": vsection OPTIONS: its record 1, the HSSI sector (0, 0) serdes_b, decides the CVP hash, as a later vsection "
+       "OPTIONS wins over the first on line " +
+           std::to_string(std::ranges::count(second_options.substr(0, second_options.find("vsection {")), '\n') + 1) +
+           ", which Tcl's get_firmware_data gives; the CVP hash covers HSSI sector (0, 0) serdes_b and the AIB sector "
+           "(0, 0)"},
+  };
+  EXPECT_NE(cvp_of(variant_b), example_cvp);
+  for (const CASE& warned : cases) {
+    const PROGRAM_RESULT result = assemble(warned.design);
+    EXPECT_EQ(result.status, 0) << result.err;
+    // The record that decides lies in the last vsection.
+    const auto line = std::ranges::count(warned.design.substr(0, warned.design.rfind("vsection {")), '\n') + 1;
+    EXPECT_THAT(lines_of(result.err), ElementsAre(AllOf(StartsWith("Warning: "),
+                                                        EndsWith(msg_text("top.design:%d:1", line) + warned.warning))));
+    EXPECT_THAT(lines_of(result.out), Contains(warned.cvp));
+  }
+  EXPECT_EQ(assemble(variant_b).err, "");
 }
 
 // Other tools may add elements of their own to an ACR file, so one that is a likely slip only warns.

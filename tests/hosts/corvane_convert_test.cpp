@@ -670,9 +670,10 @@ void write_container(const POF_ISECTORS& sectors, const std::string& to) {
   EXPECT_TRUE(pof_get_io_factory()->write(*transport, sectors, nullptr)) << to;
 }
 
-// The SOF with the first range of a placed hard-NoC block of its programming sequence made far longer than the block's
-// data, written anew so that every checksum holds: damage that only the reading of the data finds.
-void write_range_past_the_data(const std::string& from, const std::string& to) {
+// The SOF with the first hard-NoC block of its programming sequence that `change` takes changed by it, written anew so
+// that every checksum holds. `change` gets the block and its index, and answers whether it changed it.
+void write_changed_sequence(const std::string& from, const std::string& to,
+                            const std::function<bool(PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK&, int)>& change) {
   std::unique_ptr<POF_IPROTOBUF> format;
   const std::unique_ptr<POF_ISECTORS> sof = read_sectors(from, format);
   POF_VSECTIONSD vsections(sof->get_vsections());
@@ -684,10 +685,9 @@ void write_range_past_the_data(const std::string& from, const std::string& to) {
         !sequence.ParseFromString(vsection.get_data())) {
       continue;
     }
-    for (PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block : *sequence.mutable_blocks()) {
-      if (changed == 0 && block.name().starts_with("noc") && block.sections_size() > 0 &&
-          block.sections(0).base().has_first() && block.sections(0).offsets_size() > 0) {
-        block.mutable_sections(0)->mutable_offsets(0)->set_second(1U << 20);
+    for (int at = 0; at < sequence.blocks_size(); ++at) {
+      PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block = *sequence.mutable_blocks(at);
+      if (changed == 0 && block.name().starts_with("noc") && change(block, at)) {
         ++changed;
       }
     }
@@ -696,6 +696,29 @@ void write_range_past_the_data(const std::string& from, const std::string& to) {
   ASSERT_EQ(changed, 1);
   sof->set_vsections(vsections);
   write_container(*sof, to);
+}
+
+// The first range of a placed hard-NoC block made far longer than the block's data: damage that only the reading of
+// the data finds.
+void write_range_past_the_data(const std::string& from, const std::string& to) {
+  write_changed_sequence(from, to, [](PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block, int /*index*/) {
+    if (block.sections_size() == 0 || !block.sections(0).base().has_first() || block.sections(0).offsets_size() == 0) {
+      return false;
+    }
+    block.mutable_sections(0)->mutable_offsets(0)->set_second(1U << 20);
+    return true;
+  });
+}
+
+// The first hard-NoC block's name made no UTF-8 text; gives its index and the name as a message shows it.
+void write_name_that_is_no_text(const std::string& from, const std::string& to, std::string& shown_name,
+                                int& block_index) {
+  write_changed_sequence(from, to, [&](PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block, int index) {
+    shown_name = "\\xff" + block.name().substr(1);
+    block.mutable_name()->front() = '\xff';
+    block_index = index;
+    return true;
+  });
 }
 
 TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
@@ -733,6 +756,10 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   const std::string only_catalogue = m_folder.path("only_catalogue");
   FIO_FILE_SYSTEM::mkdir(only_catalogue);
   std::filesystem::copy_file(sample_devices_directory() + "/parts.catalogue", only_catalogue + "/parts.catalogue");
+  const std::string name_that_is_no_text = m_folder.path("name_that_is_no_text.sof");
+  std::string shown_name;
+  int block_index = -1;
+  ASSERT_NO_FATAL_FAILURE(write_name_that_is_no_text(example_sof(), name_that_is_no_text, shown_name, block_index));
   const std::string range_past_the_data = m_folder.path("range_past_the_data.sof");
   ASSERT_NO_FATAL_FAILURE(write_range_past_the_data(example_sof(), range_past_the_data));
   // A header whose part name is no text, with every checksum whole.
@@ -744,6 +771,13 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
     write_container(*sectors, unprintable_part);
   }
 
+  // A SOF that a script writes of an image that nothing was assembled into.
+  const std::string never_assembled = m_folder.path("never_assembled.sof");
+  ASSERT_EQ(run_host("corvane_asm", {"--run", "write_sof", "[open_part OV7A1]", never_assembled}).status, 1);
+  ASSERT_EQ(run_host("corvane_asm", {"--script", m_folder.write("never_assembled.tcl",
+                                                                "write_sof [open_part OV7A1] " + never_assembled)})
+                .status,
+            0);
   struct CASE {
     std::string sof;
     ARGUMENTS options;
@@ -751,6 +785,11 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   };
   const CASE cases[]{
       {m_folder.path("missing.sof"), {}, "missing.sof: cannot open the file: No such file or directory"},
+      {never_assembled,
+       {},
+       "please regenerate SOF with latest corvane version: it has no virtual section of the programming sequence, "
+       "which the assembly of a design writes; a SOF written from an image that nothing was assembled into, as "
+       "open_part gives, has none"},
       {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
@@ -764,6 +803,11 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
       {example_sof(),
        {"--devices", only_catalogue},
        "Cannot read the format file " + only_catalogue + "/14nm/ov7/sof_meta.pb: No such file or directory"},
+      {name_that_is_no_text,
+       {},
+       "The SOF " + name_that_is_no_text +
+           msg_text(" is damaged: block %d of its programming sequence is named \"%s\", which is no printable text",
+                    block_index, shown_name)},
       {range_past_the_data,
        {},
        "The SOF " + range_past_the_data +

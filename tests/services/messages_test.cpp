@@ -41,6 +41,31 @@ TEST(Messages, ShowSubMessagesInOrderAndRememberAnError) {
   EXPECT_EQ(msg_to_string(capture.records()[4]), "    100% of it/KEY");
 }
 
+// What a hold keeps goes on when it ends, in the order posted, to the hold around it or the sink; an error taken out of
+// it, with its reasons, is posted by nobody.
+TEST(Messages, AHoldSendsWhatItKeepsWhenItEndsButNotATakenError) {
+  const MESSAGE_CAPTURE capture;
+  {
+    const MSG_POST_HOLD outer;
+    make<MSG_W>("before/KEY")->post();
+    {
+      MSG_POST_HOLD inner;
+      const auto error = make<MSG_E>("failed/KEY");
+      error->set_id(7);
+      error->add_submessage(new MSG_REASON("why"));
+      error->post();
+      make<MSG_I>("after/KEY")->post();
+      const std::optional<MSG_RECORD> taken = inner.take_error();
+      ASSERT_TRUE(taken);
+      EXPECT_EQ(msg_to_string(*taken), "Error (7): failed");
+      EXPECT_FALSE(inner.take_error());
+    }
+    EXPECT_TRUE(capture.texts().empty());
+  }
+  EXPECT_THAT(capture.texts(), ElementsAre("before", "after"));
+  EXPECT_FALSE(msg_was_error_posted());
+}
+
 TEST(DebugChannel, ShowsLinesUpToItsLevel) {
   EXPECT_FALSE(msg_is_debug_on(MSG_D_MIN));
   const DEBUG_CAPTURE capture(2);

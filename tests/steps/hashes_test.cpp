@@ -75,8 +75,10 @@ class Hashes : public ::testing::Test {
     m_part = device.m_parts.front().m_user_string;
   }
 
+  // The names are taken as given: the loader refuses an HPIO place that the part lacks, and the hash's own answer to
+  // one is tested here.
   void open(const std::string& project, const std::string& more = "") {
-    m_assembly.emplace("part: '" + m_part + "' project { " + project + " } " + more);
+    m_assembly.emplace("part: '" + m_part + "' project { " + project + " } " + more, DBCM_DESIGN::NAMES::AS_GIVEN);
     for (int index = 0; index < sectors().get_n_sectors(); ++index) {
       POF_ISECTIONS& sector = sectors().get_sector(index);
       for (const SECTION type : sector.get_sections()) {

@@ -81,7 +81,13 @@ TEST_F(Velshar, RefusesAForestThatDoesNotFitTheGraph) {
     EXPECT_INPUT_ERROR(assemble(node(A) + node(element, 0)), "dest_gid != DEV_ILLEGAL_GLOBAL_ID");
     EXPECT_INPUT_ERROR(assemble(node(element) + node(A, 0)), "src_gid != DEV_ILLEGAL_GLOBAL_ID");
   }
-  EXPECT_INPUT_ERROR(assemble(node(B) + node(SINK, 0)), "m_listener->is_bit_set_routing(flat_bit_address)");
+  // B drives the sink's bit 3 only, and the sink's defaults hold bit 4 too.
+  EXPECT_INPUT_ERROR(assemble(node(B) + node(SINK, 0)),
+                     "routing node 1 of the design, element 3 driven by node 0, element 1: the connection leaves the "
+                     "element's default bit at flat address 4 without a value, and an element in use takes nothing "
+                     "from its defaults: m_listener->is_bit_set_routing(flat_bit_address)");
+  EXPECT_INPUT_ERROR(assemble(node(A) + node(4, 0)),
+                     "routing node 1 of the design, element 4 driven by node 0, element 0: dest_gid");
 }
 
 TEST_F(Velshar, GraphIsLoadedOnceAndOnlyForAForest) {

@@ -52,6 +52,9 @@ TEST(Shell, GivesALargePofidAsANegativeNumber) {
 
 TEST(Shell, FailsWithTheErrorsText) {
   const TEMP_FOLDER folder;
+  // A SOF given as a script or as the project's design.
+  const std::string sof = folder.path("top.sof");
+  ASSERT_EQ(run_host("corvane_asm", {source_path("examples/orvik.design"), "-o", sof}).status, 0);
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
       {{"--run", "get_block_types", "nothing"}, "Unknown device name: nothing"},
       {{"--script", folder.write("bad.tcl", "\nget_bit")}, "bad.tcl\" line 2"},
@@ -59,6 +62,14 @@ TEST(Shell, FailsWithTheErrorsText) {
       {{"--project", folder.path("missing.design"), "--run", "open_project_data"}, "missing.design"},
       {{"--project", folder.path("missing.design"), "--run", "get_devices"}, "missing.design"},
       {{"--run", "assemble_project"}, "Run open_project_data first, with a design given by corvane_asm --project"},
+      {{"--script", sof}, "Error: " + sof + " is a SOF, not a Tcl script\n"},
+      {{"--project", sof, "--run", "open_project_data"}, "Error: " + sof + " is a SOF, not a design file\n"},
+      {{"--run", "open_project_data"},
+       "ERROR: You must open a project before you can use this command. A project is the design that corvane_asm "
+       "reads for its script or command: corvane_asm --project DESIGN."},
+      {{"--run", "open_part", "KG1A1"},
+       "Unknown device_name = kg1: part KG1A1 is not supported: the catalogue lists it, but nothing can be assembled "
+       "for it"},
   };
   for (const auto& [arguments, text] : cases) {
     const PROGRAM_RESULT result = run_host("corvane_asm", arguments);

@@ -1,5 +1,6 @@
 // The scripting state's answers that Tcl cannot reach: sector-qualified forms, and devices that lack things.
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -93,23 +94,30 @@ TEST_F(ScriptingState, AnEmptyPlaceInsideTheGridHasNoType) {
   EXPECT_FALSE(m_state.is_bit_defined(handle, CORE, 1, 1, position, NO_TILE));
 }
 
-// A handle that was never given out is named with the handles that are open; a closed one keeps its fixed text.
+// A handle that was never given out, and one that is closed, are input errors that name the handles that are open; a
+// closed one has its fixed text first.
 TEST_F(ScriptingState, NamesAHandleNeverGivenOutWithTheOpenOnes) {
   using testing::ThrowsMessage;
-  EXPECT_THAT([&] { m_state.get_part_name(0); },
-              ThrowsMessage<std::out_of_range>("There is no handle 0; none is open"));
-  EXPECT_THAT([&] { m_state.close_handle(3); }, ThrowsMessage<std::out_of_range>("There is no handle 3; none is open"));
+  EXPECT_THAT([&] { m_state.get_part_name(0); }, ThrowsMessage<MSG_USER_ERROR>("There is no handle 0; none is open"));
+  EXPECT_THAT([&] { m_state.close_handle(3); }, ThrowsMessage<MSG_USER_ERROR>("There is no handle 3; none is open"));
   const int first = m_state.open_part("gappy_a");
   const int second = m_state.open_part("gappy_a");
   const int third = m_state.open_part("gappy_a");
   m_state.close_handle(second);
   EXPECT_THAT([&] { m_state.get_checksum(-1); },
-              ThrowsMessage<std::out_of_range>("There is no handle -1; open handles: 0, 2"));
+              ThrowsMessage<MSG_USER_ERROR>("There is no handle -1; open handles: 0, 2"));
   EXPECT_THAT([&] { m_state.get_attribute(3, "cell0", "mask"); },
-              ThrowsMessage<std::out_of_range>("There is no handle 3; open handles: 0, 2"));
-  EXPECT_INPUT_ERROR(m_state.get_part_name(second), "device != NULL");
+              ThrowsMessage<MSG_USER_ERROR>("There is no handle 3; open handles: 0, 2"));
+  EXPECT_THAT([&] { m_state.get_part_name(second); },
+              ThrowsMessage<MSG_USER_ERROR>("device != NULL: handle 1 is closed; open handles: 0, 2"));
+  m_state.close_handle(second);  // again: nothing happens
   EXPECT_EQ(m_state.get_part_name(first), "gappy_a");
   EXPECT_EQ(m_state.get_part_name(third), "gappy_a");
+  m_state.close_handle(first);
+  m_state.close_handle(third);
+  EXPECT_THAT([&] { m_state.write_sof(first, m_folder.path("never.sof").c_str()); },
+              ThrowsMessage<MSG_USER_ERROR>("device != NULL: handle 0 is closed; none is open"));
+  EXPECT_FALSE(std::filesystem::exists(m_folder.path("never.sof")));
 }
 
 TEST_F(ScriptingState, RefusesWhatTheDeviceLacks) {

@@ -103,7 +103,7 @@ TEST(Statistics, WriteTheirTableWhenAsked) {
 
   std::filesystem::remove("asm2_statistics.log");
   std::filesystem::create_directory("asm2_statistics.log");
-  EXPECT_INPUT_ERROR(run(), "Unable to open statistics file: asm2_statistics.log");
+  EXPECT_INPUT_ERROR(run(), "Unable to open statistics file: asm2_statistics.log: Is a directory");
   GEN_PROFILE_BINS::set_clock(clock_before);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert_memories.h"
+#include "gen_names.h"
 #include "msg_check.h"
 #include "programming_sequence.pb.h"
 #include "stream_plan.h"
@@ -163,8 +164,18 @@ class CONVERTER {
       const POF_IVSECTION& vsection = vsections.get_vsection(index);
       if (vsection.get_type() == POF_IVSECTION::TYPE::T_PROGRAMMING_SEQUENCE) {
         m_sequence.emplace();
+        // A name that is no UTF-8 text parses all the same, and would be told only as a block that is missing; the
+        // library's own line about it would reach the terminal raw.
+        const google::protobuf::LogSilencer silencer;
         msg_require(m_sequence->ParseFromString(vsection.get_data()),
                     "The SOF %s is damaged: its programming sequence does not parse", m_sof.shown_path());
+        for (int block = 0; block < m_sequence->blocks_size(); ++block) {
+          const std::string& name = m_sequence->blocks(block).name();
+          msg_require(gen_shown_text(name) == name,
+                      "The SOF %s is damaged: block %d of its programming sequence is named \"%s\", which is no "
+                      "printable text",
+                      m_sof.shown_path(), block, gen_shown_name(name));
+        }
       }
     }
   }

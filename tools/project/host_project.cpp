@@ -11,6 +11,7 @@
 #include "gen_names.h"
 #include "gen_string.h"
 #include "msg_check.h"
+#include "pof_io.h"
 
 namespace {
 
@@ -27,11 +28,38 @@ std::string landed_before_failure(const std::vector<std::string>& landed) {
   return text + (landed.size() == 1 ? " was" : " were");
 }
 
+DBCM_DESIGN read_design(const std::string& path, DBCM_DESIGN::NAMES names) {
+  try {
+    return DBCM_DESIGN(path, names);
+  } catch (const MSG_USER_ERROR&) {
+    host_refuse_programming_file(path, "design file");
+    throw;
+  }
+}
+
 }  // namespace
+
+void host_refuse_programming_file(const std::string& path, std::string_view noun) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) {
+    return;
+  }
+  POF_PROGRAMMING_OBJECT header;
+  bool is_programming_file = false;
+  try {
+    is_programming_file = static_cast<bool>(POF_CONTAINER_INPUT(path, noun).read_header(header));
+  } catch (const MSG_USER_ERROR&) {
+    return;  // then the first error holds
+  }
+  if (is_programming_file) {
+    msg_fail("%s is %s, not a %s", gen_shown_text(path),
+             pof_file_kind_name(header.kind, POF_KIND_WORDING::WITH_ARTICLE), noun);
+  }
+}
 
 HOST_PROJECT::HOST_PROJECT(const std::string& design_path, std::optional<std::string> sof_path,
                            DBCM_DESIGN::NAMES names)
-    : m_design_path(design_path), m_design(design_path, names), m_sof_path(std::move(sof_path)) {
+    : m_design_path(design_path), m_design(read_design(design_path, names)), m_sof_path(std::move(sof_path)) {
   if (options().tracelet_crc) {
     m_tracelet_info.crc = options().tracelet_crc->c_str();
   }

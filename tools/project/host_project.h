@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asm2_ipartitions.h"
@@ -13,6 +14,11 @@
 
 class DYGR_DIE_INFO;
 class FIO_OUTPUT_SET;
+
+// Throws MSG_USER_ERROR "top.sof is a SOF, not a NOUN" when the regular file at `path` is a programming file, which a
+// reader that failed on it would tell only as bytes that it cannot take. Nothing for any other file: a pipe's bytes
+// are gone, and cannot be looked at again.
+void host_refuse_programming_file(const std::string& path, std::string_view noun);
 
 // The newest project is the current one of the process: its part is the device manager's current device, and its
 // assignments and its bundle are the ones that vantor finds. It must outlive the images that are made for it.

@@ -2,6 +2,7 @@
 
 #include "atcl_sys.h"
 #include "host_package.h"
+#include "host_project.h"
 #include "msg_check.h"
 #include "msg_sys.h"
 
@@ -64,6 +65,10 @@ void HOST_SHELL::run_script(const std::string& path, std::span<const std::string
   Tcl_SetVar2Ex(interpreter(), "argv", nullptr, new_list(arguments), TCL_GLOBAL_ONLY);
   Tcl_UnsetVar(interpreter(), "errorInfo", TCL_GLOBAL_ONLY);
   const int code = Tcl_EvalFile(interpreter(), path.c_str());
+  if (code == TCL_ERROR) {
+    // Tcl would show the bytes that it took for a command, which may reach the terminal.
+    host_refuse_programming_file(path, "Tcl script");
+  }
   // This is the error's text, followed by where in the script it arose.
   const char* trace = code == TCL_OK ? nullptr : Tcl_GetVar(interpreter(), "errorInfo", TCL_GLOBAL_ONLY);
   if (trace != nullptr) {

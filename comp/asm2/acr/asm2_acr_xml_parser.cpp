@@ -31,10 +31,19 @@ constexpr int DECIMAL = 10;
 
 // The little-endian bytes of a hexadecimal number, as many as `bits` take.
 std::string register_bytes(std::string_view digits, std::uint32_t bits) {
-  msg_require(bits / BITS_PER_DIGIT >= digits.size(),
-              "ASM2_ACR_XML_CONTENT_HANDLER::s_register_size / 4 >= "
-              "ASM2_ACR_XML_CONTENT_HANDLER::s_register_value.size()");
-  msg_require(bits % BITS_PER_WORD == 0, "ASM2_ACR_XML_CONTENT_HANDLER::s_register_size % 32 == 0");
+  // Each check says in words what is wrong, and then gives its fixed text.
+  if (bits / BITS_PER_DIGIT < digits.size()) {
+    msg_fail(
+        "%s: ASM2_ACR_XML_CONTENT_HANDLER::s_register_size / 4 >= "
+        "ASM2_ACR_XML_CONTENT_HANDLER::s_register_value.size()",
+        bits == 0 ? msg_text("its size is 0 bits, which holds no value")
+                  : msg_text("its value has %u hexadecimal digits, more than the %u that its %u bits hold",
+                             digits.size(), bits / BITS_PER_DIGIT, bits));
+  }
+  msg_require(bits % BITS_PER_WORD == 0,
+              "its size of %u bits is no whole number of 32-bit words: "
+              "ASM2_ACR_XML_CONTENT_HANDLER::s_register_size %% 32 == 0",
+              bits);
 
   std::string bytes;
   while (!digits.empty()) {

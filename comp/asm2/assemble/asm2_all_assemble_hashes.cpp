@@ -93,6 +93,11 @@ struct CVP_TILE {
   int m_x0 = -1;
   int m_x1 = -1;
   std::string m_fenra_type;
+  // "file:line:column: vsection OPTIONS: its record 2", for a warning; empty when no record names a tile.
+  std::string m_record;
+  // Whether the record lies in another OPTIONS vsection than the first, and where that first one is.
+  bool m_is_in_later_options = false;
+  std::string m_first_options;
 };
 
 constexpr char OPTIONS_VSECTION[] = "OPTIONS";
@@ -118,21 +123,37 @@ void warn_of_misspelt_options(const DBCM_VSECTIONS& vsections) {
   }
 }
 
-// The last HSSI tile that the design's options enable for CVP.
+// " on line 7" of a place "file:7:3"; nothing for a design in binary form, which has no lines.
+std::string line_of(const std::string& place) {
+  const std::size_t column = place.rfind(':');
+  const std::size_t line =
+      column == std::string::npos || column == 0 ? std::string::npos : place.rfind(':', column - 1);
+  return line == std::string::npos ? "" : " on line " + place.substr(line + 1, column - line - 1);
+}
+
+// The last HSSI tile that the design's options enable for CVP, over all OPTIONS vsections in order.
 CVP_TILE find_cvp_tile(const DBCM_CHIP& chip) {
   warn_of_misspelt_options(*chip.get_vsections());
   CVP_TILE tile;
-  chip.get_vsections()->for_each_section([&tile](const DBCM_VSECTIONS::SECTION& section) {
+  int num_options = 0;
+  std::string first_options;
+  chip.get_vsections()->for_each_section([&](const DBCM_VSECTIONS::SECTION& section) {
     if (section.name != OPTIONS_VSECTION) {
       return;
+    }
+    if (++num_options == 1) {
+      first_options = "the first" + line_of(section.place);
     }
     // Taking data of another kind for no options would give the fallback hash in silence.
     PB::OPTIONS options;
     msg_require(options.ParseFromString(section.data), "%svsection OPTIONS: its data is no options record",
                 place_of(section));
-    for (const PB::OPTIONS_SECTOR& option : options.sectors()) {
+    for (int index = 0; index < options.sectors_size(); ++index) {
+      const PB::OPTIONS_SECTOR& option = options.sectors(index);
       if (option.sector_type() == PB::OPTIONS::HSSI && option.cvp_enable()) {
-        tile = {option.x0(), option.x1(), option.fenra_type()};
+        tile = {option.x0(),         option.x1(),
+                option.fenra_type(), msg_text("%svsection OPTIONS: its record %d", place_of(section), index + 1),
+                num_options > 1,     first_options};
         msg_vdebug(MSG_D_MED,
                    "ASM2 ZIZ OPTION DATA : sector_type - HSSI , x0 - %d , x1 - %d , cvp_enable - 1 , fenra_type - %s ",
                    tile.m_x0, tile.m_x1, tile.m_fenra_type.c_str());
@@ -142,15 +163,58 @@ CVP_TILE find_cvp_tile(const DBCM_CHIP& chip) {
   return tile;
 }
 
+std::string hssi_name(int x0, int x1, const std::string& fenra_type) {
+  return msg_text("HSSI sector (%d, %d) %s", x0, x1, gen_shown_name(fenra_type));
+}
+
+// A tile that the options name and the hash does not take as named is said, once for each reason: the records of a
+// later OPTIONS vsection win over those of the first (which Tcl's get_firmware_data gives), and a tile that the part
+// lacks falls back to the part's own HSSI sector, while the AIB sector stays the one at the named place.
+void warn_of_cvp_fallback(const CVP_TILE& tile, const POF_ISECTIONS* hssi, const std::string& hssi_fenra_type,
+                          bool is_named_tile, const POF_ISECTIONS* aib) {
+  if (tile.m_record.empty() || is_cvp_hash_constant()) {
+    return;
+  }
+  const DEV_PART_ENUM part = DMGR_UTILITY::get_current_device()->get_basic_info().get_part_enum();
+  // What the hash covers, and `instead` when that is not what the record names.
+  const auto covered = [&](const char* instead) {
+    if (hssi == nullptr || aib == nullptr) {
+      return msg_text("the CVP hash is the fixed pattern, as part %s has no %s sector at (%d, %d)%s",
+                      dstr_get_user_string(part), aib == nullptr ? "AIB" : "HSSI", aib == nullptr ? tile.m_x0 : 0,
+                      aib == nullptr ? tile.m_x1 : 0, *instead == '\0' ? "" : " either");
+    }
+    return msg_text("the CVP hash covers %s and the AIB sector (%d, %d)%s",
+                    hssi_name(id_of(*hssi).get_x0(), id_of(*hssi).get_x1(), hssi_fenra_type), tile.m_x0, tile.m_x1,
+                    instead);
+  };
+  const std::string named = hssi_name(tile.m_x0, tile.m_x1, tile.m_fenra_type);
+  if (tile.m_is_in_later_options) {
+    asm2_post(MSG_ASM2::W::WITHOUT_ID(msg_text(
+        "%s, the %s, decides the CVP hash, as a later vsection OPTIONS wins over %s, which Tcl's get_firmware_data "
+        "gives; %s",
+        tile.m_record, named, tile.m_first_options, covered(""))));
+  }
+  if (!is_named_tile) {
+    asm2_post(MSG_ASM2::W::WITHOUT_ID(msg_text("%s names the %s, which part %s lacks: %s", tile.m_record, named,
+                                               dstr_get_user_string(part), covered(" instead"))));
+  } else if (aib == nullptr) {
+    asm2_post(MSG_ASM2::W::WITHOUT_ID(msg_text("%s names the %s: %s", tile.m_record, named, covered(""))));
+  }
+}
+
 std::optional<CHUNKS> get_hssi_chunks(const POF_ISECTORS& sectors, const DBCM_CHIP& chip) {
   const CVP_TILE tile = find_cvp_tile(chip);
   const POF_ISECTIONS* hssi = sectors.get_sector(POF_SECTOR_TYPE::HSSI, tile.m_x0, tile.m_x1, tile.m_fenra_type);
   const POF_ISECTIONS* aib = sectors.get_sector(POF_SECTOR_TYPE::AIB, tile.m_x0, tile.m_x1, POF_NO_FENRA_TYPE);
+  const bool is_named_tile = hssi != nullptr;
+  std::string hssi_fenra_type = tile.m_fenra_type;
   if (hssi == nullptr) {
     // The AIB sector stays the one that the options name, so a design without options has no CVP hash.
     const DEV_PART_ENUM part = DMGR_UTILITY::get_current_device()->get_basic_info().get_part_enum();
-    hssi = sectors.get_sector(POF_SECTOR_TYPE::HSSI, 0, 0, DEV_PART_MANAGER().get_fenra_type(part, "HSSI_0_0"));
+    hssi_fenra_type = DEV_PART_MANAGER().get_fenra_type(part, "HSSI_0_0");
+    hssi = sectors.get_sector(POF_SECTOR_TYPE::HSSI, 0, 0, hssi_fenra_type);
   }
+  warn_of_cvp_fallback(tile, hssi, hssi_fenra_type, is_named_tile, aib);
   if (is_cvp_hash_constant() || hssi == nullptr || aib == nullptr) {
     return std::nullopt;
   }

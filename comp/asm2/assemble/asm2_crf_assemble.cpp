@@ -47,7 +47,10 @@ class ASM2_CRF_ROUTING final : public ASM2_CRF_IROUTING {
 
   void check_routing_element_defaults(std::uint32_t gid) {
     for_each_default(gid, [this](std::uint32_t address, bool /*high*/) {
-      msg_require(m_listener->is_bit_set_routing(address), "m_listener->is_bit_set_routing(flat_bit_address)");
+      msg_require(m_listener->is_bit_set_routing(address),
+                  "the connection leaves the element's default bit at flat address %u without a value, and an "
+                  "element in use takes nothing from its defaults: m_listener->is_bit_set_routing(flat_bit_address)",
+                  address);
     });
   }
 
@@ -102,7 +105,9 @@ class ASM2_CRF_ASSEMBLE final : public ASM2_ICRF_ASSEMBLE {
     m_routing.set_routing_bit_listener(device.get_crf_routing_listener());
     for (int node = forest->get_first_root(); node != FOREST::NONE; node = next_in_preorder(*forest, node)) {
       if (const int parent = forest->get_parent(node); parent != FOREST::NONE) {
-        connect(route_info, forest->get_value(parent), forest->get_value(node));
+        msg_with_context([&] { connect(route_info, forest->get_value(parent), forest->get_value(node)); },
+                         "routing node %d of the design, element %d driven by node %d, element %d: ", node,
+                         forest->get_value(node), parent, forest->get_value(parent));
       }
     }
 

@@ -15,8 +15,9 @@ class ASM2_IPROJECT;
 // One part is open at a time, with any number of device images. These are named by handles, which count up from 0 and
 // are not used again before cleanup().
 //
-// A handle that was never given out, or a place outside the device's grid, throws std::out_of_range. Every other input
-// error throws MSG_USER_ERROR. Either leaves the state as it was. There is no lock: use it from one thread at a time.
+// A place outside the device's grid throws std::out_of_range. Every other input error, a handle that was never given
+// out or is closed among them, throws MSG_USER_ERROR. Either leaves the state as it was. There is no lock: use it from
+// one thread at a time.
 //
 // Where an operation has a form without a sector (kind, x, y, tile), that form means the uid's own sector, or CORE
 // (0, 0) when it takes no uid. The operations that are not pure are written in terms of those that are.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -83,6 +83,18 @@ POF_CONTAINER_INPUT read_whole(const std::string& path) {
   } catch (const MSG_USER_ERROR& error) {
     throw sof_read_failure(path, error.what());
   }
+}
+
+// What follows the fixed text for a part whose device has no database: the catalogue may list a part that nothing is
+// assembled for, as the design loader says too.
+std::string why_no_database(const std::string& part, const char* device) {
+  const DEV_PART_ENUM known = dstr_get_dev_part_enum_by_string(part);
+  if (known != DEV_PART_GENERIC && !DEV_PART_MANAGER().test_part_trait_of(known, DEV_PART_TRAIT_POF_SUPPORTED)) {
+    return msg_text(": part %s is not supported: the catalogue lists it, but nothing can be assembled for it",
+                    dstr_get_user_string(known));
+  }
+  return msg_text(": the devices folder has no database of device %s, which part %s is of", device,
+                  gen_shown_name(part));
 }
 
 // The catalogue takes a part in any case, as a design names it.
@@ -224,6 +236,20 @@ bool ASM2_STATE::device_assemble(int handle) {
 }
 
 void ASM2_STATE::write_sof(int handle, const char* path) {
+  ASM2_IDEVICE& device = get_open_device(handle);
+  // The write is the script's, and so is its failure: it goes back whole, numbered as the host prints it, and is
+  // posted by nobody, so that a script that catches it goes on as if nothing had been printed.
+  MSG_POST_HOLD hold;
+  if (!device.write_sof(FIO_PATH(path))) {
+    const std::string text = msg_last_error();
+    if (const std::optional<MSG_RECORD> posted = hold.take_error(); posted && text.starts_with(posted->text)) {
+      throw MSG_MESSAGE_ERROR({posted->type, posted->id, posted->option, 0, text});
+    }
+    throw MSG_USER_ERROR(text);
+  }
+}
+
+void ASM2_STATE::write_image(int handle, const char* path) {
   require_success(get_open_device(handle).write_sof(FIO_PATH(path)));
 }
 
@@ -264,7 +290,7 @@ int ASM2_STATE::open_project(ASM2_IPROJECT& project) {
       require_success(device_assemble(handle));
     }
     if (const char* path = project.get_sof_file_path()) {
-      write_sof(handle, path);
+      write_image(handle, path);
     }
     return handle;
   });
@@ -285,7 +311,7 @@ ASM2_ITYPE_DEVICE* ASM2_STATE::get_type_device() {
 }
 
 void ASM2_STATE::fail_on_handle(std::string_view word) const {
-  throw std::out_of_range("There is no handle " + gen_shown_name(word) + open_handles(m_devices));
+  msg_fail("There is no handle %s%s", gen_shown_name(word), open_handles(m_devices));
 }
 
 ASM2_IDEVICE* ASM2_STATE::get_device(int handle) {
@@ -315,7 +341,7 @@ void ASM2_STATE::create_compatible_instance_from_part(const std::string& part) {
     std::cout << "WARNING: part " << part << " is not built in assembler database, empty device is created\n";
   } else {
     const ASMMDB_ITYPE_FACTORY* factory = m_registry.get_type_factory(device);
-    msg_require(factory, "Unknown device_name = %s", device);
+    msg_require(factory, "Unknown device_name = %s%s", device, why_no_database(part, device));
     opened.m_bcm2bits = create_bcm2bits(*factory, device);
     opened.m_instance.reset(vantor_create_iinstance_deprecated(*factory, *opened.m_bcm2bits));
   }
@@ -340,7 +366,8 @@ int ASM2_STATE::create_device(const std::string& part) {
 
 ASM2_IDEVICE& ASM2_STATE::get_open_device(int handle) {
   ASM2_IDEVICE* device = get_device(handle);
-  msg_require(device, "device != NULL");
+  // The fixed text comes first; what follows says what a script's author needs to know.
+  msg_require(device, "device != NULL: handle %d is closed%s", handle, open_handles(m_devices));
   return *device;
 }
 

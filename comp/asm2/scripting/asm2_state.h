@@ -161,7 +161,7 @@ class ASM2_STATE final : public ASM2_ISTATE {
   std::string get_cram_bitname_by_address(const char* device, int x, int y, int bdata, int badd) override;
 
   // Refuses a word that was given as a handle and is none, a number or not, naming the open handles. Throws
-  // std::out_of_range, as a checked table access does.
+  // MSG_USER_ERROR: a script gives handles, so a wrong one is an input error.
   [[noreturn]] void fail_on_handle(std::string_view word) const;
 
  private:
@@ -185,6 +185,9 @@ class ASM2_STATE final : public ASM2_ISTATE {
 
   // Opens the part and gives the handle of a new, empty image.
   int create_device(const std::string& part);
+
+  // The SOF of a project that the host assembles: a failure is posted, as the host prints the rest of the run's.
+  void write_image(int handle, const char* path);
 
   // Each is an input error when there is none.
   ASM2_IDEVICE& get_open_device(int handle);

@@ -176,7 +176,9 @@ struct COMMAND<RESULT(VALUES...)> {
 int open_project_data(Tcl_Interp* interpreter, const ASM2_TCL_ARGS& /*args*/) {
   const PROJ_PROJECT* project = PROJ_PROJECT::m_current;
   if (project == nullptr) {
-    atcl_error_msg_impl(interpreter, "ERROR: You must open a project before you can use this command.");
+    atcl_error_msg_impl(interpreter,
+                        "ERROR: You must open a project before you can use this command. A project is the design "
+                        "that corvane_asm reads for its script or command: corvane_asm --project DESIGN.");
     return TCL_ERROR;
   }
   if (!project->has_active_revision()) {

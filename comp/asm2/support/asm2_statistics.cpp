@@ -79,7 +79,8 @@ void ASM2_STATISTICS::end() {
   IASM2::s_vdebug_max << "Dumping statistics to " << path << '\n';
   FIO_OUTPUT_FILE file(path);
   file.stream() << *this;
-  msg_require(file.finish(), "Unable to open statistics file: %s", path);
+  // The fixed text, and then why.
+  msg_require(file.finish(), "Unable to open statistics file: %s: %s", path, file.failure());
 }
 
 std::ostream& operator<<(std::ostream& stream, const ASM2_STATISTICS& statistics) {

@@ -202,6 +202,42 @@ std::uint32_t hpio_key(const PB::DESIGN::HPIO_SECTOR& sector) {
   return sector.x0() << COORDINATE_BITS | sector.x1();
 }
 
+// ", first on line 7" of a place "path:7:3"; nothing for a binary design, which has no lines.
+std::string first_line(const std::string& place, const std::string& path) {
+  if (place.size() <= path.size()) {
+    return "";
+  }
+  const std::string line_and_column = place.substr(path.size() + 1);
+  return ", first on line " + line_and_column.substr(0, line_and_column.find(':'));
+}
+
+// The HPIO list, each place checked against the part, when its names are: the hash takes the first entry of a place
+// and would meet a second one never, so a place given twice is refused too. An error is placed at its entry.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> load_hpio_sectors(const PB::DESIGN::PROJECT& stored,
+                                                                       const DBCM_DESIGN_NAMES* names,
+                                                                       const std::string& path,
+                                                                       const PB_TEXT_PLACES& places) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sectors;
+  for (int index = 0; index < stored.hpio_sector_size(); ++index) {
+    const PB::DESIGN::HPIO_SECTOR& sector = stored.hpio_sector(index);
+    const auto place = [&](int at) { return places.locate(path, {{"project", 0}, {"hpio_sector", at}}); };
+    msg_with_context_from(
+        [&] {
+          const std::uint32_t key = hpio_key(sector);
+          if (names != nullptr) {
+            names->check_hpio_sector(sector.x0(), sector.x1(), stored.hbm());
+          }
+          const auto first = std::ranges::find(sectors, key, &std::pair<std::uint32_t, std::uint32_t>::first);
+          if (first != sectors.end()) {
+            msg_fail("it is given twice%s", first_line(place(static_cast<int>(first - sectors.begin())), path));
+          }
+          sectors.emplace_back(key, sector.tiles());
+        },
+        [&] { return msg_text("%s: hpio_sector (%u, %u): ", place(index), sector.x0(), sector.x1()); });
+  }
+  return sectors;
+}
+
 DBCM_PROJECT_OPTIONS load_options(const PB::DESIGN::PROJECT& stored, const std::filesystem::path& folder) {
   DBCM_PROJECT_OPTIONS options;
   options.user_code = stored.user_code();
@@ -212,9 +248,6 @@ DBCM_PROJECT_OPTIONS load_options(const PB::DESIGN::PROJECT& stored, const std::
   options.design_hash = stored.design_hash();
   options.use_sof1_header = stored.use_sof1_header();
   options.compress_output_files = stored.compress_output_files();
-  for (const PB::DESIGN::HPIO_SECTOR& sector : stored.hpio_sector()) {
-    options.hpio_sectors.emplace_back(hpio_key(sector), sector.tiles());
-  }
   options.hbm = stored.hbm();
   if (stored.has_tracelet_crc()) {
     options.tracelet_crc = stored.tracelet_crc();
@@ -260,11 +293,11 @@ std::shared_ptr<const DBCM_DEVICE_ASM_DATA> load_asm_data(const PB::DESIGN& stor
   return std::make_shared<const DBCM_DEVICE_ASM_DATA>(path);
 }
 
-// Null when there is nothing to check, as in a design without sectors, which needs no database either.
+// Null when there is nothing to check, as in a design without sectors or HPIO sectors, which needs no database either.
 std::unique_ptr<const DBCM_DESIGN_NAMES> find_names(const PB::DESIGN& stored, const std::string& path,
                                                     const std::string& die, DEV_DEVICE_ENUM device,
                                                     DBCM_DESIGN::NAMES names) {
-  if (names == DBCM_DESIGN::NAMES::AS_GIVEN || stored.sector().empty()) {
+  if (names == DBCM_DESIGN::NAMES::AS_GIVEN || (stored.sector().empty() && stored.project().hpio_sector().empty())) {
     return nullptr;
   }
   return dbcm_within(path, [&] {
@@ -310,6 +343,7 @@ DBCM_DESIGN::DBCM_DESIGN(const std::string& path, NAMES names) {
     m_options = load_options(stored.project(), std::filesystem::path(path).parent_path());
     m_routing_forest = load_routing_forest(stored);
   });
+  m_options.hpio_sectors = load_hpio_sectors(stored.project(), checked_names.get(), path, places);
   const DBCM_REGIONS_SOURCE regions{*m_device, checked_names.get(), path, places};
   m_pr_regions = dbcm_load_regions(stored.pr(), "pr", regions);
   m_asd_regions = dbcm_load_regions(stored.asd(), "asd", regions);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -132,6 +133,15 @@ std::vector<std::string_view> power_tile_uids(const ASMMDB_ITYPE_SECTORS& sector
   return uids;
 }
 
+// The kinds of sector whose place the HPIO hash looks up.
+std::vector<POF_SECTOR_TYPE> hpio_kinds(bool hbm) {
+  std::vector<POF_SECTOR_TYPE> kinds{POF_SECTOR_TYPE::IO, POF_SECTOR_TYPE::PIO, POF_SECTOR_TYPE::HNOC};
+  if (hbm) {
+    kinds.push_back(POF_SECTOR_TYPE::UIB);
+  }
+  return kinds;
+}
+
 }  // namespace
 
 DBCM_DESIGN_NAMES::DBCM_DESIGN_NAMES(std::string part, const std::string& die, DEV_FAMILY_ENUM family)
@@ -225,4 +235,28 @@ void DBCM_DESIGN_NAMES::check_power_tile(const std::string& uid, const DBCM_DEVI
     dbcm_fail_unknown(uid, tiles, "power tile %s is no power tile: its type %s makes no HSLP bits", DBCM_NAME,
                       block.get_type().str());
   }
+}
+
+void DBCM_DESIGN_NAMES::check_hpio_sector(std::uint32_t x0, std::uint32_t x1, bool hbm) const {
+  const ASMMDB_ITYPE_SECTORS& sectors = m_device->get_sectors();
+  std::set<std::pair<int, int>> places;
+  for (const POF_SECTOR_TYPE kind : hpio_kinds(hbm)) {
+    const ASMMDB_TYPE_GRID_SIZE size = sectors.get_grid_size(kind);
+    for (int place_x0 = 0; place_x0 < size.m_num_x0; ++place_x0) {
+      for (int place_x1 = 0; place_x1 < size.m_num_x1; ++place_x1) {
+        if (!sectors.get_sectors_at(kind, place_x0, place_x1).empty()) {
+          places.emplace(place_x0, place_x1);
+        }
+      }
+    }
+  }
+  if (places.contains({static_cast<int>(x0), static_cast<int>(x1)})) {
+    return;
+  }
+  std::string known;
+  for (const auto& [place_x0, place_x1] : places) {
+    known += msg_text("%s(%d, %d)", known.empty() ? "" : ", ", place_x0, place_x1);
+  }
+  msg_fail("part %s has no sector there that the HPIO hash covers (IO, PIO or HNOC%s); %s", m_part,
+           hbm ? ", or UIB with hbm" : "", known.empty() ? "it has none" : "it has them at " + known);
 }

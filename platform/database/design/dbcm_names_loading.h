@@ -31,6 +31,11 @@ class DBCM_DESIGN_NAMES {
   // The same for an initialized RAM, which must also hold ERAM bits: those are what its initial contents fill.
   void check_initialized_ram(const std::string& uid, const DBCM_DEVICE& design) const;
 
+  // Throws MSG_USER_ERROR unless the part has a sector at (x0, x1) that the HPIO hash covers: an IO, PIO or HNOC
+  // sector, or a UIB sector when the project asks for HBM. The hash looks a place up by its coordinates alone, and one
+  // that it never meets would drop the HPIO hash and change the IO hash without a word.
+  void check_hpio_sector(std::uint32_t x0, std::uint32_t x1, bool hbm) const;
+
   // Throws MSG_USER_ERROR unless the uid, a power tile that a region lists, is a block of a core sector of the part
   // whose type makes HSLP bits, the bits that a region takes from its power tiles; a tile of another type would change
   // nothing. The design need not set the tile: the region holds its bits all the same.

@@ -28,8 +28,13 @@ fails {get_bit_at_address_cram 0 6 0} {*get_bit*}
 fails {open_sof [makeFile garbage bad.sof]} {Error (23732): Failed to open input file*bad.sof*}
 # A folder is told in the words of the hosts.
 fails {open_sof [file dirname [makeFile garbage bad.sof]]} {Error (23732): Failed to open input file * is a folder, not a SOF}
-fails {write_sof 0 /no/such/folder/out.sof} {Failed to write in file*}
-gives {close_handle [open_part tiny_a]; catch {get_part_name 1} error; set error} {device != NULL}
+fails {write_sof 0 /no/such/folder/out.sof} {*/no/such/folder*}
+# What only the write finds is the message with its number, which a script that catches it has whole.
+fails {write_sof 0 /dev/full} {Error (23734): Failed to write in file "/dev/full"*No space left on device}
+gives {catch {write_sof 0 /dev/full}; set ::errorCode} {CORVANE MESSAGE 23734}
+gives {close_handle [open_part tiny_a]; catch {get_part_name 1} error; set error} \
+    {device != NULL: handle 1 is closed; open handles: 0}
+gives {close_handle 1} {}
 fails {get_part_name 9} {There is no handle 9; open handles: 0}
 fails {close_handle -1} {There is no handle -1; open handles: 0}
 # A word without a number is no handle, though 0 is open.

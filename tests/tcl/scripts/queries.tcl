@@ -103,7 +103,7 @@ foreach {query error} {
   /sof/1/lut0/attributes/mask_0 {attribute mask_0 is unknown}
   /sof/1/lut0/attributes/mask {The bit lut0.mask_0 is not defined}
   /sof/0 {device 0 not opened}
-  /metadata/0 {device != NULL}
+  /metadata/0 {device != NULL: handle 0 is closed; open handles: 1}
   /sof/4294967295/lut0 *
 } {
   fails [list print $query] $error

@@ -7,7 +7,7 @@ gives {package require ::corvane::asm2} 1.0
 gives {list [llength [info commands ::corvane::asm2::*]] [llength [namespace eval ::corvane::asm2 namespace export]] \
             [info vars ::corvane::asm2::*] [namespace children ::corvane::asm2]} {69 69 {} {}}
 namespace import ::corvane::asm2::*
-fails {open_project_data} {ERROR: You must open a project before you can use this command.}
+fails {open_project_data} {ERROR: You must open a project before you can use this command. * --project DESIGN.}
 
 # The samples are registered. This one is of the first generation.
 set sof [file join [temporaryDirectory] velshar.sof]

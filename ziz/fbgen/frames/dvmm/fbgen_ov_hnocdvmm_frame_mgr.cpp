@@ -84,8 +84,11 @@ const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS& FBGEN_OV_HNOCDVMM_FRAME_MG
     const std::string& name, bool bottom, std::uint32_t& base) const {
   const PB::BLOCKS_PROGRAMMING_SEQUENCE* sequence = parent()->programming_seq();
   const std::string_view type = parent()->frame_type() == NPCF_FRAME_OV_HNOC_DVMM ? "DVMM" : "AXI4LITE";
+  // The fixed text comes first; what follows says what the SOF lacks.
   msg_require(sequence != nullptr,
-              "SOF do not contains HNOC programming sequence, please regenerate SOF with latest corvane version");
+              "SOF do not contains HNOC programming sequence, please regenerate SOF with latest corvane version: it "
+              "has no virtual section of the programming sequence, which the assembly of a design writes; a SOF "
+              "written from an image that nothing was assembled into, as open_part gives, has none");
   for (const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK& block : sequence->blocks()) {
     if (block.name() != name) {
       continue;
@@ -102,7 +105,10 @@ const PB::BLOCKS_PROGRAMMING_SEQUENCE_BLOCK_SECTIONS& FBGEN_OV_HNOCDVMM_FRAME_MG
       return *section;
     }
   }
-  msg_fail("SOF do not contains HNOC programming sequence, please regenerate SOF with latest corvane version");
+  msg_fail(
+      "SOF do not contains HNOC programming sequence, please regenerate SOF with latest corvane version: its "
+      "programming sequence has no %s section of block %s with a base for the %s edge",
+      type, name, bottom ? "bottom" : "top");
 }
 
 std::vector<FBGEN_DVMM_SEG_INFO> FBGEN_OV_HNOCDVMM_FRAME_MGR::segments(std::uint64_t data_bytes) const {
