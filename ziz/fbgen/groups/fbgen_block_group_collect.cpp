@@ -51,7 +51,7 @@ bool is_exempt_from_2d(const FBGEN_GROUP_STATE& group, const FBGEN_DBLOCK& block
 
 // Starts each block's plan from the host's ranges, which stay as they were given.
 void start_pr_plans(const FBGEN_GROUP_STATE& group, FBGEN_DC_THREAD& thread) {
-  const bool stitched = group.m_four_cnoc && group.is_partial();
+  const bool stitched = group.layout().stitched_spare_rows && group.is_partial();
   FBGEN_ASSERT(!stitched || thread.block_count() <= OV_MAX_BLOCKS_PER_THREAD,
                "blk_count can't be greater than array boundary");
   thread.m_pr_plans.resize(thread.block_count());
@@ -74,13 +74,6 @@ void check_pr_ranges(const FBGEN_DBLOCK& block, const FBGEN_PR_RANGES& ranges) {
   }
 }
 
-FBGEN_PR_INTERLEAVING pr_interleaving(const FBGEN_GROUP_STATE& group) {
-  if (group.m_four_cnoc) {
-    return FBGEN_PR_INTERLEAVING::RECTANGLES;
-  }
-  return group.layout().ranges_in_turn ? FBGEN_PR_INTERLEAVING::RANGES_IN_TURN : FBGEN_PR_INTERLEAVING::RANGES;
-}
-
 // The rows to which whole-row ranges are widened. An ERAM row is its memory blocks across, which its command counts in
 // rows; the group's grid is that of CRAM, whose rows would reach past the blocks' last ERAM row.
 //
@@ -94,7 +87,7 @@ FBGEN_FRAME_GRID pr_row_grid(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THRE
   const FBGEN_MGR_PARAM& params = group.params();
   const bool row_history = (params.two_d_enables & FBGEN_2D_ERAM) != 0 &&
                            (params.two_d_enables & FBGEN_2D_TARGETED) != 0 && params.cram_bbm_mode != 0;
-  if (row_history && !group.m_four_cnoc && thread.block_count() > 1) {
+  if (row_history && group.layout().one_sector_for_targeted_eram_rows && thread.block_count() > 1) {
     const FBGEN_MBLOCK& second = required_sector_of(*thread.m_DBlocksArray[1]);
     msg_fail(
         "Under targeted prediction a partial ERAM write of whole rows in the plain layout sends one sector a "
@@ -112,7 +105,7 @@ void create_pr_mask(const FBGEN_GROUP_STATE& group, FBGEN_DC_THREAD& thread) {
   if (group.params().pr_mode == FBGEN_OV_PR_ROWS) {
     widen_pr_ranges_to_rows(thread.m_pr_plans, pr_row_grid(group, thread));
   } else if (group.params().pr_mode == FBGEN_OV_PR_SPARSE && group.is_cram()) {
-    fill_interleaving_masks(thread.m_pr_plans, group.m_grid, pr_interleaving(group));
+    fill_interleaving_masks(thread.m_pr_plans, group.m_grid, group.layout().sparse_interleaving);
   }
   for (std::uint32_t k = 0; k < thread.block_count(); ++k) {
     const FBGEN_DBLOCK& block = *thread.m_DBlocksArray[k];

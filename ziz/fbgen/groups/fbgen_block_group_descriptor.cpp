@@ -53,7 +53,7 @@ std::uint32_t group_flags(const FBGEN_GROUP_STATE& group) {
 }
 
 std::uint32_t bus_sharing(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THREAD& thread) {
-  if (!group.m_four_cnoc || !(group.is_cram() || group.is_eram())) {
+  if (!group.layout().bus_sharing_in_descriptor || !(group.is_cram() || group.is_eram())) {
     return 0;
   }
   const auto extra_sectors = [&](bool second_bus) {

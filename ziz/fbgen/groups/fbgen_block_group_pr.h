@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbgen_iblock.h"
+#include "fbgen_mgr_param.h"
 
 // How the frames of a sector's CRAM form rows.
 struct FBGEN_FRAME_GRID {
@@ -68,13 +69,6 @@ struct FBGEN_PR_PLAN {
 
 // Gives every block that has ranges one and the same window of whole rows, which encloses them all.
 void widen_pr_ranges_to_rows(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid);
-
-// How the blocks of a thread share their turns in sparse interleaving.
-enum class FBGEN_PR_INTERLEAVING {
-  RANGES_IN_TURN,  // a command for each range, during which the later blocks pause; ranges grow to equal length
-  RANGES,          // the same without the pauses
-  RECTANGLES,      // a command for equal ranges in consecutive rows; dummy frames make the blocks equally long
-};
 
 // Fills the interleave maps of a thread's blocks, all to the same length. Throws MSG_USER_ERROR when the ranges cannot
 // be grown to it, or a rectangle is too tall.

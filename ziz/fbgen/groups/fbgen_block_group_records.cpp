@@ -92,7 +92,7 @@ SPARE_ROWS get_spare_rows(const FBGEN_GROUP_STATE& group, const FBGEN_DBLOCK& bl
 
 // The plain layout has one row ahead of row 0. In the four-CNOC layout the spare rows lie between the others.
 std::uint32_t get_phys_pr_row(const FBGEN_GROUP_STATE& group, const SPARE_ROWS& spares, std::uint32_t row) {
-  if (!group.m_four_cnoc) {
+  if (!group.layout().interior_spare_rows) {
     return row + 1;
   }
   row += row >= spares.lower ? 1 : 0;

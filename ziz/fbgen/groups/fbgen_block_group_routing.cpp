@@ -48,7 +48,8 @@ class ROUTER {
   explicit ROUTER(FBGEN_GROUP_STATE& group)
       : m_group(group),
         m_test_mode(group.params().multi_dc != 0),
-        m_by_column(!m_test_mode && group.m_four_cnoc && (group.is_cram() || group.is_eram() || group.is_regscan())),
+        m_by_column(!m_test_mode && group.layout().by_column &&
+                    (group.is_cram() || group.is_eram() || group.is_regscan())),
         m_eram_interleave(m_by_column && group.m_interleaving && group.is_eram()) {}
 
   void report() const {

@@ -176,7 +176,7 @@ std::string get_delay_name_postfix(const FBGEN_GEN& gen) {
 FBGEN_LSM_DELAYS::FBGEN_LSM_DELAYS(const FBGEN_GROUP_STATE& group)
     : m_postfix(get_delay_name_postfix(*group.m_Gen)),
       m_partial(group.is_partial()),
-      m_fixed_pr_delays(group.m_four_cnoc && !has_own_pr_delays(group.m_Gen->get_device_pcf_name())) {}
+      m_fixed_pr_delays(group.layout().fixed_pr_delays && !has_own_pr_delays(group.m_Gen->get_device_pcf_name())) {}
 
 FBGEN_LSM_DELAYS::DELAYS FBGEN_LSM_DELAYS::shared(const FBGEN_DBLOCK& block) const {
   if (!m_partial) {

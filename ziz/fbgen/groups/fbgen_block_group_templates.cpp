@@ -77,10 +77,10 @@ std::uint32_t fill_nop_cnoc_header(const FBGEN_GROUP_STATE& group, std::uint32_t
     return word;
   }
   const std::size_t depth = sectors.config().get_rows(NPCF_ARGUMENT_NOP_CNOC_ADDRESSES).size();
-  FBGEN_ASSERT(!group.m_four_cnoc || depth == 1, "Only one NOP entry for BK to the first CNT (0,0)");
+  FBGEN_ASSERT(!group.layout().one_nop_entry || depth == 1, "Only one NOP entry for BK to the first CNT (0,0)");
   const std::string& type = group.m_group_type;
   const bool on_io_ring = type == "IO_CSR" || type == "IO_SERIAL" || (type == "FW" && group.m_group_subtype == "IO");
-  const std::uint32_t entry = group.m_four_cnoc || on_io_ring ? 0 : thread_index + 1;
+  const std::uint32_t entry = group.layout().one_nop_entry || on_io_ring ? 0 : thread_index + 1;
   FBGEN_ASSERT(entry < depth, "Invalid Access");
   return headers.cnoc_over(word, {sectors.get_arg_value(NPCF_ARGUMENT_NOP_CNOC_ADDRESSES, entry, 0),
                                   sectors.get_arg_value(NPCF_ARGUMENT_NOP_CNOC_ADDRESSES, entry, 1)});
@@ -151,7 +151,8 @@ class TEMPLATE_WRITER {
       counts[bus] += static_cast<std::uint32_t>(m_templates.size() - before);
     }
 
-    if (m_group.m_four_cnoc && m_group.m_interleaving && (m_group.is_eram() || m_group.is_regscan())) {
+    if (m_group.layout().sorted_interleaved_templates && m_group.m_interleaving &&
+        (m_group.is_eram() || m_group.is_regscan())) {
       std::ranges::stable_sort(m_templates, {}, &FBGEN_TEMPLATE::key);
     }
     return {std::move(m_templates), counts};
@@ -211,7 +212,7 @@ class TEMPLATE_WRITER {
       case NPCF_BLOCK_CRAM_HIPI:
         return write_cram(place);
       case NPCF_BLOCK_ERAM:
-        return m_group.m_four_cnoc ? write_four_cnoc_eram(place) : write_eram(place);
+        return m_group.layout().column_eram_templates ? write_four_cnoc_eram(place) : write_eram(place);
       case NPCF_BLOCK_BBUS:
         return write_bead_bus(place);
       case NPCF_BLOCK_REGSCAN:

@@ -100,57 +100,144 @@ struct FBGEN_MGR_PARAM {
 // work as in the plain one.
 enum class FBGEN_LAYOUT : std::uint32_t { PLAIN = 0, FOUR_CNOC = 1, FOUR_CNOC_ADDRESSING = 2 };
 
-// What a layout sets, one answer for each reader of four_cnoc_mode.
-struct FBGEN_LAYOUT_RULES {
-  // A group's threads go by column, rows skip the spare rows and partial ranges go as rectangles behind sparse
-  // commands.
-  bool by_column;
-  // The CRAM frames of a row are predicted from that row with the four-CNOC geometry, which the decompressor is told.
-  bool four_cnoc_row_history;
-  // The spare rows of an ERAM image lie anywhere, not all at its start, and the frame headers count the memory blocks
-  // of a row so that they end at the top of the data register.
-  bool scattered_eram;
-  // The clock network of the bead bus goes through its first phase only.
-  bool one_clock_phase;
-  // The preamble of a firmware download is the four-CNOC one: its enabling command, then the wider reset control.
-  bool four_cnoc_firmware_preamble;
-  // The sector-manager parameters hold no MLAB offsets.
-  bool no_mlab_offsets;
-  // The sector-manager frames of CNOC columns above 31 follow those of all lower columns.
-  bool upper_columns_last;
-  // A NOP template's CNOC header starts from the plain layout's NOP word.
-  bool plain_nop_word;
-  // In partial ranges sent whole, each block pauses for the commands of the blocks before it.
-  bool ranges_in_turn;
+// How the blocks of a thread share their turns when partial CRAM ranges are interleaved with their commands.
+enum class FBGEN_PR_INTERLEAVING {
+  RANGES_IN_TURN,  // a command for each range, during which the later blocks pause; ranges grow to equal length
+  RANGES,          // the same without the pauses
+  RECTANGLES,      // a command for equal ranges in consecutive rows; dummy frames make the blocks equally long
 };
 
-inline constexpr FBGEN_LAYOUT_RULES FBGEN_PLAIN_LAYOUT_RULES{.by_column = false,
-                                                             .four_cnoc_row_history = false,
-                                                             .scattered_eram = false,
-                                                             .one_clock_phase = false,
-                                                             .four_cnoc_firmware_preamble = false,
-                                                             .no_mlab_offsets = false,
-                                                             .upper_columns_last = true,
-                                                             .plain_nop_word = true,
-                                                             .ranges_in_turn = true};
-inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_LAYOUT_RULES{.by_column = true,
-                                                                 .four_cnoc_row_history = true,
-                                                                 .scattered_eram = true,
-                                                                 .one_clock_phase = true,
-                                                                 .four_cnoc_firmware_preamble = true,
-                                                                 .no_mlab_offsets = true,
-                                                                 .upper_columns_last = false,
-                                                                 .plain_nop_word = false,
-                                                                 .ranges_in_turn = false};
-inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_ADDRESSING_RULES{.by_column = false,
-                                                                     .four_cnoc_row_history = false,
-                                                                     .scattered_eram = false,
-                                                                     .one_clock_phase = false,
-                                                                     .four_cnoc_firmware_preamble = false,
-                                                                     .no_mlab_offsets = false,
-                                                                     .upper_columns_last = false,
-                                                                     .plain_nop_word = false,
-                                                                     .ranges_in_turn = false};
+// One answer of a layout's rules. It has no default, so that a row of the rules that leaves one out does not compile.
+template <typename T>
+struct FBGEN_LAYOUT_RULE {
+  T value;
+  // Both ways implicit, so that a row reads as plain values and a reader asks a rule as the value it is.
+  constexpr FBGEN_LAYOUT_RULE(T rule) : value(rule) {}
+  constexpr operator T() const { return value; }
+};
+
+// What a layout sets: one rule for each thing that a reader of four_cnoc_mode asks, named for what it decides.
+struct FBGEN_LAYOUT_RULES {
+  // The threads of a CRAM, ERAM or register-scan group go by column: a thread takes a column's sectors over one bus,
+  // and a host plans its threads so.
+  FBGEN_LAYOUT_RULE<bool> by_column;
+  // The waits of every thread go to the first NOP entry of the sector array, which must be its only one.
+  FBGEN_LAYOUT_RULE<bool> one_nop_entry;
+  // The templates of an interleaved ERAM or register-scan thread are sorted by their key.
+  FBGEN_LAYOUT_RULE<bool> sorted_interleaved_templates;
+  // An ERAM block's templates are the column form, one packet for the data and one closing a row.
+  FBGEN_LAYOUT_RULE<bool> column_eram_templates;
+  // An ERAM frame's header names its column, counted down from the top of the data register, in full configuration
+  // too.
+  FBGEN_LAYOUT_RULE<bool> eram_column_headers;
+  // An interleaved ERAM thread of an even count of blocks takes turns by twos, one block on each bus.
+  FBGEN_LAYOUT_RULE<bool> eram_pairs;
+  // A CRAM or ERAM group's descriptor says how the sectors of each thread share its buses.
+  FBGEN_LAYOUT_RULE<bool> bus_sharing_in_descriptor;
+  // The spare rows of a CRAM block lie between the others, not one ahead of row 0, in the prediction records.
+  FBGEN_LAYOUT_RULE<bool> interior_spare_rows;
+  // The CRAM frames of a row are predicted from that row with the four-CNOC geometry, which the decompressor is told.
+  FBGEN_LAYOUT_RULE<bool> four_cnoc_row_history;
+  // The spare rows of an ERAM image lie anywhere, not all at its start, and the frame headers count the memory blocks
+  // of a row so that they end at the top of the data register.
+  FBGEN_LAYOUT_RULE<bool> scattered_eram;
+  // The clock network of the bead bus goes through its first phase only.
+  FBGEN_LAYOUT_RULE<bool> one_clock_phase;
+  // The preamble of a firmware download is the four-CNOC one: its enabling command, then the wider reset control.
+  FBGEN_LAYOUT_RULE<bool> four_cnoc_firmware_preamble;
+  // The sector-manager parameters hold no MLAB offsets.
+  FBGEN_LAYOUT_RULE<bool> no_mlab_offsets;
+  // The sector-manager frames of CNOC columns above 31 follow those of all lower columns.
+  FBGEN_LAYOUT_RULE<bool> upper_columns_last;
+  // A NOP template's CNOC header starts from the plain layout's NOP word.
+  FBGEN_LAYOUT_RULE<bool> plain_nop_word;
+  // The pr_mode in which a host asks for a partial bitstream: whole rows, or single frames each range behind its
+  // command.
+  FBGEN_LAYOUT_RULE<FBGEN_OV_PR_MODE> partial_pr_mode;
+  // How the blocks of a thread share their turns in sparse interleaving.
+  FBGEN_LAYOUT_RULE<FBGEN_PR_INTERLEAVING> sparse_interleaving;
+  // A partial block's ranges are stitched across its spare rows.
+  FBGEN_LAYOUT_RULE<bool> stitched_spare_rows;
+  // A partial CRAM write waits fixed delays between frames and rows, unless the device has delays of its own.
+  FBGEN_LAYOUT_RULE<bool> fixed_pr_delays;
+  // Under targeted prediction, a partial ERAM write of whole rows sends one sector a thread: the rows of all blocks of
+  // a thread are widened to one window, while each block's engine predicted its frames within its own ranges' rows.
+  FBGEN_LAYOUT_RULE<bool> one_sector_for_targeted_eram_rows;
+  // A sparse PR command waits the cycles of the setting fbgen_pr_sparse_cmd_nop, not the fixed count of a range.
+  FBGEN_LAYOUT_RULE<bool> settable_sparse_command_nop;
+  // A partial ERAM write's commands go to each thread's own channel, not to the first thread.
+  FBGEN_LAYOUT_RULE<bool> eram_command_per_thread;
+};
+
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_PLAIN_LAYOUT_RULES{
+    .by_column = false,
+    .one_nop_entry = false,
+    .sorted_interleaved_templates = false,
+    .column_eram_templates = false,
+    .eram_column_headers = false,
+    .eram_pairs = false,
+    .bus_sharing_in_descriptor = false,
+    .interior_spare_rows = false,
+    .four_cnoc_row_history = false,
+    .scattered_eram = false,
+    .one_clock_phase = false,
+    .four_cnoc_firmware_preamble = false,
+    .no_mlab_offsets = false,
+    .upper_columns_last = true,
+    .plain_nop_word = true,
+    .partial_pr_mode = FBGEN_OV_PR_ROWS,
+    .sparse_interleaving = FBGEN_PR_INTERLEAVING::RANGES_IN_TURN,
+    .stitched_spare_rows = false,
+    .fixed_pr_delays = false,
+    .one_sector_for_targeted_eram_rows = true,
+    .settable_sparse_command_nop = false,
+    .eram_command_per_thread = false};
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_LAYOUT_RULES{
+    .by_column = true,
+    .one_nop_entry = true,
+    .sorted_interleaved_templates = true,
+    .column_eram_templates = true,
+    .eram_column_headers = true,
+    .eram_pairs = true,
+    .bus_sharing_in_descriptor = true,
+    .interior_spare_rows = true,
+    .four_cnoc_row_history = true,
+    .scattered_eram = true,
+    .one_clock_phase = true,
+    .four_cnoc_firmware_preamble = true,
+    .no_mlab_offsets = true,
+    .upper_columns_last = false,
+    .plain_nop_word = false,
+    .partial_pr_mode = FBGEN_OV_PR_SPARSE,
+    .sparse_interleaving = FBGEN_PR_INTERLEAVING::RECTANGLES,
+    .stitched_spare_rows = true,
+    .fixed_pr_delays = true,
+    .one_sector_for_targeted_eram_rows = false,
+    .settable_sparse_command_nop = true,
+    .eram_command_per_thread = true};
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_ADDRESSING_RULES{
+    .by_column = false,
+    .one_nop_entry = false,
+    .sorted_interleaved_templates = false,
+    .column_eram_templates = false,
+    .eram_column_headers = false,
+    .eram_pairs = false,
+    .bus_sharing_in_descriptor = false,
+    .interior_spare_rows = false,
+    .four_cnoc_row_history = false,
+    .scattered_eram = false,
+    .one_clock_phase = false,
+    .four_cnoc_firmware_preamble = false,
+    .no_mlab_offsets = false,
+    .upper_columns_last = false,
+    .plain_nop_word = false,
+    .partial_pr_mode = FBGEN_OV_PR_ROWS,
+    .sparse_interleaving = FBGEN_PR_INTERLEAVING::RANGES,
+    .stitched_spare_rows = false,
+    .fixed_pr_delays = false,
+    .one_sector_for_targeted_eram_rows = true,
+    .settable_sparse_command_nop = false,
+    .eram_command_per_thread = false};
 
 // The value of four_cnoc_mode that selects a layout; of the values that select the last, the first.
 inline constexpr std::uint32_t fbgen_four_cnoc_mode(FBGEN_LAYOUT layout) { return static_cast<std::uint32_t>(layout); }
