@@ -85,8 +85,8 @@ FBGEN_FRAME_GRID pr_row_grid(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THRE
     return group.m_grid;
   }
   const FBGEN_MGR_PARAM& params = group.params();
-  const bool row_history = (params.two_d_enables & FBGEN_2D_ERAM) != 0 &&
-                           (params.two_d_enables & FBGEN_2D_TARGETED) != 0 && params.cram_bbm_mode != 0;
+  const bool row_history =
+      (params.two_d_enables & FBGEN_2D_ERAM) != 0 && fbgen_prediction_rules(params).targeted_libraries;
   if (row_history && group.layout().one_sector_for_targeted_eram_rows && thread.block_count() > 1) {
     const FBGEN_MBLOCK& second = required_sector_of(*thread.m_DBlocksArray[1]);
     msg_fail(

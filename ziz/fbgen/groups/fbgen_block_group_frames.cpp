@@ -55,7 +55,7 @@ class FRAME_STREAM {
         m_waits(out, group, thread),
         m_hdr_frtype(item_type_of(group.kind())),
         m_s4(thread.m_DBlocksArray.back()->block_type() == NPCF_BLOCK_CRAM &&
-             ov_uses_targeted_prediction(group.params())) {
+             fbgen_prediction_rules(group.params()).targeted_cram) {
     msg_require(!thread.m_pair_mode || thread.block_count() == 2, "blk_count == 2");
     std::array<std::uint32_t, 2> on_bus{};
     for (std::uint32_t k = 0; k < thread.block_count(); ++k) {

@@ -191,7 +191,7 @@ void write_prediction_fields(RECORD record, const FBGEN_GROUP_STATE& group, cons
   std::uint32_t bbm_unit = (fstruct + engine.get_fstruct_size()) / SETUP_UNIT;
   if (window.end > 0) {
     // Without padded rows the engine takes no start, so the bit map is said to begin where the window does.
-    if (group.params().cram_bbm_mode == 0) {
+    if (!fbgen_prediction_rules(group.params()).padded_libraries) {
       bbm_unit += window.start;
       window = {0, window.end - window.start};
     }

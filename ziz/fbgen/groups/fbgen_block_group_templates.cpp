@@ -273,7 +273,7 @@ class TEMPLATE_WRITER {
     }
     const bool lead = m_group.m_interleaving && place.sectors_on_bus > 1 && !m_group.is_partial() &&
                       m_group.kind() == FBGEN_GROUP_KIND::CRAM;
-    const bool targeted = m_group.is_cram() && ov_uses_targeted_prediction(m_params);
+    const bool targeted = m_group.is_cram() && fbgen_prediction_rules(m_params).targeted_cram;
     msg_require(!targeted || place.index < OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS,
                 "Under targeted prediction a bus of a CRAM thread reaches %u sectors, and sector (%u, %u) is one more",
                 OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS, place.address.x, place.address.y);

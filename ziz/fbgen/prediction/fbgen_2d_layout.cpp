@@ -97,7 +97,7 @@ FBGEN_2D_LAYOUT::FBGEN_2D_LAYOUT(const FBGEN_DBLOCK& block, bool cram) : m_IsCra
   const FBGEN_MGR_PARAM& switches = *gen.get_mgr_param();
   const std::uint8_t dr_mode = switches.cram_dr_mode;
   m_Layout = fbgen_layout(switches);
-  m_PadLibs = switches.cram_bbm_mode != 0;
+  m_PadLibs = fbgen_prediction_rules(switches).padded_libraries;
   m_S4 = dr_mode == 3 || (dr_mode == 1 && !gen.is_early_orvik_device());
 
   read_rows(block);
