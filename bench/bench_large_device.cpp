@@ -7,6 +7,7 @@
 #include "fbgen_iblock.h"
 #include "fio_sys.h"
 #include "msg_check.h"
+#include "stream_memories.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::size_t BENCH_LARGE_DEVICE::image_bytes() const { return m_images.size() * m
 
 FBGEN_IMBLOCK* BENCH_LARGE_DEVICE::sector(FBGEN_IGEN& gen, std::uint32_t image) const {
   const auto [x, y] = place(image);
-  return gen.get_meta_block("SECTOR_ARRAY", x, y);
+  return gen.get_meta_block(std::string(STREAM_SECTOR_ARRAY), x, y);
 }
 
 std::unique_ptr<FBGEN_IGEN> BENCH_LARGE_DEVICE::make_generator(const FBGEN_MGR_PARAM& switches) const {
