@@ -125,7 +125,9 @@ class ROUTER {
                 OV_MAX_SECTORS_PER_COLUMN);
     msg_require(thread.m_MBlocksArray[k - 1]->cnoc_x() == column,
                 "Sectors with same sector x column must be grouped together");
-    msg_require(k != 2, "Sectors with same sector x column must be grouped before others in block group");
+    // A column's sectors start at a multiple of OV_MAX_SECTORS_PER_COLUMN: its pair leads the thread or ends it.
+    msg_require((k + 1 - rank) % OV_MAX_SECTORS_PER_COLUMN == 0,
+                "Sectors with same sector x column must be grouped before others in block group");
   }
 
   FBGEN_GROUP_STATE& m_group;

@@ -63,7 +63,6 @@ constexpr std::uint32_t ERAM_DELAY = 200;
 constexpr std::uint32_t CRAM_ALT_DELAY = 0x400;
 constexpr std::uint32_t ALL_BLOCKS = 0xFF;
 
-constexpr std::uint32_t MAX_MASKED_BLOCKS = 8;
 constexpr std::uint32_t ERAM_PR_COLUMNS = 4;
 constexpr std::uint32_t REGSCAN_OFFSET = 0x21000;
 constexpr std::uint32_t FW_PARAMS_WITHOUT_TEMPLATE = 1;
@@ -194,15 +193,17 @@ class TEMPLATE_WRITER {
     }
   }
 
-  // A bead bus and a register scan give each block of the thread one slot, of the eight below the waits' slots; a ninth
+  // A bead bus and a register scan give each block of the thread one slot, of those below the waits' slots; one more
   // block's frames would find no template.
   static void require_template_slot(const PLACE& place) {
-    msg_require(place.position < MAX_MASKED_BLOCKS,
+    msg_require(place.position < OV_MAX_TEMPLATE_SLOTS_PER_THREAD,
                 "A thread of %s blocks has templates for %u, and block %u is one more",
-                NPCF_BLOCK_TYPE_NAMES[place.block.block_type()], MAX_MASKED_BLOCKS, place.position + 1);
+                NPCF_BLOCK_TYPE_NAMES[place.block.block_type()], OV_MAX_TEMPLATE_SLOTS_PER_THREAD, place.position + 1);
   }
 
-  std::uint32_t block_mask() const { return (1U << std::min(m_thread.block_count(), MAX_MASKED_BLOCKS)) - 1; }
+  std::uint32_t block_mask() const {
+    return (1U << std::min(m_thread.block_count(), OV_MAX_TEMPLATE_SLOTS_PER_THREAD)) - 1;
+  }
 
   // The templates of each type of block
 

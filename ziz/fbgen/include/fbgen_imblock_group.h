@@ -12,8 +12,14 @@ class FBGEN_IMBLOCK;
 
 // The data streams of the device's decompression engine. They are not software threads.
 inline constexpr std::uint32_t OV_MAX_DC_THREADS = 2;
-// The sectors that one of those streams can serve at a time.
+// The blocks of one of those streams that its descriptor records, bus selectors and PR ranges have room for. It is the
+// limit of a CRAM or ERAM thread, and of any thread on the second bus; collect_data refuses more. A host plans every
+// thread within it.
 inline constexpr std::uint32_t OV_MAX_BLOCKS_PER_THREAD = 4;
+// A bead-bus or register-scan thread has no such records, but a template slot for each block, of which there are this
+// many: the library takes such a thread of up to this many blocks and refuses one more. A host need not go past
+// OV_MAX_BLOCKS_PER_THREAD, and the converter does not.
+inline constexpr std::uint32_t OV_MAX_TEMPLATE_SLOTS_PER_THREAD = 8;
 // Group data reaches the device in pages of this many bytes.
 inline constexpr std::uint32_t OV_PAGE_SIZE = 4096;
 
