@@ -63,7 +63,6 @@ std::unique_ptr<FBGEN_IGEN> BENCH_LARGE_DEVICE::make_generator(const FBGEN_MGR_P
   msg_require(loaded, "%s", msg_last_error());
   for (std::uint32_t i = 0; i < m_images.size(); ++i) {
     FBGEN_IGEN& sector_gen = *sector(*gen, i)->generator();
-    *sector_gen.get_mgr_param() = switches;
     sector_gen.get_block("CRAM", false)
         ->set_data(FBGEN_BLOCK_DATA_CRAM, m_images[i].data(), m_cram.image_bits(), nullptr);
   }

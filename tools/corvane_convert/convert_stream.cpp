@@ -119,7 +119,6 @@ class CONVERTER {
       return;
     }
     FBGEN_IGEN& sector_gen = *sector.m_block->generator();
-    *sector_gen.get_mgr_param() = m_params;  // a sector inherits nothing
     bool sends_image = false;
     for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
       const POF_ISECTION* section =

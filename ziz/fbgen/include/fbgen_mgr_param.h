@@ -43,8 +43,9 @@ struct FBGEN_FRAME_BY_BLOCK : std::array<std::uint32_t, NPCF_BLOCK_MAX> {
   FBGEN_FRAME_BY_BLOCK() { fill(FBGEN_INVALID_DWORD); }
 };
 
-// The host's switches; the library only reads them. Every generator has its own and a sector inherits nothing, so a
-// host assigns its record to each sector's generator. Byte-wide fields are on when not 0, unless noted.
+// The host's switches; the library only reads them. Every generator has its own: a sector's generator takes a copy of
+// its generator's record when it is loaded, so a host sets the switches before process_pcfs; after that the records
+// are apart. Byte-wide fields are on when not 0, unless noted.
 struct FBGEN_MGR_PARAM {
   std::uint8_t arin_enable = 1;        // with arin_value: CRAM gets ASSERT_ARIN and SKIP_DOWN instructions
   std::uint8_t write_last_enable = 1;  // with write_last_value, eram_write_last_value: the closing frames
