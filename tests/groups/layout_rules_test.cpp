@@ -94,28 +94,14 @@ constexpr FBGEN_LAYOUT_RULES FOUR_CNOC{.by_column = true,
 
 // The mode set without the layout: the plain layout, less the three things that only the plain mode does (its NOP
 // word, its upper columns last, its ranges taking turns: the ranges are still sent whole, as ranges).
-constexpr FBGEN_LAYOUT_RULES ADDRESSING{.by_column = false,
-                                        .one_nop_entry = false,
-                                        .sorted_interleaved_templates = false,
-                                        .column_eram_templates = false,
-                                        .eram_column_headers = false,
-                                        .eram_pairs = false,
-                                        .bus_sharing_in_descriptor = false,
-                                        .interior_spare_rows = false,
-                                        .four_cnoc_row_history = false,
-                                        .scattered_eram = false,
-                                        .one_clock_phase = false,
-                                        .four_cnoc_firmware_preamble = false,
-                                        .no_mlab_offsets = false,
-                                        .upper_columns_last = false,
-                                        .plain_nop_word = false,
-                                        .partial_pr_mode = FBGEN_OV_PR_ROWS,
-                                        .sparse_interleaving = FBGEN_PR_INTERLEAVING::RANGES,
-                                        .stitched_spare_rows = false,
-                                        .fixed_pr_delays = false,
-                                        .one_sector_for_targeted_eram_rows = true,
-                                        .settable_sparse_command_nop = false,
-                                        .eram_command_per_thread = false};
+constexpr FBGEN_LAYOUT_RULES addressing() {
+  FBGEN_LAYOUT_RULES rules = PLAIN;
+  rules.plain_nop_word = false;
+  rules.upper_columns_last = false;
+  rules.sparse_interleaving = FBGEN_PR_INTERLEAVING::RANGES;
+  return rules;
+}
+constexpr FBGEN_LAYOUT_RULES ADDRESSING = addressing();
 
 TEST(LayoutRules, OfEveryValueOfTheModeHoldEveryRule) {
   const std::pair<std::uint32_t, const FBGEN_LAYOUT_RULES*> cases[] = {
