@@ -209,7 +209,7 @@ std::uint32_t get_num_sector_threads(const FBGEN_DC_THREAD& thread) {
   if (thread.sector_count() > OV_MAX_BLOCKS_PER_THREAD) {
     return 0;
   }
-  msg_require(thread.block_count() <= OV_MAX_BLOCKS_PER_THREAD, "num_blks can't be greater than array boundary");
+  FBGEN_DC_THREAD::require_room_for(thread.block_count());
   std::uint32_t on_second_bus = 0;
   for (std::uint32_t k = 0; k < thread.block_count(); ++k) {
     on_second_bus += thread.selects_second_bus(k) ? 1 : 0;
@@ -225,8 +225,9 @@ void fill_dc_params(std::span<std::uint8_t> records, std::uint32_t record_size, 
                     const FBGEN_DC_THREAD& thread) {
   if (thread.sector_count() > OV_MAX_BLOCKS_PER_THREAD) {
     // Such a thread has no records, so none of its blocks may need one.
-    msg_require(std::ranges::none_of(thread.m_DBlocksArray, &FBGEN_DBLOCK::get_2d_engine),
-                "num_blks can't be greater than array boundary");
+    if (std::ranges::any_of(thread.m_DBlocksArray, &FBGEN_DBLOCK::get_2d_engine)) {
+      FBGEN_DC_THREAD::require_room_for(thread.sector_count());
+    }
     return;
   }
   // A third block on the first bus shares its record with the first block of the second.

@@ -23,8 +23,9 @@ void report_switch(const char* name, bool on) {
 // Descriptor records, bus selectors and PR ranges exist for four blocks only.
 void require_room(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THREAD& thread) {
   const bool limited = group.m_multi_dc || group.kind() == FBGEN_GROUP_KIND::CRAM || group.is_eram();
-  msg_require(!limited || std::max(thread.sector_count(), thread.block_count()) <= OV_MAX_BLOCKS_PER_THREAD,
-              "num_blks can't be greater than array boundary");
+  if (limited) {
+    FBGEN_DC_THREAD::require_room_for(std::max(thread.sector_count(), thread.block_count()));
+  }
 }
 
 // Interleaved ERAM alternates between the buses, so the blocks are dealt out to put each column on one of them. The bus

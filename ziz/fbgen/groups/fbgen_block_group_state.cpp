@@ -79,6 +79,10 @@ void FBGEN_DC_THREAD::discard_data() {
   m_comp_data.clear();
 }
 
+void FBGEN_DC_THREAD::require_room_for(std::uint32_t blocks) {
+  msg_require(blocks <= OV_MAX_BLOCKS_PER_THREAD, "num_blks can't be greater than array boundary");
+}
+
 std::vector<FBGEN_GROUP_PAGE> FBGEN_GROUP_STATE::pages() const {
   std::vector<FBGEN_GROUP_PAGE> pages;
   const std::uint32_t longest = std::max(m_threads[0].m_thread_size, m_threads[1].m_thread_size);
