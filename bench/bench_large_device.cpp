@@ -7,6 +7,7 @@
 #include "fbgen_iblock.h"
 #include "fio_sys.h"
 #include "msg_check.h"
+#include "stream_memories.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::size_t BENCH_LARGE_DEVICE::image_bytes() const { return m_images.size() * m
 
 FBGEN_IMBLOCK* BENCH_LARGE_DEVICE::sector(FBGEN_IGEN& gen, std::uint32_t image) const {
   const auto [x, y] = place(image);
-  return gen.get_meta_block("SECTOR_ARRAY", x, y);
+  return gen.get_meta_block(std::string(STREAM_SECTOR_ARRAY), x, y);
 }
 
 std::unique_ptr<FBGEN_IGEN> BENCH_LARGE_DEVICE::make_generator(const FBGEN_MGR_PARAM& switches) const {
@@ -62,7 +63,6 @@ std::unique_ptr<FBGEN_IGEN> BENCH_LARGE_DEVICE::make_generator(const FBGEN_MGR_P
   msg_require(loaded, "%s", msg_last_error());
   for (std::uint32_t i = 0; i < m_images.size(); ++i) {
     FBGEN_IGEN& sector_gen = *sector(*gen, i)->generator();
-    *sector_gen.get_mgr_param() = switches;
     sector_gen.get_block("CRAM", false)
         ->set_data(FBGEN_BLOCK_DATA_CRAM, m_images[i].data(), m_cram.image_bits(), nullptr);
   }

@@ -155,6 +155,19 @@ TEST_F(BeadBusWithoutHeadersOnFourBuses, SkipTheLaterPhasesAndStartWithTheBeadBu
   EXPECT_THAT(frames_of(block(0)), ElementsAreArray(expected));
 }
 
+// A four_cnoc_mode above 1 addresses the sectors as the four-CNOC layout does, but its clock network is the plain one.
+class BeadBusWithoutHeadersInTheAddressingMode : public BeadBus {
+ protected:
+  BeadBusWithoutHeadersInTheAddressingMode() : BeadBus({.skip_sector_headers = 1, .four_cnoc_mode = 2}) {}
+};
+
+TEST_F(BeadBusWithoutHeadersInTheAddressingMode, GoThroughEveryPhase) {
+  ASSERT_TRUE(block(0).process(false)) << msg_last_error();
+  FRAMES expected = phase_frames(0, false, true);
+  expected.push_back(expected_frame(chain(0, 0), 0, PLAIN, false, 0, 0));
+  EXPECT_THAT(frames_of(block(0)), ElementsAreArray(expected));
+}
+
 TEST_F(BeadBus, RefuseDataThatDoesNotHoldEveryChainInEveryRun) {
   const BYTES short_data(6);
   block(0).set_data(FBGEN_BLOCK_DATA_BBUS, short_data.data(), 48, nullptr);

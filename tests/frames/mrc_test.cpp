@@ -77,19 +77,19 @@ TEST(MrcEramFrames, NeedAnImageOfTheRightSizeWhenThereIsOne) {
   EXPECT_EQ(block.get_number_of_frames(), 0U);
 }
 
-// CRAM: three rows of two frames of three words. The DRL is the last word, the DRR the first two.
+// CRAM: by default three rows of two frames of three words. The DRL is the last word, the DRR the first two.
 
-SAMPLE_PCF_SET mrc_cram_device() {
+SAMPLE_PCF_SET mrc_cram_device(std::uint32_t rows = 3, std::uint32_t frames_per_row = 2) {
   SAMPLE_PCF_SET pcfs = maudric();
   pcfs.family().data_block(NPCF_BLOCK_CRAM,
                            {.frame_type = NPCF_FRAME_MRC_CRAM, .header_words = 1, .crc_covers_header = true});
   const NPCF_BLOCK_TYPE cram = NPCF_BLOCK_CRAM;
   pcfs.device()
       .parameter(cram, NPCF_PARAMETER_CRAM_ALGO, {7})
-      .parameter(cram, NPCF_PARAMETER_CRAM_FRAME_COUNT, {6})
+      .parameter(cram, NPCF_PARAMETER_CRAM_FRAME_COUNT, {rows * frames_per_row})
       .parameter(cram, NPCF_PARAMETER_CRAM_BIT_COUNT, {96})
-      .parameter(cram, NPCF_PARAMETER_ROW_COUNT, {3})
-      .parameter(cram, NPCF_PARAMETER_FRAME_COUNT, {1})
+      .parameter(cram, NPCF_PARAMETER_ROW_COUNT, {rows})
+      .parameter(cram, NPCF_PARAMETER_FRAME_COUNT, {frames_per_row - 1})
       .parameter(cram, NPCF_PARAMETER_DRL_LENGTH, {0})
       .parameter(cram, NPCF_PARAMETER_DRR_LENGTH, {1})
       .argument(cram, NPCF_ARGUMENT_R_NRAM_LOCATION, 2, {0, 5})
@@ -97,9 +97,10 @@ SAMPLE_PCF_SET mrc_cram_device() {
   return pcfs;
 }
 
-BYTES mrc_cram_frame(const BYTES& image, std::uint32_t row, std::uint32_t frame) {
-  const BYTES header = little_endian_words({(row + 1) << 12 | 1 << 9 | frame});
-  const std::size_t n = 2 * row + frame;
+// The instruction names the row in bits 12 to 17 and the frame of the row in bits 0 to 8, and sets bit 9.
+BYTES mrc_cram_frame(const BYTES& image, std::uint32_t row, std::uint32_t frame, std::uint32_t frames_per_row = 2) {
+  const BYTES header = little_endian_words({((row + 1) & 0x3F) << 12 | 1 << 9 | (frame & 0x1FF)});
+  const std::size_t n = std::size_t{frames_per_row} * row + frame;
   BYTES core;
   for (std::size_t word = 3; word-- > 0;) {
     core.insert(core.end(), image.begin() + 12 * n + 4 * word, image.begin() + 12 * n + 4 * word + 4);
@@ -158,6 +159,24 @@ TEST(MrcCramFrames, ReverseTheWordsOfEachFrameBehindItsRowAndPlace) {
   EXPECT_EQ(msg_last_error(), "End frame (3) must not be past the frames of a row (2)");
   EXPECT_FALSE(gen->do_partial_block("CRAM", 2, 1));
   EXPECT_EQ(msg_last_error(), "End frame (1) must be greater than or equal to start frame (2)");
+}
+
+// A row of 600 frames: the frame number takes all nine bits up to 511, and starts again at 512.
+TEST(MrcCramFrames, NumberTheFramesOfALongRowInNineBits) {
+  constexpr std::uint32_t FRAMES_PER_ROW = 600;
+  const TEST_GENERATOR gen(mrc_cram_device(2, FRAMES_PER_ROW));
+  auto& block = *gen->find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_CRAM);
+  const BYTES image = random_bits(2 * FRAMES_PER_ROW * 96, 0.5, 32);
+  block.set_data(FBGEN_BLOCK_DATA_CRAM, image.data(), 2 * FRAMES_PER_ROW * 96, nullptr);
+  ASSERT_TRUE(gen->do_block("CRAM")) << msg_last_error();
+  const FRAMES frames = frames_of(block);
+  ASSERT_EQ(frames.size(), 2 * FRAMES_PER_ROW);
+  for (const std::uint32_t row : {0U, 1U}) {
+    for (const std::uint32_t frame : {0U, 255U, 256U, 300U, 511U, 512U, 599U}) {
+      EXPECT_EQ(frames[row * FRAMES_PER_ROW + frame], mrc_cram_frame(image, row, frame, FRAMES_PER_ROW))
+          << row << ' ' << frame;
+    }
+  }
 }
 
 TEST(MrcCramFrames, NeedAnImage) {

@@ -106,8 +106,11 @@ TEST(Sectors, AreFoundByPositionAndKnowTheirCnocAddress) {
     EXPECT_EQ(sector.generator()->get_mblock(), &sector);
     EXPECT_EQ(sector.generator()->get_device_pcf_name(), index == 3 ? "ov_sector_f1" : "ov_sector_cl");
     EXPECT_NE(sector.generator()->find_block(NPCF_BLOCK_BBUS), nullptr);
-    EXPECT_EQ(sector.generator()->get_mgr_param()->compress, 0) << "a sector inherits nothing";
+    EXPECT_EQ(sector.generator()->get_mgr_param()->compress, 1) << "a sector takes its generator's switches";
   }
+  // Once loaded, the records are apart.
+  gen->get_mgr_param()->compress = 0;
+  EXPECT_EQ(gen->find_sector(NPCF_BLOCK_SECTOR_ARRAY, 0, 0)->generator()->get_mgr_param()->compress, 1);
   EXPECT_EQ(gen->get_meta_block("SECTOR_ARRAY", 3, 0), nullptr);
   EXPECT_EQ(msg_last_error(), "");
 }

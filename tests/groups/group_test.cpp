@@ -113,6 +113,15 @@ TEST_F(FourCnocGroup, NamesTheColumnLimitBeforeTheBlockLimit) {
   EXPECT_EQ(group->get_group_full_size(), 0U);
 }
 
+// A column's two sectors lead the thread or end it: a pair in its middle is refused.
+TEST_F(FourCnocGroup, TakesAColumnsPairFirstOrLastOnly) {
+  EXPECT_TRUE(group_of({{1, 0}, {1, 1}, {0, 0}})->collect_data(false)) << msg_last_error();
+  EXPECT_TRUE(group_of({{0, 0}, {2, 0}, {1, 0}, {1, 1}})->collect_data(false)) << msg_last_error();
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = group_of({{0, 0}, {1, 0}, {1, 1}});
+  EXPECT_FALSE(group->collect_data(false));
+  EXPECT_EQ(msg_last_error(), "Sectors with same sector x column must be grouped before others in block group");
+}
+
 class PartialGroup : public Group {
  protected:
   PartialGroup() : Group(FBGEN_LAYOUT::PLAIN, FBGEN_OV_PR_ROWS) {}

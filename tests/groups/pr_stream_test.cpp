@@ -150,6 +150,30 @@ TEST_F(PlainPrStream, GivesEachRangeItsCommandWhileTheOtherBlocksPause) {
   EXPECT_EQ(stream_of({{{4, 5}, {10, 10}}, {{8, 8}}}, true), expected);
 }
 
+// Block 0 takes 9 turns: a command and 8 frames. Block 1 pauses once for it and has 5 of its own, so its ranges grow
+// by 3 frames: [1, 1] down to frame 0; [4, 5] down to frame 3, where one frame still parts it from [0, 1]; and the
+// third frame behind the last, to [3, 6].
+TEST_F(PlainPrStream, PadsTheRangesOfAShorterBlockKeepingAFrameBetweenThem) {
+  std::vector<STREAM_RECORD> second_block;
+  for (const STREAM_RECORD& record : stream_of({{{8, 15}}, {{1, 1}, {4, 5}}}, true)) {
+    if (record.m_type != STREAM_WAIT && record.m_slot == 1) {
+      second_block.push_back(record);
+    }
+  }
+  const std::vector<STREAM_RECORD> expected{
+      command(1, window(0, 2), opcode(1)),
+      frame(1, 1, 0),
+      frame(1, 1, 1),
+      flush(1),
+      command(1, window(3, 4), opcode(1)),
+      frame(1, 1, 3),
+      frame(1, 1, 4),
+      frame(1, 1, 5),
+      frame(1, 1, 6),
+  };
+  EXPECT_EQ(second_block, expected);
+}
+
 TEST_F(FourCnocAddressingPrStream, GivesEachRangeItsCommandWithoutPauses) {
   constexpr std::uint32_t NOP = 0x500;
   // Three turns of each block: block 1 has no skip slot for block 0's command, so its range [8, 8] grows by one frame

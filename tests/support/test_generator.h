@@ -43,7 +43,7 @@ class UNLOADED_GENERATOR {
     return *found->generator();
   }
 
-  // Gives the switches to the generator and, as a host does, to every sector.
+  // Gives new switches to the generator and to every sector, which took the generator's when they were loaded.
   void set_switches(const FBGEN_MGR_PARAM& switches) {
     *m_generator->get_mgr_param() = switches;
     for (std::uint32_t type = 0; type < NPCF_BLOCK_MAX; ++type) {
@@ -75,6 +75,5 @@ class TEST_GENERATOR : public UNLOADED_GENERATOR {
     if (load() != FBGEN_LOAD_OK) {
       throw std::runtime_error("the generator did not load: " + msg_last_error());
     }
-    set_switches(switches);
   }
 };

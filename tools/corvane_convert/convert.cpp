@@ -12,6 +12,7 @@
 #include "gen_names.h"
 #include "gen_paths.h"
 #include "msg_check.h"
+#include "stream_memories.h"
 #include "stream_require.h"
 
 namespace {
@@ -71,7 +72,7 @@ CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings
   stream_set_switches(*gen->get_mgr_param(), settings.m_stream, stream_layout(sof.m_device), !region_path.empty());
   stream_require(gen->process_pcfs(false, false, false, nullptr, 0) == 0, "process_pcfs");
 
-  const bool sectored = gen->get_block("SECTOR_ARRAY", false) != nullptr;
+  const bool sectored = gen->get_block(std::string(STREAM_SECTOR_ARRAY), false) != nullptr;
   std::optional<CONVERT_REGION> region;
   if (!region_path.empty()) {
     // No PMSF could serve such a SOF, so that comes first; a PMSF of another part is named besides.

@@ -1,7 +1,11 @@
 #include "convert_stream.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert_memories.h"
@@ -18,15 +22,26 @@ namespace {
 // An array of the parameter files, and the kinds of SOF sector that it holds: each place the first kind that the SOF
 // has there. The CORE sectors must fill the sector array; the others must lie within theirs.
 struct SECTOR_GRID {
-  const char* m_name;
-  std::vector<POF_SECTOR_TYPE> m_kinds;
+  std::string_view m_name;
+  std::span<const POF_SECTOR_TYPE> m_kinds;
 };
 
-const std::array<SECTOR_GRID, 3> ARRAYS{{
-    {"SECTOR_ARRAY", {POF_SECTOR_TYPE::CORE}},
-    {"IO_ARRAY", {POF_SECTOR_TYPE::IO, POF_SECTOR_TYPE::PIO}},
-    {"HNOC_ARRAY", {POF_SECTOR_TYPE::HNOC}},
-}};
+constexpr POF_SECTOR_TYPE CORE_KINDS[] = {POF_SECTOR_TYPE::CORE};
+constexpr POF_SECTOR_TYPE IO_KINDS[] = {POF_SECTOR_TYPE::IO, POF_SECTOR_TYPE::PIO};
+constexpr POF_SECTOR_TYPE HNOC_KINDS[] = {POF_SECTOR_TYPE::HNOC};
+constexpr std::array ARRAYS{
+    SECTOR_GRID{STREAM_SECTOR_ARRAY, CORE_KINDS},
+    SECTOR_GRID{STREAM_IO_ARRAY, IO_KINDS},
+    SECTOR_GRID{STREAM_HNOC_ARRAY, HNOC_KINDS},
+};
+
+// A memory on an array that the table lacks would be skipped in silence.
+constexpr bool has_every_memorys_array() {
+  return std::ranges::all_of(STREAM_MEMORIES, [](const STREAM_MEMORY& memory) {
+    return std::ranges::any_of(ARRAYS, [&](const SECTOR_GRID& array) { return array.m_name == memory.m_array; });
+  });
+}
+static_assert(has_every_memorys_array(), "every array of STREAM_MEMORIES needs its kinds of SOF sector in ARRAYS");
 
 class CONVERTER {
  public:
@@ -64,7 +79,7 @@ class CONVERTER {
   void set_images() {
     read_programming_sequence();
     for (const SECTOR_GRID& array : ARRAYS) {
-      const FBGEN_IBLOCK* block = m_gen.get_block(array.m_name, false);
+      const FBGEN_IBLOCK* block = m_gen.get_block(std::string(array.m_name), false);
       msg_require(block != nullptr || array.m_kinds.front() != POF_SECTOR_TYPE::CORE,
                   "The parameter files of %s have no sector array", m_sof.m_device);
       if (block != nullptr) {
@@ -87,7 +102,7 @@ class CONVERTER {
     }
     for (std::uint32_t x = 0; x < columns; ++x) {
       for (std::uint32_t y = 0; y < rows; ++y) {
-        set_images(x, y, array, stream_sector(m_gen, array.m_name, x, y));
+        set_images(x, y, array, stream_sector(m_gen, std::string(array.m_name), x, y));
       }
     }
   }
@@ -105,7 +120,6 @@ class CONVERTER {
       return;
     }
     FBGEN_IGEN& sector_gen = *sector.m_block->generator();
-    *sector_gen.get_mgr_param() = m_params;  // a sector inherits nothing
     bool sends_image = false;
     for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
       const POF_ISECTION* section =

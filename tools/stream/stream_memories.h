@@ -9,6 +9,11 @@
 #include "fbgen_iblock.h"
 #include "npcf_enums.h"
 
+// The arrays of the parameter files whose sectors hold the memories. A device with a sector array is sectored.
+inline constexpr std::string_view STREAM_SECTOR_ARRAY = "SECTOR_ARRAY";
+inline constexpr std::string_view STREAM_IO_ARRAY = "IO_ARRAY";
+inline constexpr std::string_view STREAM_HNOC_ARRAY = "HNOC_ARRAY";
+
 // A memory that the sectors of an array of the parameter files hold: the block of each sector's generator that takes
 // it, that block's type, and the kind of data that the block takes.
 struct STREAM_MEMORY {
@@ -23,12 +28,12 @@ struct STREAM_MEMORY {
 
 // In the order of the stream: each memory's codebook and groups follow those of the memory before it.
 inline constexpr std::array STREAM_MEMORIES{
-    STREAM_MEMORY{"CRAM", NPCF_BLOCK_CRAM, FBGEN_BLOCK_DATA_CRAM, "SECTOR_ARRAY", true},
-    STREAM_MEMORY{"ERAM", NPCF_BLOCK_ERAM, FBGEN_BLOCK_DATA_ERAM, "SECTOR_ARRAY", true},
-    STREAM_MEMORY{"BBUS", NPCF_BLOCK_BBUS, FBGEN_BLOCK_DATA_BBUS, "SECTOR_ARRAY"},
-    STREAM_MEMORY{"IO_CSR", NPCF_BLOCK_IO_CSR, FBGEN_BLOCK_DATA_CSR, "IO_ARRAY"},
-    STREAM_MEMORY{"HNOC_DVMM", NPCF_BLOCK_HNOC_DVMM, FBGEN_BLOCK_DATA_HNOC, "HNOC_ARRAY"},
-    STREAM_MEMORY{"HNOC_AXI4LITE", NPCF_BLOCK_HNOC_AXI4LITE, FBGEN_BLOCK_DATA_HNOC, "HNOC_ARRAY"},
+    STREAM_MEMORY{"CRAM", NPCF_BLOCK_CRAM, FBGEN_BLOCK_DATA_CRAM, STREAM_SECTOR_ARRAY, true},
+    STREAM_MEMORY{"ERAM", NPCF_BLOCK_ERAM, FBGEN_BLOCK_DATA_ERAM, STREAM_SECTOR_ARRAY, true},
+    STREAM_MEMORY{"BBUS", NPCF_BLOCK_BBUS, FBGEN_BLOCK_DATA_BBUS, STREAM_SECTOR_ARRAY},
+    STREAM_MEMORY{"IO_CSR", NPCF_BLOCK_IO_CSR, FBGEN_BLOCK_DATA_CSR, STREAM_IO_ARRAY},
+    STREAM_MEMORY{"HNOC_DVMM", NPCF_BLOCK_HNOC_DVMM, FBGEN_BLOCK_DATA_HNOC, STREAM_HNOC_ARRAY},
+    STREAM_MEMORY{"HNOC_AXI4LITE", NPCF_BLOCK_HNOC_AXI4LITE, FBGEN_BLOCK_DATA_HNOC, STREAM_HNOC_ARRAY},
 };
 
 // The memory of the block type `block_type`, which must be one of STREAM_MEMORIES (an internal error otherwise).

@@ -8,12 +8,6 @@ namespace {
 // The buses that the catalogue gives the families of the four-CNOC layout; a family without them has the plain layout.
 constexpr int FOUR_CNOC_BUSES = 4;
 
-// A partial bitstream of the four-CNOC layout sends single frames, each range behind its command; one of the plain
-// layout sends whole rows.
-FBGEN_OV_PR_MODE partial_pr_mode(FBGEN_LAYOUT layout) {
-  return layout == FBGEN_LAYOUT::FOUR_CNOC ? FBGEN_OV_PR_SPARSE : FBGEN_OV_PR_ROWS;
-}
-
 }  // namespace
 
 FBGEN_LAYOUT stream_layout(std::string_view device_name) {
@@ -36,7 +30,7 @@ void stream_set_switches(FBGEN_MGR_PARAM& params, const STREAM_SETTINGS& setting
   params.compress = 1;
   params.cram_dr_mode = 0;
   params.four_cnoc_mode = fbgen_four_cnoc_mode(layout);
-  params.pr_mode = partial ? partial_pr_mode(layout) : FBGEN_OV_PR_NONE;
+  params.pr_mode = partial ? fbgen_layout_rules(layout).partial_pr_mode.value : FBGEN_OV_PR_NONE;
   params.codebook_enable = settings.m_codebook ? 1 : 0;
   params.two_d_enables = settings.m_prediction == STREAM_PREDICTION::NONE ? 0
                          : settings.m_prediction == STREAM_PREDICTION::TARGETED

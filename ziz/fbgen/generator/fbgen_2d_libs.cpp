@@ -40,7 +40,7 @@ class LIBRARY_MERGE {
  public:
   LIBRARY_MERGE(ENGINES engines, const FBGEN_MGR_PARAM& switches)
       : m_engines(engines),
-        m_targeted(switches.cram_bbm_mode != 0 && (switches.two_d_enables & FBGEN_2D_TARGETED) != 0),
+        m_targeted(fbgen_prediction_rules(switches).targeted_libraries),
         m_row_history(fbgen_layout_rules(switches).four_cnoc_row_history),
         m_combined(COMBINED_FLOW.is_on()),
         m_limits(FBGEN_2D_LIMITS::from_settings()) {

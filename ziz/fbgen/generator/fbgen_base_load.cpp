@@ -261,6 +261,7 @@ bool FBGEN_GENERATOR::load_sectors(FBGEN_EBLOCK& array, const LOAD& how, S4_OWNE
       auto& generator = static_cast<FBGEN_GENERATOR&>(*sector.generator());
       generator.set_family_pcf(family_pcf);
       generator.set_device_pcf(device_pcf + sector_type_name(array, x, y));
+      generator.m_mgr_param = m_mgr_param;
       const bool sector_works = load_sector(generator, how, s4_owners);
       sector.set_cnoc_address(cnoc_x, cnoc_y, bus == 1);
       if (!sector_works) {

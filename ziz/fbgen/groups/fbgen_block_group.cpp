@@ -43,7 +43,6 @@ FBGEN_MBLOCK_GROUP::FBGEN_MBLOCK_GROUP(FBGEN_GEN* gen) {
   m_state.m_multi_dc = m_state.params().multi_dc != 0;
   m_state.m_compressed = m_state.params().compress != 0;
   m_state.m_layout = fbgen_layout(m_state.params());
-  m_state.m_four_cnoc = m_state.layout().by_column;
   const FBGEN_BLOCK_CONFIG& config = sector_array_of(*gen).config();
   m_state.m_grid = {.m_num_rows = get_single_value(config, NPCF_ARGUMENT_BROW_SIZE),
                     .m_frames_per_row = get_single_value(config, NPCF_ARGUMENT_BROW_FRAME_SIZE)};

@@ -7,10 +7,6 @@
 
 #include "groups/fbgen_block_group_state.h"
 
-// Renumbers a range that counts the spare rows of a sector's block `type`, which are never sent.
-FBGEN_PR_RANGE without_spare_rows(FBGEN_PR_RANGE range, const FBGEN_MBLOCK& sector, const std::string& type,
-                                  const FBGEN_FRAME_GRID& grid);
-
 // Finds the data block of every sector, and chooses its bus. `multithread` is only reported.
 void route_sectors(FBGEN_GROUP_STATE& group, bool multithread);
 

@@ -48,12 +48,13 @@ std::uint32_t group_flags(const FBGEN_GROUP_STATE& group) {
          flag(FLAG_HOST_CHOICE, !group.m_multi_dc && params.sector_group_flag2 != 0) |
          flag(FLAG_CODEBOOK, has_codebook(group)) | flag(FLAG_PREDICTED, group.is_predicted_cram() || predicted_eram) |
          flag(FLAG_PREDICTED_ROWS, group.is_predicted_cram() && params.pr_mode == FBGEN_OV_PR_ROWS) |
-         flag(FLAG_PADDED_S4, group.is_cram() && params.cram_bbm_mode != 0 && params.cram_dr_mode != 0) |
+         flag(FLAG_PADDED_S4,
+              group.is_cram() && fbgen_prediction_rules(params).padded_libraries && params.cram_dr_mode != 0) |
          flag(FLAG_IO, is_for_io(group));
 }
 
 std::uint32_t bus_sharing(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THREAD& thread) {
-  if (!group.m_four_cnoc || !(group.is_cram() || group.is_eram())) {
+  if (!group.layout().bus_sharing_in_descriptor || !(group.is_cram() || group.is_eram())) {
     return 0;
   }
   const auto extra_sectors = [&](bool second_bus) {

@@ -55,7 +55,7 @@ class FRAME_STREAM {
         m_waits(out, group, thread),
         m_hdr_frtype(item_type_of(group.kind())),
         m_s4(thread.m_DBlocksArray.back()->block_type() == NPCF_BLOCK_CRAM &&
-             ov_uses_targeted_prediction(group.params())) {
+             fbgen_prediction_rules(group.params()).targeted_cram) {
     msg_require(!thread.m_pair_mode || thread.block_count() == 2, "blk_count == 2");
     std::array<std::uint32_t, 2> on_bus{};
     for (std::uint32_t k = 0; k < thread.block_count(); ++k) {
@@ -90,10 +90,10 @@ class FRAME_STREAM {
     if (block.block_type() == NPCF_BLOCK_CRAM && !source.plan.m_InterleaveMap.empty()) {
       source.pr_commands.emplace(m_group, block, source.plan);
     }
-    if (block.block_type() == NPCF_BLOCK_ERAM && (m_partial || m_group.m_four_cnoc)) {
+    if (block.block_type() == NPCF_BLOCK_ERAM && (m_partial || m_group.layout().eram_column_headers)) {
       source.eram_columns = get_eram_columns(block);
       FBGEN_ASSERT(source.eram_columns > 0, "eram_cols > 0");
-      if (m_group.m_four_cnoc) {
+      if (m_group.layout().eram_column_headers) {
         source.first_eram_column = ERAM_COLUMN_END - block.get_param_value(NPCF_PARAMETER_DRAS_ERAM, 1) /
                                                          block.get_param_value(NPCF_PARAMETER_ERAM_COLS_PER_BLOCK, 0);
       }
@@ -199,14 +199,14 @@ class FRAME_STREAM {
   // In partial reconfiguration this also writes the command that precedes a range.
   void address_eram(FBGEN_STREAM_WRITER::HEADER& header, FBGEN_STREAM_SLOT slot) {
     const SOURCE& source = m_sources[slot.block];
-    if (!m_partial && !m_group.m_four_cnoc) {
+    if (!m_partial && !m_group.layout().eram_column_headers) {
       return;
     }
     const std::uint32_t columns = source.eram_columns;
     const FBGEN_ERAM_COLUMN place =
         m_partial ? insert_eram_pr_cmd(m_out, m_group, source.plan, columns, slot, header.channel.thr)
                   : FBGEN_ERAM_COLUMN{slot.frame % columns, slot.frame % columns == columns - 1};
-    if (m_group.m_four_cnoc) {
+    if (m_group.layout().eram_column_headers) {
       header.channel.ch = place.ends_row ? CLOSING_CHANNEL : DATA_CHANNEL;
       header.ch_ext = source.first_eram_column + place.column;
     } else {

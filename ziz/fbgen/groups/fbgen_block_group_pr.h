@@ -4,9 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "fbgen_iblock.h"
+#include "fbgen_mgr_param.h"
+
+struct FBGEN_GROUP_STATE;
+struct FBGEN_DC_THREAD;
+class FBGEN_MBLOCK;
 
 // How the frames of a sector's CRAM form rows.
 struct FBGEN_FRAME_GRID {
@@ -69,14 +75,19 @@ struct FBGEN_PR_PLAN {
 // Gives every block that has ranges one and the same window of whole rows, which encloses them all.
 void widen_pr_ranges_to_rows(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid);
 
-// How the blocks of a thread share their turns in sparse interleaving.
-enum class FBGEN_PR_INTERLEAVING {
-  RANGES_IN_TURN,  // a command for each range, during which the later blocks pause; ranges grow to equal length
-  RANGES,          // the same without the pauses
-  RECTANGLES,      // a command for equal ranges in consecutive rows; dummy frames make the blocks equally long
-};
-
 // Fills the interleave maps of a thread's blocks, all to the same length. Throws MSG_USER_ERROR when the ranges cannot
 // be grown to it, or a rectangle is too tall.
 void fill_interleaving_masks(std::span<FBGEN_PR_PLAN> plans, const FBGEN_FRAME_GRID& grid,
                              FBGEN_PR_INTERLEAVING interleaving);
+
+// The planning of a group's partial reconfiguration, from the host's ranges to each block's plan.
+
+// Renumbers a range that counts the spare rows of a sector's block `type`, which are never sent.
+FBGEN_PR_RANGE without_spare_rows(FBGEN_PR_RANGE range, const FBGEN_MBLOCK& sector, const std::string& type,
+                                  const FBGEN_FRAME_GRID& grid);
+
+// Starts each block's plan of a routed thread from the host's ranges, which stay as they were given.
+void start_pr_plans(const FBGEN_GROUP_STATE& group, FBGEN_DC_THREAD& thread);
+// Completes the plans of a partial "CRAM" or "ERAM" thread once its bytes are counted: checks the ranges, widens them
+// to rows or interleaves them with their commands, and marks the frames that are sent.
+void finish_pr_plans(const FBGEN_GROUP_STATE& group, FBGEN_DC_THREAD& thread);

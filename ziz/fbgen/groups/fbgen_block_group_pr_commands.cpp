@@ -29,7 +29,7 @@ FBGEN_CRAM_PR_COMMANDS::FBGEN_CRAM_PR_COMMANDS(const FBGEN_GROUP_STATE& group, c
     : m_grid(group.m_grid),
       m_plan(plan),
       m_dr1_bytes(cvtl_bytes_for_bits(get_dr1_bits(block))),
-      m_nop_cycles(group.m_four_cnoc ? SPARSE_COMMAND_WAIT.get() : RANGE_NOP_CYCLES) {
+      m_nop_cycles(group.layout().settable_sparse_command_nop ? SPARSE_COMMAND_WAIT.get() : RANGE_NOP_CYCLES) {
   if (plan.m_InterleaveMap.back().kind == FBGEN_PR_SLOT::DUMMY) {
     m_dummy_cycles = FBGEN_LSM_DELAYS(group).single(block).inter_frame;
   }
@@ -80,7 +80,7 @@ FBGEN_ERAM_COLUMN insert_eram_pr_cmd(FBGEN_STREAM_WRITER& out, const FBGEN_GROUP
       out.wait(FBGEN_NOP_WAIT, ERAM_NEXT_BLOCK_CYCLES);
     }
     const std::uint32_t rows = range->last / columns - row + 1;
-    out.message({ERAM_COMMAND_CHANNEL, group.m_four_cnoc ? sel : ERAM_COMMAND_THREAD},
+    out.message({ERAM_COMMAND_CHANNEL, group.layout().eram_command_per_thread ? sel : ERAM_COMMAND_THREAD},
                 {FBGEN_LSM_ERAM_PR_WRITE, rows << 16 | (row + 1), 0});
     out.wait({FBGEN_PLAIN_WAIT.ch, sel & FBGEN_SECOND_BUS_THREAD}, ERAM_COMMAND_CYCLES);
   }

@@ -92,7 +92,7 @@ SPARE_ROWS get_spare_rows(const FBGEN_GROUP_STATE& group, const FBGEN_DBLOCK& bl
 
 // The plain layout has one row ahead of row 0. In the four-CNOC layout the spare rows lie between the others.
 std::uint32_t get_phys_pr_row(const FBGEN_GROUP_STATE& group, const SPARE_ROWS& spares, std::uint32_t row) {
-  if (!group.m_four_cnoc) {
+  if (!group.layout().interior_spare_rows) {
     return row + 1;
   }
   row += row >= spares.lower ? 1 : 0;
@@ -191,7 +191,7 @@ void write_prediction_fields(RECORD record, const FBGEN_GROUP_STATE& group, cons
   std::uint32_t bbm_unit = (fstruct + engine.get_fstruct_size()) / SETUP_UNIT;
   if (window.end > 0) {
     // Without padded rows the engine takes no start, so the bit map is said to begin where the window does.
-    if (group.params().cram_bbm_mode == 0) {
+    if (!fbgen_prediction_rules(group.params()).padded_libraries) {
       bbm_unit += window.start;
       window = {0, window.end - window.start};
     }
@@ -209,7 +209,7 @@ std::uint32_t get_num_sector_threads(const FBGEN_DC_THREAD& thread) {
   if (thread.sector_count() > OV_MAX_BLOCKS_PER_THREAD) {
     return 0;
   }
-  msg_require(thread.block_count() <= OV_MAX_BLOCKS_PER_THREAD, "num_blks can't be greater than array boundary");
+  FBGEN_DC_THREAD::require_room_for(thread.block_count());
   std::uint32_t on_second_bus = 0;
   for (std::uint32_t k = 0; k < thread.block_count(); ++k) {
     on_second_bus += thread.selects_second_bus(k) ? 1 : 0;
@@ -225,8 +225,9 @@ void fill_dc_params(std::span<std::uint8_t> records, std::uint32_t record_size, 
                     const FBGEN_DC_THREAD& thread) {
   if (thread.sector_count() > OV_MAX_BLOCKS_PER_THREAD) {
     // Such a thread has no records, so none of its blocks may need one.
-    msg_require(std::ranges::none_of(thread.m_DBlocksArray, &FBGEN_DBLOCK::get_2d_engine),
-                "num_blks can't be greater than array boundary");
+    if (std::ranges::any_of(thread.m_DBlocksArray, &FBGEN_DBLOCK::get_2d_engine)) {
+      FBGEN_DC_THREAD::require_room_for(thread.sector_count());
+    }
     return;
   }
   // A third block on the first bus shares its record with the first block of the second.

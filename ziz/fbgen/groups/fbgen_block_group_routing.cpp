@@ -27,8 +27,9 @@ void report_switch(const char* name, bool on) {
 // Descriptor records, bus selectors and PR ranges exist for four blocks only.
 void require_room(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THREAD& thread) {
   const bool limited = group.m_multi_dc || group.kind() == FBGEN_GROUP_KIND::CRAM || group.is_eram();
-  msg_require(!limited || std::max(thread.sector_count(), thread.block_count()) <= OV_MAX_BLOCKS_PER_THREAD,
-              "num_blks can't be greater than array boundary");
+  if (limited) {
+    FBGEN_DC_THREAD::require_room_for(std::max(thread.sector_count(), thread.block_count()));
+  }
 }
 
 // Interleaved ERAM alternates between the buses, so the blocks are dealt out to put each column on one of them. The bus
@@ -52,7 +53,8 @@ class ROUTER {
   explicit ROUTER(FBGEN_GROUP_STATE& group)
       : m_group(group),
         m_test_mode(group.params().multi_dc != 0),
-        m_by_column(!m_test_mode && group.m_four_cnoc && (group.is_cram() || group.is_eram() || group.is_regscan())),
+        m_by_column(!m_test_mode && group.layout().by_column &&
+                    (group.is_cram() || group.is_eram() || group.is_regscan())),
         m_eram_interleave(m_by_column && group.m_interleaving && group.is_eram()) {}
 
   void report() const {
@@ -127,7 +129,9 @@ class ROUTER {
                 OV_MAX_SECTORS_PER_COLUMN);
     msg_require(thread.m_MBlocksArray[k - 1]->cnoc_x() == column,
                 "Sectors with same sector x column must be grouped together");
-    msg_require(k != 2, "Sectors with same sector x column must be grouped before others in block group");
+    // A column's sectors start at a multiple of OV_MAX_SECTORS_PER_COLUMN: its pair leads the thread or ends it.
+    msg_require((k + 1 - rank) % OV_MAX_SECTORS_PER_COLUMN == 0,
+                "Sectors with same sector x column must be grouped before others in block group");
   }
 
   FBGEN_GROUP_STATE& m_group;

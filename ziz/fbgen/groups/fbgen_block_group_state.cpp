@@ -86,6 +86,10 @@ void FBGEN_DC_THREAD::discard_data() {
   m_comp_data.clear();
 }
 
+void FBGEN_DC_THREAD::require_room_for(std::uint32_t blocks) {
+  msg_require(blocks <= OV_MAX_BLOCKS_PER_THREAD, "num_blks can't be greater than array boundary");
+}
+
 std::vector<FBGEN_GROUP_PAGE> FBGEN_GROUP_STATE::pages() const {
   std::vector<FBGEN_GROUP_PAGE> pages;
   const std::uint32_t longest = std::max(m_threads[0].m_thread_size, m_threads[1].m_thread_size);
@@ -174,7 +178,7 @@ std::string get_delay_name_postfix(const FBGEN_GEN& gen) {
 FBGEN_LSM_DELAYS::FBGEN_LSM_DELAYS(const FBGEN_GROUP_STATE& group)
     : m_postfix(get_delay_name_postfix(*group.m_Gen)),
       m_partial(group.is_partial()),
-      m_fixed_pr_delays(group.m_four_cnoc && !has_own_pr_delays(group.m_Gen->get_device_pcf_name())) {}
+      m_fixed_pr_delays(group.layout().fixed_pr_delays && !has_own_pr_delays(group.m_Gen->get_device_pcf_name())) {}
 
 FBGEN_LSM_DELAYS::DELAYS FBGEN_LSM_DELAYS::shared(const FBGEN_DBLOCK& block) const {
   if (!m_partial) {

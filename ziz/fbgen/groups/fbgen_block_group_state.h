@@ -31,8 +31,8 @@ struct FBGEN_GROUP_STATE {
   FBGEN_FRAME_GRID m_grid;
   bool m_compressed = false;
   FBGEN_LAYOUT m_layout = FBGEN_LAYOUT::PLAIN;
-  bool m_four_cnoc = false;  // the threads go by column
 
+  // Each reader asks the rule of the layout that it needs.
   const FBGEN_LAYOUT_RULES& layout() const { return fbgen_layout_rules(m_layout); }
 
   std::string m_group_type;

@@ -31,7 +31,7 @@ std::uint32_t blocks_in_turn(const FBGEN_GROUP_STATE& group, const FBGEN_DC_THRE
   if (!thread.m_eram_interleave) {
     return 1;
   }
-  const bool by_twos = group.m_four_cnoc && thread.m_DBlocksArray[lead]->block_type() == NPCF_BLOCK_ERAM &&
+  const bool by_twos = group.layout().eram_pairs && thread.m_DBlocksArray[lead]->block_type() == NPCF_BLOCK_ERAM &&
                        thread.block_count() % 2 == 0;
   return by_twos ? 2 : thread.block_count();
 }

@@ -81,7 +81,6 @@ constexpr std::string_view AIB_MULTICAST_MEANING = "The same for AIB CSR and AIB
 const CFG_SWITCH AIB_CSR_MULTICAST{"fbgen_ov_aib_csr_multicast", false, AIB_MULTICAST_MEANING};
 const CFG_SWITCH AIB_REFCLK_MULTICAST{"fbgen_ov_aib_refclk_multicast", false, AIB_MULTICAST_MEANING};
 
-constexpr std::uint32_t MAX_MASKED_BLOCKS = 8;
 constexpr std::uint32_t ERAM_PR_COLUMNS = 4;
 constexpr std::uint32_t REGSCAN_OFFSET = 0x21000;
 constexpr std::uint32_t FW_PARAMS_WITHOUT_TEMPLATE = 1;
@@ -95,10 +94,10 @@ std::uint32_t fill_nop_cnoc_header(const FBGEN_GROUP_STATE& group, std::uint32_t
     return word;
   }
   const std::size_t depth = sectors.config().get_rows(NPCF_ARGUMENT_NOP_CNOC_ADDRESSES).size();
-  FBGEN_ASSERT(!group.m_four_cnoc || depth == 1, "Only one NOP entry for BK to the first CNT (0,0)");
+  FBGEN_ASSERT(!group.layout().one_nop_entry || depth == 1, "Only one NOP entry for BK to the first CNT (0,0)");
   const std::string& type = group.m_group_type;
   const bool on_io_ring = type == "IO_CSR" || type == "IO_SERIAL" || (type == "FW" && group.m_group_subtype == "IO");
-  const std::uint32_t entry = group.m_four_cnoc || on_io_ring ? 0 : thread_index + 1;
+  const std::uint32_t entry = group.layout().one_nop_entry || on_io_ring ? 0 : thread_index + 1;
   FBGEN_ASSERT(entry < depth, "Invalid Access");
   return headers.cnoc_over(word, {sectors.get_arg_value(NPCF_ARGUMENT_NOP_CNOC_ADDRESSES, entry, 0),
                                   sectors.get_arg_value(NPCF_ARGUMENT_NOP_CNOC_ADDRESSES, entry, 1)});
@@ -169,7 +168,8 @@ class TEMPLATE_WRITER {
       counts[bus] += static_cast<std::uint32_t>(m_templates.size() - before);
     }
 
-    if (m_group.m_four_cnoc && m_group.m_interleaving && (m_group.is_eram() || m_group.is_regscan())) {
+    if (m_group.layout().sorted_interleaved_templates && m_group.m_interleaving &&
+        (m_group.is_eram() || m_group.is_regscan())) {
       std::ranges::stable_sort(m_templates, {}, &FBGEN_TEMPLATE::key);
     }
     return {std::move(m_templates), counts};
@@ -211,15 +211,17 @@ class TEMPLATE_WRITER {
     }
   }
 
-  // A bead bus and a register scan give each block of the thread one slot, of the eight below the waits' slots; a ninth
+  // A bead bus and a register scan give each block of the thread one slot, of those below the waits' slots; one more
   // block's frames would find no template.
   static void require_template_slot(const PLACE& place) {
-    msg_require(place.position < MAX_MASKED_BLOCKS,
+    msg_require(place.position < OV_MAX_TEMPLATE_SLOTS_PER_THREAD,
                 "A thread of %s blocks has templates for %u, and block %u is one more",
-                NPCF_BLOCK_TYPE_NAMES[place.block.block_type()], MAX_MASKED_BLOCKS, place.position + 1);
+                NPCF_BLOCK_TYPE_NAMES[place.block.block_type()], OV_MAX_TEMPLATE_SLOTS_PER_THREAD, place.position + 1);
   }
 
-  std::uint32_t block_mask() const { return (1U << std::min(m_thread.block_count(), MAX_MASKED_BLOCKS)) - 1; }
+  std::uint32_t block_mask() const {
+    return (1U << std::min(m_thread.block_count(), OV_MAX_TEMPLATE_SLOTS_PER_THREAD)) - 1;
+  }
 
   // The templates of each type of block
 
@@ -229,7 +231,7 @@ class TEMPLATE_WRITER {
       case NPCF_BLOCK_CRAM_HIPI:
         return write_cram(place);
       case NPCF_BLOCK_ERAM:
-        return m_group.m_four_cnoc ? write_four_cnoc_eram(place) : write_eram(place);
+        return m_group.layout().column_eram_templates ? write_four_cnoc_eram(place) : write_eram(place);
       case NPCF_BLOCK_BBUS:
         return write_bead_bus(place);
       case NPCF_BLOCK_REGSCAN:
@@ -290,7 +292,7 @@ class TEMPLATE_WRITER {
     }
     const bool lead = m_group.m_interleaving && place.sectors_on_bus > 1 && !m_group.is_partial() &&
                       m_group.kind() == FBGEN_GROUP_KIND::CRAM;
-    const bool targeted = m_group.is_cram() && ov_uses_targeted_prediction(m_params);
+    const bool targeted = m_group.is_cram() && fbgen_prediction_rules(m_params).targeted_cram;
     msg_require(!targeted || place.index < OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS,
                 "Under targeted prediction a bus of a CRAM thread reaches %u sectors, and sector (%u, %u) is one more",
                 OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS, place.address.x, place.address.y);

@@ -45,4 +45,8 @@ struct FBGEN_DC_THREAD {
 
   // Drops all that collecting made.
   void discard_data();
+
+  // Refuses, as an input error, more blocks than the records kept for each block have room for
+  // (OV_MAX_BLOCKS_PER_THREAD): the one place where that limit is refused.
+  static void require_room_for(std::uint32_t blocks);
 };

@@ -12,8 +12,14 @@ class FBGEN_IMBLOCK;
 
 // The data streams of the device's decompression engine. They are not software threads.
 inline constexpr std::uint32_t OV_MAX_DC_THREADS = 2;
-// The sectors that one of those streams can serve at a time.
+// The blocks of one of those streams that its descriptor records, bus selectors and PR ranges have room for. It is the
+// limit of a CRAM or ERAM thread, and of any thread on the second bus; collect_data refuses more. A host plans every
+// thread within it.
 inline constexpr std::uint32_t OV_MAX_BLOCKS_PER_THREAD = 4;
+// A bead-bus or register-scan thread has no such records, but a template slot for each block, of which there are this
+// many: the library takes such a thread of up to this many blocks and refuses one more. A host need not go past
+// OV_MAX_BLOCKS_PER_THREAD, and the converter does not.
+inline constexpr std::uint32_t OV_MAX_TEMPLATE_SLOTS_PER_THREAD = 8;
 // Group data reaches the device in pages of this many bytes.
 inline constexpr std::uint32_t OV_PAGE_SIZE = 4096;
 
@@ -35,20 +41,15 @@ inline constexpr std::uint32_t OV_MAX_PLAIN_PARTIAL_ERAM_SECTORS_PER_BUS = 1;
 inline constexpr std::uint32_t OV_UNPREDICTED_CNOC_X = 5;
 inline constexpr std::uint32_t OV_UNPREDICTED_CNOC_Y = 2;
 
-// Whether CRAM frames are predicted against targets, which templates and frame headers must both announce.
-inline bool ov_uses_targeted_prediction(const FBGEN_MGR_PARAM& params) {
-  return (params.two_d_enables & FBGEN_2D_TARGETED) != 0 && params.cram_dr_mode == 0 && params.cram_bbm_mode != 0;
-}
-
 // Whether the CRAM of the sector at a CNOC address goes unpredicted under predicted CRAM.
 inline bool ov_cram_is_exempt_from_2d(const FBGEN_MGR_PARAM& params, std::uint32_t cnoc_x, std::uint32_t cnoc_y) {
-  return (params.two_d_enables & FBGEN_2D_CRAM) != 0 && params.cram_bbm_mode == 0 && cnoc_x == OV_UNPREDICTED_CNOC_X &&
-         cnoc_y == OV_UNPREDICTED_CNOC_Y;
+  return (params.two_d_enables & FBGEN_2D_CRAM) != 0 && !fbgen_prediction_rules(params).padded_libraries &&
+         cnoc_x == OV_UNPREDICTED_CNOC_X && cnoc_y == OV_UNPREDICTED_CNOC_Y;
 }
 
 // The most sectors of a group of `block_type` that one bus of a thread reaches in the plain layout.
 inline std::uint32_t ov_max_plain_sectors_per_bus(std::uint32_t block_type, const FBGEN_MGR_PARAM& params) {
-  if (block_type == NPCF_BLOCK_CRAM && ov_uses_targeted_prediction(params)) {
+  if (block_type == NPCF_BLOCK_CRAM && fbgen_prediction_rules(params).targeted_cram) {
     return OV_MAX_TARGETED_CRAM_SECTORS_PER_BUS;
   }
   if (block_type == NPCF_BLOCK_ERAM && params.pr_mode != FBGEN_OV_PR_NONE) {

@@ -14,7 +14,7 @@ inline constexpr std::uint32_t FBGEN_INVALID_DWORD = 0xFFFFFFFF;
 // The bits of FBGEN_MGR_PARAM::two_d_enables.
 inline constexpr std::uint32_t FBGEN_2D_CRAM = 1U << 0;
 inline constexpr std::uint32_t FBGEN_2D_ERAM = 1U << 1;
-inline constexpr std::uint32_t FBGEN_2D_TARGETED = 1U << 3;  // needs cram_bbm_mode as well
+inline constexpr std::uint32_t FBGEN_2D_TARGETED = 1U << 3;  // needs cram_bbm_mode as well: see FBGEN_PREDICTION
 
 // The values of FBGEN_MGR_PARAM::pr_mode.
 enum FBGEN_OV_PR_MODE : std::uint32_t {
@@ -43,8 +43,9 @@ struct FBGEN_FRAME_BY_BLOCK : std::array<std::uint32_t, NPCF_BLOCK_MAX> {
   FBGEN_FRAME_BY_BLOCK() { fill(FBGEN_INVALID_DWORD); }
 };
 
-// The host's switches; the library only reads them. Every generator has its own and a sector inherits nothing, so a
-// host assigns its record to each sector's generator. Byte-wide fields are on when not 0, unless noted.
+// The host's switches; the library only reads them. Every generator has its own: a sector's generator takes a copy of
+// its generator's record when it is loaded, so a host sets the switches before process_pcfs; after that the records
+// are apart. Byte-wide fields are on when not 0, unless noted.
 struct FBGEN_MGR_PARAM {
   std::uint8_t arin_enable = 1;        // with arin_value: CRAM gets ASSERT_ARIN and SKIP_DOWN instructions
   std::uint8_t write_last_enable = 1;  // with write_last_value, eram_write_last_value: the closing frames
@@ -69,7 +70,7 @@ struct FBGEN_MGR_PARAM {
   std::uint32_t pr_mode = 0;         // 0 full configuration, 1 whole rows, 2 sparse interleaving
   std::uint32_t four_cnoc_mode = 0;  // the layout: see FBGEN_LAYOUT
   std::uint8_t s4_bit_list_off = 0;  // the S4 form ignores the device's bit lists
-  std::uint8_t cram_bbm_mode = 0;    // 2D library rows are padded, and targeted prediction is allowed
+  std::uint8_t cram_bbm_mode = 0;    // with two_d_enables and cram_dr_mode, the prediction: see FBGEN_PREDICTION
   std::uint8_t cram_dr_mode = 1;     // 0 to 3: the data-register and S4 mode
 
   // The rest is for the families whose bitstream is flat.
@@ -100,57 +101,144 @@ struct FBGEN_MGR_PARAM {
 // work as in the plain one.
 enum class FBGEN_LAYOUT : std::uint32_t { PLAIN = 0, FOUR_CNOC = 1, FOUR_CNOC_ADDRESSING = 2 };
 
-// What a layout sets, one answer for each reader of four_cnoc_mode.
-struct FBGEN_LAYOUT_RULES {
-  // A group's threads go by column, rows skip the spare rows and partial ranges go as rectangles behind sparse
-  // commands.
-  bool by_column;
-  // The CRAM frames of a row are predicted from that row with the four-CNOC geometry, which the decompressor is told.
-  bool four_cnoc_row_history;
-  // The spare rows of an ERAM image lie anywhere, not all at its start, and the frame headers count the memory blocks
-  // of a row so that they end at the top of the data register.
-  bool scattered_eram;
-  // The clock network of the bead bus goes through its first phase only.
-  bool one_clock_phase;
-  // The preamble of a firmware download is the four-CNOC one: its enabling command, then the wider reset control.
-  bool four_cnoc_firmware_preamble;
-  // The sector-manager parameters hold no MLAB offsets.
-  bool no_mlab_offsets;
-  // The sector-manager frames of CNOC columns above 31 follow those of all lower columns.
-  bool upper_columns_last;
-  // A NOP template's CNOC header starts from the plain layout's NOP word.
-  bool plain_nop_word;
-  // In partial ranges sent whole, each block pauses for the commands of the blocks before it.
-  bool ranges_in_turn;
+// How the blocks of a thread share their turns when partial CRAM ranges are interleaved with their commands.
+enum class FBGEN_PR_INTERLEAVING {
+  RANGES_IN_TURN,  // a command for each range, during which the later blocks pause; ranges grow to equal length
+  RANGES,          // the same without the pauses
+  RECTANGLES,      // a command for equal ranges in consecutive rows; dummy frames make the blocks equally long
 };
 
-inline constexpr FBGEN_LAYOUT_RULES FBGEN_PLAIN_LAYOUT_RULES{.by_column = false,
-                                                             .four_cnoc_row_history = false,
-                                                             .scattered_eram = false,
-                                                             .one_clock_phase = false,
-                                                             .four_cnoc_firmware_preamble = false,
-                                                             .no_mlab_offsets = false,
-                                                             .upper_columns_last = true,
-                                                             .plain_nop_word = true,
-                                                             .ranges_in_turn = true};
-inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_LAYOUT_RULES{.by_column = true,
-                                                                 .four_cnoc_row_history = true,
-                                                                 .scattered_eram = true,
-                                                                 .one_clock_phase = true,
-                                                                 .four_cnoc_firmware_preamble = true,
-                                                                 .no_mlab_offsets = true,
-                                                                 .upper_columns_last = false,
-                                                                 .plain_nop_word = false,
-                                                                 .ranges_in_turn = false};
-inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_ADDRESSING_RULES{.by_column = false,
-                                                                     .four_cnoc_row_history = false,
-                                                                     .scattered_eram = false,
-                                                                     .one_clock_phase = false,
-                                                                     .four_cnoc_firmware_preamble = false,
-                                                                     .no_mlab_offsets = false,
-                                                                     .upper_columns_last = false,
-                                                                     .plain_nop_word = false,
-                                                                     .ranges_in_turn = false};
+// One answer of a table of rules. It has no default, so that a row of the table that leaves one out does not compile.
+template <typename T>
+struct FBGEN_RULE {
+  T value;
+  // Both ways implicit, so that a row reads as plain values and a reader asks a rule as the value it is.
+  constexpr FBGEN_RULE(T rule) : value(rule) {}
+  constexpr operator T() const { return value; }
+};
+
+// What a layout sets: one rule for each thing that a reader of four_cnoc_mode asks, named for what it decides.
+struct FBGEN_LAYOUT_RULES {
+  // The threads of a CRAM, ERAM or register-scan group go by column: a thread takes a column's sectors over one bus,
+  // and a host plans its threads so.
+  FBGEN_RULE<bool> by_column;
+  // The waits of every thread go to the first NOP entry of the sector array, which must be its only one.
+  FBGEN_RULE<bool> one_nop_entry;
+  // The templates of an interleaved ERAM or register-scan thread are sorted by their key.
+  FBGEN_RULE<bool> sorted_interleaved_templates;
+  // An ERAM block's templates are the column form, one packet for the data and one closing a row.
+  FBGEN_RULE<bool> column_eram_templates;
+  // An ERAM frame's header names its column, counted down from the top of the data register, in full configuration
+  // too.
+  FBGEN_RULE<bool> eram_column_headers;
+  // An interleaved ERAM thread of an even count of blocks takes turns by twos, one block on each bus.
+  FBGEN_RULE<bool> eram_pairs;
+  // A CRAM or ERAM group's descriptor says how the sectors of each thread share its buses.
+  FBGEN_RULE<bool> bus_sharing_in_descriptor;
+  // The spare rows of a CRAM block lie between the others, not one ahead of row 0, in the prediction records.
+  FBGEN_RULE<bool> interior_spare_rows;
+  // The CRAM frames of a row are predicted from that row with the four-CNOC geometry, which the decompressor is told.
+  FBGEN_RULE<bool> four_cnoc_row_history;
+  // The spare rows of an ERAM image lie anywhere, not all at its start, and the frame headers count the memory blocks
+  // of a row so that they end at the top of the data register.
+  FBGEN_RULE<bool> scattered_eram;
+  // The clock network of the bead bus goes through its first phase only.
+  FBGEN_RULE<bool> one_clock_phase;
+  // The preamble of a firmware download is the four-CNOC one: its enabling command, then the wider reset control.
+  FBGEN_RULE<bool> four_cnoc_firmware_preamble;
+  // The sector-manager parameters hold no MLAB offsets.
+  FBGEN_RULE<bool> no_mlab_offsets;
+  // The sector-manager frames of CNOC columns above 31 follow those of all lower columns.
+  FBGEN_RULE<bool> upper_columns_last;
+  // A NOP template's CNOC header starts from the plain layout's NOP word.
+  FBGEN_RULE<bool> plain_nop_word;
+  // The pr_mode in which a host asks for a partial bitstream: whole rows, or single frames each range behind its
+  // command.
+  FBGEN_RULE<FBGEN_OV_PR_MODE> partial_pr_mode;
+  // How the blocks of a thread share their turns in sparse interleaving.
+  FBGEN_RULE<FBGEN_PR_INTERLEAVING> sparse_interleaving;
+  // A partial block's ranges are stitched across its spare rows.
+  FBGEN_RULE<bool> stitched_spare_rows;
+  // A partial CRAM write waits fixed delays between frames and rows, unless the device has delays of its own.
+  FBGEN_RULE<bool> fixed_pr_delays;
+  // Under targeted prediction, a partial ERAM write of whole rows sends one sector a thread: the rows of all blocks of
+  // a thread are widened to one window, while each block's engine predicted its frames within its own ranges' rows.
+  FBGEN_RULE<bool> one_sector_for_targeted_eram_rows;
+  // A sparse PR command waits the cycles of the setting fbgen_pr_sparse_cmd_nop, not the fixed count of a range.
+  FBGEN_RULE<bool> settable_sparse_command_nop;
+  // A partial ERAM write's commands go to each thread's own channel, not to the first thread.
+  FBGEN_RULE<bool> eram_command_per_thread;
+};
+
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_PLAIN_LAYOUT_RULES{
+    .by_column = false,
+    .one_nop_entry = false,
+    .sorted_interleaved_templates = false,
+    .column_eram_templates = false,
+    .eram_column_headers = false,
+    .eram_pairs = false,
+    .bus_sharing_in_descriptor = false,
+    .interior_spare_rows = false,
+    .four_cnoc_row_history = false,
+    .scattered_eram = false,
+    .one_clock_phase = false,
+    .four_cnoc_firmware_preamble = false,
+    .no_mlab_offsets = false,
+    .upper_columns_last = true,
+    .plain_nop_word = true,
+    .partial_pr_mode = FBGEN_OV_PR_ROWS,
+    .sparse_interleaving = FBGEN_PR_INTERLEAVING::RANGES_IN_TURN,
+    .stitched_spare_rows = false,
+    .fixed_pr_delays = false,
+    .one_sector_for_targeted_eram_rows = true,
+    .settable_sparse_command_nop = false,
+    .eram_command_per_thread = false};
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_LAYOUT_RULES{
+    .by_column = true,
+    .one_nop_entry = true,
+    .sorted_interleaved_templates = true,
+    .column_eram_templates = true,
+    .eram_column_headers = true,
+    .eram_pairs = true,
+    .bus_sharing_in_descriptor = true,
+    .interior_spare_rows = true,
+    .four_cnoc_row_history = true,
+    .scattered_eram = true,
+    .one_clock_phase = true,
+    .four_cnoc_firmware_preamble = true,
+    .no_mlab_offsets = true,
+    .upper_columns_last = false,
+    .plain_nop_word = false,
+    .partial_pr_mode = FBGEN_OV_PR_SPARSE,
+    .sparse_interleaving = FBGEN_PR_INTERLEAVING::RECTANGLES,
+    .stitched_spare_rows = true,
+    .fixed_pr_delays = true,
+    .one_sector_for_targeted_eram_rows = false,
+    .settable_sparse_command_nop = true,
+    .eram_command_per_thread = true};
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_ADDRESSING_RULES{
+    .by_column = false,
+    .one_nop_entry = false,
+    .sorted_interleaved_templates = false,
+    .column_eram_templates = false,
+    .eram_column_headers = false,
+    .eram_pairs = false,
+    .bus_sharing_in_descriptor = false,
+    .interior_spare_rows = false,
+    .four_cnoc_row_history = false,
+    .scattered_eram = false,
+    .one_clock_phase = false,
+    .four_cnoc_firmware_preamble = false,
+    .no_mlab_offsets = false,
+    .upper_columns_last = false,
+    .plain_nop_word = false,
+    .partial_pr_mode = FBGEN_OV_PR_ROWS,
+    .sparse_interleaving = FBGEN_PR_INTERLEAVING::RANGES,
+    .stitched_spare_rows = false,
+    .fixed_pr_delays = false,
+    .one_sector_for_targeted_eram_rows = true,
+    .settable_sparse_command_nop = false,
+    .eram_command_per_thread = false};
 
 // The value of four_cnoc_mode that selects a layout; of the values that select the last, the first.
 inline constexpr std::uint32_t fbgen_four_cnoc_mode(FBGEN_LAYOUT layout) { return static_cast<std::uint32_t>(layout); }
@@ -182,6 +270,66 @@ inline constexpr const FBGEN_LAYOUT_RULES& fbgen_layout_rules(FBGEN_LAYOUT layou
 // What the layout of the switches sets.
 inline constexpr const FBGEN_LAYOUT_RULES& fbgen_layout_rules(const FBGEN_MGR_PARAM& params) {
   return fbgen_layout_rules(fbgen_layout(params));
+}
+
+// How the 2D libraries and the frames they predict are formed, as cram_bbm_mode, the bit FBGEN_2D_TARGETED of
+// two_d_enables and cram_dr_mode select it. Which of CRAM and ERAM is predicted at all stays with two_d_enables.
+enum class FBGEN_PREDICTION : std::uint32_t {
+  UNPADDED = 0,     // cram_bbm_mode 0: the library rows are not padded, and nothing is predicted against targets
+  PADDED = 1,       // cram_bbm_mode set, without FBGEN_2D_TARGETED
+  TARGETED = 2,     // cram_bbm_mode and FBGEN_2D_TARGETED set, cram_dr_mode 0
+  TARGETED_S4 = 3,  // the same with an S4 data register: the libraries are predicted against targets, the frames not
+};
+
+// What a prediction sets, one rule for each thing that its readers ask.
+struct FBGEN_PREDICTION_RULES {
+  // The rows of the 2D libraries are padded, with the sector-manager clocks and bit-map windows that go with them;
+  // the CRAM of the sector at OV_UNPREDICTED_CNOC_X, _Y is predicted only so.
+  FBGEN_RULE<bool> padded_libraries;
+  // The merged libraries are predicted against targets: CRAM by its libraries, a partial ERAM write of whole rows by
+  // the rows of its own ranges.
+  FBGEN_RULE<bool> targeted_libraries;
+  // The CRAM frames are predicted against targets, which their templates and frame headers must both announce.
+  FBGEN_RULE<bool> targeted_cram;
+};
+
+inline constexpr FBGEN_PREDICTION_RULES FBGEN_UNPADDED_PREDICTION_RULES{
+    .padded_libraries = false, .targeted_libraries = false, .targeted_cram = false};
+inline constexpr FBGEN_PREDICTION_RULES FBGEN_PADDED_PREDICTION_RULES{
+    .padded_libraries = true, .targeted_libraries = false, .targeted_cram = false};
+inline constexpr FBGEN_PREDICTION_RULES FBGEN_TARGETED_PREDICTION_RULES{
+    .padded_libraries = true, .targeted_libraries = true, .targeted_cram = true};
+inline constexpr FBGEN_PREDICTION_RULES FBGEN_TARGETED_S4_PREDICTION_RULES{
+    .padded_libraries = true, .targeted_libraries = true, .targeted_cram = false};
+
+// The prediction that the switches select.
+inline constexpr FBGEN_PREDICTION fbgen_prediction(const FBGEN_MGR_PARAM& params) {
+  if (params.cram_bbm_mode == 0) {
+    return FBGEN_PREDICTION::UNPADDED;
+  }
+  if ((params.two_d_enables & FBGEN_2D_TARGETED) == 0) {
+    return FBGEN_PREDICTION::PADDED;
+  }
+  return params.cram_dr_mode == 0 ? FBGEN_PREDICTION::TARGETED : FBGEN_PREDICTION::TARGETED_S4;
+}
+
+inline constexpr const FBGEN_PREDICTION_RULES& fbgen_prediction_rules(FBGEN_PREDICTION prediction) {
+  switch (prediction) {
+    case FBGEN_PREDICTION::UNPADDED:
+      return FBGEN_UNPADDED_PREDICTION_RULES;
+    case FBGEN_PREDICTION::PADDED:
+      return FBGEN_PADDED_PREDICTION_RULES;
+    case FBGEN_PREDICTION::TARGETED:
+      return FBGEN_TARGETED_PREDICTION_RULES;
+    case FBGEN_PREDICTION::TARGETED_S4:
+      break;
+  }
+  return FBGEN_TARGETED_S4_PREDICTION_RULES;
+}
+
+// What the prediction of the switches sets.
+inline constexpr const FBGEN_PREDICTION_RULES& fbgen_prediction_rules(const FBGEN_MGR_PARAM& params) {
+  return fbgen_prediction_rules(fbgen_prediction(params));
 }
 
 struct FBGEN_RELVOX_OVERWRITE_OB {

@@ -97,7 +97,7 @@ FBGEN_2D_LAYOUT::FBGEN_2D_LAYOUT(const FBGEN_DBLOCK& block, bool cram) : m_IsCra
   const FBGEN_MGR_PARAM& switches = *gen.get_mgr_param();
   const std::uint8_t dr_mode = switches.cram_dr_mode;
   m_Layout = fbgen_layout(switches);
-  m_PadLibs = switches.cram_bbm_mode != 0;
+  m_PadLibs = fbgen_prediction_rules(switches).padded_libraries;
   m_S4 = dr_mode == 3 || (dr_mode == 1 && !gen.is_early_orvik_device());
 
   read_rows(block);
@@ -128,12 +128,12 @@ void FBGEN_2D_LAYOUT::read_ip_sizes(const FBGEN_DBLOCK& block, bool doubled) {
     FBGEN_ASSERT(block.get_arg_size(arg) == OV_IP_TYPE_TOTAL_CNT, "arg_size == OV_IP_TYPE_TOTAL_CNT");
   }
   for (FBGEN_OV_IP_TYPE type = 0; type < OV_IP_TYPE_TOTAL_CNT; ++type) {
-    const bool built_in = is_four_cnoc() && type == EXTRA_IP_TYPE;
+    const bool built_in = four_cnoc_row_history() && type == EXTRA_IP_TYPE;
     const std::uint32_t size =
         built_in ? s_ip_sizes[type] : block.get_arg_value(NPCF_ARGUMENT_DC_IP_LENGTH, type, 0) / 8;
     const std::uint32_t s4_size =
         built_in ? s_ip_s4_sizes[type] : block.get_arg_value(NPCF_ARGUMENT_DC_S4_IP_LENGTH, type, 0) / 8;
-    if (!is_four_cnoc() && (m_IsCram ? type < OV_IP_TYPE_MAX : type == OV_IP_TYPE_ERAM)) {
+    if (!four_cnoc_row_history() && (m_IsCram ? type < OV_IP_TYPE_MAX : type == OV_IP_TYPE_ERAM)) {
       FBGEN_ASSERT(size == s_ip_sizes[type], "m_ip_sizes[i] == s_ip_sizes[i]");
       FBGEN_ASSERT(s4_size == s_ip_s4_sizes[type], "m_ip_s4_sizes[i] == s_ip_s4_sizes[i]");
     }

@@ -36,7 +36,7 @@ class FBGEN_2D_LAYOUT {
 
   bool is_cram() const { return m_IsCram; }
   // The four-CNOC layout, which has a row history of its own.
-  bool is_four_cnoc() const { return fbgen_layout_rules(m_Layout).four_cnoc_row_history; }
+  bool four_cnoc_row_history() const { return fbgen_layout_rules(m_Layout).four_cnoc_row_history; }
 
   std::uint32_t num_rows() const { return m_NumRows; }
   // Frames in a row.

@@ -281,7 +281,7 @@ std::uint32_t FBGEN_OV_2D_ENGINE::run_combined_target(FBGEN_OV_IP_TYPE type,
     patterns.push_back(library_ip_row(type, library));
   }
   std::vector<FBGEN_IP_ROW> masks;
-  if (m_layout.is_four_cnoc()) {
+  if (m_layout.four_cnoc_row_history()) {
     masks = {history_mask(type, 1), history_mask(type, 2)};
   }
 

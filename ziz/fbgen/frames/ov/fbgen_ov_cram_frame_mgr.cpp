@@ -87,7 +87,7 @@ bool FBGEN_OV_CRAM_FRAME_MGR::uses_rev32() const {
     case DR_S4_REV32:
       return true;
     default:
-      return mgr_param().cram_bbm_mode != 0;
+      return fbgen_prediction_rules(mgr_param()).padded_libraries;
   }
 }
 

@@ -11,7 +11,8 @@
 #include "frames/ov/fbgen_ov_cram_swaps.h"
 
 // Whether 2D prediction, though on, leaves the CRAM of this sector alone: the sector at one CNOC address is predicted
-// only when library rows are padded (cram_bbm_mode). Its group sends it alone. A block without a sector is not exempt.
+// only when library rows are padded (the prediction's padded_libraries). Its group sends it alone. A block without a
+// sector is not exempt.
 bool fbgen_ov_cram_is_exempt_from_2d(const FBGEN_MBLOCK* sector, const FBGEN_MGR_PARAM& params);
 
 // The CRAM of a sector. Each SOF frame outside the spare rows becomes a frame of one core segment, which holds the

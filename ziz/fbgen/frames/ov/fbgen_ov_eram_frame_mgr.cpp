@@ -62,7 +62,7 @@ const std::uint8_t* FBGEN_OV_ERAM_FRAME_MGR::verify_user_data() const {
 // In the plain layout all spare rows start the image. In the four-CNOC layout they lie anywhere, and a frame that would
 // start on a run of them skips that run, as do all frames after it.
 std::vector<std::uint64_t> FBGEN_OV_ERAM_FRAME_MGR::first_rows(std::uint32_t last) const {
-  const bool scattered = four_cnoc();
+  const bool scattered = scattered_eram();
   std::uint64_t row_shift = scattered ? 0 : m_spare_rows;
   std::vector<std::uint64_t> rows;
   for (std::uint64_t frame = 0; frame <= last; ++frame) {
@@ -86,7 +86,7 @@ void FBGEN_OV_ERAM_FRAME_MGR::write_headers(std::uint32_t frame, std::span<std::
     const FBGEN_OPTION_STATUS status = m_eram_hdr_blk->write_field(field, NPCF_DYN_DATA_ERAM_HEADER, value, nullptr);
     FBGEN_ASSERT(status == FBGEN_NO_ERROR, missing_text);
   };
-  const std::uint32_t first_address = four_cnoc() ? FOUR_CNOC_ADDRESS_END - m_dras_eram / m_cols_per_block : 0;
+  const std::uint32_t first_address = scattered_eram() ? FOUR_CNOC_ADDRESS_END - m_dras_eram / m_cols_per_block : 0;
   write_field(NPCF_OB_DATA_ERAM_HDR_ADDR, first_address + frame % blocks_per_row(), "eram_addr_size > 0");
   write_field(NPCF_OB_DATA_ERAM_HDR_SIZE, m_rows_per_block, "eram_blk_size > 0");
   m_eram_hdr_blk->read_block_data(core.data() + m_headers.size());

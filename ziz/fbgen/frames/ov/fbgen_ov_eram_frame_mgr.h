@@ -29,7 +29,7 @@ class FBGEN_OV_ERAM_FRAME_MGR final : public FBGEN_FRAME_MGR_BASE {
   // The image, or null.
   const std::uint8_t* verify_user_data() const;
 
-  bool four_cnoc() const { return fbgen_layout_rules(mgr_param()).scattered_eram; }
+  bool scattered_eram() const { return fbgen_layout_rules(mgr_param()).scattered_eram; }
   std::uint32_t blocks_per_row() const { return m_cols / m_cols_per_block; }
   bool ends_row(std::uint32_t frame) const { return (frame + 1) % blocks_per_row() == 0; }
   // The image row at which each of the frames up to `last` starts.

@@ -242,7 +242,7 @@ std::vector<FBGEN_FRAME> FBGEN_OV_SSM_PARAMS_MGR::create_lsm_params_frames() con
                "CNOC_ADDRESSES has a row of 4 for each sector");
 
   // The timers count from the sector that the CNOC reaches last. Single precision, as the firmware computes.
-  const CLOCKS clocks = mgr_param().cram_bbm_mode != 0 ? BBM_CLOCKS : PLAIN_CLOCKS;
+  const CLOCKS clocks = fbgen_prediction_rules(mgr_param()).padded_libraries ? BBM_CLOCKS : PLAIN_CLOCKS;
   std::uint32_t longest = 0;
   for (std::size_t i = 0; i < std::uint64_t{columns} * rows; ++i) {
     longest = std::max(longest, cnoc[i][CNOC_DELAY]);
