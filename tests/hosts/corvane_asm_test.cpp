@@ -335,7 +335,9 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
       {lab("mode=NORMAL"),
        {"--ini", out_of_range},
        out_of_range + ": The setting fbgen_ov_bbus_iph_dly must be a number from 0 to 4294967295, not \"-1\""},
-      {lab("mode=NORMAL"), {"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes"},
+      {lab("mode=NORMAL"),
+       {"--ini", "/dev/zero"},
+       "/dev/zero gives more than the 1048576 bytes that a settings file can be"},
       {lab("mode=NORMAL"), {"--devices", m_folder.path("nowhere")}, "nowhere/parts.catalogue"},
   };
   for (const bool output_exists : {false, true}) {

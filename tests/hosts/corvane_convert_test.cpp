@@ -763,7 +763,8 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
            "OV7A1, "},
       {example_sof(),
        {"--devices", only_catalogue},
-       "Cannot read the format file " + only_catalogue + "/14nm/ov7/sof_meta.pb: No such file or directory"},
+       "Invalid family orvik: " + only_catalogue +
+           "/14nm/ov7/sof_meta.pb: cannot open the file: No such file or directory"},
       {range_past_the_data,
        {},
        "The SOF " + range_past_the_data +
@@ -2112,7 +2113,7 @@ TEST_F(CorvaneConvert, RefusesASettingValueThatItsReaderCannotTake) {
        "The setting fbgen_ov_fw_load_dly must be a number from 0 to 268435455, not \"0x10000000\""},
       {{"--set", "fbgen_ov_dvmm_multicast=maybe"}, "The setting fbgen_ov_dvmm_multicast must be on or off"},
       {{"--ini", ini}, ini + ": The setting fbgen_uibmmr_dly must be a number from 0 to 4294967295"},
-      {{"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes, and this one has more"},
+      {{"--ini", "/dev/zero"}, "/dev/zero gives more than the 1048576 bytes that a settings file can be"},
       // A wait that every OV7A1 bitstream writes, one cycle past what the 14 bits of its header's length take.
       {{"--set", "fbgen_ov_bbus_iph_dly=16384"},
        "A wait of 16384 cycles does not fit in a header of the stream, which holds at most 16383"},
