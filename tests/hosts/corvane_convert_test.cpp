@@ -754,6 +754,9 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
       {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
+      // A device that never ends is refused at its first bytes, which no container begins with.
+      {"/dev/zero", {}, "Cannot read the SOF /dev/zero: It is not a programming file."},
+      {example_sof(), {"--region", "/dev/zero"}, "Cannot read the PMSF /dev/zero: It is not a programming file."},
       {cut_first_generation, {}, "Cannot read the SOF " + cut_first_generation + ": The file is cut short."},
       {m_folder.path("asd/top.smh"), {}, m_folder.path("asd/top.smh") + " is an SMH, not a SOF"},
       {ov3,
