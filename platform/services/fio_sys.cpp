@@ -144,6 +144,10 @@ void fio_require_input(const std::string& path, std::string_view noun, std::uint
 
 namespace {
 
+void require_sound(const std::istream& stream, const std::string& path) {
+  msg_require(!stream.bad(), "%s: cannot read the file: %s", gen_shown_text(path), std::strerror(errno));
+}
+
 // Reads the rest of `stream` into `content`, behind what it holds.
 void read_rest(std::istream& stream, std::string& content, const std::string& path, std::string_view noun,
                std::uint64_t max_bytes, std::uint64_t expected_bytes) {
@@ -159,7 +163,7 @@ void read_rest(std::istream& stream, std::string& content, const std::string& pa
   }
   msg_require(content.size() <= max_bytes, "%s gives more than the %u bytes that a %s can be", gen_shown_text(path),
               max_bytes, noun);
-  msg_require(!stream.bad(), "%s: cannot read the file: %s", gen_shown_text(path), std::strerror(errno));
+  require_sound(stream, path);
 }
 
 }  // namespace
@@ -187,7 +191,7 @@ std::string fio_read_file(const std::string& path, const FIO_INPUT_KIND& kind) {
     content.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kind.first_bytes, kind.max_bytes)));
     stream.read(content.data(), static_cast<std::streamsize>(content.size()));
     content.resize(static_cast<std::size_t>(stream.gcount()));
-    msg_require(!stream.bad(), "%s: cannot read the file: %s", gen_shown_text(path), std::strerror(errno));
+    require_sound(stream, path);
     if (!kind.may_begin(content)) {
       return content;
     }
