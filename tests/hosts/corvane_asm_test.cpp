@@ -757,6 +757,19 @@ TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
   EXPECT_TRUE(received == expected);
 }
 
+// A script from a FIFO is read within its bound before Tcl runs it, as the file that it names.
+TEST_F(CorvaneAsm, RunsAScriptFromAFifoAsTheFileThatItIs) {
+  const std::string fifo = m_folder.path("script.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << "puts [info script]\nputs $argv\nerror boom\n"; });
+  const PROGRAM_RESULT result = run_host("corvane_asm", {"--script", fifo, "one", "two"});
+  writer.join();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, fifo + "\none two\n");
+  EXPECT_THAT(lines_of(result.err), ElementsAre("Error: boom", "    while executing", "\"error boom\"",
+                                                "    (file \"" + fifo + "\" line 3)"));
+}
+
 // A script's SOF is read once, so a FIFO serves as well as a file; but the first generation's reader opens the file
 // again by its path, and a FIFO would have nothing more to give.
 TEST_F(CorvaneAsm, AScriptOpensASecondGenerationSofFromAFifoOnly) {
