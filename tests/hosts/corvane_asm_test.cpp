@@ -1,12 +1,15 @@
 // From a design file to a SOF, through the program and the shared libraries.
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "asm2_iscripting0.h"
 #include "assembly_fixture.h"
@@ -755,6 +758,31 @@ TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
   reader.join();
   EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
   EXPECT_TRUE(received == expected);
+}
+
+// An ACR file that a FIFO gives without end is read no further than the bound of its kind.
+TEST_F(CorvaneAsm, RefusesAnEndlessAcrFileFromAFifoAtItsBound) {
+  const std::string fifo = m_folder.path("acr.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string design =
+      m_folder.write("top.design", "part: 'OV7A1' project { acr_configuration_file: '" + fifo + "' }");
+  const std::map<std::string, std::string> before = m_folder.contents();
+  // The writer ends when the reader has closed its end.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    std::ofstream endless(fifo, std::ios::binary);
+    const std::string piece(std::size_t{1} << 20, ' ');
+    while (endless.write(piece.data(), static_cast<std::streamsize>(piece.size()))) {
+    }
+  });
+  const PROGRAM_RESULT result = run_host("corvane_asm", {design, "-o", m_sof});
+  // Frees a writer that is still waiting for a reader, should the run not have read the file.
+  close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  writer.join();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre(HasSubstr(fifo + " gives more than the 268435456 bytes that a file in XML can be")));
+  EXPECT_TRUE(m_folder.contents() == before);
 }
 
 // A script from a FIFO is read within its bound before Tcl runs it, as the file that it names.
