@@ -24,6 +24,7 @@
 
 #include "convert.h"
 #include "convert_sof.h"
+#include "dev_format_files.h"
 #include "dev_sys.h"
 #include "fuzz_support.h"
 #include "gen_paths.h"
@@ -40,12 +41,9 @@ constexpr std::array PREDICTIONS{STREAM_PREDICTION::NONE, STREAM_PREDICTION::ROW
                                  STREAM_PREDICTION::ROWS};
 
 std::unique_ptr<POF_IPROTOBUF> read_format(const std::string& part, POF_FILE_KIND kind) {
-  const std::string path = DEV_PATH::get_part_file_path(part, pof_format_file_name(kind));
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  msg_require(file.is_open() && !file.bad(), "Cannot read %s", path);
-  return std::unique_ptr<POF_IPROTOBUF>(pof_get_io_factory()->create_protobuf(content.str(), path, kind));
+  const DEV_PART_MANAGER parts;
+  const DEV_DEVICE_ENUM device = parts.get_device_of(dstr_get_dev_part_enum_by_string(part));
+  return dev_read_format_file(dstr_get_debug_string(device), kind);
 }
 
 void write_container(const POF_ISECTORS& sectors, const std::string& path) {

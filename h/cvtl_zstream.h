@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "export_sys.h"
 #include "fio_output_file.h"
@@ -57,6 +58,9 @@ class CVTL_ZOFSTREAM final : public std::ostream {
   FIO_OUTPUT_FILE m_file;
   std::unique_ptr<BUFFER> m_buffer;
 };
+
+// Whether data that begins with `first` is gzip data, as CVTL_ZISTREAM tells them apart.
+bool cvtl_is_gzip(std::string_view first);
 
 // All that is left in a stream. The caller looks at `bad()` afterwards.
 std::string cvtl_read_all(std::istream& stream);

@@ -74,6 +74,10 @@ constexpr std::uint64_t FIO_MAX_PROGRAMMING_FILE_BYTES = std::uint64_t{2} << 30;
 // A Tcl script, which is written by a person or a small program.
 constexpr std::uint64_t FIO_MAX_SCRIPT_BYTES = std::uint64_t{256} << 20;
 
+// Why `path` cannot be opened, from an errno value, in the one wording of every reader: "top.design: cannot open the
+// file: No such file or directory", the path shown as gen_shown_text shows it.
+std::string fio_cannot_open(const std::string& path, int error);
+
 // What a reader of a user's input checks before it reads, in one wording for every kind of file. Throws
 // MSG_USER_ERROR when `path` is missing or cannot be looked at ("top.design: cannot open the file: No such file or
 // directory"), is a folder ("pr is a folder, not a design file"), or is a regular file of more than `max_bytes` bytes.
@@ -86,6 +90,23 @@ void fio_require_input(const std::string& path, std::string_view noun,
 // piece.
 std::string fio_read_input(std::istream& stream, const std::string& path, std::string_view noun,
                            std::uint64_t max_bytes, std::uint64_t expected_bytes = 0);
+
+// What a reader asks of a user's file of one kind, for fio_read_file.
+struct FIO_INPUT_KIND {
+  std::string_view noun;  // names the kind in the messages: "design file", "SOF"
+  std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();  // no file of the kind is longer
+  bool gzip = false;  // gzip data is taken too, and given unpacked; the bound holds for what it unpacks to
+  // Whether the first bytes may begin a file of the kind. Where they cannot, reading stops there and they alone are
+  // given, for the reader to refuse in its own words: an endless device is not read on to the bound. It is given
+  // `first_bytes` bytes, or fewer for a shorter file.
+  std::size_t first_bytes = 0;
+  bool (*may_begin)(std::string_view first) = nullptr;
+};
+
+// The one door through which a run reads a user's file whole: it is checked as fio_require_input checks it, opened,
+// read within its bound as fio_read_input reads, and noted as an input of the run. Throws MSG_USER_ERROR in their
+// words ("top.design: cannot open the file: No such file or directory").
+std::string fio_read_file(const std::string& path, const FIO_INPUT_KIND& kind);
 
 // The inputs of this process: the files that it has read, and those that a host names before it reads them. They are
 // kept by device and inode, so that an output is compared with them whatever path names it, through a link too. Whoever

@@ -7,6 +7,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -31,6 +32,12 @@ class CORVANE_EXPORT MSG_USER_ERROR : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
   ~MSG_USER_ERROR() override;
+
+  // Throws the same error again, of its own kind and with its number where it has one, with `context` told before its
+  // text. A numbered message keeps its head first ("Error (23732): "), so that it is still printed as it stands. Where
+  // `id` is not 0, `context` is the line of the numbered message `id` ("Error (23732): Failed to open ... "), which a
+  // plain input error becomes, its text the message's reason.
+  [[noreturn]] virtual void rethrow_with_context(const std::string& context, int id = 0) const;
 };
 
 template <class... ARGS>
@@ -46,14 +53,17 @@ void msg_require(const CONDITION& condition, const char* text, const ARGS&... ar
   }
 }
 
-// Runs `body` and gives its result. An input error that it throws is thrown again with the text that `context()`
-// gives in front of its text. `context` is called only then, so that it may cost a look-up.
+// The one seam through which an input error passes a file or a place on its way up: runs `body` and gives its result.
+// An input error that it throws is thrown again, of its kind and with its number, with the text that `context()` gives
+// in front of its text. `context` is called only then, so that it may cost a look-up. With an `id`, the context is
+// that numbered message's line, as MSG_USER_ERROR::rethrow_with_context takes it.
 template <class BODY, class CONTEXT>
-decltype(auto) msg_with_context_from(BODY&& body, CONTEXT&& context) {
+decltype(auto) msg_with_context_from(BODY&& body, CONTEXT&& context, int id = 0) {
   try {
     return body();
   } catch (const MSG_USER_ERROR& error) {
-    msg_fail("%s%s", context(), error.what());
+    error.rethrow_with_context(std::string(context()), id);
+    __builtin_unreachable();  // a virtual call, which the compiler does not take for one that never returns
   }
 }
 
@@ -69,6 +79,11 @@ decltype(auto) msg_with_context(BODY&& body, const char* context, const ARGS&...
 
 // The text of the failure that this thread's last guarded call ended in; empty when it succeeded.
 const std::string& msg_last_error();
+
+// After a guarded call that answered a failure (`succeeded` false): throws again the error that it ended in, of its own
+// kind and with its number, as the call had let it pass. Where the call left none, it throws an input error with the
+// text `none_left`.
+void msg_require_success(bool succeeded, std::string_view none_left = "The call failed and gave no reason");
 
 // While one lives, this thread is inside a library: `msg_guard` lets exceptions pass. A caller that wants the exception
 // itself, in place of a failure value, opens one around the call.
@@ -86,6 +101,8 @@ class MSG_CALL_SCOPE {
 namespace MSG_DETAIL {
 
 void set_last_error(const char* text);
+// The same for the error being handled, which msg_require_success throws again.
+void set_last_failure(const std::exception& error);
 
 template <class BODY>
 auto result_of(BODY& body) {
@@ -111,7 +128,7 @@ MSG_DETAIL::RESULT<BODY> msg_guard_at_any_depth(BODY&& body, MSG_DETAIL::RESULT<
   try {
     return MSG_DETAIL::result_of(body);
   } catch (const std::exception& error) {
-    MSG_DETAIL::set_last_error(error.what());
+    MSG_DETAIL::set_last_failure(error);
     return failure;
   }
 }

@@ -177,6 +177,10 @@ class CORVANE_EXPORT MSG_MESSAGE_ERROR : public MSG_USER_ERROR {
 
   int id() const { return m_id; }
 
+  // The context comes after the head "Error (23732): ", before the message's text. A numbered context leaves the
+  // message as it is: it is a message of its own already.
+  [[noreturn]] void rethrow_with_context(const std::string& context, int id = 0) const override;
+
  private:
   int m_id;
 };

@@ -123,12 +123,19 @@ FORMAT describe_format(FORMAT::KIND file, const SAMPLE_DEVICE& device) {
 }  // namespace
 
 void sample_write_formats(const std::string& directory, const SAMPLE_DEVICE& device) {
-  if (device.m_family == "velshar") {
+  // Which format files a device has is the device data's to say: the assembler finds them in the device's folder.
+  // Images of the second generation are of these families, and only the first two have sensitivity maps of it.
+  const std::string_view family = device.m_family;
+  if (family != "orvik" && family != "brismark" && family != "maudric") {
     return;
   }
+  const bool has_maps = family != "maudric";
   // A format names the kind that it lays out by the number that the files store.
   static_assert(FORMAT::SMH == static_cast<int>(POF_FILE_KIND::SMH));
   for (const FORMAT::KIND file : {FORMAT::SOF, FORMAT::MSF, FORMAT::PMSF, FORMAT::SMH}) {
+    if (file == FORMAT::SMH && !has_maps) {
+      continue;
+    }
     pb_write_file(directory + '/' + pof_format_file_name(static_cast<POF_FILE_KIND>(file)),
                   describe_format(file, device));
   }

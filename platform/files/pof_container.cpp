@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cvtl_bits.h"
+#include "cvtl_zstream.h"
 #include "gen_string.h"
 #include "pb_sys.h"
 #include "pof_module.h"
@@ -11,7 +12,7 @@
 namespace {
 
 // The last byte keeps the file from passing as text.
-constexpr std::array<std::uint8_t, 8> MAGIC{'C', 'O', 'R', 'V', 'A', 'N', 'E', 0};
+constexpr std::array<std::uint8_t, POF_LEADING_BYTES> MAGIC{'C', 'O', 'R', 'V', 'A', 'N', 'E', 0};
 constexpr std::uint16_t VERSION = 1;
 
 constexpr std::size_t MAX_PART_NAME_BYTES = 1024;
@@ -105,6 +106,11 @@ void pof_write_attachment(POF_IOUTPUT_TRANSPORT& transport, std::string_view byt
 void pof_write_end(POF_IOUTPUT_TRANSPORT& transport) {
   transport.write_crc();
   transport.finish();
+}
+
+bool pof_may_begin_container(std::string_view first) {
+  const std::string_view magic(reinterpret_cast<const char*>(MAGIC.data()), MAGIC.size());
+  return cvtl_is_gzip(first) || magic.starts_with(first) || first.starts_with(magic);
 }
 
 POF_PROGRAMMING_OBJECT pof_read_header(POF_IINPUT_TRANSPORT& transport) {

@@ -19,6 +19,11 @@ void pof_write_front(POF_IOUTPUT_TRANSPORT& transport, POF_FILE_KIND kind, std::
 void pof_write_attachment(POF_IOUTPUT_TRANSPORT& transport, std::string_view bytes);
 void pof_write_end(POF_IOUTPUT_TRANSPORT& transport);
 
+// How many bytes tell whether a file may be a container, and whether those that a file begins with (fewer for a
+// shorter one) may: plain or gzip data.
+inline constexpr std::size_t POF_LEADING_BYTES = 8;
+bool pof_may_begin_container(std::string_view first);
+
 POF_PROGRAMMING_OBJECT pof_read_header(POF_IINPUT_TRANSPORT& transport);
 // Refuses a file of another kind. Gives the part name.
 std::string pof_read_front(POF_IINPUT_TRANSPORT& transport, POF_FILE_KIND kind, google::protobuf::Message& manifest);

@@ -1,9 +1,5 @@
 #include "pof_io.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <streambuf>
 
 #include "fio_sys.h"
@@ -63,15 +59,11 @@ class POF_IO_FACTORY final : public POF_IIO_FACTORY {
 
 }  // namespace
 
-POF_CONTAINER_INPUT::POF_CONTAINER_INPUT(const std::string& path, std::string_view noun) {
-  fio_require_input(path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES);
-  std::ifstream file(path, std::ios::binary);
-  msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
-  std::error_code no_size;  // a pipe or a device: read piece by piece
-  const std::uintmax_t size = std::filesystem::file_size(path, no_size);
-  m_bytes = fio_read_input(file, path, noun, FIO_MAX_PROGRAMMING_FILE_BYTES, no_size ? 0 : size);
-  FIO_INPUTS::note(path);
-}
+POF_CONTAINER_INPUT::POF_CONTAINER_INPUT(const std::string& path, std::string_view noun)
+    : m_bytes(fio_read_file(path, {.noun = noun,
+                                   .max_bytes = FIO_MAX_PROGRAMMING_FILE_BYTES,
+                                   .first_bytes = POF_LEADING_BYTES,
+                                   .may_begin = pof_may_begin_container})) {}
 
 POF_RESULT POF_CONTAINER_INPUT::read_header(POF_PROGRAMMING_OBJECT& header) const {
   return read_pass(m_bytes,

@@ -20,6 +20,7 @@
 #include <ini.h>
 
 #include "cvtl_hash.h"
+#include "fio_sys.h"
 #include "gen_names.h"
 #include "gen_string.h"
 #include "msg_check.h"
@@ -102,34 +103,10 @@ void configure_parser() {
   ini_allow_multiline = false;
 }
 
-struct FILE_CLOSER {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Reads one byte past the bound, so that a file that never ends, as /dev/zero, is refused and not read for ever.
+// Read through the one door of a user's files, bounded as the others are, so that a file that never ends (as
+// /dev/zero) is refused and not read for ever.
 std::string read_settings_file(const std::string& path) {
-  // A folder would open: the reason is errno, or that it is a folder.
-  std::error_code ignored;
-  int reason = EISDIR;
-  std::unique_ptr<std::FILE, FILE_CLOSER> file;
-  if (!std::filesystem::is_directory(path, ignored)) {
-    errno = 0;
-    file.reset(std::fopen(path.c_str(), "rb"));
-    reason = errno;
-  }
-  msg_require(file != nullptr, "%s: cannot read the settings file: %s", path, std::generic_category().message(reason));
-  std::string text(CFG_MAX_INI_FILE_BYTES + 1, '\0');
-  errno = 0;
-  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
-  msg_require(std::ferror(file.get()) == 0, "%s: cannot read the settings file: %s", path,
-              std::generic_category().message(errno));
-  if (text.size() > CFG_MAX_INI_FILE_BYTES) {
-    const bool is_regular = std::filesystem::is_regular_file(path, ignored);
-    const std::uintmax_t size = is_regular ? std::filesystem::file_size(path, ignored) : 0;
-    msg_fail("%s: a settings file has at most %d bytes, and this one has %s", path, CFG_MAX_INI_FILE_BYTES,
-             is_regular ? std::to_string(size) : std::string("more"));
-  }
-  return text;
+  return fio_read_file(path, {.noun = "settings file", .max_bytes = CFG_MAX_INI_FILE_BYTES});
 }
 
 // inih stops at a NUL byte as at the end of the text, so that every line after one would be dropped in silence.

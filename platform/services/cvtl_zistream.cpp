@@ -124,6 +124,8 @@ CVTL_ZIFSTREAM::CVTL_ZIFSTREAM(const std::string& path) {
   }
 }
 
+bool cvtl_is_gzip(std::string_view first) { return first.starts_with(GZIP_MAGIC); }
+
 std::string cvtl_read_all(std::istream& stream) {
   std::string content;
   while (stream) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <map>
 #include <mutex>
@@ -14,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include "cvtl_zstream.h"
 #include "gen_names.h"
 #include "msg_check.h"
 
@@ -124,10 +126,14 @@ std::string FIO_INPUTS::refusal(const std::string& input) {
   return msg_text("the same file as the input %s, which writing it would destroy; give another output path", input);
 }
 
+std::string fio_cannot_open(const std::string& path, int error) {
+  return msg_text("%s: cannot open the file: %s", gen_shown_text(path), std::strerror(error));
+}
+
 void fio_require_input(const std::string& path, std::string_view noun, std::uint64_t max_bytes) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
-    msg_fail("%s: cannot open the file: %s", gen_shown_text(path), std::strerror(errno));
+    msg_fail("%s", fio_cannot_open(path, errno));
   }
   msg_require(!S_ISDIR(status.st_mode), "%s is a folder, not a %s", gen_shown_text(path), noun);
   const auto size = static_cast<std::uint64_t>(status.st_size);
@@ -136,10 +142,16 @@ void fio_require_input(const std::string& path, std::string_view noun, std::uint
               noun);
 }
 
-std::string fio_read_input(std::istream& stream, const std::string& path, std::string_view noun,
-                           std::uint64_t max_bytes, std::uint64_t expected_bytes) {
+namespace {
+
+void require_sound(const std::istream& stream, const std::string& path) {
+  msg_require(!stream.bad(), "%s: cannot read the file: %s", gen_shown_text(path), std::strerror(errno));
+}
+
+// Reads the rest of `stream` into `content`, behind what it holds.
+void read_rest(std::istream& stream, std::string& content, const std::string& path, std::string_view noun,
+               std::uint64_t max_bytes, std::uint64_t expected_bytes) {
   constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
-  std::string content;
   // A byte more than expected, so that the first read already meets the end.
   std::size_t piece = std::max(static_cast<std::size_t>(std::min(expected_bytes, max_bytes)) + 1, PIECE_BYTES);
   while (stream && content.size() <= max_bytes) {
@@ -151,6 +163,39 @@ std::string fio_read_input(std::istream& stream, const std::string& path, std::s
   }
   msg_require(content.size() <= max_bytes, "%s gives more than the %u bytes that a %s can be", gen_shown_text(path),
               max_bytes, noun);
-  msg_require(!stream.bad(), "%s: cannot read the file: %s", gen_shown_text(path), std::strerror(errno));
+  require_sound(stream, path);
+}
+
+}  // namespace
+
+std::string fio_read_input(std::istream& stream, const std::string& path, std::string_view noun,
+                           std::uint64_t max_bytes, std::uint64_t expected_bytes) {
+  std::string content;
+  read_rest(stream, content, path, noun, max_bytes, expected_bytes);
+  return content;
+}
+
+std::string fio_read_file(const std::string& path, const FIO_INPUT_KIND& kind) {
+  fio_require_input(path, kind.noun, kind.max_bytes);
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) {
+    msg_fail("%s", fio_cannot_open(path, errno));
+  }
+  FIO_INPUTS::note(path);
+  std::error_code no_size;  // a pipe or a device: read piece by piece
+  const std::uintmax_t size = kind.gzip ? 0 : std::filesystem::file_size(path, no_size);
+  std::optional<CVTL_ZISTREAM> unpacked;
+  std::istream& stream = kind.gzip ? unpacked.emplace(file) : static_cast<std::istream&>(file);
+  std::string content;
+  if (kind.may_begin != nullptr) {
+    content.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kind.first_bytes, kind.max_bytes)));
+    stream.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(stream.gcount()));
+    require_sound(stream, path);
+    if (!kind.may_begin(content)) {
+      return content;
+    }
+  }
+  read_rest(stream, content, path, kind.noun, kind.max_bytes, no_size ? 0 : size);
   return content;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "msg_sys.h"
+
 namespace {
 
 thread_local int s_call_depth = 0;
@@ -14,6 +16,7 @@ thread_local bool s_last_error_destroyed = false;
 struct LAST_ERROR {
   ~LAST_ERROR() { s_last_error_destroyed = true; }
   std::string text;
+  std::exception_ptr failure;  // the error itself, while it is the last
 };
 
 thread_local LAST_ERROR s_last_error;
@@ -21,6 +24,13 @@ thread_local LAST_ERROR s_last_error;
 }  // namespace
 
 MSG_USER_ERROR::~MSG_USER_ERROR() = default;
+
+void MSG_USER_ERROR::rethrow_with_context(const std::string& context, int id) const {
+  if (id != 0) {
+    throw MSG_MESSAGE_ERROR(id, context + what());
+  }
+  throw MSG_USER_ERROR(context + what());
+}
 
 const std::string& msg_last_error() {
   static const std::string& s_none = *new std::string;
@@ -30,7 +40,25 @@ const std::string& msg_last_error() {
 void MSG_DETAIL::set_last_error(const char* text) {
   if (!s_last_error_destroyed) {
     s_last_error.text = text;
+    s_last_error.failure = nullptr;
   }
+}
+
+void MSG_DETAIL::set_last_failure(const std::exception& error) {
+  if (!s_last_error_destroyed) {
+    s_last_error.text = error.what();
+    s_last_error.failure = std::current_exception();
+  }
+}
+
+void msg_require_success(bool succeeded, std::string_view none_left) {
+  if (succeeded) {
+    return;
+  }
+  if (!s_last_error_destroyed && s_last_error.failure) {
+    std::rethrow_exception(s_last_error.failure);
+  }
+  throw MSG_USER_ERROR(msg_last_error().empty() ? std::string(none_left) : msg_last_error());
 }
 
 MSG_CALL_SCOPE::MSG_CALL_SCOPE() { ++s_call_depth; }

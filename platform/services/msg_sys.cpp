@@ -6,6 +6,7 @@
 #include <charconv>
 #include <iostream>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "services_singleton.h"
@@ -202,6 +203,17 @@ MSG_MESSAGE_ERROR::MSG_MESSAGE_ERROR(const MSG_RECORD& record)
 MSG_MESSAGE_ERROR::MSG_MESSAGE_ERROR(int id, const std::string& line) : MSG_USER_ERROR(line), m_id(id) {}
 
 MSG_MESSAGE_ERROR::~MSG_MESSAGE_ERROR() = default;
+
+void MSG_MESSAGE_ERROR::rethrow_with_context(const std::string& context, int id) const {
+  if (id != 0) {
+    throw *this;  // a message already, which names what it is about
+  }
+  const std::string_view line = what();
+  constexpr std::string_view HEAD_END = "): ";
+  const std::size_t head = line.find(HEAD_END);
+  const std::size_t text = head == std::string_view::npos ? 0 : head + HEAD_END.size();
+  throw MSG_MESSAGE_ERROR(m_id, std::string(line.substr(0, text)).append(context).append(line.substr(text)));
+}
 
 MSG_SINK msg_set_sink(MSG_SINK sink) {
   auto& office = services_singleton<POST_OFFICE>();

@@ -156,13 +156,15 @@ bool parse(std::string_view bytes, const std::string& name, protobuf::Message& m
 }
 
 // A file of `message`'s type, decoded; a gzip file is bounded by what it decodes to.
+// No file of ours begins with a NUL byte: in the binary form it would be field 0, which no message has, and the text
+// form has none. A device that gives NULs is so refused at its first byte.
+bool may_begin_message(std::string_view first) { return first.empty() || first.front() != '\0'; }
+
 std::string read_bytes(const std::string& path, const protobuf::Message& message) {
   const std::string noun = noun_of(message.GetDescriptor()->name()).substr(2) + " file";
-  fio_require_input(path, noun, PB_MAX_FILE_BYTES);
-  CVTL_ZIFSTREAM file(path);
-  msg_require(file.is_open(), "%s: cannot open the file: %s", path, std::strerror(errno));
-  FIO_INPUTS::note(path);
-  return fio_read_input(file, path, noun, PB_MAX_FILE_BYTES);
+  return fio_read_file(
+      path,
+      {.noun = noun, .max_bytes = PB_MAX_FILE_BYTES, .gzip = true, .first_bytes = 1, .may_begin = may_begin_message});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "xml_sys.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
 
 #include <fmt/format.h>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -15,15 +15,18 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include "cvtl_zstream.h"
+#include "fio_sys.h"
 #include "gen_names.h"
 #include "gen_string.h"
+#include "msg_check.h"
 
 namespace {
 
 using xercesc::XMLUni;
 
 constexpr XMLSize_t MAX_ENTITY_EXPANSIONS = 1000;
+// Far above any configuration that a person or a program writes, and far below what fills the memory.
+constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t{256} << 20;
 
 class XERCES_SESSION {
  public:
@@ -50,6 +53,8 @@ class PARSE_MONITOR final : public xercesc::DefaultHandler {
 
   // An error that ended the parse, with no place.
   void add(std::string_view why) { add_first(m_path + ": " + std::string(why)); }
+  // The same, in words that name the file.
+  void add_unplaced(std::string_view error) { add_first(std::string(error)); }
 
   XML_PARSE_ERRORS& errors() { return m_errors; }
 
@@ -146,10 +151,11 @@ void XML_CONTENT_HANDLER::characters(const XMLCh* text, XMLSize_t length) { add_
 XML_PARSE_ERRORS xml_parse(XML_CONTENT_HANDLER& root, const std::string& path) {
   PARSE_MONITOR monitor(path);
   // The parser would take a path for a URL, so it is given the bytes.
-  std::ifstream file(path, std::ios::binary);
-  const std::string content = cvtl_read_all(file);
-  if (!file.is_open() || file.bad()) {
-    monitor.add("the file cannot be read");
+  std::string content;
+  try {
+    content = fio_read_file(path, {.noun = "file in XML", .max_bytes = MAX_FILE_BYTES});
+  } catch (const MSG_USER_ERROR& error) {
+    monitor.add_unplaced(error.what());  // names the file already
     return monitor.errors();
   }
 

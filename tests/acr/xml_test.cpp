@@ -166,7 +166,11 @@ TEST_F(AcrXml, MalformedFileLeavesNothingBehind) {
                      format_error());
   EXPECT_THAT(read("<register/>" + sized("1", "32")), ElementsAre(ASM2_ACR_REGISTER{0, "\x01\0\0\0"s}));
   EXPECT_INPUT_ERROR(read_document(""), format_error());
-  EXPECT_INPUT_ERROR(read_path(m_folder.path()), "Error Count: 1 -- " + m_folder.path() + ": the file cannot be read");
+  EXPECT_INPUT_ERROR(read_path(m_folder.path()),
+                     "Error Count: 1 -- " + m_folder.path() + " is a folder, not a file in XML");
+  // A device or a pipe that never ends is read no further than the bound.
+  EXPECT_INPUT_ERROR(read_path("/dev/zero"),
+                     "Error Count: 1 -- /dev/zero gives more than the 268435456 bytes that a file in XML can be");
 }
 
 // Where the parser stopped, and why in its words.

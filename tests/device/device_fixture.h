@@ -113,6 +113,8 @@ class DEVICE_TEST : public testing::Test {
   static std::string read_text(const std::string& path) {
     return "Failed to open input file \"" + path + "\" for reading.";
   }
+  // The same as the error's text, which keeps the message's number.
+  static std::string read_line(const std::string& path) { return "Error (23732): " + read_text(path); }
   static std::string write_text(const std::string& path) {
     return "Failed to write in file \"" + path + "\" check for required permissions and enough working space.";
   }

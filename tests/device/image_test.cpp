@@ -78,10 +78,10 @@ TEST_P(Image, AFailedReadAnswersFalseAtAnyDepthAndChangesNothing) {
 
   const MSG_CALL_SCOPE inside_an_assembly;
   EXPECT_FALSE(image->read_sof(FIO_PATH(damaged_path)));
-  EXPECT_EQ(msg_last_error(), read_text(damaged_path) + " The file is damaged: a checksum does not match.");
+  EXPECT_EQ(msg_last_error(), read_line(damaged_path) + " The file is damaged: a checksum does not match.");
   for (const std::string& path : {m_folder.path("missing.sof"), m_folder.path()}) {
     EXPECT_FALSE(image->read_sof(FIO_PATH(path)));
-    EXPECT_THAT(msg_last_error(), StartsWith(read_text(path)));
+    EXPECT_THAT(msg_last_error(), StartsWith(read_line(path)));
   }
 
   EXPECT_EQ(image.bit(CRAM, 0), '-');

@@ -126,7 +126,7 @@ TEST_F(SecondGeneration, ASofTakenWholeIsReadFromItsBytes) {
 
   const POF_CONTAINER_INPUT text(m_sof.fullpath(), "SOF");
   EXPECT_FALSE(image->read_sof(text, m_sof.fullpath()));
-  EXPECT_EQ(msg_last_error(), read_text(m_sof.fullpath()) + " It is not a programming file.");
+  EXPECT_EQ(msg_last_error(), read_line(m_sof.fullpath()) + " It is not a programming file.");
   EXPECT_EQ(image.bit(CRAM, 5), '1');
 }
 
@@ -134,9 +134,9 @@ TEST_F(SecondGeneration, ASofThatCannotBeTakenIsToldInTheHostsWords) {
   const IMAGE image("tiny_part");
   const std::string missing = m_folder.path("missing.sof");
   EXPECT_FALSE(image->read_sof(FIO_PATH(missing)));
-  EXPECT_EQ(msg_last_error(), read_text(missing) + " " + missing + ": cannot open the file: No such file or directory");
+  EXPECT_EQ(msg_last_error(), read_line(missing) + " " + missing + ": cannot open the file: No such file or directory");
   EXPECT_FALSE(image->read_sof(FIO_PATH(m_folder.path())));
-  EXPECT_EQ(msg_last_error(), read_text(m_folder.path()) + " " + m_folder.path() + " is a folder, not a SOF");
+  EXPECT_EQ(msg_last_error(), read_line(m_folder.path()) + " " + m_folder.path() + " is a folder, not a SOF");
 }
 
 TEST_F(SecondGeneration, TheSettingOrTheProjectTurnsCompressionOn) {
@@ -166,7 +166,7 @@ TEST_F(SecondGeneration, OnlyAFailedWriteOfAFileIsPosted) {
   EXPECT_EQ(msg_last_error(), write_text("<stream>"));
   // A stream's failure names it as its reader does: the path that a pipe was read from.
   EXPECT_FALSE(image->read_sof(broken, "/dev/fd/63"));
-  EXPECT_THAT(msg_last_error(), StartsWith(read_text("/dev/fd/63")));
+  EXPECT_THAT(msg_last_error(), StartsWith(read_line("/dev/fd/63")));
   EXPECT_THAT(messages.texts(), IsEmpty());
 
   const std::string nowhere = m_folder.path("missing/out.sof");
@@ -201,10 +201,12 @@ TEST_F(SecondGeneration, AnUnusableFormatFileGivesNoImage) {
   for (const std::string& content :
        {std::string(), std::string("no format"), read_file(m_directory + "/msf_meta.pb")}) {
     m_folder.write("devices/14nm/tiny/sof_meta.pb", content);
-    EXPECT_INPUT_ERROR(IMAGE("tiny_part"), read_text(path) + ' ' + path);
+    EXPECT_THAT(input_error_of([] { IMAGE("tiny_part"); }), StartsWith(path + ':')) << content;
   }
+  // A device's folder without the file tells that its family has none.
   std::remove(path.c_str());
-  EXPECT_EQ(input_error_of([] { IMAGE("tiny_part"); }), read_text(path));
+  EXPECT_EQ(input_error_of([] { IMAGE("tiny_part"); }),
+            "Invalid family orvik: " + path + ": cannot open the file: No such file or directory");
 }
 
 TEST_F(SecondGeneration, AFormatThatContradictsTheDatabaseStopsBeforeAnyAccess) {

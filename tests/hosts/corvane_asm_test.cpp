@@ -1,15 +1,19 @@
 // From a design file to a SOF, through the program and the shared libraries.
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "asm2_iscripting0.h"
 #include "assembly_fixture.h"
+#include "cvtl_zstream.h"
 #include "design.pb.h"
 #include "fio_sys.h"
 #include "host_usage.h"
@@ -374,7 +378,9 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        {"--ini", out_of_range},
        out_of_range + ": The setting asm_max_threads must be a number from 0 to 2147483647, not \"-1\""},
       {lab("mode=NORMAL"), {"--ini", with_nul}, with_nul + ":2: a NUL byte; a settings file is text"},
-      {lab("mode=NORMAL"), {"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes"},
+      {lab("mode=NORMAL"),
+       {"--ini", "/dev/zero"},
+       "/dev/zero gives more than the 1048576 bytes that a settings file can be"},
       {lab("mode=NORMAL"), {"--devices", m_folder.path("nowhere")}, "nowhere/parts.catalogue"},
   };
   for (const bool output_exists : {false, true}) {
@@ -546,6 +552,7 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   ASSERT_EQ(run_host("corvane_asm", {base, "-o", m_folder.path("base/top.sof")}).status, 0);
   m_folder.write("folder_acr.design",
                  "part: 'OV7A1' project { acr_configuration_file: '" + m_folder.path("base") + "' }");
+  m_folder.write("zero_acr.design", "part: 'OV7A1' project { acr_configuration_file: '/dev/zero' }");
   // A sparse file one byte larger than protobuf parses, in a folder of its own that the table does not read through.
   const TEMP_FOLDER elsewhere;
   const std::string large_design = elsewhere.write("large.design", "");
@@ -589,6 +596,11 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("base.design"), "-o", in("top.sof"), "--ini", in("nosuch.ini")},
        in("nosuch.ini") + ": cannot open the file: No such file or directory"},
       {{"--script", in("base")}, in("base") + " is a folder, not a Tcl script"},
+      // What never ends is refused at its first bytes, or at the bound of its kind.
+      {{"/dev/zero", "-o", in("top.sof")}, "/dev/zero: damaged, or no design file"},
+      {{"--script", "/dev/zero"}, "/dev/zero gives more than the 268435456 bytes that a Tcl script can be"},
+      {{in("zero_acr.design"), "-o", in("top.sof")},
+       "/dev/zero gives more than the 268435456 bytes that a file in XML can be"},
       // A path is shown with what a terminal would act on escaped.
       {{in("no\x1b[2Jsuch.design"), "-o", in("top.sof")},
        in("no\\x1b[2Jsuch.design") + ": cannot open the file: No such file or directory"},
@@ -665,6 +677,137 @@ TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
   EXPECT_EQ(over_script.status, 1);
   EXPECT_THAT(over_script.err, HasSubstr("it is the same file as the input " + script));
   EXPECT_TRUE(m_folder.contents() == with_sof);
+
+  // The ini file is an input on the Tcl road too.
+  const std::string ini = m_folder.write("tcl.ini", "asm2_pof = off\n");
+  const std::string over_ini = m_folder.write("over_ini.tcl", "write_sof [open_part OV7A1] " + ini + '\n');
+  const std::map<std::string, std::string> with_ini = m_folder.contents();
+  const PROGRAM_RESULT ini_result = run_host("corvane_asm", {"--script", over_ini, "--ini", ini});
+  EXPECT_EQ(ini_result.status, 1);
+  EXPECT_THAT(ini_result.err, HasSubstr("it is the same file as the input " + ini));
+  EXPECT_TRUE(m_folder.contents() == with_ini);
+}
+
+// The PR debug log is an output of the run: it follows no link onto the design or the ini, nor replaces a file of its
+// name that the run reads. The run is refused, as for any output over an input, and writes nothing.
+TEST_F(CorvaneAsm, ThePrDebugLogReplacesNoInput) {
+  const std::string design = m_folder.write("top.design", read_file(source_path("examples/pr/base.design")));
+  const std::string ini = m_folder.write("debug.ini", "asm_debug_regions = on\n");
+  std::filesystem::create_directory(m_folder.path("out"));
+  std::filesystem::create_symlink(design, m_folder.path("out/top.asm_debug_regions.log"));
+  std::filesystem::create_symlink(ini, m_folder.path("out/other.asm_debug_regions.log"));
+  const std::string named = m_folder.write("named.asm_debug_regions.log", read_file(design));
+  for (const auto& [input, sof] :
+       {std::pair(design, std::string("out/top")), std::pair(design, std::string("out/other")),
+        std::pair(named, std::string("named"))}) {
+    const std::map<std::string, std::string> before = m_folder.contents();
+    const PROGRAM_RESULT result = run_host("corvane_asm", {input, "-o", m_folder.path(sof + ".sof"), "--ini", ini});
+    EXPECT_EQ(result.status, 1) << sof;
+    EXPECT_THAT(result.err, HasSubstr(m_folder.path(sof + ".asm_debug_regions.log"))) << sof;
+    EXPECT_TRUE(m_folder.contents() == before) << sof;
+  }
+  // Where the log may land, it holds the regions' lines.
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_folder.path("fresh.sof"), "--ini", ini}).status, 0);
+  EXPECT_THAT(read_file(m_folder.path("fresh.asm_debug_regions.log")), HasSubstr("for region blinky"));
+}
+
+// The check points of ASD regions are an output of the run, written in the working folder: they replace no design of
+// their name.
+TEST_F(CorvaneAsm, TheCheckPointsReplaceNoInput) {
+  const SCOPED_WORKING_DIRECTORY here(m_folder.path());
+  const std::string asd = read_file(source_path("examples/asd.design"));
+  m_folder.write("asd_check_points.txt", asd);
+  const std::map<std::string, std::string> before = m_folder.contents();
+  const PROGRAM_RESULT refused =
+      run_host("corvane_asm", {"asd_check_points.txt", "-o", "top.sof", "--set", "asm2_asd_generate_test_data=2"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, HasSubstr("asd_check_points.txt"));
+  EXPECT_TRUE(m_folder.contents() == before);
+
+  m_folder.write("asd.design", asd);
+  const PROGRAM_RESULT written =
+      run_host("corvane_asm", {"asd.design", "-o", "top.sof", "--set", "asm2_asd_generate_test_data=2"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::vector<std::string> points = lines_of(read_file(m_folder.path("asd_check_points.txt")));
+  EXPECT_FALSE(points.empty());
+  EXPECT_THAT(points, testing::Each(MatchesRegex("\\([0-9]+,[0-9]+,[0-9]+\\) [0-9]+")));
+}
+
+// A device's folder is where the catalogue says, and its format files may be gzipped: both hosts find and read them.
+TEST_F(CorvaneAsm, FindsTheFormatFilesInTheFolderThatTheCatalogueNames) {
+  const std::string design = m_folder.write("top.design", read_file(source_path("examples/pr/base.design")));
+  std::filesystem::create_directory(m_folder.path("expected"));
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_folder.path("expected/top.sof")}).status, 0);
+  ASSERT_EQ(
+      run_host("corvane_convert", {m_folder.path("expected/top.sof"), "-o", m_folder.path("expected/top.rbf")}).status,
+      0);
+
+  const std::string moved = m_folder.path("moved");
+  std::filesystem::copy(sample_devices_directory(), moved, std::filesystem::copy_options::recursive);
+  std::filesystem::create_directory(moved + "/custom");
+  std::filesystem::rename(moved + "/14nm/ov7", moved + "/custom/ov7");
+  const std::string catalogue = read_file(moved + "/parts.catalogue");
+  ASSERT_THAT(catalogue, HasSubstr("directory: \"14nm/ov7\""));
+  m_folder.write("moved/parts.catalogue", edited(catalogue, "directory: \"14nm/ov7\"", "directory: \"custom/ov7\""));
+
+  const std::string gzipped = m_folder.path("gzipped");
+  std::filesystem::copy(sample_devices_directory(), gzipped, std::filesystem::copy_options::recursive);
+  for (const char* format : {"sof_meta.pb", "msf_meta.pb", "pmsf_meta.pb"}) {
+    const std::string path = gzipped + "/14nm/ov7/" + format;
+    const std::string plain = read_file(path);
+    CVTL_ZOFSTREAM file(path);
+    file << plain;
+    ASSERT_TRUE(file.close());
+    ASSERT_TRUE(read_file(path).starts_with("\x1f\x8b"));
+  }
+
+  for (const std::string& devices : {moved, gzipped}) {
+    const std::string folder = devices + ".out";
+    std::filesystem::create_directory(folder);
+    const PROGRAM_RESULT assembled = run_host("corvane_asm", {design, "--devices", devices, "-o", folder + "/top.sof"});
+    ASSERT_EQ(assembled.status, 0) << assembled.err;
+    for (const char* file : {"top.sof", "top.static.msf", "blinky.pmsf"}) {
+      EXPECT_TRUE(read_file(folder + '/' + file) == read_file(m_folder.path("expected/") + file)) << devices << file;
+    }
+    const PROGRAM_RESULT converted =
+        run_host("corvane_convert", {folder + "/top.sof", "--devices", devices, "-o", folder + "/top.rbf"});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_TRUE(read_file(folder + "/top.rbf") == read_file(m_folder.path("expected/top.rbf"))) << devices;
+  }
+}
+
+// A SOF or a mask file cut anywhere is told as the numbered message, whichever reader meets the cut.
+TEST_F(CorvaneAsm, TellsAFileCutAnywhereWithItsNumber) {
+  const std::string design = m_folder.write("base.design", read_file(source_path("examples/pr/base.design")));
+  std::filesystem::create_directory(m_folder.path("base"));
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_folder.path("base/top.sof")}).status, 0);
+  const std::string sof = read_file(m_folder.path("base/top.sof"));
+  for (const std::size_t length : {10U, 40U, 4000U}) {
+    const std::string cut = m_folder.write("cut.sof", sof.substr(0, length));
+    const std::string message =
+        "Error (23732): Failed to open input file \"" + cut + "\" for reading. The file is cut short.";
+    const PROGRAM_RESULT command = run_host("corvane_asm", {"--run", "open_sof", cut});
+    EXPECT_EQ(command.status, 1) << length;
+    EXPECT_THAT(lines_of(command.err), ElementsAre(message)) << length;
+    const std::string script = m_folder.write("open.tcl", "open_sof " + cut + '\n');
+    const PROGRAM_RESULT from_script = run_host("corvane_asm", {"--script", script});
+    EXPECT_EQ(from_script.status, 1) << length;
+    EXPECT_THAT(lines_of(from_script.err), Contains(message)) << length;
+  }
+
+  // The persona's verification meets the base's static mask file cut.
+  const std::string msf = m_folder.path("base/top.static.msf");
+  m_folder.write("base/top.static.msf", read_file(msf).substr(0, 4000));
+  m_folder.write("blink.design",
+                 edited(read_file(source_path("examples/pr/blink.design")),
+                        "base_msf_path: \"base/top.static.msf\" base_sof_path: \"base/top.sof\"",
+                        "base_msf_path: '" + msf + "' base_sof_path: '" + m_folder.path("base/top.sof") + "'"));
+  std::filesystem::create_directory(m_folder.path("blink"));
+  const PROGRAM_RESULT persona =
+      run_host("corvane_asm", {m_folder.path("blink.design"), "-o", m_folder.path("blink/top.sof")});
+  EXPECT_EQ(persona.status, 1);
+  EXPECT_THAT(lines_of(persona.err),
+              Contains("Error (23732): Failed to open input file \"" + msf + "\" for reading. The file is cut short."));
 }
 
 TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
@@ -682,6 +825,44 @@ TEST_F(CorvaneAsm, WritesTheSofStraightThroughToADeviceOrAFifo) {
   reader.join();
   EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
   EXPECT_TRUE(received == expected);
+}
+
+// An ACR file that a FIFO gives without end is read no further than the bound of its kind.
+TEST_F(CorvaneAsm, RefusesAnEndlessAcrFileFromAFifoAtItsBound) {
+  const std::string fifo = m_folder.path("acr.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string design =
+      m_folder.write("top.design", "part: 'OV7A1' project { acr_configuration_file: '" + fifo + "' }");
+  const std::map<std::string, std::string> before = m_folder.contents();
+  // The writer ends when the reader has closed its end.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    std::ofstream endless(fifo, std::ios::binary);
+    const std::string piece(std::size_t{1} << 20, ' ');
+    while (endless.write(piece.data(), static_cast<std::streamsize>(piece.size()))) {
+    }
+  });
+  const PROGRAM_RESULT result = run_host("corvane_asm", {design, "-o", m_sof});
+  // Frees a writer that is still waiting for a reader, should the run not have read the file.
+  close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  writer.join();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(lines_of(result.err),
+              ElementsAre(HasSubstr(fifo + " gives more than the 268435456 bytes that a file in XML can be")));
+  EXPECT_TRUE(m_folder.contents() == before);
+}
+
+// A script from a FIFO is read within its bound before Tcl runs it, as the file that it names.
+TEST_F(CorvaneAsm, RunsAScriptFromAFifoAsTheFileThatItIs) {
+  const std::string fifo = m_folder.path("script.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << "puts [info script]\nputs $argv\nerror boom\n"; });
+  const PROGRAM_RESULT result = run_host("corvane_asm", {"--script", fifo, "one", "two"});
+  writer.join();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, fifo + "\none two\n");
+  EXPECT_THAT(lines_of(result.err), ElementsAre("Error: boom", "    while executing", "\"error boom\"",
+                                                "    (file \"" + fifo + "\" line 3)"));
 }
 
 // A script's SOF is read once, so a FIFO serves as well as a file; but the first generation's reader opens the file

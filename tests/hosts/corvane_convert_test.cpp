@@ -793,6 +793,9 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
       {m_folder.write("cut.sof", sof.substr(0, sof.size() / 2)), {}, "cut.sof"},
       {m_folder.write("flipped.sof", flipped), {}, "flipped.sof"},
       {m_folder.write("text.sof", "part: 'OV7A1'"), {}, "text.sof"},
+      // A device that never ends is refused at its first bytes, which no container begins with.
+      {"/dev/zero", {}, "Cannot read the SOF /dev/zero: It is not a programming file."},
+      {example_sof(), {"--region", "/dev/zero"}, "Cannot read the PMSF /dev/zero: It is not a programming file."},
       {cut_first_generation, {}, "Cannot read the SOF " + cut_first_generation + ": The file is cut short."},
       {m_folder.path("asd/top.smh"), {}, m_folder.path("asd/top.smh") + " is an SMH, not a SOF"},
       {ov3,
@@ -802,7 +805,8 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
            "OV7A1, "},
       {example_sof(),
        {"--devices", only_catalogue},
-       "Cannot read the format file " + only_catalogue + "/14nm/ov7/sof_meta.pb: No such file or directory"},
+       "Invalid family orvik: " + only_catalogue +
+           "/14nm/ov7/sof_meta.pb: cannot open the file: No such file or directory"},
       {name_that_is_no_text,
        {},
        "The SOF " + name_that_is_no_text +
@@ -2188,7 +2192,7 @@ TEST_F(CorvaneConvert, RefusesASettingValueThatItsReaderCannotTake) {
       {{"--ini", ini}, ini + ": The setting fbgen_uibmmr_dly must be a number from 0 to 4294967295"},
       {{"--ini", firmware}, firmware + ": The setting fbgen_ov_fw_load_dly must be a number from 0 to 268435455"},
       {{"--ini", with_nul}, with_nul + ":2: a NUL byte; a settings file is text"},
-      {{"--ini", "/dev/zero"}, "/dev/zero: a settings file has at most 1048576 bytes, and this one has more"},
+      {{"--ini", "/dev/zero"}, "/dev/zero gives more than the 1048576 bytes that a settings file can be"},
       // A wait that every OV7A1 bitstream writes, one cycle past what the 14 bits of its header's length take.
       {{"--set", "fbgen_ov_bbus_iph_dly=16384"},
        "A wait of 16384 cycles does not fit in a header of the stream, which holds at most 16383"},

@@ -207,9 +207,13 @@ TEST_F(AsdRegions, RefuseATagBeyondThirtyTwoAndAFamilyWithoutMaps) {
   EXPECT_FALSE(FIO_FILE_SYSTEM::exists(assembled.path("top.smh")));
   EXPECT_THAT(messages.texts(), ElementsAre(HasSubstr("33")));
 
+  // Its device files say that the family has no maps.
   ASSEMBLED_REGIONS maudric(sample_maudric(), {"root"});
-  EXPECT_INPUT_ERROR(maudric.regions->generate_smh(maudric.assembly.image(), maudric.path("top.smh")),
-                     "Invalid family maudric");
+  const DEBUG_CAPTURE debug(MSG_D_MIN);
+  EXPECT_EQ(maudric.regions->generate_smh(maudric.assembly.image(), maudric.path("top.smh")),
+            ASM2_IASD_REGIONS::NO_SMH);
+  EXPECT_FALSE(FIO_FILE_SYSTEM::exists(maudric.path("top.smh")));
+  EXPECT_THAT(debug.text(), HasSubstr("Missing SMH description file for md2 Corvane device"));
 }
 
 TEST_F(AsdRegions, AFailedWriteIsPostedAndGivesNoId) {

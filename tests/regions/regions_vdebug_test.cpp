@@ -44,13 +44,15 @@ TEST_F(RegionsVdebug, WritesALogBesideTheRevisionAndKeepsIt) {
   EXPECT_TRUE(ASM2_IREGIONS_VDEBUG::is_vdebug());
   EXPECT_EQ(ASM2_IREGIONS_VDEBUG::get_vdebug_msg(),
             "Refer to \"top.asm_debug_regions.log\" file for more detailed information.");
-  EXPECT_EQ(read_file(m_folder.path("top.asm_debug_regions.log")), "first\n");
   EXPECT_THAT(debug.lines(), ElementsAre(HasSubstr("Dumping regions assembler debug information to " +
                                                    m_folder.path("top.asm_debug_regions.log"))));
 
-  // A later step keeps writing to the first log.
+  // A later step keeps writing to the first log, which lands whole when it is closed.
   ASM2_IREGIONS_VDEBUG::open_vdebug_stream(m_folder.path("other.smh").c_str());
+  ASM2_IREGIONS_VDEBUG::get_vdebug() << "second\n";
+  ASM2_IREGIONS_VDEBUG::close_vdebug_stream();
   EXPECT_FALSE(FIO_FILE_SYSTEM::exists(m_folder.path("other.asm_debug_regions.log")));
+  EXPECT_EQ(read_file(m_folder.path("top.asm_debug_regions.log")), "first\nsecond\n");
 }
 
 TEST_F(RegionsVdebug, FallsBackToTheDebugChannelWhenTheLogCannotBeOpened) {

@@ -3,6 +3,7 @@
 
 #include "morvik_format.h"
 #include "msg_check.h"
+#include "msg_sys.h"
 #include "test_support.h"
 
 using MORVIK::fmt_sprintf;
@@ -61,6 +62,50 @@ TEST(Context, GoesInFrontOfAnInputErrorAlone) {
   // Neither the context nor the error's text is taken as a format.
   EXPECT_EQ(input_error_of([] { msg_with_context([] { msg_fail("%s", "100%d"); }, "50% done "); }), "50% done 100%d");
   EXPECT_THROW(msg_with_context([] { throw std::out_of_range("range"); }, "context: "), std::out_of_range);
+}
+
+// A numbered message keeps its head and number through the seam; a numbered context makes a plain error that message.
+TEST(Context, KeepsTheKindAndNumberOfTheError) {
+  const auto numbered = [] { throw MSG_MESSAGE_ERROR({MSG_POST_ERROR, 23732, 0, 0, "Failed to open \"a.sof\"."}); };
+  try {
+    msg_with_context(numbered, "%s: ", "design.txt");
+    ADD_FAILURE() << "no error";
+  } catch (const MSG_MESSAGE_ERROR& error) {
+    EXPECT_EQ(error.id(), 23732);
+    EXPECT_STREQ(error.what(), "Error (23732): design.txt: Failed to open \"a.sof\".");
+  }
+  const auto as_message = [](const auto& body) {
+    return msg_with_context_from(
+        body, [] { return std::string("Error (23732): Failed to open \"a.sof\". "); }, 23732);
+  };
+  try {
+    as_message(fail);
+    ADD_FAILURE() << "no error";
+  } catch (const MSG_MESSAGE_ERROR& error) {
+    EXPECT_EQ(error.id(), 23732);
+    EXPECT_STREQ(error.what(), "Error (23732): Failed to open \"a.sof\". no part x1");
+  }
+  // A message already names what it is about.
+  const std::string again = input_error_of([&] { as_message(numbered); });
+  EXPECT_EQ(again, "Error (23732): Failed to open \"a.sof\".");
+}
+
+// What a guarded call answered with false is thrown again as it was thrown inside.
+TEST(Guard, AFailureIsThrownAgainOfItsOwnKind) {
+  const auto numbered = [] { throw MSG_MESSAGE_ERROR({MSG_POST_ERROR, 23734, 0, 0, "Failed to write"}); };
+  try {
+    msg_require_success(msg_guard(numbered));
+    ADD_FAILURE() << "no error";
+  } catch (const MSG_MESSAGE_ERROR& error) {
+    EXPECT_EQ(error.id(), 23734);
+  }
+  EXPECT_THROW(msg_require_success(msg_guard([] { throw std::out_of_range("range"); })), std::out_of_range);
+  EXPECT_EQ(input_error_of([] { msg_require_success(msg_guard(fail)); }), "no part x1");
+  msg_require_success(msg_guard([] {}));
+  // A call that failed without a guard, and so left nothing behind.
+  EXPECT_TRUE(msg_guard([] {}));
+  EXPECT_EQ(input_error_of([] { msg_require_success(false, "The generator failed in do_all"); }),
+            "The generator failed in do_all");
 }
 
 TEST(Failure, ATextWithoutArgumentsIsNoFormat) {

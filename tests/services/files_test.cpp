@@ -108,6 +108,44 @@ TEST(Inputs, AreCheckedInOneWordingBeforeTheyAreRead) {
   EXPECT_INPUT_ERROR(fio_require_input("/dev/zero", "Tcl script", 1000), "(no input error)");
 }
 
+// The one door of a user's files: gzip or not, bounded, noted, and stopped at first bytes that no file of its kind has.
+TEST(Inputs, AreReadWholeThroughOneDoor) {
+  const TEMP_FOLDER folder;
+  const std::string plain = folder.write("plain.pb", "part: 'OV7A1'\n");
+  const std::string packed = folder.path("packed.pb");
+  {
+    CVTL_ZOFSTREAM file(packed);
+    file << "part: 'OV7A1'\n";
+    ASSERT_TRUE(file.close());
+  }
+  for (const std::string& path : {plain, packed}) {
+    EXPECT_EQ(fio_read_file(path, {.noun = "design file", .max_bytes = 100, .gzip = true}), "part: 'OV7A1'\n") << path;
+  }
+  EXPECT_TRUE(fio_read_file(packed, {.noun = "design file", .max_bytes = 100}).starts_with("\x1f\x8b"));
+  EXPECT_INPUT_ERROR(fio_read_file(plain, {.noun = "design file", .max_bytes = 10}),
+                     plain + " is 14 bytes long, more than the 10 bytes that a design file can be");
+  // Unpacked, it is bounded by what it gives.
+  const std::string bomb = folder.path("bomb.pb");
+  {
+    CVTL_ZOFSTREAM file(bomb);
+    file << std::string(1000, 'x');
+    ASSERT_TRUE(file.close());
+  }
+  ASSERT_LT(fs::file_size(bomb), 100U);
+  EXPECT_INPUT_ERROR(fio_read_file(bomb, {.noun = "design file", .max_bytes = 100, .gzip = true}),
+                     bomb + " gives more than the 100 bytes that a design file can be");
+  EXPECT_INPUT_ERROR(fio_read_file(folder.path("no\x1bsuch"), {.noun = "design file"}),
+                     folder.path("no\\x1bsuch") + ": cannot open the file: No such file or directory");
+
+  const FIO_INPUT_KIND lettered{
+      .noun = "design file", .max_bytes = 5000, .first_bytes = 2, .may_begin = [](std::string_view first) {
+        return first != std::string(2, '\0');
+      }};
+  EXPECT_EQ(fio_read_file("/dev/zero", lettered), std::string(2, '\0'));
+  EXPECT_EQ(fio_read_file(plain, lettered), "part: 'OV7A1'\n");
+  EXPECT_EQ(fio_read_file(folder.write("short", "p"), lettered), "p");
+}
+
 TEST(SuitePaths, LeadToTheTreeOfTheLibraries) {
   EXPECT_TRUE(fs::exists(gen_get_corvane_path() + "/lib/libcorvane_services.so"));
   gen_set_device_db_fullpath("/devices//");

@@ -204,9 +204,8 @@ TEST(Settings, ComeFromAnIniFile) {
                      "range.ini: The setting fbgen_uibmmr_dly must be a number from 0 to 4294967295, not \"-5\"");
   EXPECT_EQ(cfg_get_value("asm2_pof"), "");
   EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.path("missing.ini")),
-                     "missing.ini: cannot read the settings file: No such file or directory");
-  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.path()),
-                     folder.path() + ": cannot read the settings file: Is a directory");
+                     "missing.ini: cannot open the file: No such file or directory");
+  EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.path()), folder.path() + " is a folder, not a settings file");
 }
 
 // inih would end the file at a NUL byte, and drop every line after it with its errors.
@@ -244,11 +243,11 @@ TEST(Settings, RefuseAnIniFileLargerThanTheBound) {
   cfg_set_value("asm2_pof", "");
 
   EXPECT_INPUT_ERROR(cfg_read_ini_file(folder.write("larger.ini", largest + ';')),
-                     msg_text("larger.ini: a settings file has at most %d bytes, and this one has %d",
-                              CFG_MAX_INI_FILE_BYTES, CFG_MAX_INI_FILE_BYTES + 1));
+                     msg_text("larger.ini is %d bytes long, more than the %d bytes that a settings file can be",
+                              CFG_MAX_INI_FILE_BYTES + 1, CFG_MAX_INI_FILE_BYTES));
   EXPECT_INPUT_ERROR(
       cfg_read_ini_file("/dev/zero"),
-      msg_text("/dev/zero: a settings file has at most %d bytes, and this one has more", CFG_MAX_INI_FILE_BYTES));
+      msg_text("/dev/zero gives more than the %d bytes that a settings file can be", CFG_MAX_INI_FILE_BYTES));
   EXPECT_EQ(cfg_get_value("asm2_pof"), "");
 }
 

@@ -1,6 +1,9 @@
 // Assembles a design file into a SOF, or runs Tcl with the package ::corvane::asm2.
 
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
@@ -133,10 +136,16 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = take_tcl_arguments(words);
   return host_main(app, static_cast<int>(words.size()), words.data(), [&] {
     if (script) {
-      // Tcl reads the script itself; a write over it would destroy it.
+      // Tcl reads a regular script itself. What a pipe or a device gives is read here, within the bound, as Tcl would
+      // read it to its end. Either way the script is an input, which a write over it would destroy.
       fio_require_input(*script, "Tcl script", FIO_MAX_SCRIPT_BYTES);
       FIO_INPUTS::note(*script);
-      HOST_SHELL(project).run_script(*script, arguments);
+      if (std::error_code error; std::filesystem::is_regular_file(*script, error)) {
+        HOST_SHELL(project).run_script(*script, arguments);
+      } else {
+        const std::string text = fio_read_file(*script, {.noun = "Tcl script", .max_bytes = FIO_MAX_SCRIPT_BYTES});
+        HOST_SHELL(project).run_script_text(*script, text, arguments);
+      }
     } else if (command) {
       HOST_SHELL shell(project);
       // A script reads the project's design when it likes; a single command could not do so first.

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <span>
-#include <sstream>
 
 #include "convert_memories.h"
+#include "dev_format_files.h"
 #include "dev_sys.h"
 #include "fio_sys.h"
 #include "gen_names.h"
@@ -24,16 +21,6 @@ namespace {
 bool is_regular_file(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  msg_require(file.is_open() && !file.bad(), "Cannot read the format file %s: %s", gen_shown_text(path),
-              std::strerror(errno));
-  FIO_INPUTS::note(path);
-  return std::move(content).str();
 }
 
 // A container of the second generation, taken whole into memory once and then read in two passes: its header alone,
@@ -50,8 +37,7 @@ class CONTAINER_READER {
   // The sectors of a file of `kind`, as the device files of `sof` lay it out; the format must outlive them.
   std::unique_ptr<POF_ISECTORS> read_sectors(const CONVERT_SOF& sof, POF_FILE_KIND kind,
                                              std::unique_ptr<POF_IPROTOBUF>& format) {
-    const std::string format_path = sof.get_device_file(pof_format_file_name(kind));
-    format.reset(pof_get_io_factory()->create_protobuf(read_text(format_path), format_path, kind));
+    format = dev_read_format_file(sof.m_device, kind);
     std::unique_ptr<POF_ISECTORS> sectors(pof_get_io_factory()->create_sectors(*format));
     require(m_file.read(*sectors, nullptr));
     return sectors;

@@ -92,7 +92,7 @@ std::unique_ptr<ASM2_IPARTITIONS> HOST_PROJECT::make_partitions(const DBCM_DESIG
   std::string folder = output.parent_path().string();
   ASM2_PROJECT_REVISION_INFO info(folder.empty() ? "." : folder, revision_name, std::move(records));
   std::unique_ptr<ASM2_IPARTITIONS> partitions(vantor_create_ipartitions(regions, type, info));
-  msg_require(partitions != nullptr, "%s: %s", m_design_path, msg_last_error());
+  msg_with_context([&] { msg_require_success(partitions != nullptr); }, "%s: ", m_design_path);
   return partitions;
 }
 
@@ -200,7 +200,7 @@ ASM2_IROUTE_INFO& HOST_PROJECT::get_route_info() {
   if (!m_route_info) {
     m_die = std::make_unique<DYGR_DIE_INFO>(dygr_get_file_path(m_device));
     m_route_info.reset(vantor_create_iroute_info(*m_die, family(), &m_device));
-    msg_require(m_route_info, "%s", msg_last_error());
+    msg_require_success(m_route_info != nullptr);
   }
   return *m_route_info;
 }
@@ -208,9 +208,7 @@ ASM2_IROUTE_INFO& HOST_PROJECT::get_route_info() {
 bool HOST_PROJECT::is_route_info_loaded() const { return m_route_info && m_route_info->is_data_loaded(); }
 
 void HOST_PROJECT::load_route_info() {
-  if (!get_route_info().load_data()) {
-    msg_fail("Cannot load the routing graph: %s", msg_last_error());
-  }
+  msg_with_context([&] { msg_require_success(get_route_info().load_data()); }, "Cannot load the routing graph: ");
 }
 
 void HOST_PROJECT::set_pmsf_hash(const char* base_name, const char* digest) {

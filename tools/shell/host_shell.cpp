@@ -1,5 +1,8 @@
 #include "host_shell.h"
 
+#include <array>
+#include <string>
+
 #include "atcl_sys.h"
 #include "host_package.h"
 #include "host_project.h"
@@ -60,15 +63,37 @@ HOST_SHELL::HOST_SHELL(const std::optional<std::string>& design_path)
 HOST_SHELL::~HOST_SHELL() { PROJ_PROJECT::m_current = nullptr; }
 
 void HOST_SHELL::run_script(const std::string& path, std::span<const std::string> arguments) {
-  Tcl_SetVar(interpreter(), "argv0", path.c_str(), TCL_GLOBAL_ONLY);
-  Tcl_SetVar(interpreter(), "argc", std::to_string(arguments.size()).c_str(), TCL_GLOBAL_ONLY);
-  Tcl_SetVar2Ex(interpreter(), "argv", nullptr, new_list(arguments), TCL_GLOBAL_ONLY);
-  Tcl_UnsetVar(interpreter(), "errorInfo", TCL_GLOBAL_ONLY);
+  set_arguments(path, arguments);
   const int code = Tcl_EvalFile(interpreter(), path.c_str());
   if (code == TCL_ERROR) {
     // Tcl would show the bytes that it took for a command, which may reach the terminal.
     host_refuse_programming_file(path, "Tcl script");
   }
+  finish_script(code);
+}
+
+void HOST_SHELL::run_script_text(const std::string& path, const std::string& text,
+                                 std::span<const std::string> arguments) {
+  set_arguments(path, arguments);
+  const std::array<std::string, 3> name_the_script{"info", "script", path};
+  check(interpreter(), Tcl_EvalObjEx(interpreter(), new_list(name_the_script), TCL_EVAL_GLOBAL));
+  const int code = Tcl_EvalEx(interpreter(), text.data(), static_cast<int>(text.size()), TCL_EVAL_GLOBAL);
+  if (code == TCL_ERROR) {
+    // As Tcl says where in a file that it reads itself an error arose.
+    Tcl_AppendObjToErrorInfo(
+        interpreter(), Tcl_ObjPrintf("\n    (file \"%s\" line %d)", path.c_str(), Tcl_GetErrorLine(interpreter())));
+  }
+  finish_script(code);
+}
+
+void HOST_SHELL::set_arguments(const std::string& path, std::span<const std::string> arguments) {
+  Tcl_SetVar(interpreter(), "argv0", path.c_str(), TCL_GLOBAL_ONLY);
+  Tcl_SetVar(interpreter(), "argc", std::to_string(arguments.size()).c_str(), TCL_GLOBAL_ONLY);
+  Tcl_SetVar2Ex(interpreter(), "argv", nullptr, new_list(arguments), TCL_GLOBAL_ONLY);
+  Tcl_UnsetVar(interpreter(), "errorInfo", TCL_GLOBAL_ONLY);
+}
+
+void HOST_SHELL::finish_script(int code) {
   // This is the error's text, followed by where in the script it arose.
   const char* trace = code == TCL_OK ? nullptr : Tcl_GetVar(interpreter(), "errorInfo", TCL_GLOBAL_ONLY);
   if (trace != nullptr) {

@@ -4,7 +4,6 @@
 
 void stream_require(bool success, const char* call) {
   if (!success) {
-    throw MSG_USER_ERROR(msg_last_error().empty() ? msg_text("The bitstream generator failed in %s", call)
-                                                  : msg_last_error());
+    msg_require_success(false, msg_text("The bitstream generator failed in %s", call));
   }
 }

@@ -113,8 +113,9 @@ std::string pof_format_file_name(POF_FILE_KIND kind);
 // failure as a result, for the reader to word; the bytes live as long as the object.
 class POF_CONTAINER_INPUT {
  public:
-  // Throws MSG_USER_ERROR in the words of fio_require_input and fio_read_input, bounded as a programming file is;
-  // `noun` names the file's kind ("SOF").
+  // Throws MSG_USER_ERROR in the words of fio_read_file, bounded as a programming file is; `noun` names the file's
+  // kind ("SOF"). A file whose first bytes begin no container, plain or gzipped, is taken no further: read_header
+  // then refuses it, as it would the whole.
   POF_CONTAINER_INPUT(const std::string& path, std::string_view noun);
 
   POF_RESULT read_header(POF_PROGRAMMING_OBJECT& header) const;

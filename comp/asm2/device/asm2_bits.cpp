@@ -202,7 +202,7 @@ SOF_CONTENTS ASM2_DEVICE::read_contents(const FIO_PATH& path) const {
   SOF_CONTENTS file{std::unique_ptr<PGMIO_IPOF2_DATA>(m_pof2_io->create_data()),
                     std::unique_ptr<PGMIO_IPOF2_METADATA>(m_pof2_io->create_metadata()), m_legacy};
   if (const POF_RESULT result = m_pof2_io->read_sof(path, *file.metadata, *file.data, &file.legacy); !result) {
-    throw MSG_USER_ERROR(asm2_read_failure_text(path.fullpath(), result.reason()));
+    throw asm2_read_failure(path.fullpath(), result.reason());
   }
   return file;
 }

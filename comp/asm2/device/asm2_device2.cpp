@@ -10,6 +10,7 @@
 #include "asm2_iversion.h"
 #include "cfg_sys.h"
 #include "cvtl_zstream.h"
+#include "dev_format_files.h"
 #include "dev_sys.h"
 #include "device/asm2_device_base.h"
 #include "device/asm2_format_files.h"
@@ -117,8 +118,6 @@ class ASM2_DEVICE2 final : public ASM2_DEVICE_BASE {
   std::uint32_t get_checksum() const override;
 
  private:
-  std::string get_sof_format_file_path() const;
-  void create_sof_protobuf(const std::string& path);
   void initialize_sof();
 
   void set_tracelet_info(const ASM2_TRACELET_INFO& info);
@@ -141,26 +140,10 @@ class ASM2_DEVICE2 final : public ASM2_DEVICE_BASE {
   ASM2_VSECTIONS m_vsections;
 };
 
-ASM2_DEVICE2::ASM2_DEVICE2(ASM2_ITYPE_DEVICE& type_device) : ASM2_DEVICE_BASE(type_device, s_module) {
-  create_sof_protobuf(get_sof_format_file_path());
+ASM2_DEVICE2::ASM2_DEVICE2(ASM2_ITYPE_DEVICE& type_device)
+    : ASM2_DEVICE_BASE(type_device, s_module),
+      m_sof_protobuf(dev_read_format_file(type_device.get_device_name(), POF_FILE_KIND::SOF)) {
   initialize_sof();
-}
-
-std::string ASM2_DEVICE2::get_sof_format_file_path() const {
-  return asm2_get_format_file_path(m_type_device.get_device_name(), POF_FILE_KIND::SOF,
-                                   m_type_device.get_family_name());
-}
-
-void ASM2_DEVICE2::create_sof_protobuf(const std::string& path) {
-  msg_vdebug(MSG_D_MED, "Creating SOF protobuf from %s", path.c_str());
-  CVTL_ZIFSTREAM file(path);
-  const std::string content = cvtl_read_all(file);
-  if (!file.is_open() || file.bad()) {
-    throw MSG_USER_ERROR(asm2_read_failure_text(path));
-  }
-  FIO_INPUTS::note(path);
-  m_sof_protobuf.reset(msg_with_context([&] { return m_io_factory.create_protobuf(content, path, POF_FILE_KIND::SOF); },
-                                        "%s ", asm2_read_failure_text(path)));
 }
 
 void ASM2_DEVICE2::initialize_sof() {
@@ -312,7 +295,7 @@ void ASM2_DEVICE2::read_with(const std::string& name,
                              const std::function<POF_RESULT(POF_ISECTORS&, POF_ILEGACY*)>& read) {
   std::unique_ptr<POF_ISECTORS> sectors(m_io_factory.create_sectors(*m_sof_protobuf));
   if (const POF_RESULT result = read(*sectors, &m_legacy); !result) {
-    throw MSG_USER_ERROR(asm2_read_failure_text(name, result.reason()));
+    throw asm2_read_failure(name, result.reason());
   }
   drop_asmm_device();
   m_sectors = std::move(sectors);

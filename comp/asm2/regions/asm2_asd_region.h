@@ -1,6 +1,7 @@
 // The classes behind the ASD regions, shared by the regions and their sensitivity maps.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -93,4 +94,6 @@ class ASM2_ASD_REGIONS2 final : public ASM2_ASD_REGIONS {
  private:
   void set_sectors_data(POF_ISMH_SECTORS& sectors) const;
   void create_sensitivity_report(const POF_ISMH& map, int images) const;
+  void write_check_points(std::ostream& points, const POF_ISMH_SECTORS& sectors, const ASM2_IASD_PARTITIONS& partitions,
+                          int count) const;
 };

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
+#include <ostream>
 #include <random>
 
 #include "asm2_idevice.h"
@@ -11,7 +11,8 @@
 #include "asm2_iversion.h"
 #include "asmm_idevice.h"
 #include "cvtl_bits.h"
-#include "device/asm2_format_files.h"
+#include "dev_format_files.h"
+#include "fio_output_file.h"
 #include "fio_sys.h"
 #include "gen_names.h"
 #include "gen_profile.h"
@@ -32,27 +33,16 @@ constexpr int MAX_TAG = 32;
 constexpr char CHECK_POINTS_FILE[] = "asd_check_points.txt";
 constexpr char COMMENT[] = "Untitled";
 
-// Only these families have maps of the second generation.
-std::string smh_format_file_path(const ASM2_ITYPE_DEVICE& type_device) {
-  const std::string& family = type_device.get_family_name();
-  msg_require(family == "orvik" || family == "brismark", "Invalid family %s", family);
-  return asm2_get_format_file_path(type_device.get_device_name(), POF_FILE_KIND::SMH, family);
-}
-
-// The format file is device data beside the others, but an older device may lack it.
-std::unique_ptr<POF_IPROTOBUF> read_smh_format(const ASM2_ITYPE_DEVICE& type_device, const char* error) {
-  const std::string path = smh_format_file_path(type_device);
-  if (!FIO_FILE_SYSTEM::exists(path)) {
+// The format file is device data beside the others, but a device may lack it: its family has no maps of the second
+// generation, or it is an older device.
+std::unique_ptr<POF_IPROTOBUF> read_smh_format(const ASM2_ITYPE_DEVICE& type_device) {
+  std::unique_ptr<POF_IPROTOBUF> format =
+      dev_read_optional_format_file(type_device.get_device_name(), POF_FILE_KIND::SMH);
+  if (!format) {
     ASM2_IREGIONS_VDEBUG::get_vdebug() << "Missing SMH description file for " << type_device.get_device_name()
                                        << " Corvane device\n";
-    return nullptr;
   }
-  std::ifstream file(path, std::ios::binary);
-  msg_require(file.is_open(), "%s", error);
-  const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  FIO_INPUTS::note(path);
-  return std::unique_ptr<POF_IPROTOBUF>(msg_with_context(
-      [&] { return pof_get_io_factory()->create_protobuf(content, path, POF_FILE_KIND::SMH); }, "%s: ", error));
+  return format;
 }
 
 std::uint32_t percent(std::uint64_t count, std::uint64_t device) {
@@ -138,7 +128,7 @@ std::uint32_t ASM2_ASD_REGIONS::generate_smh(const ASM2_IDEVICE& device, const F
 
 std::uint32_t ASM2_ASD_REGIONS2::generate_smh(const ASM2_IDEVICE& device, const FIO_PATH& path) const {
   const ASM2_ITYPE_DEVICE& type_device = device.get_asm2_itype_device();
-  const std::unique_ptr<POF_IPROTOBUF> format = read_smh_format(type_device, "smh_protobuf");
+  const std::unique_ptr<POF_IPROTOBUF> format = read_smh_format(type_device);
   if (!format) {
     return NO_SMH;
   }
@@ -268,19 +258,29 @@ bool ASM2_ASD_REGION_SECTOR::has_set_block_bit(const ASMMDB_ITYPE_PBLOCK& block,
 
 void ASM2_ASD_REGIONS2::generate_smh_validation_data(const ASM2_ITYPE_DEVICE& type_device,
                                                      const ASM2_IASD_PARTITIONS& partitions, int count) const {
-  const std::unique_ptr<POF_IPROTOBUF> format = read_smh_format(type_device, "protobuf");
+  const std::unique_ptr<POF_IPROTOBUF> format = read_smh_format(type_device);
   if (!format) {
     return;
   }
   const std::unique_ptr<POF_ISMH_SECTORS> sectors(pof_get_io_factory()->create_smh_sectors(*format, 0));
-  const POF_ISWIZZLE* swizzle = sectors->get_swizzle();
   const FIO_PATH path(CHECK_POINTS_FILE);
-  std::ofstream points(path.fullpath(), std::ios::trunc);
+  // An output of the run, which must not replace one of its inputs, such as a design of that name.
+  FIO_OUTPUT_FILE file(path.fullpath());
   std::ostream& debug = ASM2_IREGIONS_VDEBUG::get_vdebug();
-  if (!points.is_open()) {
+  if (!file.is_open()) {
     debug << "Cannot open file " << path.fullpath() << " for writing\n";
     return;
   }
+  write_check_points(file.stream(), *sectors, partitions, count);
+  if (!file.finish()) {
+    debug << "Cannot write file " << path.fullpath() << ": " << file.failure() << '\n';
+  }
+}
+
+void ASM2_ASD_REGIONS2::write_check_points(std::ostream& points, const POF_ISMH_SECTORS& sectors,
+                                           const ASM2_IASD_PARTITIONS& partitions, int count) const {
+  const POF_ISWIZZLE* swizzle = sectors.get_swizzle();
+  std::ostream& debug = ASM2_IREGIONS_VDEBUG::get_vdebug();
   const ASMMDB_ITYPE_DEVICE& device = regions().at(0)->get_type_device();
   const ASMMDB_ISYMBOLS& symbols = device.get_type_factory().get_symbols();
   std::mt19937 random = clock_seeded();
@@ -305,7 +305,7 @@ void ASM2_ASD_REGIONS2::generate_smh_validation_data(const ASM2_ITYPE_DEVICE& ty
       const int x0 = place.get_x0();
       const int x1 = place.get_x1();
       const ASM2_ASD_REGION_SECTOR& sector = region.get_sector(POF_SECTOR_TYPE::CORE, x0, x1);
-      const int number = sectors->get_type().get_sector_index(POF_SECTOR_TYPE::CORE, x0, x1, POF_NO_FENRA_TYPE);
+      const int number = sectors.get_type().get_sector_index(POF_SECTOR_TYPE::CORE, x0, x1, POF_NO_FENRA_TYPE);
       const ASMMDB_ITYPE_PBLOCKS& pblocks = sector.get_type_sector()->get_pblocks();
       for (const int index : pblocks.get_indexes(symbol)) {
         if (!has_cram(pblocks, index)) {

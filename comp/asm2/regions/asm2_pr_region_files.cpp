@@ -11,6 +11,7 @@
 #include "asm2_iversion.h"
 #include "cfg_sys.h"
 #include "cvtl_zstream.h"
+#include "dev_format_files.h"
 #include "device/asm2_device2.h"
 #include "device/asm2_format_files.h"
 #include "fio_sys.h"
@@ -131,14 +132,7 @@ void set_header(POF_ISECTORS& sectors, const ASM2_ITYPE_DEVICE& type_device, con
 const POF_IPROTOBUF& ASM2_MASK_FORMATS::get(const ASM2_ITYPE_DEVICE& type_device, POF_FILE_KIND kind) {
   std::unique_ptr<POF_IPROTOBUF>& format = m_formats[kind];
   if (!format) {
-    const std::string path =
-        asm2_get_format_file_path(type_device.get_device_name(), kind, type_device.get_family_name());
-    std::ifstream file(path, std::ios::binary);
-    msg_require(file.is_open(), "Failed to open file: %s", path);
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    msg_require(!file.bad(), "Failed to open file: %s", path);
-    FIO_INPUTS::note(path);
-    format.reset(pof_get_io_factory()->create_protobuf(content, path, kind));
+    format = dev_read_format_file(type_device.get_device_name(), kind);
   }
   return *format;
 }
@@ -316,17 +310,11 @@ std::unique_ptr<POF_ISECTORS> ASM2_PR_REGION2::read_sectors(const ASM2_ITYPE_DEV
                                                             const FIO_PATH& path) {
   const std::string name = path.fullpath();
   // A file that cannot be taken at all is posted as well as refused.
-  const POF_CONTAINER_INPUT file = [&] {
-    try {
-      return asm2_read_container(name, kind);
-    } catch (const MSG_USER_ERROR&) {
-      asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(name));
-      throw;
-    }
-  }();
+  const POF_CONTAINER_INPUT file = asm2_reading(
+      name, [&] { return asm2_read_container(name, kind); }, ASM2_READ_FAILURE::POSTED);
   std::unique_ptr<POF_ISECTORS> sectors(pof_get_io_factory()->create_sectors(m_formats->get(type_device, kind)));
   if (const POF_RESULT result = file.read(*sectors, nullptr); !result) {
-    throw MSG_USER_ERROR(asm2_read_failure_text(name, result.reason()));
+    throw asm2_read_failure(name, result.reason());
   }
   asm2_check_file_device(sectors->get_device(), type_device, name);
   set_region_data(*sectors);

@@ -59,9 +59,9 @@ void add_section(PGMIO_IPOF2_MASK& mask, SECTION section, const ASMM_IMASK* regi
 void check_read(const POF_RESULT& result, const FIO_PATH& path) {
   if (!result) {
     if (!FIO_FILE_SYSTEM::exists(path)) {
-      asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(path.fullpath()));
+      asm2_post_read_failure(path.fullpath());
     }
-    throw MSG_USER_ERROR(asm2_read_failure_text(path.fullpath(), result.reason()));
+    throw asm2_read_failure(path.fullpath(), result.reason());
   }
 }
 

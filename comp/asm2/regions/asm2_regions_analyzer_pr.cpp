@@ -298,9 +298,7 @@ bool ASM2_PR_MASKS_ANALYZER::verify_preserved_settings(ASM2_IDEVICE& device, con
   create_changed_regions_list(partitions, base_sof);
 
   const std::unique_ptr<ASM2_IDEVICE> base(device.get_asm2_itype_device().create_idevice());
-  if (!base->read_sof(base_sof)) {
-    throw MSG_USER_ERROR(msg_last_error());
-  }
+  msg_require_success(base->read_sof(base_sof));
   const POF_ISECTORS* ref_sectors = base->get_sectors();
   const POF_ISECTORS* sectors = device.get_sectors();
   ASM2_ASSERT(ref_sectors != nullptr, "ref_sectors");

@@ -1,9 +1,9 @@
 #include "regions/asm2_regions_vdebug.h"
 
-#include <fstream>
 #include <memory>
 
 #include "cfg_sys.h"
+#include "fio_output_file.h"
 #include "fio_sys.h"
 #include "support/asm2_vdebug.h"
 
@@ -21,7 +21,9 @@ const CFG_SWITCH DEBUG_REGIONS{
     "points to it from their error messages. The first log of a process stays open for its later assemblies. "
     "`debug_msg` and `asm2_debug_msg` send the lines to the debug channel instead."};
 
-// The log and its hint are the process's, for every PR and ASD step that follows the first.
+// The log and its hint are the process's, for every PR and ASD step that follows the first. The log is an output file
+// of the run like the others, so that it never replaces one of the run's inputs, through a link either. It lands when
+// it is closed, or at the end of the process.
 class ASM2_REGIONS_VDEBUG final : public ASM2_IREGIONS_VDEBUG {
  public:
   static ASM2_REGIONS_VDEBUG& get_instance() {
@@ -29,17 +31,22 @@ class ASM2_REGIONS_VDEBUG final : public ASM2_IREGIONS_VDEBUG {
     return s_instance;
   }
 
+  ASM2_REGIONS_VDEBUG() = default;
+  ~ASM2_REGIONS_VDEBUG() override { close(); }
+  ASM2_REGIONS_VDEBUG(const ASM2_REGIONS_VDEBUG&) = delete;
+  ASM2_REGIONS_VDEBUG& operator=(const ASM2_REGIONS_VDEBUG&) = delete;
+
   void open(const FIO_PATH& path);
   void close();
 
-  std::unique_ptr<std::ofstream> m_vdebug;
+  std::unique_ptr<FIO_OUTPUT_FILE> m_vdebug;
   std::string m_vdebug_msg;
   bool m_is_vdebug = false;
 };
 
 void ASM2_REGIONS_VDEBUG::open(const FIO_PATH& path) {
   close();
-  auto log = std::make_unique<std::ofstream>(path.fullpath(), std::ios::out | std::ios::trunc);
+  auto log = std::make_unique<FIO_OUTPUT_FILE>(path.fullpath());
   if (log->is_open()) {
     m_vdebug = std::move(log);
     m_vdebug_msg = "Refer to \"" + path.filename() + "\" file for more detailed information.";
@@ -52,6 +59,9 @@ void ASM2_REGIONS_VDEBUG::open(const FIO_PATH& path) {
 }
 
 void ASM2_REGIONS_VDEBUG::close() {
+  if (m_vdebug && !m_vdebug->finish()) {
+    IASM2::s_vdebug_min << "Unable to write the regions assembler debug information: " << m_vdebug->failure() << '\n';
+  }
   m_vdebug.reset();
   m_vdebug_msg.clear();
   m_is_vdebug = false;
@@ -77,7 +87,7 @@ void ASM2_IREGIONS_VDEBUG::open_vdebug_stream(const char* path) {
 
 std::ostream& ASM2_IREGIONS_VDEBUG::get_vdebug() {
   ASM2_REGIONS_VDEBUG& debug = ASM2_REGIONS_VDEBUG::get_instance();
-  return debug.m_vdebug ? *debug.m_vdebug : static_cast<std::ostream&>(IASM2::s_vdebug_min);
+  return debug.m_vdebug ? debug.m_vdebug->stream() : static_cast<std::ostream&>(IASM2::s_vdebug_min);
 }
 
 const std::string& ASM2_IREGIONS_VDEBUG::get_vdebug_msg() { return ASM2_REGIONS_VDEBUG::get_instance().m_vdebug_msg; }

@@ -24,7 +24,7 @@ class ASM2_IREGIONS_VDEBUG {
   // Whether anybody gets to see the stream's lines, and it is worth formatting them.
   static bool is_shown();
 
-  // Otherwise a log stays open, for later assemblies too.
+  // Puts the log in place. Otherwise a log stays open, for later assemblies too, and lands at the end of the process.
   static void close_vdebug_stream();
 };
 

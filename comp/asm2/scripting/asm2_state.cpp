@@ -12,6 +12,7 @@
 #include "asm2_iproject.h"
 #include "dev_sys.h"
 #include "device/asm2_type_device_settings.h"
+#include "device/asm2_format_files.h"
 #include "fio_sys.h"
 #include "gen_names.h"
 #include "pof_io.h"
@@ -40,23 +41,11 @@ std::string open_handles(const std::vector<std::unique_ptr<ASM2_IDEVICE>>& devic
 }
 
 // Turns the failure value of a guarded call back into its error.
-void require_success(bool succeeded) {
-  if (!succeeded) {
-    throw MSG_USER_ERROR(msg_last_error());
-  }
-}
-
-// A SOF that cannot be read, told as the message is printed when it is posted: with its number, and the path shown
+// A SOF that cannot be read is told as the message is printed when it is posted: with its number, and the path shown
 // whole with its control bytes escaped.
-MSG_MESSAGE_ERROR sof_read_failure(const std::string& path, const std::string& reason) {
-  const std::unique_ptr<MSG_POST> message(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(gen_shown_text(path)));
-  const std::string text = reason.empty() ? message->text() : message->text() + ' ' + reason;
-  return MSG_MESSAGE_ERROR({MSG_POST_ERROR, message->id(), message->option(), 0, text});
-}
-
 std::string checked_part_name(const POF_RESULT& result, const std::string& part, const std::string& file) {
   if (!result || part.empty()) {
-    throw sof_read_failure(file, result.reason());
+    throw asm2_read_failure(file, result.reason());
   }
   return part;
 }
@@ -66,7 +55,7 @@ std::string checked_part_name(const POF_RESULT& result, const std::string& part,
 void require_readable(const std::string& path) {
   if (access(path.c_str(), R_OK) != 0) {
     const int reason = errno;
-    throw sof_read_failure(path, gen_shown_text(path) + ": cannot open the file: " + std::strerror(reason));
+    throw asm2_read_failure(path, fio_cannot_open(path, reason));
   }
 }
 
@@ -78,11 +67,7 @@ bool is_regular_file(const std::string& path) {
 // The whole SOF, read once, so that a pipe (as `<(zcat top.sof.gz)` gives) reads as well as a file.
 POF_CONTAINER_INPUT read_whole(const std::string& path) {
   require_readable(path);
-  try {
-    return POF_CONTAINER_INPUT(path, "SOF");
-  } catch (const MSG_USER_ERROR& error) {
-    throw sof_read_failure(path, error.what());
-  }
+  return asm2_read_container(path, POF_FILE_KIND::SOF);
 }
 
 // What follows the fixed text for a part whose device has no database: the catalogue may list a part that nothing is
@@ -128,9 +113,9 @@ POF_PROGRAMMING_OBJECT read_header(const POF_CONTAINER_INPUT& file, const std::s
 // would wait for a writer that does not come.
 void require_readable_again(POF_FILE_KIND kind, const std::string& path) {
   if (kind >= POF_FILE_KIND::POF2_SOF && !is_regular_file(path)) {
-    throw sof_read_failure(path,
-                           "It is a SOF of the first generation, which must be a regular file: copy what a "
-                           "pipe gives to a file first.");
+    throw asm2_read_failure(path,
+                            "It is a SOF of the first generation, which must be a regular file: copy what a "
+                            "pipe gives to a file first.");
   }
 }
 
@@ -205,7 +190,7 @@ int ASM2_STATE::open_sof(const char* path) {
     const POF_CONTAINER_INPUT file = read_whole(path);
     const POF_PROGRAMMING_OBJECT header = read_header(file, path);
     const int handle = create_device(header.part_name);
-    require_success(read_body(get_open_device(handle), file, header.kind, path));
+    msg_require_success(read_body(get_open_device(handle), file, header.kind, path));
     return handle;
   });
 }
@@ -213,7 +198,7 @@ int ASM2_STATE::open_sof(const char* path) {
 int ASM2_STATE::open_sof(std::istream& in) {
   return all_or_nothing([&] {
     const int handle = create_device(read_part_name(in));
-    require_success(get_open_device(handle).read_sof(in, STREAM_NAME));
+    msg_require_success(get_open_device(handle).read_sof(in, STREAM_NAME));
     return handle;
   });
 }
@@ -250,11 +235,11 @@ void ASM2_STATE::write_sof(int handle, const char* path) {
 }
 
 void ASM2_STATE::write_image(int handle, const char* path) {
-  require_success(get_open_device(handle).write_sof(FIO_PATH(path)));
+  msg_require_success(get_open_device(handle).write_sof(FIO_PATH(path)));
 }
 
 bool ASM2_STATE::write_sof(int handle, std::ostream& out) {
-  require_success(get_open_device(handle).write_sof(out));
+  msg_require_success(get_open_device(handle).write_sof(out));
   return true;
 }
 
@@ -287,7 +272,7 @@ int ASM2_STATE::open_project(ASM2_IPROJECT& project) {
   return all_or_nothing([&] {
     const int handle = create_device(project);
     if (get_instance() != nullptr) {
-      require_success(device_assemble(handle));
+      msg_require_success(device_assemble(handle));
     }
     if (const char* path = project.get_sof_file_path()) {
       write_image(handle, path);

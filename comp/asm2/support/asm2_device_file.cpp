@@ -1,15 +1,19 @@
 #include "support/asm2_device_file.h"
 
-#include "cvtl_zstream.h"
-#include "fio_sys.h"
-#include "support/asm2_module.h"
+#include <cstdint>
 
-ASM2_MODULE("asm2_all_assemble");
+#include "fio_sys.h"
+#include "msg_check.h"
+
+namespace {
+
+// A device's tables are written by a program, and stay far below this.
+constexpr std::uint64_t MAX_DEVICE_FILE_BYTES = std::uint64_t{256} << 20;
+
+}  // namespace
 
 std::string asm2_read_device_file(const std::string& path) {
-  CVTL_ZIFSTREAM stream(path);
-  std::string content = cvtl_read_all(stream);
-  msg_require(stream.is_open() && !stream.bad(), "Failed to open file - '%s'.", path);
-  FIO_INPUTS::note(path);
-  return content;
+  return msg_with_context(
+      [&] { return fio_read_file(path, {.noun = "device file", .max_bytes = MAX_DEVICE_FILE_BYTES, .gzip = true}); },
+      "Failed to open file - '%s'. ", path);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "gen_names.h"
 #include "support/asm2_module.h"
 
 ASM2_MODULE("asm2_msgs");
@@ -70,7 +71,8 @@ constexpr std::array CATALOGUE{
           "documentation for your device family/EASM2_ASM2_UNSUPPORTED_ASD_REGION_ID"},
     ENTRY{23279, MSG_POST_ERROR,
           "Hierarchical PR designs do not support PR bitstream security verification./EASM2_ASM2_HPR_NOT_SUPPORTED"},
-    ENTRY{23732, MSG_POST_ERROR, "Failed to open input file \"%1!s!\" for reading./EASM2_ASM2_FAILED_TO_READ_FILE"},
+    ENTRY{ASM2_FAILED_TO_READ_FILE_ID, MSG_POST_ERROR,
+          "Failed to open input file \"%1!s!\" for reading./EASM2_ASM2_FAILED_TO_READ_FILE"},
     ENTRY{23734, MSG_POST_ERROR,
           "Failed to write in file \"%1!s!\" check for required permissions and enough working "
           "space./EASM2_ASM2_FAILED_TO_WRITE_FILE"},
@@ -195,7 +197,9 @@ MSG_POST* E::ASM2_UNSUPPORTED_ASD_REGION_ID(int region_id, int maximum_id) {
 
 MSG_POST* E::ASM2_HPR_NOT_SUPPORTED() { return create(entry(23279)); }
 
-MSG_POST* E::ASM2_FAILED_TO_READ_FILE(const std::string& file) { return create(entry(23732), file.c_str()); }
+MSG_POST* E::ASM2_FAILED_TO_READ_FILE(const std::string& file) {
+  return create(entry(ASM2_FAILED_TO_READ_FILE_ID), file.c_str());
+}
 
 MSG_POST* E::ASM2_FAILED_TO_WRITE_FILE(const std::string& file) { return create(entry(23734), file.c_str()); }
 
@@ -225,6 +229,16 @@ void asm2_post_write_failure(const std::string& file, const std::string& reason)
     message->add_submessage(new MSG_REASON(reason));
   }
   asm2_post(message);
+}
+
+void asm2_post_read_failure(const std::string& file) {
+  asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(gen_shown_text(file)));
+}
+
+MSG_MESSAGE_ERROR asm2_read_failure(const std::string& file, const std::string& reason) {
+  const std::unique_ptr<MSG_POST> message(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(gen_shown_text(file)));
+  const std::string text = reason.empty() ? message->text() : message->text() + ' ' + reason;
+  return MSG_MESSAGE_ERROR({MSG_POST_ERROR, message->id(), message->option(), 0, text});
 }
 
 std::string asm2_read_failure_text(const std::string& file, const std::string& reason) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "msg_check.h"
 #include "msg_sys.h"
 
 namespace MSG_ASM2 {
@@ -52,6 +53,34 @@ void asm2_post(MSG_POST* message);
 
 // Posts ASM2_FAILED_TO_WRITE_FILE, with the reason, if given, on a line of its own below it.
 void asm2_post_write_failure(const std::string& file, const std::string& reason);
+
+inline constexpr int ASM2_FAILED_TO_READ_FILE_ID = 23732;
+
+// ASM2_FAILED_TO_READ_FILE of `file`, its path shown escaped, as an input error that keeps its number. A reason, if
+// given, follows its text.
+MSG_MESSAGE_ERROR asm2_read_failure(const std::string& file, const std::string& reason = {});
+
+// Whether a failure to read a file is also posted, where the reader tells every file that it could not take.
+enum class ASM2_READ_FAILURE { THROWN, POSTED };
+
+// Posts ASM2_FAILED_TO_READ_FILE of `file`, its path shown escaped.
+void asm2_post_read_failure(const std::string& file);
+
+// Runs `body`, which reads `file`, and gives its result. An input error that it throws passes on as
+// ASM2_FAILED_TO_READ_FILE of the file, with the error's text as the reason, unless it is a numbered message already.
+template <class BODY>
+decltype(auto) asm2_reading(const std::string& file, BODY&& body,
+                            ASM2_READ_FAILURE failure = ASM2_READ_FAILURE::THROWN) {
+  return msg_with_context_from(
+      body,
+      [&] {
+        if (failure == ASM2_READ_FAILURE::POSTED) {
+          asm2_post_read_failure(file);
+        }
+        return std::string(asm2_read_failure(file).what()) + ' ';
+      },
+      ASM2_FAILED_TO_READ_FILE_ID);
+}
 
 // The texts of ASM2_FAILED_TO_READ_FILE and ASM2_FAILED_TO_WRITE_FILE, for input errors. A reason, if given, follows.
 std::string asm2_read_failure_text(const std::string& file, const std::string& reason = {});
