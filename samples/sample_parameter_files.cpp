@@ -1,5 +1,5 @@
 // The parameter files of the bitstream generator: the CORE sectors' CRAM, ERAM and bead buses, the IO sectors' CSR
-// chains and the hard NoC's registers.
+// chains, the hard NoC's registers and the transceiver tiles' registers.
 #include <algorithm>
 #include <optional>
 
@@ -79,6 +79,25 @@ std::vector<std::uint32_t> chain_lengths(const SAMPLE_SECTION& section) {
     lengths.push_back(chain.m_num_bits);
   }
   return lengths;
+}
+
+// The CNOC address of a sector of an array at x, y.
+struct CNOC_ADDRESS {
+  std::uint32_t m_x;
+  std::uint32_t m_y;
+};
+
+// The rows of an array's CNOC_ADDRESSES: for each sector, row by row, its address, on the first bus and with no delay.
+template <typename ADDRESS_OF>
+std::vector<std::uint32_t> cnoc_addresses(std::uint32_t columns, std::uint32_t rows, ADDRESS_OF address_of) {
+  std::vector<std::uint32_t> addresses;
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    for (std::uint32_t x = 0; x < columns; ++x) {
+      const CNOC_ADDRESS address = address_of(x, y);
+      addresses.insert(addresses.end(), {address.m_x, address.m_y, 0, 0});
+    }
+  }
+  return addresses;
 }
 
 // The flat bitstream of one core sector's CRAM, ERAM and bead buses.
@@ -182,15 +201,12 @@ void add_io_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
     }
   }
   // Apart from the CORE sectors' addresses.
-  std::vector<std::uint32_t> addresses;
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    for (std::uint32_t x = 0; x < columns; ++x) {
-      addresses.insert(addresses.end(), {IO_CNOC_X + x, y + 3, 0, 0});
-    }
-  }
   pcfs.device()
       .parameter(ARRAY, NPCF_PARAMETER_ARRAY_TYPE, types)
-      .argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4, std::move(addresses));
+      .argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4,
+                cnoc_addresses(columns, rows, [](std::uint32_t x, std::uint32_t y) {
+                  return CNOC_ADDRESS{IO_CNOC_X + x, y + 3};
+                }));
 }
 
 // The HNOC sectors at the places that the SOF gives them: the bottom edge is x0 = 0, and the hard-NoC manager knows it
@@ -205,13 +221,33 @@ void add_hnoc_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_GRID& grid) {
       .sector_family(ARRAY)
       .data_block(NPCF_BLOCK_HNOC_DVMM, {.frame_type = NPCF_FRAME_OV_HNOC_DVMM, .frame_words = FRAME_WORDS})
       .data_block(NPCF_BLOCK_HNOC_AXI4LITE, {.frame_type = NPCF_FRAME_OV_HNOC_AXI4LITE, .frame_words = FRAME_WORDS});
-  std::vector<std::uint32_t> addresses;
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    for (std::uint32_t x = 0; x < columns; ++x) {
-      addresses.insert(addresses.end(), {CNOC_X + y, x == 0 ? 1U : 0U, 0, 0});
-    }
-  }
-  pcfs.device().argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4, std::move(addresses));
+  pcfs.device().argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4,
+                         cnoc_addresses(columns, rows, [](std::uint32_t x, std::uint32_t y) {
+                           return CNOC_ADDRESS{CNOC_X + y, x == 0 ? 1U : 0U};
+                         }));
+}
+
+// The HSSI sectors, transceiver tiles of the CSSM array at the places that the SOF gives them. Their DVMM2 registers
+// go out as Fenra type-2 frames, which carry a tile's whole section whatever the size of its variant; the tile's
+// register list names the registers 0 to 7, which every variant of the samples has.
+void add_transceiver_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_GRID& grid) {
+  constexpr NPCF_BLOCK_TYPE ARRAY = NPCF_BLOCK_CSSM_ARRAY;
+  constexpr NPCF_BLOCK_TYPE BLOCK = NPCF_BLOCK_HIP_DVMM;
+  constexpr std::uint32_t FRAME_WORDS = 16;
+  constexpr std::uint32_t FENRA_TYPE_2 = 2;
+  constexpr std::uint32_t CNOC_X = 8;
+  constexpr std::uint32_t FIRST_REGISTER = 0;
+  constexpr std::uint32_t LAST_REGISTER = 7;
+  const auto columns = static_cast<std::uint32_t>(grid.m_num_x0);
+  const auto rows = static_cast<std::uint32_t>(grid.m_num_x1);
+  pcfs.add_array(columns, rows, ARRAY)
+      .sector_family(ARRAY)
+      .data_block(BLOCK, {.frame_type = NPCF_FRAME_OV_HIP_DVMM, .frame_words = FRAME_WORDS, .variant = FENRA_TYPE_2});
+  pcfs.sector_device(ARRAY).argument(BLOCK, NPCF_ARGUMENT_SOF_OFFSETS, 3, {FIRST_REGISTER, LAST_REGISTER, 0});
+  pcfs.device().argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4,
+                         cnoc_addresses(columns, rows, [](std::uint32_t x, std::uint32_t y) {
+                           return CNOC_ADDRESS{CNOC_X + x, y + 3};
+                         }));
 }
 
 }  // namespace
@@ -254,6 +290,9 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
   }
   if (family == NPCF_FAMILY_ORVIK && hnoc != device.m_grids.end()) {
     add_hnoc_array(pcfs, hnoc->second);
+  }
+  if (const auto hssi = device.m_grids.find(POF_SECTOR_TYPE::HSSI); hssi != device.m_grids.end()) {
+    add_transceiver_array(pcfs, hssi->second);
   }
   pcfs.write(directory);
 }

@@ -338,7 +338,8 @@ TEST_F(CorvaneConvert, DatTextHoldsTheSameBytesTwoALine) {
 // and codebook the stream is the header, then for each group its descriptor and its pages.
 TEST_F(CorvaneConvert, TheStreamDecodesBackToTheSofsCramBits) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(example_sof());
-  ASSERT_EQ(groups.size(), 6U) << "CRAM, ERAM, the bead buses, the CSR chains, then the hard NoC's two buses";
+  ASSERT_EQ(groups.size(), 7U)
+      << "CRAM, ERAM, the bead buses, the CSR chains, the hard NoC's two buses, then the HSSI tiles";
   std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[0]);
 
   // ov7's CRAM: rows of 8 frames of 512 bits, rows 0 and 4 spare, cut into IPs as its parameter files are.
@@ -487,7 +488,7 @@ BYTES section_bytes(const POF_ISECTORS& sectors, POF_SECTOR_TYPE kind, int x0, i
 // SOF picks out of each sector's section.
 TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 6U);
+  ASSERT_EQ(groups.size(), 7U);
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
@@ -556,7 +557,7 @@ std::vector<bool> in_phase(std::vector<bool> chain, int phase) {
 // sectors share one slot and take turns: each sector's first frame, then each one's second, and so on.
 TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 6U);
+  ASSERT_EQ(groups.size(), 7U);
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
@@ -618,7 +619,7 @@ TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
 // each sends one image of its chains, cut into plain frames of 256 bytes.
 TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 6U);
+  ASSERT_EQ(groups.size(), 7U);
   const std::pair<BYTES, BYTES>& csr_group = groups[stream_memory_position(NPCF_BLOCK_IO_CSR)];
   std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(csr_group);
   ASSERT_EQ(frames.size(), 2U);
@@ -651,6 +652,101 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(csr_group)) {
     EXPECT_TRUE(starts_with(waits, {stream_wait(0, 0, 200)})) << testing::PrintToString(waits);
   }
+}
+
+// A transceiver tile's DVMM2 section, from the variant of its place that the part has.
+BYTES tile_section(const POF_ISECTORS& sectors, int x1, const std::string& variant) {
+  const POF_ISECTIONS* tile = sectors.get_sector(POF_SECTOR_TYPE::HSSI, 0, x1, variant);
+  EXPECT_TRUE(tile != nullptr && tile->is_present()) << variant;
+  const POF_ISECTION* section = tile != nullptr ? tile->get_section(POF_SECTION_TYPE::DVMM2) : nullptr;
+  if (section == nullptr) {
+    return {};
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(section->get_data());
+  return {bytes, bytes + section->get_type().get_num_bytes()};
+}
+
+// The frame of a Fenra type-2 tile of at most 64 bytes of registers: the firmware message 0x2020, a CNOC header of
+// zeros, the CNT header of a last write to register area 1, the write command 0x3300, then the section as it is.
+BYTES fenra_type2_frame(const BYTES& section) {
+  BYTES frame;
+  const auto word = [&](std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      frame.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+  };
+  word(0x2020);
+  word(0);
+  word(0);
+  word(0);
+  word(0x3300);
+  frame.insert(frame.end(), section.begin(), section.end());
+  return frame;
+}
+
+// The HSSI tiles come after the hard NoC: OV7A1 has its tile HSSI_0_0 as the variant serdes_a and no tile at
+// HSSI_0_1, so one frame goes out, and no end frame follows it.
+TEST_F(CorvaneConvert, TheTransceiverTileSendsItsWholeDvmm2Section) {
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
+  ASSERT_EQ(groups.size(), 7U);
+  const std::vector<STREAM_RECORD> records = thread_records(groups[stream_memory_position(NPCF_BLOCK_HIP_DVMM)]);
+  std::vector<BYTES> frames;
+  for (const STREAM_RECORD& record : records) {
+    if (record.m_type != STREAM_WAIT) {
+      EXPECT_EQ(record.m_slot, 0U);
+      frames.push_back(record.m_bytes);
+    }
+  }
+  ASSERT_EQ(frames.size(), 1U);
+
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
+  const BYTES section = tile_section(*sectors, 0, "serdes_a");
+  ASSERT_EQ(section.size(), 8U * 4) << "hssi_a has 8 words";
+  const BYTES expected = fenra_type2_frame(section);
+  ASSERT_EQ(frames[0].size(), expected.size());
+  // The CNT header's words are the family's; the rest is the tile's framing and its section.
+  EXPECT_EQ(BYTES(frames[0].begin(), frames[0].begin() + 8), BYTES(expected.begin(), expected.begin() + 8));
+  EXPECT_EQ(BYTES(frames[0].begin() + 16, frames[0].end()), BYTES(expected.begin() + 16, expected.end()));
+}
+
+// The lane's equalizer lies in word 2 of hssi_a's section: setting it changes those four bytes of the tile's frame,
+// after the 20 bytes of its framing, and nothing else of the bitstream but the hash blocks.
+TEST_F(CorvaneConvert, TheLanesEqualizerChangesOnlyTheWordOfTheTileThatCarriesIt) {
+  const std::string design = read_file(source_path("examples/acr.design"));
+  const std::string xml = read_file(source_path("examples/acr.xml"));
+  m_folder.write("acr.xml", xml);
+  const std::string set = m_folder.write("set.design", design);
+  const std::string bits = "10110100000000000000000000000000";
+  ASSERT_NE(design.find(bits), std::string::npos);
+  std::string cleared_design = design;
+  cleared_design.replace(design.find(bits), bits.size(), std::string(bits.size(), '0'));
+  const std::string cleared = m_folder.write("cleared.design", cleared_design);
+  for (const std::string& name : {set, cleared}) {
+    ASSERT_EQ(run_host("corvane_asm", {name, "-o", name + ".sof"}).status, 0) << name;
+  }
+  const std::vector<std::pair<BYTES, BYTES>> with = plain_groups(set + ".sof");
+  const std::vector<std::pair<BYTES, BYTES>> without = plain_groups(cleared + ".sof");
+  ASSERT_EQ(with.size(), 7U);
+  ASSERT_EQ(without.size(), 7U);
+  const std::size_t tile = stream_memory_position(NPCF_BLOCK_HIP_DVMM);
+  for (std::size_t group = 0; group < with.size(); ++group) {
+    if (group != tile) {
+      EXPECT_EQ(with[group], without[group]) << group;
+    }
+  }
+  const std::vector<STREAM_RECORD> set_records = thread_records(with[tile]);
+  const std::vector<STREAM_RECORD> cleared_records = thread_records(without[tile]);
+  ASSERT_FALSE(set_records.empty());
+  ASSERT_EQ(set_records.size(), cleared_records.size());
+  const BYTES& set_frame = set_records.front().m_bytes;
+  BYTES expected = cleared_records.front().m_bytes;
+  ASSERT_EQ(expected.size(), 52U);
+  EXPECT_EQ(BYTES(expected.begin() + 28, expected.begin() + 32), BYTES(4, 0));
+  // 0x0000002D, little-endian.
+  expected[28] = 0x2D;
+  EXPECT_EQ(set_frame, expected);
 }
 
 // Every regular file under the folder, by its path, with its bytes: what a refused run must leave as it was.
@@ -2141,7 +2237,7 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
     const PROGRAM_RESULT piped = run_in_shell("corvane_convert", {example_sof(), "-o", output}, "| cat");
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(piped.out == bitstream) << output;
-    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 122880 bytes",
+    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 131072 bytes",
                                                  StartsWith("root digest: ")));
   }
   EXPECT_FALSE(std::filesystem::exists(m_folder.path("-")));
@@ -2154,7 +2250,7 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
       run_in_shell("corvane_convert", {example_sof(), "-o", "/dev/stdout"}, "> " + redirected);
   EXPECT_EQ(into_file.status, 0) << into_file.err;
   EXPECT_TRUE(read_file(redirected) == bitstream);
-  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 122880 bytes"));
+  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 131072 bytes"));
 
   const std::pair<const char*, const char*> lost[]{{">/dev/full", "No space left on device"},
                                                    {">&-", "standard output is closed"}};

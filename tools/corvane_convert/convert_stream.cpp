@@ -29,10 +29,12 @@ struct SECTOR_GRID {
 constexpr POF_SECTOR_TYPE CORE_KINDS[] = {POF_SECTOR_TYPE::CORE};
 constexpr POF_SECTOR_TYPE IO_KINDS[] = {POF_SECTOR_TYPE::IO, POF_SECTOR_TYPE::PIO};
 constexpr POF_SECTOR_TYPE HNOC_KINDS[] = {POF_SECTOR_TYPE::HNOC};
+constexpr POF_SECTOR_TYPE TRANSCEIVER_KINDS[] = {POF_SECTOR_TYPE::HSSI};
 constexpr std::array ARRAYS{
     SECTOR_GRID{STREAM_SECTOR_ARRAY, CORE_KINDS},
     SECTOR_GRID{STREAM_IO_ARRAY, IO_KINDS},
     SECTOR_GRID{STREAM_HNOC_ARRAY, HNOC_KINDS},
+    SECTOR_GRID{STREAM_CSSM_ARRAY, TRANSCEIVER_KINDS},
 };
 
 // A memory on an array that the table lacks would be skipped in silence.
@@ -107,15 +109,24 @@ class CONVERTER {
     }
   }
 
-  void set_images(std::uint32_t x, std::uint32_t y, const SECTOR_GRID& array, const STREAM_SECTOR& sector) {
-    const POF_ISECTIONS* sections = nullptr;
+  // The sector of the SOF at a place: of the first kind that has one there, and of a place with variants (an HSSI
+  // tile's), the variant that the part has.
+  const POF_ISECTIONS* present_sector(std::uint32_t x, std::uint32_t y, const SECTOR_GRID& array) const {
     for (const POF_SECTOR_TYPE kind : array.m_kinds) {
-      const POF_ISECTIONS* found =
-          m_sof.m_sectors->get_sector(kind, static_cast<int>(x), static_cast<int>(y), POF_NO_FENRA_TYPE);
-      if (sections == nullptr && found != nullptr && found->is_present()) {
-        sections = found;
+      std::vector<int> indexes;
+      m_sof.m_sectors->get_type().get_sector_indexes(kind, static_cast<int>(x), static_cast<int>(y), indexes);
+      for (const int index : indexes) {
+        const POF_ISECTIONS& found = m_sof.m_sectors->get_sector(index);
+        if (found.is_present()) {
+          return &found;
+        }
       }
     }
+    return nullptr;
+  }
+
+  void set_images(std::uint32_t x, std::uint32_t y, const SECTOR_GRID& array, const STREAM_SECTOR& sector) {
+    const POF_ISECTIONS* sections = present_sector(x, y, array);
     if (sections == nullptr || sector.m_block == nullptr) {
       return;
     }
@@ -133,6 +144,8 @@ class CONVERTER {
       convert_require_sof_data(block->set_data(memory.m_kind, section->get_data(), bits, nullptr) == bits, m_sof,
                                "set_data");
       block->set_programming_seq_vdata(m_sequence ? &*m_sequence : nullptr);
+      // A transceiver tile's manager picks its framing by the variant's name.
+      block->set_fenra_variant(sections->get_type().get_id().get_fenra_type());
       if (memory.m_image) {
         m_summary.m_image_bytes += section->get_type().get_num_bytes();
       }
