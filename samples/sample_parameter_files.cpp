@@ -167,17 +167,34 @@ void add_bead_bus(SAMPLE_PCF_SET& pcfs, const SAMPLE_SECTION& section, const SAM
                 {part, 0, 0, triplets, 2, 0, part, 1, 0, part, 3, 0, chain0 - 3 * part - triplets, 0, 0});
 }
 
-// The IO and PIO sectors at the places that the SOF gives them, each of a sector type of its own whose CSR block takes
-// its chains in plain frames of 64 words.
-void add_io_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
-  constexpr NPCF_BLOCK_TYPE ARRAY = NPCF_BLOCK_IO_ARRAY;
-  constexpr NPCF_BLOCK_TYPE BLOCK = NPCF_BLOCK_IO_CSR;
-  constexpr std::uint32_t IO_CNOC_X = 6;
+// An array of sectors whose CSR chains one block takes: its kinds of SOF sector, the block and its frames, and the
+// CNOC column of its first sector, apart from the CORE sectors' addresses.
+struct SAMPLE_CHAIN_ARRAY {
+  NPCF_BLOCK_TYPE m_array;
+  std::vector<POF_SECTOR_TYPE> m_kinds;
+  NPCF_BLOCK_TYPE m_block;
+  NPCF_FRAME_TYPE m_frame_type;
+  std::uint32_t m_frame_words;
+  std::uint32_t m_cnoc_x;
+};
+
+// The IO and PIO sectors take their chains in plain frames of 64 words, as OV CSR images; the AIB sector too, in frames
+// of 16; the UIB sector one chain to a frame.
+const std::array CHAIN_ARRAYS{
+    SAMPLE_CHAIN_ARRAY{
+        NPCF_BLOCK_IO_ARRAY, {POF_SECTOR_TYPE::IO, POF_SECTOR_TYPE::PIO}, NPCF_BLOCK_IO_CSR, NPCF_FRAME_OV_CSR, 64, 6},
+    SAMPLE_CHAIN_ARRAY{NPCF_BLOCK_AIB_ARRAY, {POF_SECTOR_TYPE::AIB}, NPCF_BLOCK_AIB_CSR, NPCF_FRAME_OV_CSR, 16, 10},
+    SAMPLE_CHAIN_ARRAY{NPCF_BLOCK_UIB_ARRAY, {POF_SECTOR_TYPE::UIB}, NPCF_BLOCK_UIB_CSR, NPCF_FRAME_OV_UIB_CSR, 16, 11},
+};
+
+// The sectors of an array at the places that the SOF gives them, each of a sector type of its own whose block has its
+// chains.
+void add_chain_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device, const SAMPLE_CHAIN_ARRAY& array) {
   std::vector<const SAMPLE_SECTOR*> sectors;
   std::uint32_t columns = 0;
   std::uint32_t rows = 0;
   for (const SAMPLE_SECTOR& sector : device.m_sectors) {
-    if (sector.m_kind == POF_SECTOR_TYPE::IO || sector.m_kind == POF_SECTOR_TYPE::PIO) {
+    if (std::ranges::find(array.m_kinds, sector.m_kind) != array.m_kinds.end()) {
       sectors.push_back(&sector);
       columns = std::max(columns, static_cast<std::uint32_t>(sector.m_x0) + 1);
       rows = std::max(rows, static_cast<std::uint32_t>(sector.m_x1) + 1);
@@ -186,9 +203,9 @@ void add_io_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
   if (sectors.empty()) {
     return;
   }
-  pcfs.add_array(columns, rows, ARRAY)
-      .sector_family(ARRAY)
-      .data_block(BLOCK, {.frame_type = NPCF_FRAME_OV_CSR, .frame_words = 64, .variant = 0});
+  pcfs.add_array(columns, rows, array.m_array)
+      .sector_family(array.m_array)
+      .data_block(array.m_block, {.frame_type = array.m_frame_type, .frame_words = array.m_frame_words, .variant = 0});
   // Type t has the file "t + 1"; a place without a sector keeps type 0.
   std::vector<std::uint32_t> types(std::size_t{columns} * rows, 0);
   for (std::uint32_t type = 0; type < sectors.size(); ++type) {
@@ -196,16 +213,16 @@ void add_io_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
     types[static_cast<std::size_t>(sector.m_x1) * columns + static_cast<std::size_t>(sector.m_x0)] = type;
     const SAMPLE_SECTION* chains = device.sector_type(sector.m_sector_type).find_section(SAMPLE_KIND::IOCSR);
     if (chains != nullptr) {
-      pcfs.sector_device(std::to_string(type + 1), ARRAY)
-          .parameter(BLOCK, NPCF_PARAMETER_CSR_OFFSETS, chain_lengths(*chains));
+      pcfs.sector_device(std::to_string(type + 1), array.m_array)
+          .parameter(array.m_block, NPCF_PARAMETER_CSR_OFFSETS, chain_lengths(*chains));
     }
   }
-  // Apart from the CORE sectors' addresses.
+  const std::uint32_t cnoc_x = array.m_cnoc_x;
   pcfs.device()
-      .parameter(ARRAY, NPCF_PARAMETER_ARRAY_TYPE, types)
-      .argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4,
-                cnoc_addresses(columns, rows, [](std::uint32_t x, std::uint32_t y) {
-                  return CNOC_ADDRESS{IO_CNOC_X + x, y + 3};
+      .parameter(array.m_array, NPCF_PARAMETER_ARRAY_TYPE, types)
+      .argument(array.m_array, NPCF_ARGUMENT_CNOC_ADDRESSES, 4,
+                cnoc_addresses(columns, rows, [cnoc_x](std::uint32_t x, std::uint32_t y) {
+                  return CNOC_ADDRESS{cnoc_x + x, y + 3};
                 }));
 }
 
@@ -285,8 +302,8 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
   if (family == NPCF_FAMILY_ORVIK && beads && alike && !beads->m_chains.empty()) {
     add_bead_bus(pcfs, *beads, grid->second);
   }
-  if (family == NPCF_FAMILY_ORVIK) {
-    add_io_array(pcfs, device);
+  for (const SAMPLE_CHAIN_ARRAY& array : CHAIN_ARRAYS) {
+    add_chain_array(pcfs, device, array);
   }
   if (family == NPCF_FAMILY_ORVIK && hnoc != device.m_grids.end()) {
     add_hnoc_array(pcfs, hnoc->second);

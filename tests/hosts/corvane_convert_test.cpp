@@ -53,8 +53,8 @@ std::uint32_t word_at(std::string_view bytes, std::size_t at) {
   return word;
 }
 
-// Bead-bus chains of two CORE sectors, CSR chains of the IO and PIO sectors, and registers of the hard NoC at both
-// edges.
+// Bead-bus chains of two CORE sectors, CSR chains of the IO, PIO, AIB and UIB sectors, and registers of the hard NoC
+// at both edges.
 constexpr const char* REGISTERS_DESIGN = R"(part: "OV7A1"
 sector { name: "CORE_0_0" instance { uid: "x0y0_bead0" type: "bead" attribute { name: "pattern" bits: "1111111011111111" } } }
 sector { name: "CORE_1_0" instance { uid: "x1y0_bead0" type: "bead" attribute { name: "pattern" bits: "0110110111011010" } } }
@@ -67,6 +67,20 @@ sector {
   name: "PIO_0_1"
   instance { uid: "pio_pad3_1" type: "io_pad" attribute { name: "direction" value: "OUTPUT" } }
   instance { uid: "pio_bank" type: "io_bank" attribute { name: "voltage" value: "V1_8" } }
+}
+sector {
+  name: "AIB_0_0"
+  instance {
+    uid: "aib_bridge" type: "bridge"
+    attribute { name: "delay" bits: "101100111010" } attribute { name: "map" bits: "0110000011111001" }
+  }
+}
+sector {
+  name: "UIB_1_0"
+  instance {
+    uid: "uib_port" type: "memory_port"
+    attribute { name: "timing" bits: "1001110000101101" } attribute { name: "base_address" bits: "11110000000000000000000000001011" }
+  }
 }
 sector {
   name: "HNOC_1_0"
@@ -338,8 +352,7 @@ TEST_F(CorvaneConvert, DatTextHoldsTheSameBytesTwoALine) {
 // and codebook the stream is the header, then for each group its descriptor and its pages.
 TEST_F(CorvaneConvert, TheStreamDecodesBackToTheSofsCramBits) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(example_sof());
-  ASSERT_EQ(groups.size(), 7U)
-      << "CRAM, ERAM, the bead buses, the CSR chains, the hard NoC's two buses, then the HSSI tiles";
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size()) << "one group for each memory of the stream, in its order";
   std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[0]);
 
   // ov7's CRAM: rows of 8 frames of 512 bits, rows 0 and 4 spare, cut into IPs as its parameter files are.
@@ -488,7 +501,7 @@ BYTES section_bytes(const POF_ISECTORS& sectors, POF_SECTOR_TYPE kind, int x0, i
 // SOF picks out of each sector's section.
 TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 7U);
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
@@ -557,7 +570,7 @@ std::vector<bool> in_phase(std::vector<bool> chain, int phase) {
 // sectors share one slot and take turns: each sector's first frame, then each one's second, and so on.
 TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 7U);
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
@@ -617,9 +630,19 @@ TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
 
 // The CSR chains of the IO sector (slot 0) and the PIO sector above it (slot 1), at CNOC addresses (6, 3) and (6, 4):
 // each sends one image of its chains, cut into plain frames of 256 bytes.
+// An image cut into frames of `bytes`, the last one shorter.
+std::vector<BYTES> cut_into_frames(const BYTES& image, std::size_t bytes) {
+  std::vector<BYTES> frames;
+  for (std::size_t at = 0; at < image.size(); at += bytes) {
+    frames.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(at),
+                        image.begin() + static_cast<std::ptrdiff_t>(std::min(at + bytes, image.size())));
+  }
+  return frames;
+}
+
 TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 7U);
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
   const std::pair<BYTES, BYTES>& csr_group = groups[stream_memory_position(NPCF_BLOCK_IO_CSR)];
   std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(csr_group);
   ASSERT_EQ(frames.size(), 2U);
@@ -640,18 +663,49 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
     EXPECT_NE(std::ranges::count(data, 0), std::ssize(data)) << "the design sets CSR bits";
     // The chains start on whole bytes of the section and fill it.
     ASSERT_EQ(test_csr_chain_bytes(sector.m_chains), data.size());
-    const BYTES image = test_csr_image(data, sector.m_chains);
-    std::vector<BYTES> expected;
-    for (std::size_t at = 0; at < image.size(); at += 256) {
-      expected.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(at),
-                            image.begin() + static_cast<std::ptrdiff_t>(std::min(at + 256, image.size())));
-    }
-    EXPECT_EQ(frames[slot], expected) << pof_sector_type_name(sector.m_kind);
+    EXPECT_EQ(frames[slot], cut_into_frames(test_csr_image(data, sector.m_chains), 256))
+        << pof_sector_type_name(sector.m_kind);
   }
   // Each CSR frame is followed by a wait of 200 cycles.
   for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(csr_group)) {
     EXPECT_TRUE(starts_with(waits, {stream_wait(0, 0, 200)})) << testing::PrintToString(waits);
   }
+}
+
+// The CSR chains of the AIB sector go out as an OV CSR image in frames of 64 bytes, like those of the IO sectors; the
+// UIB sector's one chain to a frame: a payload header of 8 words (its size, 0x20, 0, the record count, zeros), then a
+// record of 4 words (its size, its place in the frame, zeros) and the chain, its words last first.
+TEST_F(CorvaneConvert, TheCsrChainsOfTheAibAndUibSectorsReachTheStream) {
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
+
+  const std::vector<std::uint32_t> aib_chains{44, 70};
+  const BYTES aib = section_bytes(*sectors, POF_SECTOR_TYPE::AIB, 0, 0, POF_SECTION_TYPE::CFF);
+  EXPECT_NE(std::ranges::count(aib, 0), std::ssize(aib)) << "the design sets the bridge's delay";
+  ASSERT_EQ(test_csr_chain_bytes(aib_chains), aib.size());
+  EXPECT_EQ(frames_by_slot(groups[stream_memory_position(NPCF_BLOCK_AIB_CSR)])[0],
+            cut_into_frames(test_csr_image(aib, aib_chains), 64));
+
+  const std::vector<std::uint32_t> uib_chains{40, 72, 33, 64};
+  const BYTES uib = section_bytes(*sectors, POF_SECTOR_TYPE::UIB, 1, 0, POF_SECTION_TYPE::CFF);
+  EXPECT_NE(std::ranges::count(uib, 0), std::ssize(uib)) << "the design sets the port's timing";
+  ASSERT_EQ(test_csr_chain_bytes(uib_chains), uib.size());
+  std::vector<BYTES> uib_frames;
+  std::size_t byte = 0;
+  for (const std::uint32_t bits : uib_chains) {
+    const std::size_t slot_bytes = 4 * ((bits + 31) / 32);
+    const BYTES slot = test_csr_slot(uib, byte, bits, slot_bytes);
+    const auto payload = static_cast<std::uint32_t>(32 + 16 + slot_bytes);
+    BYTES frame = little_endian_words({payload, 0x20, 0, 1, 0, 0, 0, 0});
+    const BYTES record = test_csr_record(0, slot);
+    frame.insert(frame.end(), record.begin(), record.end());
+    uib_frames.push_back(frame);
+    byte += (bits + 7) / 8;
+  }
+  EXPECT_EQ(frames_by_slot(groups[stream_memory_position(NPCF_BLOCK_UIB_CSR)])[0], uib_frames);
 }
 
 // A transceiver tile's DVMM2 section, from the variant of its place that the part has.
@@ -688,7 +742,7 @@ BYTES fenra_type2_frame(const BYTES& section) {
 // HSSI_0_1, so one frame goes out, and no end frame follows it.
 TEST_F(CorvaneConvert, TheTransceiverTileSendsItsWholeDvmm2Section) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 7U);
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
   const std::vector<STREAM_RECORD> records = thread_records(groups[stream_memory_position(NPCF_BLOCK_HIP_DVMM)]);
   std::vector<BYTES> frames;
   for (const STREAM_RECORD& record : records) {
@@ -728,8 +782,8 @@ TEST_F(CorvaneConvert, TheLanesEqualizerChangesOnlyTheWordOfTheTileThatCarriesIt
   }
   const std::vector<std::pair<BYTES, BYTES>> with = plain_groups(set + ".sof");
   const std::vector<std::pair<BYTES, BYTES>> without = plain_groups(cleared + ".sof");
-  ASSERT_EQ(with.size(), 7U);
-  ASSERT_EQ(without.size(), 7U);
+  ASSERT_EQ(with.size(), STREAM_MEMORIES.size());
+  ASSERT_EQ(without.size(), STREAM_MEMORIES.size());
   const std::size_t tile = stream_memory_position(NPCF_BLOCK_HIP_DVMM);
   for (std::size_t group = 0; group < with.size(); ++group) {
     if (group != tile) {
@@ -2237,7 +2291,7 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
     const PROGRAM_RESULT piped = run_in_shell("corvane_convert", {example_sof(), "-o", output}, "| cat");
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(piped.out == bitstream) << output;
-    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 131072 bytes",
+    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 147456 bytes",
                                                  StartsWith("root digest: ")));
   }
   EXPECT_FALSE(std::filesystem::exists(m_folder.path("-")));
@@ -2250,7 +2304,7 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
       run_in_shell("corvane_convert", {example_sof(), "-o", "/dev/stdout"}, "> " + redirected);
   EXPECT_EQ(into_file.status, 0) << into_file.err;
   EXPECT_TRUE(read_file(redirected) == bitstream);
-  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 131072 bytes"));
+  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 147456 bytes"));
 
   const std::pair<const char*, const char*> lost[]{{">/dev/full", "No space left on device"},
                                                    {">&-", "standard output is closed"}};

@@ -14,6 +14,8 @@ inline constexpr std::string_view STREAM_SECTOR_ARRAY = "SECTOR_ARRAY";
 inline constexpr std::string_view STREAM_IO_ARRAY = "IO_ARRAY";
 inline constexpr std::string_view STREAM_HNOC_ARRAY = "HNOC_ARRAY";
 inline constexpr std::string_view STREAM_CSSM_ARRAY = "CSSM_ARRAY";
+inline constexpr std::string_view STREAM_AIB_ARRAY = "AIB_ARRAY";
+inline constexpr std::string_view STREAM_UIB_ARRAY = "UIB_ARRAY";
 
 // A memory that the sectors of an array of the parameter files hold: the block of each sector's generator that takes
 // it, that block's type, and the kind of data that the block takes.
@@ -36,6 +38,8 @@ inline constexpr std::array STREAM_MEMORIES{
     STREAM_MEMORY{"HNOC_DVMM", NPCF_BLOCK_HNOC_DVMM, FBGEN_BLOCK_DATA_HNOC, STREAM_HNOC_ARRAY},
     STREAM_MEMORY{"HNOC_AXI4LITE", NPCF_BLOCK_HNOC_AXI4LITE, FBGEN_BLOCK_DATA_HNOC, STREAM_HNOC_ARRAY},
     STREAM_MEMORY{"HIP_DVMM", NPCF_BLOCK_HIP_DVMM, FBGEN_BLOCK_DATA_DVMM, STREAM_CSSM_ARRAY},
+    STREAM_MEMORY{"AIB_CSR", NPCF_BLOCK_AIB_CSR, FBGEN_BLOCK_DATA_CSR, STREAM_AIB_ARRAY},
+    STREAM_MEMORY{"UIB_CSR", NPCF_BLOCK_UIB_CSR, FBGEN_BLOCK_DATA_CSR, STREAM_UIB_ARRAY},
 };
 
 // The memory of the block type `block_type`, which must be one of STREAM_MEMORIES (an internal error otherwise).
