@@ -16,6 +16,7 @@
 #include "fio_sys.h"
 #include "gen_string.h"
 #include "host_usage.h"
+#include "parameter_file.pb.h"
 #include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
@@ -988,6 +989,66 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
     m_folder.write("example.rbf", "earlier");
   }
   EXPECT_EQ(read_file(m_output), "earlier");
+}
+
+// A parameter file of the devices folder, changed in place.
+void change_parameter_file(const std::string& path, const std::function<void(PB::PCF::PARAMETER_FILE&)>& change) {
+  PB::PCF::PARAMETER_FILE file;
+  ASSERT_TRUE(file.ParseFromString(read_file(path))) << path;
+  change(file);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file.SerializeAsString();
+}
+
+PB::PCF::BLOCK& block_of(PB::PCF::PARAMETER_FILE& file, const std::string& type) {
+  for (PB::PCF::BLOCK& block : *file.mutable_family_info()->mutable_blocks()) {
+    if (block.type() == type) {
+      return block;
+    }
+  }
+  ADD_FAILURE() << "no block " << type;
+  return *file.mutable_family_info()->add_blocks();
+}
+
+// Parameter files given with --devices are the user's: one whose data block the host cannot feed, or which contradicts
+// the block's manager, is refused with the file and the block, and no output is written.
+TEST_F(CorvaneConvert, RefusesParameterFilesWhoseBlocksItCannotFeed) {
+  struct CASE {
+    const char* m_file;
+    std::function<void(PB::PCF::PARAMETER_FILE&)> m_change;
+    std::string m_error;
+  };
+  const CASE cases[]{
+      {"orvik_cssm_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) {
+         PB::PCF::BLOCK& block = *file.mutable_family_info()->add_blocks();
+         block.set_type("BRAM");
+         block.mutable_frame()->set_type("BRAM_XCVR");
+         block.mutable_frame()->set_frame_words(16);
+       },
+       "gives CSSM_ARRAY sectors the data block BRAM of frame type BRAM_XCVR, which no section of a SOF feeds"},
+      {"orvik_io_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "IO_CSR").mutable_frame()->set_type("OV_UIB_CSR"); },
+       "gives the data block IO_CSR of IO_ARRAY sectors the frame type OV_UIB_CSR, whose manager does not read what "
+       "the SOF has for it; the block takes the frame type OV_CSR"},
+      // The bead bus's frames have no length of their own; a register scan's must.
+      {"orvik_sector_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "BBUS").mutable_frame()->set_type("OV_REGSCAN"); },
+       "gives the data block BBUS of frame type OV_REGSCAN frames of 0 words"},
+      {"orvik_cssm_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "HIP_DVMM").mutable_frame()->set_frame_words(0); },
+       "gives the data block HIP_DVMM of frame type OV_HIP_DVMM frames of 0 words"},
+  };
+  for (const CASE& refused : cases) {
+    TEMP_FOLDER folder;
+    sample_write_devices(folder.path("devices"), sample_devices());
+    const std::string path = folder.path("devices") + "/14nm/ov7/" + refused.m_file;
+    change_parameter_file(path, refused.m_change);
+    const PROGRAM_RESULT result = convert(registers_sof(), {"--devices", folder.path("devices")});
+    EXPECT_EQ(result.status, 1) << refused.m_error;
+    EXPECT_THAT(lines_of(result.err),
+                ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(path), HasSubstr(refused.m_error))));
+    EXPECT_FALSE(std::filesystem::exists(m_output)) << refused.m_error;
+  }
 }
 
 TEST_F(CorvaneConvert, AWriteCutShortLeavesTheEarlierStreamWholeAndExitsWithOne) {

@@ -58,6 +58,7 @@ class CONVERTER {
   }
 
   CONVERT_SUMMARY run(const std::string& output_path) {
+    refuse_blocks_without_data();
     set_images();
     msg_require(!m_region || m_summary.m_sectors > 0,
                 "The region %s of %s has bits of CRAM and ERAM only in spare rows, which send no frame",
@@ -78,6 +79,51 @@ class CONVERTER {
   }
 
  private:
+  // A data block that no section of a SOF feeds would be made and sent empty, or not at all, in silence: the device's
+  // own blocks, and those of every sector of every array, must each be a memory of the stream on its array, of the
+  // frame type that reads the memory's kind of data.
+  void refuse_blocks_without_data() {
+    refuse_blocks_without_data(m_gen, "");
+    for (std::size_t type = 0; type < NPCF_BLOCK_TYPE_NAMES.size(); ++type) {
+      const std::string array(NPCF_BLOCK_TYPE_NAMES[type]);
+      const FBGEN_IBLOCK* block = array.ends_with("_ARRAY") ? m_gen.get_block(array, false) : nullptr;
+      if (block == nullptr) {
+        continue;
+      }
+      for (std::uint32_t x = 0; x < block->get_param_value("ARRAY_COUNT", 0); ++x) {
+        for (std::uint32_t y = 0; y < block->get_param_value("ARRAY_COUNT", 1); ++y) {
+          const FBGEN_IMBLOCK* sector = m_gen.get_meta_block(array, x, y);
+          if (sector != nullptr && sector->generator() != nullptr) {
+            refuse_blocks_without_data(*sector->generator(), array);
+          }
+        }
+      }
+    }
+  }
+
+  void refuse_blocks_without_data(FBGEN_IGEN& gen, std::string_view array) const {
+    for (std::uint32_t index = 0; index < gen.max_block_index(); ++index) {
+      const FBGEN_IBLOCK* block = gen.get_block_by_index(index);
+      if (block == nullptr || block->frame_type() == NPCF_FRAME_MAX) {
+        continue;
+      }
+      const std::uint32_t type = block->block_type();
+      const std::string_view name = type < NPCF_BLOCK_TYPE_NAMES.size() ? NPCF_BLOCK_TYPE_NAMES[type] : "?";
+      const std::string_view frame_type = NPCF_FRAME_TYPE_NAMES[block->frame_type()];
+      const STREAM_MEMORY* memory = stream_find_memory(array, type);
+      msg_require(memory != nullptr,
+                  "The parameter file %s gives %s the data block %s of frame type %s, which no section of a SOF "
+                  "feeds, so no bitstream of %s can be made",
+                  gen_shown_text(gen.get_family_pcf()), array.empty() ? "the device" : msg_text("%s sectors", array),
+                  name, frame_type, m_sof.m_device);
+      msg_require(memory->m_frame_type == block->frame_type(),
+                  "The parameter file %s gives the data block %s of %s sectors the frame type %s, whose manager does "
+                  "not read what the SOF has for it; the block takes the frame type %s",
+                  gen_shown_text(gen.get_family_pcf()), name, array, frame_type,
+                  NPCF_FRAME_TYPE_NAMES[memory->m_frame_type]);
+    }
+  }
+
   // Each sector of an array gets the sections of the SOF's sector at its place.
   void set_images() {
     read_programming_sequence();
