@@ -1,5 +1,6 @@
 // The large sample of ostrel's figures: core sectors of 2 Mbit of CRAM, about one bit in ten set, nearly all in the
-// narrow IP types that have 2D libraries.
+// narrow IP types that have 2D libraries, and the sample's IO, PIO, AIB, UIB and HSSI sectors beside them, whose
+// sections are as dense.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 
 #include "fbgen_igen.h"
 #include "pcf/sample_core_pcf.h"
+#include "stream_memories.h"
+#include "stream_sector.h"
 
 class BENCH_LARGE_DEVICE {
  public:
@@ -35,11 +38,23 @@ class BENCH_LARGE_DEVICE {
     return {image % m_columns, image / m_columns};
   }
   FBGEN_IMBLOCK* sector(FBGEN_IGEN& gen, std::uint32_t image) const;
+  // The sectors of a memory other than CRAM that have an image, as the converter hands them to the planner.
+  std::vector<STREAM_SECTOR> periphery_sectors(FBGEN_IGEN& gen, const STREAM_MEMORY& memory) const;
 
  private:
+  // A section of a sector around the core, and the memory that takes it.
+  struct PERIPHERY_IMAGE {
+    const STREAM_MEMORY* m_memory;
+    std::uint32_t m_x;
+    std::uint32_t m_y;
+    std::uint32_t m_bits;
+    std::vector<std::uint8_t> m_data;
+  };
+
   std::string m_folder;
   SAMPLE_CRAM_GEOMETRY m_cram;
   std::uint32_t m_columns;
   SAMPLE_PCF_SET m_pcfs;
   std::vector<std::vector<std::uint8_t>> m_images;
+  std::vector<PERIPHERY_IMAGE> m_periphery;
 };

@@ -269,6 +269,15 @@ void add_transceiver_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_GRID& grid) {
 
 }  // namespace
 
+void sample_add_periphery_pcfs(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
+  for (const SAMPLE_CHAIN_ARRAY& array : CHAIN_ARRAYS) {
+    add_chain_array(pcfs, device, array);
+  }
+  if (const auto hssi = device.m_grids.find(POF_SECTOR_TYPE::HSSI); hssi != device.m_grids.end()) {
+    add_transceiver_array(pcfs, hssi->second);
+  }
+}
+
 void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device) {
   const auto family = find_named<NPCF_FAMILY_TYPE>(NPCF_FAMILY_TYPE_NAMES, device.m_family);
   const auto device_type = find_named<NPCF_DEVICE_TYPE>(NPCF_DEVICE_TYPE_NAMES, device.m_name);
@@ -302,14 +311,9 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
   if (family == NPCF_FAMILY_ORVIK && beads && alike && !beads->m_chains.empty()) {
     add_bead_bus(pcfs, *beads, grid->second);
   }
-  for (const SAMPLE_CHAIN_ARRAY& array : CHAIN_ARRAYS) {
-    add_chain_array(pcfs, device, array);
-  }
   if (family == NPCF_FAMILY_ORVIK && hnoc != device.m_grids.end()) {
     add_hnoc_array(pcfs, hnoc->second);
   }
-  if (const auto hssi = device.m_grids.find(POF_SECTOR_TYPE::HSSI); hssi != device.m_grids.end()) {
-    add_transceiver_array(pcfs, hssi->second);
-  }
+  sample_add_periphery_pcfs(pcfs, device);
   pcfs.write(directory);
 }
