@@ -26,6 +26,7 @@ constexpr std::array PERIPHERY_KINDS{
     PERIPHERY_KIND{POF_SECTOR_TYPE::PIO, NPCF_BLOCK_IO_CSR, SAMPLE_KIND::IOCSR},
     PERIPHERY_KIND{POF_SECTOR_TYPE::AIB, NPCF_BLOCK_AIB_CSR, SAMPLE_KIND::IOCSR},
     PERIPHERY_KIND{POF_SECTOR_TYPE::UIB, NPCF_BLOCK_UIB_CSR, SAMPLE_KIND::IOCSR},
+    PERIPHERY_KIND{POF_SECTOR_TYPE::UIB, NPCF_BLOCK_IO_AHB, SAMPLE_KIND::AHB},
     PERIPHERY_KIND{POF_SECTOR_TYPE::HSSI, NPCF_BLOCK_HIP_DVMM, SAMPLE_KIND::DVMM2},
 };
 
@@ -73,23 +74,29 @@ BENCH_LARGE_DEVICE::BENCH_LARGE_DEVICE(const std::string& name, NPCF_FAMILY_TYPE
     fill(image, random);
   }
   for (const SAMPLE_SECTOR& sector : around.m_sectors) {
-    const auto kind = std::ranges::find(PERIPHERY_KINDS, sector.m_kind, &PERIPHERY_KIND::m_kind);
-    const auto x = static_cast<std::uint32_t>(sector.m_x0);
-    const auto y = static_cast<std::uint32_t>(sector.m_x1);
-    const bool taken = std::ranges::any_of(m_periphery, [&](const PERIPHERY_IMAGE& image) {
-      return image.m_memory->m_block_type == kind->m_block_type && image.m_x == x && image.m_y == y;
-    });
-    const SAMPLE_SECTION* section = kind != PERIPHERY_KINDS.end()
-                                        ? around.sector_type(sector.m_sector_type).find_section(kind->m_section)
-                                        : nullptr;
-    if (section == nullptr || taken) {
-      continue;
+    for (const PERIPHERY_KIND& kind : PERIPHERY_KINDS) {
+      add_periphery_image(around, sector, kind.m_kind, kind.m_block_type, kind.m_section, random);
     }
-    PERIPHERY_IMAGE& image = m_periphery.emplace_back(
-        PERIPHERY_IMAGE{&stream_memory(kind->m_block_type), x, y, section->get_num_bits(), {}});
-    image.m_data.resize(section->get_num_bytes());
-    fill(image.m_data, random);
   }
+}
+
+void BENCH_LARGE_DEVICE::add_periphery_image(const SAMPLE_DEVICE& around, const SAMPLE_SECTOR& sector,
+                                             POF_SECTOR_TYPE kind, std::uint32_t block_type, SAMPLE_KIND section_kind,
+                                             std::mt19937& random) {
+  const auto x = static_cast<std::uint32_t>(sector.m_x0);
+  const auto y = static_cast<std::uint32_t>(sector.m_x1);
+  const bool taken = std::ranges::any_of(m_periphery, [&](const PERIPHERY_IMAGE& image) {
+    return image.m_memory->m_block_type == block_type && image.m_x == x && image.m_y == y;
+  });
+  const SAMPLE_SECTION* section =
+      sector.m_kind == kind ? around.sector_type(sector.m_sector_type).find_section(section_kind) : nullptr;
+  if (section == nullptr || taken) {
+    return;
+  }
+  PERIPHERY_IMAGE& image =
+      m_periphery.emplace_back(PERIPHERY_IMAGE{&stream_memory(block_type), x, y, section->get_num_bits(), {}});
+  image.m_data.resize(section->get_num_bytes());
+  fill(image.m_data, random);
 }
 
 std::vector<STREAM_SECTOR> BENCH_LARGE_DEVICE::periphery_sectors(FBGEN_IGEN& gen, const STREAM_MEMORY& memory) const {

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fbgen_igen.h"
 #include "pcf/sample_core_pcf.h"
+#include "sample_device.h"
 #include "stream_memories.h"
 #include "stream_sector.h"
 
@@ -57,4 +59,9 @@ class BENCH_LARGE_DEVICE {
   SAMPLE_PCF_SET m_pcfs;
   std::vector<std::vector<std::uint8_t>> m_images;
   std::vector<PERIPHERY_IMAGE> m_periphery;
+
+  // The image of the section `section` of a sector around the core of the kind `kind`, for the memory of
+  // `block_type`; none for a sector of another kind.
+  void add_periphery_image(const SAMPLE_DEVICE& around, const SAMPLE_SECTOR& sector, POF_SECTOR_TYPE kind,
+                           std::uint32_t block_type, SAMPLE_KIND section, std::mt19937& random);
 };

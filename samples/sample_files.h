@@ -34,8 +34,9 @@ void sample_write_acr_files(const std::string& directory, const SAMPLE_DEVICE& d
 // blocks; one that lacks a section gives its block no image. Other devices get none.
 void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device);
 
-// The arrays of the device's IO, PIO, AIB, UIB and HSSI sectors, added to parameter files of its family: those whose
-// blocks take their sections without the programming sequence. The benchmark gives its large devices the same.
+// The arrays of the device's IO, PIO, AIB, UIB (with its AHB bus) and HSSI sectors, added to parameter files of its
+// family: those whose blocks take their sections without the programming sequence. The benchmark gives its large
+// devices the same.
 void sample_add_periphery_pcfs(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device);
 
 // The part catalogue of a whole devices directory.

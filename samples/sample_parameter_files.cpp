@@ -226,6 +226,18 @@ void add_chain_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device, const SA
                 }));
 }
 
+// The UIB sector's AHB registers, as AHB frames of the section's whole length behind its bus address.
+void add_uib_bus(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
+  const auto uib = std::ranges::find(device.m_sectors, POF_SECTOR_TYPE::UIB, &SAMPLE_SECTOR::m_kind);
+  const SAMPLE_SECTION* bus =
+      uib != device.m_sectors.end() ? device.sector_type(uib->m_sector_type).find_section(SAMPLE_KIND::AHB) : nullptr;
+  if (bus == nullptr) {
+    return;
+  }
+  pcfs.sector_family(NPCF_BLOCK_UIB_ARRAY)
+      .data_block(NPCF_BLOCK_IO_AHB, {.frame_type = NPCF_FRAME_OV_IO_AHB, .frame_words = bus->get_num_bits() / 32});
+}
+
 // The HNOC sectors at the places that the SOF gives them: the bottom edge is x0 = 0, and the hard-NoC manager knows it
 // by its CNOC row 1.
 void add_hnoc_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_GRID& grid) {
@@ -273,6 +285,7 @@ void sample_add_periphery_pcfs(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device
   for (const SAMPLE_CHAIN_ARRAY& array : CHAIN_ARRAYS) {
     add_chain_array(pcfs, device, array);
   }
+  add_uib_bus(pcfs, device);
   if (const auto hssi = device.m_grids.find(POF_SECTOR_TYPE::HSSI); hssi != device.m_grids.end()) {
     add_transceiver_array(pcfs, hssi->second);
   }

@@ -676,7 +676,7 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
 // The CSR chains of the AIB sector go out as an OV CSR image in frames of 64 bytes, like those of the IO sectors; the
 // UIB sector's one chain to a frame: a payload header of 8 words (its size, 0x20, 0, the record count, zeros), then a
 // record of 4 words (its size, its place in the frame, zeros) and the chain, its words last first.
-TEST_F(CorvaneConvert, TheCsrChainsOfTheAibAndUibSectorsReachTheStream) {
+TEST_F(CorvaneConvert, TheCsrChainsOfTheAibAndUibSectorsAndTheUibBusReachTheStream) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
   ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
   sample_use_devices(sample_devices_directory());
@@ -707,6 +707,14 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheAibAndUibSectorsReachTheStream) {
     byte += (bits + 7) / 8;
   }
   EXPECT_EQ(frames_by_slot(groups[stream_memory_position(NPCF_BLOCK_UIB_CSR)])[0], uib_frames);
+
+  // And its AHB registers: one frame of the whole section behind the bus address 0x47B000.
+  const BYTES ahb = section_bytes(*sectors, POF_SECTOR_TYPE::UIB, 1, 0, POF_SECTION_TYPE::AHB);
+  EXPECT_NE(std::ranges::count(ahb, 0), std::ssize(ahb)) << "the design sets the port's base address";
+  ASSERT_EQ(ahb.size(), 8U * 4);
+  BYTES ahb_frame = little_endian_words({0x47B000});
+  ahb_frame.insert(ahb_frame.end(), ahb.begin(), ahb.end());
+  EXPECT_EQ(frames_by_slot(groups[stream_memory_position(NPCF_BLOCK_IO_AHB)])[0], std::vector<BYTES>{ahb_frame});
 }
 
 // A transceiver tile's DVMM2 section, from the variant of its place that the part has.
@@ -2352,7 +2360,7 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
     const PROGRAM_RESULT piped = run_in_shell("corvane_convert", {example_sof(), "-o", output}, "| cat");
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(piped.out == bitstream) << output;
-    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 147456 bytes",
+    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 155648 bytes",
                                                  StartsWith("root digest: ")));
   }
   EXPECT_FALSE(std::filesystem::exists(m_folder.path("-")));
@@ -2365,7 +2373,7 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
       run_in_shell("corvane_convert", {example_sof(), "-o", "/dev/stdout"}, "> " + redirected);
   EXPECT_EQ(into_file.status, 0) << into_file.err;
   EXPECT_TRUE(read_file(redirected) == bitstream);
-  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 147456 bytes"));
+  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 155648 bytes"));
 
   const std::pair<const char*, const char*> lost[]{{">/dev/full", "No space left on device"},
                                                    {">&-", "standard output is closed"}};
