@@ -1045,6 +1045,9 @@ TEST_F(CorvaneConvert, RefusesParameterFilesWhoseBlocksItCannotFeed) {
       {"orvik_cssm_family_npcf",
        [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "HIP_DVMM").mutable_frame()->set_frame_words(0); },
        "gives the data block HIP_DVMM of frame type OV_HIP_DVMM frames of 0 words"},
+      // A record that the tile's manager reads.
+      {"ov_cssm_1", [](PB::PCF::PARAMETER_FILE& file) { file.mutable_device_info()->clear_arguments(); },
+       "lacks what the block HIP_DVMM needs: Invalid PCF argument access (SOF_OFFSETS)"},
   };
   for (const CASE& refused : cases) {
     TEMP_FOLDER folder;
@@ -1054,7 +1057,7 @@ TEST_F(CorvaneConvert, RefusesParameterFilesWhoseBlocksItCannotFeed) {
     const PROGRAM_RESULT result = convert(registers_sof(), {"--devices", folder.path("devices")});
     EXPECT_EQ(result.status, 1) << refused.m_error;
     EXPECT_THAT(lines_of(result.err),
-                ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(path), HasSubstr(refused.m_error))));
+                ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.m_file), HasSubstr(refused.m_error))));
     EXPECT_FALSE(std::filesystem::exists(m_output)) << refused.m_error;
   }
 }
