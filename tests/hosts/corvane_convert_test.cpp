@@ -717,6 +717,40 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheAibAndUibSectorsAndTheUibBusReachTheStre
   EXPECT_EQ(frames_by_slot(groups[stream_memory_position(NPCF_BLOCK_IO_AHB)])[0], std::vector<BYTES>{ahb_frame});
 }
 
+// No block of the samples takes the AIB sector's VDMM0 section or any section of bk6's PCTRL sector: where the design
+// sets bits in one, the full bitstream is made without it, and each such section is told. An unset one is not.
+TEST_F(CorvaneConvert, WarnsOfEachSectionWithConfigurationThatNoBlockTakes) {
+  const auto warning = [](const std::string& sof, const std::string& section, const std::string& sector) {
+    return "Warning: The SOF " + sof + " has configuration in the " + section + " section of its sector " + sector +
+           ", which no block of the parameter files takes; the bitstream leaves it out";
+  };
+  const std::string pctrl = m_folder.write("pctrl.design", R"(part: "BK6A1"
+sector {
+  name: "PCTRL_0_0"
+  instance {
+    uid: "pctrl_link" type: "link_controller"
+    attribute { name: "lanes" bits: "1011000000000001" } attribute { name: "identity" bits: "10000000000000000000000000000001" }
+  }
+}
+)");
+  ASSERT_EQ(run_host("corvane_asm", {pctrl, "-o", pctrl + ".sof"}).status, 0);
+  struct CASE {
+    std::string m_sof;
+    std::vector<std::string> m_warnings;
+  };
+  const CASE cases[]{
+      {registers_sof(), {warning(registers_sof(), "VDMM0", "AIB_0_0")}},
+      {pctrl + ".sof",
+       {warning(pctrl + ".sof", "BEADBUS", "PCTRL_0_0"), warning(pctrl + ".sof", "DVMM2", "PCTRL_0_0")}},
+      {example_sof(), {}},
+  };
+  for (const CASE& told : cases) {
+    const PROGRAM_RESULT result = convert(told.m_sof);
+    EXPECT_EQ(result.status, 0) << told.m_sof;
+    EXPECT_EQ(lines_of(result.err), told.m_warnings);
+  }
+}
+
 // A transceiver tile's DVMM2 section, from the variant of its place that the part has.
 BYTES tile_section(const POF_ISECTORS& sectors, int x1, const std::string& variant) {
   const POF_ISECTIONS* tile = sectors.get_sector(POF_SECTOR_TYPE::HSSI, 0, x1, variant);

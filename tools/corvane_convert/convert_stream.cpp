@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ class CONVERTER {
   CONVERT_SUMMARY run(const std::string& output_path) {
     refuse_blocks_without_data();
     set_images();
+    if (!m_region) {
+      find_left_out();
+    }
     msg_require(!m_region || m_summary.m_sectors > 0,
                 "The region %s of %s has bits of CRAM and ERAM only in spare rows, which send no frame",
                 m_summary.m_region, m_region ? m_region->shown_path() : "");
@@ -121,6 +125,27 @@ class CONVERTER {
                   "not read what the SOF has for it; the block takes the frame type %s",
                   gen_shown_text(gen.get_family_pcf()), name, array, frame_type,
                   NPCF_FRAME_TYPE_NAMES[memory->m_frame_type]);
+    }
+  }
+
+  // A present sector's section that holds a set bit and went to no block is told: the part has it, the design may
+  // have set it, and the bitstream does not carry it.
+  void find_left_out() {
+    for (int index = 0; index < m_sof.m_sectors->get_n_sectors(); ++index) {
+      const POF_ISECTIONS& sector = m_sof.m_sectors->get_sector(index);
+      for (const POF_SECTION_TYPE type : sector.get_sections()) {
+        const POF_ISECTION* section = sector.is_present() ? sector.get_section(type) : nullptr;
+        if (section == nullptr || m_handed.contains(section) ||
+            std::ranges::all_of(section->bytes(), [](std::uint8_t byte) { return byte == 0; })) {
+          continue;
+        }
+        const POF_ITYPE_SECTOR_ID& id = sector.get_type().get_id();
+        std::string name = msg_text("%s_%d_%d", id.get_sector_type_name(), id.get_x0(), id.get_x1());
+        if (id.get_fenra_type() != POF_NO_FENRA_TYPE) {
+          name += '_' + id.get_fenra_type();
+        }
+        m_summary.m_left_out.push_back({std::move(name), pof_section_type_name(type)});
+      }
     }
   }
 
@@ -190,6 +215,7 @@ class CONVERTER {
       const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
       convert_require_sof_data(block->set_data(memory.m_kind, section->get_data(), bits, nullptr) == bits, m_sof,
                                "set_data");
+      m_handed.insert(section);
       block->set_programming_seq_vdata(m_sequence ? &*m_sequence : nullptr);
       // A transceiver tile's manager picks its framing by the variant's name.
       block->set_fenra_variant(sections->get_type().get_id().get_fenra_type());
@@ -261,6 +287,7 @@ class CONVERTER {
   const FBGEN_MGR_PARAM m_params;
   std::optional<PB::BLOCKS_PROGRAMMING_SEQUENCE> m_sequence;      // the blocks keep a pointer to it
   std::map<std::uint32_t, std::vector<STREAM_SECTOR>> m_sectors;  // with an image, by block type
+  std::set<const POF_ISECTION*> m_handed;                         // to a block
   CONVERT_SUMMARY m_summary;
 };
 
