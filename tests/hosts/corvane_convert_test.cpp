@@ -474,9 +474,10 @@ WRITES sent_writes(const std::vector<BYTES>& frames) {
 }
 
 // The SOF as the device sees it: its sectors' sections and the programming sequence that it carries.
-std::unique_ptr<POF_ISECTORS> read_sectors(const std::string& path, std::unique_ptr<POF_IPROTOBUF>& format) {
+std::unique_ptr<POF_ISECTORS> read_sectors(const std::string& path, std::unique_ptr<POF_IPROTOBUF>& format,
+                                           const std::string& part = "OV7A1") {
   const POF_IIO_FACTORY& io = *pof_get_io_factory();
-  const std::string meta = DEV_PATH::get_part_file_path("OV7A1", "sof_meta.pb");
+  const std::string meta = DEV_PATH::get_part_file_path(part, "sof_meta.pb");
   format.reset(io.create_protobuf(read_file(meta), meta, POF_FILE_KIND::SOF));
   std::unique_ptr<POF_ISECTORS> sectors(io.create_sectors(*format));
   std::ifstream file(path, std::ios::binary);
@@ -844,6 +845,51 @@ TEST_F(CorvaneConvert, TheLanesEqualizerChangesOnlyTheWordOfTheTileThatCarriesIt
   // 0x0000002D, little-endian.
   expected[28] = 0x2D;
   EXPECT_EQ(set_frame, expected);
+}
+
+// bk6 sends its IO and PIO chains, its HSSI tile and its AIB chains after its CRAM and ERAM, in the four-CNOC layout:
+// the IO sectors share a thread of their column, one sector thread each.
+TEST_F(CorvaneConvert, TheSectorsAroundTheCoreOfTheFourCnocSampleReachTheStream) {
+  const std::string design = m_folder.write("bk6_registers.design", R"(part: "BK6A1"
+sector { name: "IO_0_0" instance { uid: "io_pad1_2" type: "io_pad" attribute { name: "strength" bits: "1101" } } }
+sector { name: "PIO_0_1" instance { uid: "pio_bank" type: "io_bank" attribute { name: "voltage" value: "V1_8" } } }
+sector { name: "AIB_0_0" instance { uid: "aib_bridge" type: "bridge" attribute { name: "delay" bits: "111000111000" } } }
+sector {
+  name: "HSSI_0_0_serdes_a"
+  instance { uid: "hssi0a_lane" type: "serdes" attribute { name: "equalizer" bits: "10000000000000000000000000000011" } }
+}
+)");
+  const std::string sof = design + ".sof";
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", sof}).status, 0);
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(sof);
+  ASSERT_GE(groups.size(), 3U);
+  const std::pair<BYTES, BYTES>& io_group = groups[groups.size() - 3];
+  const std::pair<BYTES, BYTES>& tile_group = groups[groups.size() - 2];
+  const std::pair<BYTES, BYTES>& aib_group = groups.back();
+
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(sof, format, "BK6A1");
+  std::map<std::uint32_t, std::vector<BYTES>> io_frames = frames_by_slot(io_group);
+  ASSERT_EQ(io_frames.size(), 2U);
+  EXPECT_EQ(io_frames[0],
+            cut_into_frames(test_csr_image(section_bytes(*sectors, POF_SECTOR_TYPE::IO, 0, 0, POF_SECTION_TYPE::CFF),
+                                           {10089, 10089, 7677, 10089, 10089, 100}),
+                            256));
+  EXPECT_EQ(io_frames[1],
+            cut_into_frames(test_csr_image(section_bytes(*sectors, POF_SECTOR_TYPE::PIO, 0, 1, POF_SECTION_TYPE::CFF),
+                                           {6726, 6726, 5118, 6726, 6726, 100}),
+                            256));
+
+  const BYTES expected = fenra_type2_frame(tile_section(*sectors, 0, "serdes_a"));
+  const std::vector<BYTES> tile_frames = frames_by_slot(tile_group)[0];
+  ASSERT_EQ(tile_frames.size(), 1U);
+  ASSERT_EQ(tile_frames[0].size(), expected.size());
+  EXPECT_EQ(BYTES(tile_frames[0].begin() + 16, tile_frames[0].end()), BYTES(expected.begin() + 16, expected.end()));
+
+  const BYTES aib = section_bytes(*sectors, POF_SECTOR_TYPE::AIB, 0, 0, POF_SECTION_TYPE::CFF);
+  EXPECT_NE(std::ranges::count(aib, 0), std::ssize(aib));
+  EXPECT_EQ(frames_by_slot(aib_group)[0], cut_into_frames(test_csr_image(aib, {44, 70}), 64));
 }
 
 // Every regular file under the folder, by its path, with its bytes: what a refused run must leave as it was.
