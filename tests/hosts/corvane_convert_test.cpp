@@ -2082,10 +2082,11 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
     const std::string output = m_folder.path("lost.rbf");
     const PROGRAM_RESULT result = run_in_shell("corvane_convert", {example_sof(), "-o", output}, redirection);
     EXPECT_EQ(result.status, 1) << redirection;
-    EXPECT_THAT(lines_of(result.err),
-                ElementsAre(std::string("Error: The report cannot be written to standard output: ") + reason));
-    // The bitstream is whole, and not one byte of the report went into it.
-    EXPECT_TRUE(read_file(output) == bitstream) << redirection;
+    EXPECT_THAT(lines_of(result.err), ElementsAre(std::string("Error: The report cannot be written to standard "
+                                                              "output: ") +
+                                                  reason + "; so " + output + " was not written"));
+    // A run that failed writes no file: the report holds its root digest.
+    EXPECT_FALSE(std::filesystem::exists(output)) << redirection;
   }
 }
 

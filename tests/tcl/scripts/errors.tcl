@@ -28,7 +28,10 @@ fails {get_bit_at_address_cram 0 6 0} {*get_bit*}
 fails {open_sof [makeFile garbage bad.sof]} {Error (23732): Failed to open input file*bad.sof*}
 # A folder is told in the words of the hosts.
 fails {open_sof [file dirname [makeFile garbage bad.sof]]} {Error (23732): Failed to open input file * is a folder, not a SOF}
-fails {write_sof 0 /no/such/folder/out.sof} {Failed to write in file*}
+# What can be told before the write is told first, in the words of the hosts.
+fails {write_sof 0 /no/such/folder/out.sof} {The folder /no/such/folder of the output /no/such/folder/out.sof does not exist; create it first}
+fails {write_sof 0 {}} {The path of the output is empty}
+fails {write_sof 0 [file dirname [makeFile garbage bad.sof]]} {The output * is a folder}
 gives {close_handle [open_part tiny_a]; catch {get_part_name 1} error; set error} {device != NULL}
 fails {get_part_name 9} {There is no handle 9; open handles: 0}
 fails {close_handle -1} {There is no handle -1; open handles: 0}
