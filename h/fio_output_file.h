@@ -104,7 +104,9 @@ void fio_require_output(const std::string& path);
 //
 // Renaming several files cannot be one step. They land in the order in which they were completed, so that what a run
 // completes last lands last: the assembler completes a SOF after its region files, and so a run killed while its files
-// land leaves either no new SOF, or the SOF of an earlier run that is older than the region files beside it.
+// land leaves either no new SOF, or the SOF of an earlier run that is older than the region files beside it. While a
+// set lands, it holds a lock on each folder of its files, so that the sets of two processes that land in one folder
+// at once land one after the other, and the later one is whole.
 class FIO_OUTPUT_SET {
  public:
   FIO_OUTPUT_SET();

@@ -11,6 +11,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fio_sys.h"
@@ -84,6 +86,41 @@ std::string create_unique_file(const fs::path& target) {
     }
   }
 }
+
+// Exclusive locks on the folders of a set's files, taken in the order of their names, so that two sets that share
+// folders cannot wait for each other. A folder is locked once, however its path is spelt: a second lock of the same
+// process on it would wait for the first. A folder that cannot be opened for its lock is left unlocked: its files
+// still land, as they did without locks.
+class FOLDER_LOCKS {
+ public:
+  explicit FOLDER_LOCKS(const std::set<std::string>& folders) {
+    std::set<std::pair<dev_t, ino_t>> locked;
+    for (const std::string& folder : folders) {
+      const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      struct stat status {};
+      if (descriptor < 0) {
+        continue;
+      }
+      if (fstat(descriptor, &status) != 0 || !locked.emplace(status.st_dev, status.st_ino).second) {
+        close(descriptor);
+        continue;
+      }
+      while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      m_descriptors.push_back(descriptor);
+    }
+  }
+  ~FOLDER_LOCKS() {
+    for (const int descriptor : m_descriptors) {
+      close(descriptor);
+    }
+  }
+  FOLDER_LOCKS(const FOLDER_LOCKS&) = delete;
+  FOLDER_LOCKS& operator=(const FOLDER_LOCKS&) = delete;
+
+ private:
+  std::vector<int> m_descriptors;
+};
 
 // The set that is open, and the serial that the next one gets. A file made while a set is open keeps its serial, so
 // that a file that outlives its set goes on as one of no set.
@@ -303,6 +340,11 @@ bool FIO_OUTPUT_SET::land() {
       waiting.swap(m_waiting);
     }
   }
+  std::set<std::string> folders;
+  for (const WAITING& file : waiting) {
+    folders.insert(fs::path(file.target).lexically_normal().parent_path().string());
+  }
+  const FOLDER_LOCKS locks(folders);
   for (auto file = waiting.begin(); file != waiting.end(); ++file) {
     std::error_code error;
     fs::rename(file->temporary, file->target, error);

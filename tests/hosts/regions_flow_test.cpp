@@ -3,7 +3,12 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "fio_sys.h"
@@ -108,6 +113,41 @@ TEST_F(RegionsFlow, ARunThatCannotWriteARegionFileWritesNoFile) {
   EXPECT_THAT(lines_of(taken.err),
               ElementsAre("Error: The output " + m_folder.path("taken/blinky.pmsf") + " is a folder"));
   EXPECT_TRUE(m_folder.contents() == before);
+}
+
+// Two runs that land a set in one folder at once land one after the other, so that the folder holds one run's set
+// whole: a set waits, complete, while another process holds the folder.
+TEST_F(RegionsFlow, ASetLandsOnlyWhileNoOtherSetLandsInItsFolder) {
+  FIO_FILE_SYSTEM::mkdir(m_folder.path("base"));
+  const int folder = open(m_folder.path("base").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);
+  std::optional<PROGRAM_RESULT> result;
+  std::thread run([&] { result = assemble("base"); });
+  const auto waiting_sof = [&] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.path("base"), error)) {
+      if (entry.path().filename().string().starts_with(".top.sof.corvane-")) {
+        return true;
+      }
+    }
+    return false;
+  };
+  constexpr auto PATIENCE = std::chrono::seconds(60);
+  const auto start = std::chrono::steady_clock::now();
+  while (!waiting_sof() && std::chrono::steady_clock::now() - start < PATIENCE) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // The SOF is the last file that the run completes; once it waits, only the landing is left.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(exists("base/top.sof"));
+  EXPECT_FALSE(exists("base/blinky.pmsf"));
+  flock(folder, LOCK_UN);
+  close(folder);
+  run.join();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->status, 0) << result->err;
+  EXPECT_TRUE(exists("base/top.sof") && exists("base/top.static.msf") && exists("base/blinky.pmsf"));
 }
 
 // A run that was killed leaves the files that it was writing; the next run to write the same files removes them, and
