@@ -684,7 +684,11 @@ TEST_F(CorvaneAsm, APostedErrorFailsTheRunAndWritesNoFile) {
   const std::string misspelt = edited_example("examples/acr.design", "\"acr.xml\"", "\"acr.xlm\"");
   m_folder.write("acr.xml", read_file(source_path("examples/acr.xml")));
   const std::string earlier = sof_of(acr);
-  const PROGRAM_RESULT result = assemble(misspelt);
+  // A log of the run is no output of the host: it tells of the failure, and lands.
+  const PROGRAM_RESULT result = [&] {
+    const SCOPED_WORKING_DIRECTORY here(m_folder.path());
+    return assemble(misspelt, {"--set", "asm2_print_statistics=on"});
+  }();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_THAT(lines_of(result.err), ElementsAre("Error (22885): The XML file \"" + m_folder.path("acr.xlm") +
@@ -692,7 +696,7 @@ TEST_F(CorvaneAsm, APostedErrorFailsTheRunAndWritesNoFile) {
                                                 "    It was looked for in the folder " + m_folder.path(),
                                                 "Error: The run had errors, so " + m_sof + " was not written"));
   EXPECT_TRUE(read_file(m_sof) == earlier);
-  EXPECT_THAT(m_folder.list(), ElementsAre("acr.xml", "top.design", "top.sof"));
+  EXPECT_THAT(m_folder.list(), ElementsAre("acr.xml", "asm2_statistics.log", "top.design", "top.sof"));
 }
 
 // A script's write_sof is the script's own act, not an output of the host: a later failure of the script fails the run
