@@ -511,6 +511,8 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   const TEMP_FOLDER elsewhere;
   const std::string large_design = elsewhere.write("large.design", "");
   std::filesystem::resize_file(large_design, std::uint64_t{2} << 30);
+  const std::string loop = elsewhere.path("loop.sof");
+  std::filesystem::create_symlink("loop.sof", loop);
 
   const auto in = [this](const char* name) { return m_folder.path(name); };
   struct CASE {
@@ -542,6 +544,7 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("asd.design"), "-o", in("dangling.sof")},
        "The output " + in("dangling.sof") + " is a symbolic link to " + in("nowhere/top.sof") + ", whose folder " +
            in("nowhere") + " does not exist"},
+      {{in("asd.design"), "-o", loop}, "The output " + loop + " is a loop of symbolic links"},
       // No two files of a run are one file.
       {{in("base.design"), "-o", in("base/blinky.pmsf")},
        "The output " + in("base/blinky.pmsf") + " and the region file " + in("base/blinky.pmsf") +
