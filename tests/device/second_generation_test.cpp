@@ -169,11 +169,13 @@ TEST_F(SecondGeneration, OnlyAFailedWriteOfAFileIsPosted) {
   EXPECT_THAT(msg_last_error(), StartsWith(read_line("/dev/fd/63")));
   EXPECT_THAT(messages.texts(), IsEmpty());
 
+  // A missing folder is told before the write, and is no failure of the write.
   const std::string nowhere = m_folder.path("missing/out.sof");
   EXPECT_FALSE(image->write_sof(FIO_PATH(nowhere)));
+  EXPECT_THAT(msg_last_error(), StartsWith("The folder " + m_folder.path("missing") + " of the output "));
   const SCOPED_FILE_SIZE_LIMIT limit(32);
   EXPECT_FALSE(image->write_sof(m_sof));
-  EXPECT_THAT(messages.texts(), ElementsAre(write_text(nowhere), write_text(m_sof.fullpath())));
+  EXPECT_THAT(messages.texts(), ElementsAre(write_text(m_sof.fullpath())));
 }
 
 TEST_F(SecondGeneration, HssiMarksFollowTheCurrentPart) {

@@ -1964,6 +1964,7 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
            '/' + name + ", which writing it would destroy";
   };
   const std::string region = "--region";
+  std::filesystem::create_symlink(m_folder.path("no/such.rbf"), m_folder.path("dangling.rbf"));
   // A sparse file one byte larger than a SOF can be, in a folder of its own that the table does not read through.
   const TEMP_FOLDER elsewhere;
   const std::string large_sof = elsewhere.write("large.sof", "");
@@ -1984,6 +1985,11 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{sof, "-o", m_folder.path("no/such.rbf")},
        "The folder " + m_folder.path("no") + " of the output " + m_folder.path("no/such.rbf") + " does not exist"},
       {{sof, "-o", sof + "/under.rbf"}, sof + " is no folder, so the output " + sof + "/under.rbf cannot be written"},
+      // What the writer would find only as it fails is told before the work.
+      {{sof, "-o", devices}, "The output " + devices + " is a folder"},
+      {{sof, "-o", m_folder.path("dangling.rbf")},
+       "The output " + m_folder.path("dangling.rbf") + " is a symbolic link to " + m_folder.path("no/such.rbf") +
+           ", whose folder " + m_folder.path("no") + " does not exist"},
       {{devices, "-o", m_output}, devices + " is a folder, not a SOF"},
       {{sof, region, devices, "-o", m_output}, devices + " is a folder, not a PMSF"},
       {{large_sof, "-o", m_output},
@@ -2162,10 +2168,11 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
     const std::string output = m_folder.path("lost.rbf");
     const PROGRAM_RESULT result = run_in_shell("corvane_convert", {example_sof(), "-o", output}, redirection);
     EXPECT_EQ(result.status, 1) << redirection;
-    EXPECT_THAT(lines_of(result.err),
-                ElementsAre(std::string("Error: The report cannot be written to standard output: ") + reason));
-    // The bitstream is whole, and not one byte of the report went into it.
-    EXPECT_TRUE(read_file(output) == bitstream) << redirection;
+    EXPECT_THAT(lines_of(result.err), ElementsAre(std::string("Error: The report cannot be written to standard "
+                                                              "output: ") +
+                                                  reason + "; so " + output + " was not written"));
+    // A run that failed writes no file: the report holds its root digest.
+    EXPECT_FALSE(std::filesystem::exists(output)) << redirection;
   }
 }
 

@@ -86,8 +86,8 @@ TEST_F(Drivers, OnlyAWrittenFileGetsItsLineAndAFailureSparesTheOtherFiles) {
   ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(assembly.folder().path("c.pmsf")), 0);
   const MESSAGE_CAPTURE messages;
   assembly.assemble();
-  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + assembly.folder().path("out.static.msf") + "\"")));
-  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + assembly.folder().path("c.pmsf") + "\"")));
+  EXPECT_THAT(messages.texts(), Contains("The output " + assembly.folder().path("out.static.msf") + " is a folder"));
+  EXPECT_THAT(messages.texts(), Contains("The output " + assembly.folder().path("c.pmsf") + " is a folder"));
   EXPECT_THAT(assembly.project().get_revisions_report(),
               ElementsAre("PR bitstream ID = 0x10 0x200,Design hash = 0AFF ; " + assembly.folder().path("a.pmsf")));
 }
@@ -158,7 +158,7 @@ TEST_F(Drivers, AnAsdAssemblyReportsTheMapThatItWroteAndDrawsCheckPointsAsAsked)
   const SCOPED_SETTING check_points("asm2_asd_generate_test_data", "2");
   const MESSAGE_CAPTURE messages;
   blocked.assemble();
-  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + blocked.folder().path("out.smh") + "\"")));
+  EXPECT_THAT(messages.texts(), Contains("The output " + blocked.folder().path("out.smh") + " is a folder"));
   EXPECT_TRUE(blocked.project().get_revisions_report().empty());
   EXPECT_TRUE(FIO_FILE_SYSTEM::exists(blocked.folder().path("asd_check_points.txt")));
 }
