@@ -710,7 +710,7 @@ TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
   const std::map<std::string, std::string> with_ini = m_folder.contents();
   const PROGRAM_RESULT ini_result = run_host("corvane_asm", {"--script", over_ini, "--ini", ini});
   EXPECT_EQ(ini_result.status, 1);
-  EXPECT_THAT(ini_result.err, HasSubstr("it is the same file as the input " + ini));
+  EXPECT_THAT(ini_result.err, HasSubstr("is the same file as the input " + ini));
   EXPECT_TRUE(m_folder.contents() == with_ini);
 }
 
@@ -823,7 +823,10 @@ TEST_F(CorvaneAsm, TellsAFileCutAnywhereWithItsNumber) {
 
   // The persona's verification meets the base's static mask file cut.
   const std::string msf = m_folder.path("base/top.static.msf");
+  const auto landed = std::filesystem::last_write_time(msf);
   m_folder.write("base/top.static.msf", read_file(msf).substr(0, 4000));
+  // Cut in place, as a damaged disk would leave it, not written anew after the SOF.
+  std::filesystem::last_write_time(msf, landed);
   m_folder.write("blink.design",
                  edited(read_file(source_path("examples/pr/blink.design")),
                         "base_msf_path: \"base/top.static.msf\" base_sof_path: \"base/top.sof\"",
