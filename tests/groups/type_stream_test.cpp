@@ -179,6 +179,34 @@ TEST(TypeStream, RefusesABeadBusThreadWhoseFramesWouldReachAnotherBus) {
   }
 }
 
+// A partial thread's PR ranges have room for four blocks. The plain layout leaves those of a bead-bus thread as they
+// are, and takes one of eight blocks; the four-CNOC layout stitches them, and refuses it as any other input.
+TEST(TypeStream, RefusesAPartialBeadBusThreadOfEightWhereItsRangesAreStitched) {
+  constexpr std::uint32_t BUSES = 8;
+  for (const auto& [layout, taken] : {std::pair{FBGEN_LAYOUT::PLAIN, true}, {FBGEN_LAYOUT::FOUR_CNOC, false}}) {
+    const TEST_GENERATOR gen(typed_device(NPCF_BLOCK_BBUS, BUSES),
+                             {.skip_sector_headers = 1,
+                              .compress = 1,
+                              .pr_mode = FBGEN_OV_PR_ROWS,
+                              .four_cnoc_mode = static_cast<std::uint32_t>(layout)});
+    const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
+    group->set_group_type("BBUS", "");
+    group->enable_interleaving(true);
+    for (std::uint32_t x = 0; x < BUSES; ++x) {
+      FBGEN_DBLOCK& block = *gen.sector(x, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_BBUS);
+      block.set_data(FBGEN_BLOCK_DATA_IOAHB, data.data(), 8 * data.size(), nullptr);
+      ASSERT_TRUE(block.process(false)) << msg_last_error();
+      ASSERT_TRUE(group->add_mblock(gen->get_meta_block("SECTOR_ARRAY", x, 0), 0));
+    }
+    EXPECT_EQ(group->collect_data(false), taken) << msg_last_error();
+    if (!taken) {
+      EXPECT_EQ(msg_last_error(), "blk_count can't be greater than array boundary");
+      EXPECT_EQ(group->get_group_full_size(), 0U);
+    }
+  }
+}
+
 // Settings give some waits, and a wait's cycles go into the length field of its header, which is 14 bits wide in these
 // parameter files: the longest that fits is written whole, and one cycle more is refused, as the field would keep
 // only its low bits.
