@@ -16,6 +16,7 @@
 #include "fio_sys.h"
 #include "gen_string.h"
 #include "host_usage.h"
+#include "parameter_file.pb.h"
 #include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
 #include "pof_io.h"
@@ -653,6 +654,20 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   }
 }
 
+// The sample devices, with a data block of that frame type added to the family file of ov7's sectors.
+void write_block_devices(const std::string& root, const std::string& block, const std::string& frame_type,
+                         std::uint32_t frame_words) {
+  sample_write_devices(root, sample_devices());
+  const std::string path = root + "/14nm/ov7/orvik_sector_family_npcf";
+  PB::PCF::PARAMETER_FILE file;
+  ASSERT_TRUE(file.ParseFromString(read_file(path)));
+  PB::PCF::BLOCK& added = *file.mutable_family_info()->add_blocks();
+  added.set_type(block);
+  added.mutable_frame()->set_type(frame_type);
+  added.mutable_frame()->set_frame_words(frame_words);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file.SerializeAsString();
+}
+
 // Every regular file under the folder, by its path, with its bytes: what a refused run must leave as it was.
 std::map<std::string, std::string> files_under(const std::string& folder) {
   std::map<std::string, std::string> files;
@@ -778,6 +793,10 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
                                                                 "write_sof [open_part OV7A1] " + never_assembled)})
                 .status,
             0);
+  // Devices whose ov7 sectors have a register-scan block whose frames hold no byte.
+  const std::string empty_regscan = m_folder.path("empty_regscan");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(empty_regscan, "REGSCAN", "OV_REGSCAN", 0));
+
   struct CASE {
     std::string sof;
     ARGUMENTS options;
@@ -824,6 +843,11 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
       {example_sof(),
        {"--devices", one_noc},
        "The SOF has 2 x 1 HNOC sectors, but the parameter files of ov7 have 1 x 1"},
+      {example_sof(),
+       {"--devices", empty_regscan},
+       empty_regscan +
+           "/14nm/ov7/orvik_sector_family_npcf: Block REGSCAN of frame type OV_REGSCAN has frame_words 0: its frames "
+           "hold no byte"},
   };
   for (const bool output_exists : {false, true}) {
     const std::map<std::string, std::string> before = files_under(m_folder.path());
