@@ -19,6 +19,7 @@
 #include "parameter_file.pb.h"
 #include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
+#include "pcf/sample_firmware_pcf.h"
 #include "pof_io.h"
 #include "predicted_frames.h"
 #include "programming_sequence.pb.h"
@@ -229,8 +230,10 @@ class CorvaneConvert : public ::testing::Test {
   static std::string brismark_sof() { return s_folder->path("brismark.sof"); }
 
   // The groups of a stream without prediction and codebook, the header taken off the first.
-  std::vector<std::pair<BYTES, BYTES>> plain_groups(const std::string& sof) {
-    const PROGRAM_RESULT result = convert(sof, {"--prediction", "off", "--no-codebook"});
+  std::vector<std::pair<BYTES, BYTES>> plain_groups(const std::string& sof, const ARGUMENTS& more = {}) {
+    ARGUMENTS options{"--prediction", "off", "--no-codebook"};
+    options.insert(options.end(), more.begin(), more.end());
+    const PROGRAM_RESULT result = convert(sof, options);
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string file = read_file(m_output);
     const RECEIVED_STREAM stream = received_stream(
@@ -654,6 +657,94 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   }
 }
 
+// The firmware of the sectors' CNT_FW blocks: 3000 bytes of image, in device memory of 5000.
+constexpr std::uint32_t FIRMWARE_IMAGE_BYTES = 3000;
+constexpr std::uint32_t FIRMWARE_SIZE = 5000;
+// The converter reads no longer firmware file.
+constexpr std::uint64_t MAX_FIRMWARE_FILE_BYTES = std::uint64_t{64} << 20;
+
+BYTES firmware_image() {
+  BYTES image(FIRMWARE_IMAGE_BYTES);
+  for (std::size_t k = 0; k < image.size(); ++k) {
+    image[k] = static_cast<std::uint8_t>(k * 7 + k / 256 + 1);
+  }
+  return image;
+}
+
+// The sample devices, with ov7's sectors downloading `firmware` (none: the catalogue names no file for the block).
+void write_firmware_devices(const std::string& root, const std::optional<SAMPLE_FIRMWARE>& firmware) {
+  std::vector<SAMPLE_DEVICE> devices = sample_devices();
+  const auto ov7 = std::ranges::find(devices, std::string("ov7"), &SAMPLE_DEVICE::m_name);
+  ASSERT_NE(ov7, devices.end());
+  ov7->m_firmware = {firmware.value_or(SAMPLE_FIRMWARE{"CNT_FW", "cnt_fw.khex", FIRMWARE_SIZE})};
+  sample_write_devices(root, devices);
+  if (!firmware) {
+    std::filesystem::remove(root + "/14nm/ov7/cnt_fw.khex");
+    ov7->m_firmware.clear();
+    sample_write_catalogue(root, devices);
+  }
+}
+
+SAMPLE_FIRMWARE sample_firmware() { return {"CNT_FW", "cnt_fw.khex", FIRMWARE_SIZE, sample_khex(0, firmware_image())}; }
+
+// The words of a frame, as a thread stream carries them.
+BYTES word_bytes(std::initializer_list<std::uint32_t> words) {
+  BYTES bytes;
+  for (const std::uint32_t word : words) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+    }
+  }
+  return bytes;
+}
+
+// The download of a sector's firmware without a Fenra type, in the default flow and chunks of 0x804 bytes: the two
+// frames and the command that prepare the target; each chunk behind its offset, from the image as far as it goes and
+// zeros beyond; the command that starts it.
+std::vector<BYTES> expected_download(const BYTES& image, std::uint32_t size) {
+  constexpr std::uint32_t CHUNK = 0x804;
+  std::vector<BYTES> frames{word_bytes({7, 0}), word_bytes({0, 0, 0}), word_bytes({0x4000148, 3, 0})};
+  for (std::uint32_t offset = 0; offset < size; offset += CHUNK) {
+    BYTES frame = word_bytes({offset});
+    const std::uint32_t length = std::min(CHUNK, size - offset);
+    for (std::uint32_t k = 0; k < length; ++k) {
+      frame.push_back(offset + k < image.size() ? image[offset + k] : 0);
+    }
+    frames.push_back(std::move(frame));
+  }
+  frames.push_back(word_bytes({0x40000E8, 0, 2}));
+  return frames;
+}
+
+TEST_F(CorvaneConvert, EachCoreSectorDownloadsTheFirmwareThatTheCatalogueNames) {
+  const std::vector<std::pair<BYTES, BYTES>> without = plain_groups(example_sof());
+  const std::string devices = m_folder.path("devices");
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(devices, sample_firmware()));
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(example_sof(), {"--devices", devices});
+
+  // The groups of the SOF's memories keep their bytes and their place; the firmware's follow them.
+  ASSERT_GT(groups.size(), without.size());
+  EXPECT_TRUE(std::equal(without.begin(), without.end(), groups.begin()));
+  // The three CORE sectors of the SOF ((1, 1) is a hole) each receive the whole download.
+  const std::vector<BYTES> download = expected_download(firmware_image(), FIRMWARE_SIZE);
+  std::size_t sectors = 0;
+  for (std::size_t group = without.size(); group < groups.size(); ++group) {
+    for (std::size_t thread = 0; thread < THREADS; ++thread) {
+      std::map<std::uint32_t, std::vector<BYTES>> frames;
+      for (STREAM_RECORD& record : records_of_thread(groups[group], thread)) {
+        if (record.m_type != STREAM_WAIT) {
+          frames[record.m_slot].push_back(std::move(record.m_bytes));
+        }
+      }
+      for (const auto& [slot, sent] : frames) {
+        EXPECT_EQ(sent, download) << "group " << group << " thread " << thread << " slot " << slot;
+        ++sectors;
+      }
+    }
+  }
+  EXPECT_EQ(sectors, 3U);
+}
+
 // The sample devices, with a data block of that frame type added to the family file of ov7's sectors.
 void write_block_devices(const std::string& root, const std::string& block, const std::string& frame_type,
                          std::uint32_t frame_words) {
@@ -793,9 +884,25 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
                                                                 "write_sof [open_part OV7A1] " + never_assembled)})
                 .status,
             0);
-  // Devices whose ov7 sectors have a register-scan block whose frames hold no byte.
+  // Devices whose ov7 sectors have a register-scan block, which no SOF can feed; and one whose frames hold no byte.
+  const std::string regscan = m_folder.path("regscan");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(regscan, "REGSCAN", "OV_REGSCAN", 4096));
   const std::string empty_regscan = m_folder.path("empty_regscan");
   ASSERT_NO_FATAL_FAILURE(write_block_devices(empty_regscan, "REGSCAN", "OV_REGSCAN", 0));
+  // Devices whose sectors download firmware that is missing, too long for a firmware file, larger than the device
+  // memory given for it, or that the catalogue does not name.
+  const std::string no_firmware = m_folder.path("no_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(no_firmware, sample_firmware()));
+  std::filesystem::remove(no_firmware + "/14nm/ov7/cnt_fw.khex");
+  const std::string long_firmware = m_folder.path("long_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(long_firmware, sample_firmware()));
+  std::filesystem::resize_file(long_firmware + "/14nm/ov7/cnt_fw.khex", MAX_FIRMWARE_FILE_BYTES + 1);
+  const std::string large_firmware = m_folder.path("large_firmware");
+  SAMPLE_FIRMWARE large = sample_firmware();
+  large.m_size = FIRMWARE_IMAGE_BYTES - 1;
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(large_firmware, large));
+  const std::string unnamed_firmware = m_folder.path("unnamed_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(unnamed_firmware, std::nullopt));
 
   struct CASE {
     std::string sof;
@@ -844,10 +951,29 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
        {"--devices", one_noc},
        "The SOF has 2 x 1 HNOC sectors, but the parameter files of ov7 have 1 x 1"},
       {example_sof(),
+       {"--devices", regscan},
+       "The parameter files of ov7 have a block REGSCAN of frame type OV_REGSCAN (in " + regscan +
+           "/14nm/ov7/orvik_sector_family_npcf), whose frames cannot be made without its register-scan image, which "
+           "no section of a SOF holds and no device file gives"},
+      {example_sof(),
        {"--devices", empty_regscan},
        empty_regscan +
            "/14nm/ov7/orvik_sector_family_npcf: Block REGSCAN of frame type OV_REGSCAN has frame_words 0: its frames "
            "hold no byte"},
+      {example_sof(),
+       {"--devices", no_firmware},
+       "The firmware of block CNT_FW of ov7 cannot be read: " + no_firmware +
+           "/14nm/ov7/cnt_fw.khex: cannot open the file: No such file or directory"},
+      {example_sof(),
+       {"--devices", long_firmware},
+       msg_text("/14nm/ov7/cnt_fw.khex is %u bytes long, more than the %u bytes that a firmware file can be",
+                MAX_FIRMWARE_FILE_BYTES + 1, MAX_FIRMWARE_FILE_BYTES)},
+      {example_sof(), {"--devices", large_firmware}, "fw_size >= (m_last_blk_address + m_last_blk_len)"},
+      {example_sof(),
+       {"--devices", unnamed_firmware},
+       "The parameter files of ov7 have a block CNT_FW of frame type OV_FW_FILE (in " + unnamed_firmware +
+           "/14nm/ov7/orvik_sector_family_npcf), whose frames cannot be made without its firmware, for which the "
+           "catalogue names no file"},
   };
   for (const bool output_exists : {false, true}) {
     const std::map<std::string, std::string> before = files_under(m_folder.path());

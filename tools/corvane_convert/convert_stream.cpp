@@ -46,8 +46,13 @@ static_assert(has_every_memorys_array(), "every array of STREAM_MEMORIES needs i
 class CONVERTER {
  public:
   CONVERTER(FBGEN_IGEN& gen, const CONVERT_SOF& sof, const std::optional<CONVERT_REGION>& region,
-            const CONVERT_SETTINGS& settings)
-      : m_gen(gen), m_sof(sof), m_region(region), m_settings(settings), m_params(*gen.get_mgr_param()) {
+            const std::vector<CONVERT_FIRMWARE>& firmware, const CONVERT_SETTINGS& settings)
+      : m_gen(gen),
+        m_sof(sof),
+        m_region(region),
+        m_firmware(firmware),
+        m_settings(settings),
+        m_params(*gen.get_mgr_param()) {
     if (m_region) {
       m_summary.m_region = m_region->m_name;
       m_summary.m_region_differences = m_region->m_differences;
@@ -67,6 +72,8 @@ class CONVERTER {
       writer.add_memory(memory,
                         stream_plan_groups(std::move(m_sectors[memory.m_block_type]), memory.m_block_type, m_params));
     }
+    writer.add_memory(STREAM_SECTOR_FIRMWARE,
+                      stream_plan_groups(std::move(m_sectors[NPCF_BLOCK_CNT_FW]), NPCF_BLOCK_CNT_FW, m_params));
     m_summary.m_root_digest = writer.finish();
     FBGEN_ITOP_BITSTREAM& top = writer.top();
     stream_require(top.write_to_file(output_path, m_settings.m_format, 0, top.get_bitfield_count() - 1, false) == 1,
@@ -120,6 +127,10 @@ class CONVERTER {
       return;
     }
     FBGEN_IGEN& sector_gen = *sector.m_block->generator();
+    // A partial bitstream sends a region's CRAM and ERAM alone, and no firmware.
+    if (convert_feed_firmware(sector_gen, m_firmware, m_sof, !m_region)) {
+      m_sectors[NPCF_BLOCK_CNT_FW].push_back(sector);
+    }
     bool sends_image = false;
     for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
       const POF_ISECTION* section =
@@ -197,6 +208,7 @@ class CONVERTER {
   FBGEN_IGEN& m_gen;
   const CONVERT_SOF& m_sof;
   const std::optional<CONVERT_REGION>& m_region;  // in a partial bitstream
+  const std::vector<CONVERT_FIRMWARE>& m_firmware;
   const CONVERT_SETTINGS& m_settings;
   const FBGEN_MGR_PARAM m_params;
   std::optional<PB::BLOCKS_PROGRAMMING_SEQUENCE> m_sequence;      // the blocks keep a pointer to it
@@ -208,6 +220,7 @@ class CONVERTER {
 
 CONVERT_SUMMARY convert_sectored_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof,
                                            const std::optional<CONVERT_REGION>& region,
+                                           const std::vector<CONVERT_FIRMWARE>& firmware,
                                            const CONVERT_SETTINGS& settings, const std::string& output_path) {
-  return CONVERTER(gen, sof, region, settings).run(output_path);
+  return CONVERTER(gen, sof, region, firmware, settings).run(output_path);
 }
