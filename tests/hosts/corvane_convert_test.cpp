@@ -1887,6 +1887,25 @@ std::string stored_part(const std::string& path) {
   return header.part_name;
 }
 
+// A partial bitstream sends the region's CRAM and ERAM alone: a device whose sectors download firmware gives the
+// same bytes.
+TEST_F(PartialBitstream, SendsNoFirmware) {
+  const std::string devices = m_folder.path("devices");
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(devices, sample_firmware()));
+  std::string bytes[2];
+  for (const bool firmware : {false, true}) {
+    ARGUMENTS options{"--region", pmsf_of("blink")};
+    if (firmware) {
+      options.insert(options.end(), {"--devices", devices});
+    }
+    const PROGRAM_RESULT result = convert(sof_of("blink"), options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    bytes[firmware ? 1 : 0] = read_file(m_output);
+  }
+  EXPECT_FALSE(bytes[0].empty());
+  EXPECT_EQ(bytes[0], bytes[1]);
+}
+
 // A part is the same by every name and in every case that the catalogue gives it. Files keep the name that their
 // design wrote, so the region of a PMSF that names the part otherwise than its SOF is the one that the same names give.
 TEST_F(PartialBitstream, TakesAPmsfThatNamesThePartOtherwise) {
