@@ -903,6 +903,9 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   ASSERT_NO_FATAL_FAILURE(write_firmware_devices(large_firmware, large));
   const std::string unnamed_firmware = m_folder.path("unnamed_firmware");
   ASSERT_NO_FATAL_FAILURE(write_firmware_devices(unnamed_firmware, std::nullopt));
+  // And a transceiver's PHY firmware in a CORE sector, which the bitstream does not send.
+  const std::string phy_firmware = m_folder.path("phy_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(phy_firmware, "XCVR", "OV_FW_XCVR_PHY", 0));
 
   struct CASE {
     std::string sof;
@@ -974,6 +977,11 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
        "The parameter files of ov7 have a block CNT_FW of frame type OV_FW_FILE (in " + unnamed_firmware +
            "/14nm/ov7/orvik_sector_family_npcf), whose frames cannot be made without its firmware, for which the "
            "catalogue names no file"},
+      {example_sof(),
+       {"--devices", phy_firmware},
+       "The parameter files of ov7 have a block XCVR of frame type OV_FW_XCVR_PHY (in " + phy_firmware +
+           "/14nm/ov7/orvik_sector_family_npcf), whose frames cannot be made without its firmware, which the "
+           "bitstream sends for blocks CNT_FW alone"},
   };
   for (const bool output_exists : {false, true}) {
     const std::map<std::string, std::string> before = files_under(m_folder.path());
