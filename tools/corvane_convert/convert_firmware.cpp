@@ -59,6 +59,8 @@ std::vector<CONVERT_FIRMWARE> convert_read_firmware(const CONVERT_SOF& sof) {
   const DEV_DEVICE_ENUM device = parts.get_device_of(dstr_get_dev_part_enum_by_string(sof.m_part));
   std::vector<CONVERT_FIRMWARE> firmware;
   for (const DEV_FIRMWARE_FILE& file : parts.get_firmware_files(device)) {
+    // Read here, within its bound and noted as an input of the run, so that no output replaces it and a missing or
+    // endless file is refused before any work; the generator reads it again by its path, as its blocks take files.
     msg_with_context(
         [&] { fio_read_file(file.m_path, {.noun = "firmware file", .max_bytes = CONVERT_MAX_FIRMWARE_FILE_BYTES}); },
         "The firmware of block %s of %s cannot be read: ", file.m_block, sof.m_device);
