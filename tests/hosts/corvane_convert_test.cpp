@@ -671,16 +671,18 @@ BYTES firmware_image() {
   return image;
 }
 
-// The sample devices, with ov7's sectors downloading `firmware` (none: the catalogue names no file for the block).
-void write_firmware_devices(const std::string& root, const std::optional<SAMPLE_FIRMWARE>& firmware) {
+// The sample devices, with the sectors of `name` downloading `firmware` (none: the catalogue names no file for the
+// block).
+void write_firmware_devices(const std::string& root, const std::optional<SAMPLE_FIRMWARE>& firmware,
+                            const std::string& name = "ov7") {
   std::vector<SAMPLE_DEVICE> devices = sample_devices();
-  const auto ov7 = std::ranges::find(devices, std::string("ov7"), &SAMPLE_DEVICE::m_name);
-  ASSERT_NE(ov7, devices.end());
-  ov7->m_firmware = {firmware.value_or(SAMPLE_FIRMWARE{"CNT_FW", "cnt_fw.khex", FIRMWARE_SIZE})};
+  const auto device = std::ranges::find(devices, name, &SAMPLE_DEVICE::m_name);
+  ASSERT_NE(device, devices.end());
+  device->m_firmware = {firmware.value_or(SAMPLE_FIRMWARE{"CNT_FW", "cnt_fw.khex", FIRMWARE_SIZE})};
   sample_write_devices(root, devices);
   if (!firmware) {
-    std::filesystem::remove(root + "/14nm/ov7/cnt_fw.khex");
-    ov7->m_firmware.clear();
+    std::filesystem::remove(root + '/' + device->get_directory() + "/cnt_fw.khex");
+    device->m_firmware.clear();
     sample_write_catalogue(root, devices);
   }
 }
@@ -699,11 +701,17 @@ BYTES word_bytes(std::initializer_list<std::uint32_t> words) {
 }
 
 // The download of a sector's firmware without a Fenra type, in the default flow and chunks of 0x804 bytes: the two
-// frames and the command that prepare the target; each chunk behind its offset, from the image as far as it goes and
-// zeros beyond; the command that starts it.
-std::vector<BYTES> expected_download(const BYTES& image, std::uint32_t size) {
+// frames and the command that prepare the target, which the four-CNOC layout prefixes with the command that enables
+// its buses and resets otherwise; each chunk behind its offset, from the image as far as it goes and zeros beyond; the
+// command that starts it.
+std::vector<BYTES> expected_download(const BYTES& image, std::uint32_t size, FBGEN_LAYOUT layout) {
   constexpr std::uint32_t CHUNK = 0x804;
-  std::vector<BYTES> frames{word_bytes({7, 0}), word_bytes({0, 0, 0}), word_bytes({0x4000148, 3, 0})};
+  const bool four_cnoc = layout == FBGEN_LAYOUT::FOUR_CNOC;
+  std::vector<BYTES> frames{word_bytes({7, 0}), word_bytes({0, 0, 0})};
+  if (four_cnoc) {
+    frames.push_back(word_bytes({0x4000168, 1, 0}));
+  }
+  frames.push_back(word_bytes({0x4000148, four_cnoc ? 7U : 3U, 0}));
   for (std::uint32_t offset = 0; offset < size; offset += CHUNK) {
     BYTES frame = word_bytes({offset});
     const std::uint32_t length = std::min(CHUNK, size - offset);
@@ -717,32 +725,41 @@ std::vector<BYTES> expected_download(const BYTES& image, std::uint32_t size) {
 }
 
 TEST_F(CorvaneConvert, EachCoreSectorDownloadsTheFirmwareThatTheCatalogueNames) {
-  const std::vector<std::pair<BYTES, BYTES>> without = plain_groups(example_sof());
-  const std::string devices = m_folder.path("devices");
-  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(devices, sample_firmware()));
-  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(example_sof(), {"--devices", devices});
+  struct DEVICE {
+    std::string m_name;
+    std::string m_sof;
+    FBGEN_LAYOUT m_layout;
+    std::size_t m_sectors;  // of the SOF's CORE sectors: ov7's (1, 1) is a hole
+  };
+  for (const DEVICE& device : {DEVICE{"ov7", example_sof(), FBGEN_LAYOUT::PLAIN, 3},
+                               DEVICE{"bk6", brismark_sof(), FBGEN_LAYOUT::FOUR_CNOC, 4}}) {
+    const std::vector<std::pair<BYTES, BYTES>> without = plain_groups(device.m_sof);
+    const std::string devices = m_folder.path(device.m_name);
+    ASSERT_NO_FATAL_FAILURE(write_firmware_devices(devices, sample_firmware(), device.m_name));
+    const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(device.m_sof, {"--devices", devices});
 
-  // The groups of the SOF's memories keep their bytes and their place; the firmware's follow them.
-  ASSERT_GT(groups.size(), without.size());
-  EXPECT_TRUE(std::equal(without.begin(), without.end(), groups.begin()));
-  // The three CORE sectors of the SOF ((1, 1) is a hole) each receive the whole download.
-  const std::vector<BYTES> download = expected_download(firmware_image(), FIRMWARE_SIZE);
-  std::size_t sectors = 0;
-  for (std::size_t group = without.size(); group < groups.size(); ++group) {
-    for (std::size_t thread = 0; thread < THREADS; ++thread) {
-      std::map<std::uint32_t, std::vector<BYTES>> frames;
-      for (STREAM_RECORD& record : records_of_thread(groups[group], thread)) {
-        if (record.m_type != STREAM_WAIT) {
-          frames[record.m_slot].push_back(std::move(record.m_bytes));
+    // The groups of the SOF's memories keep their bytes and their place; the firmware's follow them.
+    ASSERT_GT(groups.size(), without.size()) << device.m_name;
+    EXPECT_TRUE(std::equal(without.begin(), without.end(), groups.begin())) << device.m_name;
+    // Each CORE sector receives the whole download.
+    const std::vector<BYTES> download = expected_download(firmware_image(), FIRMWARE_SIZE, device.m_layout);
+    std::size_t sectors = 0;
+    for (std::size_t group = without.size(); group < groups.size(); ++group) {
+      for (std::size_t thread = 0; thread < THREADS; ++thread) {
+        std::map<std::uint32_t, std::vector<BYTES>> frames;
+        for (STREAM_RECORD& record : records_of_thread(groups[group], thread)) {
+          if (record.m_type != STREAM_WAIT) {
+            frames[record.m_slot].push_back(std::move(record.m_bytes));
+          }
+        }
+        for (const auto& [slot, sent] : frames) {
+          EXPECT_EQ(sent, download) << device.m_name << " group " << group << " thread " << thread << " slot " << slot;
+          ++sectors;
         }
       }
-      for (const auto& [slot, sent] : frames) {
-        EXPECT_EQ(sent, download) << "group " << group << " thread " << thread << " slot " << slot;
-        ++sectors;
-      }
     }
+    EXPECT_EQ(sectors, device.m_sectors) << device.m_name;
   }
-  EXPECT_EQ(sectors, 3U);
 }
 
 // The sample devices, with a data block of that frame type added to the family file of ov7's sectors.
