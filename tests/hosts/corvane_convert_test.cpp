@@ -762,11 +762,11 @@ TEST_F(CorvaneConvert, EachCoreSectorDownloadsTheFirmwareThatTheCatalogueNames) 
   }
 }
 
-// The sample devices, with a data block of that frame type added to the family file of ov7's sectors.
+// The sample devices, with a data block of that frame type added to a family file of ov7, by default its CORE sectors'.
 void write_block_devices(const std::string& root, const std::string& block, const std::string& frame_type,
-                         std::uint32_t frame_words) {
+                         std::uint32_t frame_words, const std::string& family_file = "orvik_sector_family_npcf") {
   sample_write_devices(root, sample_devices());
-  const std::string path = root + "/14nm/ov7/orvik_sector_family_npcf";
+  const std::string path = root + "/14nm/ov7/" + family_file;
   PB::PCF::PARAMETER_FILE file;
   ASSERT_TRUE(file.ParseFromString(read_file(path)));
   PB::PCF::BLOCK& added = *file.mutable_family_info()->add_blocks();
@@ -923,6 +923,11 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
   // And a transceiver's PHY firmware in a CORE sector, which the bitstream does not send.
   const std::string phy_firmware = m_folder.path("phy_firmware");
   ASSERT_NO_FATAL_FAILURE(write_block_devices(phy_firmware, "XCVR", "OV_FW_XCVR_PHY", 0));
+  // And firmware and a register scan beside the sector array, of the device itself and of its IO sectors.
+  const std::string top_regscan = m_folder.path("top_regscan");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(top_regscan, "REGSCAN", "OV_REGSCAN", 4096, "orvik_family_npcf"));
+  const std::string io_firmware = m_folder.path("io_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(io_firmware, "CNT_FW", "OV_FW_FILE", 0, "orvik_io_family_npcf"));
 
   struct CASE {
     std::string sof;
@@ -999,6 +1004,15 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
        "The parameter files of ov7 have a block XCVR of frame type OV_FW_XCVR_PHY (in " + phy_firmware +
            "/14nm/ov7/orvik_sector_family_npcf), whose frames cannot be made without its firmware, which the "
            "bitstream sends for blocks CNT_FW alone"},
+      {example_sof(),
+       {"--devices", top_regscan},
+       "The parameter files of ov7 have a block REGSCAN of frame type OV_REGSCAN (in " + top_regscan +
+           "/14nm/ov7/orvik_family_npcf), whose frames cannot be made without its register-scan image"},
+      {example_sof(),
+       {"--devices", io_firmware},
+       "The parameter files of ov7 have a block CNT_FW of frame type OV_FW_FILE (in " + io_firmware +
+           "/14nm/ov7/orvik_io_family_npcf), whose frames cannot be made without its firmware, which the bitstream "
+           "sends from the sectors of the sector array alone"},
   };
   for (const bool output_exists : {false, true}) {
     const std::map<std::string, std::string> before = files_under(m_folder.path());

@@ -29,12 +29,16 @@ std::vector<const CONVERT_FIRMWARE*> files_of(const std::vector<CONVERT_FIRMWARE
 }
 
 // What a block of the frame type lacks, or nothing when the host can feed it.
-std::string refusal(const FBGEN_IBLOCK& block, const std::vector<CONVERT_FIRMWARE>& firmware) {
+std::string refusal(const FBGEN_IBLOCK& block, const std::vector<CONVERT_FIRMWARE>& firmware,
+                    CONVERT_FIRMWARE_ROAD road) {
   switch (block.frame_type()) {
     case NPCF_FRAME_OV_REGSCAN:
       return "its register-scan image, which no section of a SOF holds and no device file gives";
     case NPCF_FRAME_OV_FW_FILE:
     case NPCF_FRAME_OV_FW_XCVR_PHY:
+      if (road == CONVERT_FIRMWARE_ROAD::REFUSE) {
+        return "its firmware, which the bitstream sends from the sectors of the sector array alone";
+      }
       if (block.block_type() != SENT_FIRMWARE_BLOCK) {
         return msg_text("its firmware, which the bitstream sends for blocks %s alone",
                         std::string(NPCF_BLOCK_TYPE_NAMES[SENT_FIRMWARE_BLOCK]));
@@ -86,17 +90,18 @@ void convert_set_firmware_switches(FBGEN_MGR_PARAM& params, const std::vector<CO
 }
 
 bool convert_feed_firmware(FBGEN_IGEN& gen, const std::vector<CONVERT_FIRMWARE>& firmware, const CONVERT_SOF& sof,
-                           bool send) {
+                           CONVERT_FIRMWARE_ROAD road) {
   bool downloads = false;
   for (std::uint32_t index = 0; index < gen.max_block_index(); ++index) {
     FBGEN_IBLOCK& block = *gen.get_block_by_index(index);
-    if (const std::string lacks = refusal(block, firmware); !lacks.empty()) {
+    if (const std::string lacks = refusal(block, firmware, road); !lacks.empty()) {
       msg_fail(
           "The parameter files of %s have a block %s of frame type %s (in %s), whose frames cannot be made "
           "without %s",
           sof.m_device, block_name(block), frame_name(block.frame_type()), gen_shown_text(gen.family_pcf()), lacks);
     }
-    if (send && block.block_type() == SENT_FIRMWARE_BLOCK && block.frame_type() == NPCF_FRAME_OV_FW_FILE) {
+    if (road == CONVERT_FIRMWARE_ROAD::SEND && block.block_type() == SENT_FIRMWARE_BLOCK &&
+        block.frame_type() == NPCF_FRAME_OV_FW_FILE) {
       for (const CONVERT_FIRMWARE* file : files_of(firmware, block_name(block))) {
         // The kind is not read: the block downloads whatever files it has.
         block.set_data_from_file(FBGEN_BLOCK_DATA_MAX, file->m_path);

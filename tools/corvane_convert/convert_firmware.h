@@ -31,8 +31,15 @@ std::vector<CONVERT_FIRMWARE> convert_read_firmware(const CONVERT_SOF& sof);
 void convert_set_firmware_switches(FBGEN_MGR_PARAM& params, const std::vector<CONVERT_FIRMWARE>& firmware,
                                    const CONVERT_SOF& sof);
 
-// Before any work on the blocks of `gen`, a sector's generator: refuses a block whose frame type takes data that the
-// host has no source for, naming the block, its frame type and its family file, and hands each block that downloads
-// firmware the files that the catalogue names for it, when it is to `send` them. True when one of the blocks is so fed.
+// What becomes of the firmware blocks of a generator.
+enum class CONVERT_FIRMWARE_ROAD {
+  SEND,    // a sector of the sector array in a full bitstream: fed and sent
+  KEEP,    // a sector of the sector array in a partial bitstream, which sends no firmware: checked, not fed
+  REFUSE,  // any other generator, whose firmware the bitstream does not send
+};
+
+// Before any work on the blocks of `gen`: refuses a block whose frame type takes data that the host has no source for,
+// or that the road does not send, naming the block, its frame type and its family file; on the road SEND, hands each
+// block that downloads firmware the files that the catalogue names for it. True when one of the blocks is so fed.
 bool convert_feed_firmware(FBGEN_IGEN& gen, const std::vector<CONVERT_FIRMWARE>& firmware, const CONVERT_SOF& sof,
-                           bool send);
+                           CONVERT_FIRMWARE_ROAD road);

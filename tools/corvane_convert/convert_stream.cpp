@@ -85,6 +85,7 @@ class CONVERTER {
   // Each sector of an array gets the sections of the SOF's sector at its place.
   void set_images() {
     read_programming_sequence();
+    convert_feed_firmware(m_gen, m_firmware, m_sof, CONVERT_FIRMWARE_ROAD::REFUSE);
     for (const SECTOR_GRID& array : ARRAYS) {
       const FBGEN_IBLOCK* block = m_gen.get_block(std::string(array.m_name), false);
       msg_require(block != nullptr || array.m_kinds.front() != POF_SECTOR_TYPE::CORE,
@@ -127,8 +128,7 @@ class CONVERTER {
       return;
     }
     FBGEN_IGEN& sector_gen = *sector.m_block->generator();
-    // A partial bitstream sends a region's CRAM and ERAM alone, and no firmware.
-    if (convert_feed_firmware(sector_gen, m_firmware, m_sof, !m_region)) {
+    if (convert_feed_firmware(sector_gen, m_firmware, m_sof, firmware_road(array))) {
       m_sectors[NPCF_BLOCK_CNT_FW].push_back(sector);
     }
     bool sends_image = false;
@@ -160,6 +160,15 @@ class CONVERTER {
     }
     // The summary counts the sectors whose image the bitstream sends: all of it, or the frames of a region's bits.
     m_summary.m_sectors += sends_image ? 1 : 0;
+  }
+
+  // The firmware of the sector array's sectors goes in a full bitstream; a partial one sends a region's CRAM and ERAM
+  // alone.
+  CONVERT_FIRMWARE_ROAD firmware_road(const SECTOR_GRID& array) const {
+    if (array.m_name != STREAM_SECTOR_FIRMWARE.m_array) {
+      return CONVERT_FIRMWARE_ROAD::REFUSE;
+    }
+    return m_region ? CONVERT_FIRMWARE_ROAD::KEEP : CONVERT_FIRMWARE_ROAD::SEND;
   }
 
   // The frames of the block that hold the region's bits, which the summary counts; the block is told them before it is
