@@ -8,11 +8,11 @@
 #include "gen_names.h"
 #include "msg_check.h"
 #include "npcf_enums.h"
+#include "stream_memories.h"
 
 namespace {
 
-// The blocks whose firmware the stream sends, one group a sector.
-constexpr std::uint32_t SENT_FIRMWARE_BLOCK = NPCF_BLOCK_CNT_FW;
+constexpr std::uint32_t SENT_FIRMWARE_BLOCK = STREAM_SECTOR_FIRMWARE.m_block_type;
 
 std::string block_name(const FBGEN_IBLOCK& block) { return std::string(NPCF_BLOCK_TYPE_NAMES[block.block_type()]); }
 std::string frame_name(NPCF_FRAME_TYPE type) { return std::string(NPCF_FRAME_TYPE_NAMES[type]); }
