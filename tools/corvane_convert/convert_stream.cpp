@@ -72,8 +72,9 @@ class CONVERTER {
       writer.add_memory(memory,
                         stream_plan_groups(std::move(m_sectors[memory.m_block_type]), memory.m_block_type, m_params));
     }
-    writer.add_memory(STREAM_SECTOR_FIRMWARE,
-                      stream_plan_groups(std::move(m_sectors[NPCF_BLOCK_CNT_FW]), NPCF_BLOCK_CNT_FW, m_params));
+    const STREAM_MEMORY& firmware = STREAM_SECTOR_FIRMWARE;
+    writer.add_memory(firmware,
+                      stream_plan_groups(std::move(m_sectors[firmware.m_block_type]), firmware.m_block_type, m_params));
     m_summary.m_root_digest = writer.finish();
     FBGEN_ITOP_BITSTREAM& top = writer.top();
     stream_require(top.write_to_file(output_path, m_settings.m_format, 0, top.get_bitfield_count() - 1, false) == 1,
@@ -129,7 +130,7 @@ class CONVERTER {
     }
     FBGEN_IGEN& sector_gen = *sector.m_block->generator();
     if (convert_feed_firmware(sector_gen, m_firmware, m_sof, firmware_road(array))) {
-      m_sectors[NPCF_BLOCK_CNT_FW].push_back(sector);
+      m_sectors[STREAM_SECTOR_FIRMWARE.m_block_type].push_back(sector);
     }
     bool sends_image = false;
     for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
