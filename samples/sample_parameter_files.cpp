@@ -6,6 +6,7 @@
 #include "gen_string.h"
 #include "npcf_enums.h"
 #include "pcf/sample_core_pcf.h"
+#include "pcf/sample_firmware_pcf.h"
 #include "pcf/sample_mrc_pcf.h"
 #include "pcf/sample_vs_pcf.h"
 #include "sample_files.h"
@@ -255,5 +256,6 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
   if (family == NPCF_FAMILY_ORVIK && hnoc != device.m_grids.end()) {
     add_hnoc_array(pcfs, hnoc->second);
   }
+  sample_add_firmware_blocks(pcfs, device);
   pcfs.write(directory);
 }

@@ -46,8 +46,13 @@ static_assert(has_every_memorys_array(), "every array of STREAM_MEMORIES needs i
 class CONVERTER {
  public:
   CONVERTER(FBGEN_IGEN& gen, const CONVERT_SOF& sof, const std::optional<CONVERT_REGION>& region,
-            const CONVERT_SETTINGS& settings)
-      : m_gen(gen), m_sof(sof), m_region(region), m_settings(settings), m_params(*gen.get_mgr_param()) {
+            const std::vector<CONVERT_FIRMWARE>& firmware, const CONVERT_SETTINGS& settings)
+      : m_gen(gen),
+        m_sof(sof),
+        m_region(region),
+        m_firmware(firmware),
+        m_settings(settings),
+        m_params(*gen.get_mgr_param()) {
     if (m_region) {
       m_summary.m_region = m_region->m_name;
       m_summary.m_region_differences = m_region->m_differences;
@@ -67,6 +72,9 @@ class CONVERTER {
       writer.add_memory(memory,
                         stream_plan_groups(std::move(m_sectors[memory.m_block_type]), memory.m_block_type, m_params));
     }
+    const STREAM_MEMORY& firmware = STREAM_SECTOR_FIRMWARE;
+    writer.add_memory(firmware,
+                      stream_plan_groups(std::move(m_sectors[firmware.m_block_type]), firmware.m_block_type, m_params));
     m_summary.m_root_digest = writer.finish();
     FBGEN_ITOP_BITSTREAM& top = writer.top();
     stream_require(top.write_to_file(output_path, m_settings.m_format, 0, top.get_bitfield_count() - 1, false) == 1,
@@ -78,6 +86,7 @@ class CONVERTER {
   // Each sector of an array gets the sections of the SOF's sector at its place.
   void set_images() {
     read_programming_sequence();
+    convert_feed_firmware(m_gen, m_firmware, m_sof, CONVERT_FIRMWARE_ROAD::REFUSE);
     for (const SECTOR_GRID& array : ARRAYS) {
       const FBGEN_IBLOCK* block = m_gen.get_block(std::string(array.m_name), false);
       msg_require(block != nullptr || array.m_kinds.front() != POF_SECTOR_TYPE::CORE,
@@ -120,6 +129,9 @@ class CONVERTER {
       return;
     }
     FBGEN_IGEN& sector_gen = *sector.m_block->generator();
+    if (convert_feed_firmware(sector_gen, m_firmware, m_sof, firmware_road(array))) {
+      m_sectors[STREAM_SECTOR_FIRMWARE.m_block_type].push_back(sector);
+    }
     bool sends_image = false;
     for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
       const POF_ISECTION* section =
@@ -149,6 +161,15 @@ class CONVERTER {
     }
     // The summary counts the sectors whose image the bitstream sends: all of it, or the frames of a region's bits.
     m_summary.m_sectors += sends_image ? 1 : 0;
+  }
+
+  // The firmware of the sector array's sectors goes in a full bitstream; a partial one sends a region's CRAM and ERAM
+  // alone.
+  CONVERT_FIRMWARE_ROAD firmware_road(const SECTOR_GRID& array) const {
+    if (array.m_name != STREAM_SECTOR_FIRMWARE.m_array) {
+      return CONVERT_FIRMWARE_ROAD::REFUSE;
+    }
+    return m_region ? CONVERT_FIRMWARE_ROAD::KEEP : CONVERT_FIRMWARE_ROAD::SEND;
   }
 
   // The frames of the block that hold the region's bits, which the summary counts; the block is told them before it is
@@ -197,6 +218,7 @@ class CONVERTER {
   FBGEN_IGEN& m_gen;
   const CONVERT_SOF& m_sof;
   const std::optional<CONVERT_REGION>& m_region;  // in a partial bitstream
+  const std::vector<CONVERT_FIRMWARE>& m_firmware;
   const CONVERT_SETTINGS& m_settings;
   const FBGEN_MGR_PARAM m_params;
   std::optional<PB::BLOCKS_PROGRAMMING_SEQUENCE> m_sequence;      // the blocks keep a pointer to it
@@ -208,6 +230,7 @@ class CONVERTER {
 
 CONVERT_SUMMARY convert_sectored_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof,
                                            const std::optional<CONVERT_REGION>& region,
+                                           const std::vector<CONVERT_FIRMWARE>& firmware,
                                            const CONVERT_SETTINGS& settings, const std::string& output_path) {
-  return CONVERTER(gen, sof, region, settings).run(output_path);
+  return CONVERTER(gen, sof, region, firmware, settings).run(output_path);
 }

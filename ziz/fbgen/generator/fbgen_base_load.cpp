@@ -125,7 +125,8 @@ bool FBGEN_GENERATOR::load(const LOAD& how) {
   process_device_parameters(how);
   post_process();
   const bool sectors_work = init_sectors(how);
-  return init_frame_mgrs() && sectors_work;
+  // A manager refuses a block of the family file that it cannot work with: the file is named.
+  return msg_with_context([&] { return init_frame_mgrs(); }, "%s: ", m_family_pcf) && sectors_work;
 }
 
 void FBGEN_GENERATOR::unload() {
