@@ -695,6 +695,24 @@ TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
                           ", which writing it would destroy; give another output path"));
   EXPECT_TRUE(m_folder.contents() == before);
 
+  // The routing graph is read before the PR step opens its debug log, which goes through a link onto it: the run lands
+  // nothing, and says why first.
+  const std::string pr_design = m_folder.write("pr.design", read_file(source_path("examples/pr/base.design")));
+  std::filesystem::create_directory(m_folder.path("pr"));
+  const std::string log = m_folder.path("pr/top.asm_debug_regions.log");
+  const std::string graph = devices + "/14nm/ov7/routing_graph.pb";
+  std::filesystem::create_symlink(graph, log);
+  const std::map<std::string, std::string> with_link = m_folder.contents();
+  const PROGRAM_RESULT over_graph =
+      run_host("corvane_asm",
+               {pr_design, "--devices", devices, "-o", m_folder.path("pr/top.sof"), "--set", "asm_debug_regions=on"});
+  EXPECT_EQ(over_graph.status, 1);
+  EXPECT_THAT(lines_of(over_graph.err),
+              ElementsAre("Error: The output " + log + " is the same file as the input " + graph +
+                          ", which writing it would destroy; give another output path; so " +
+                          m_folder.path("pr/top.sof") + " was not written, nor any file beside it"));
+  EXPECT_TRUE(m_folder.contents() == with_link);
+
   const std::string script = m_folder.write(
       "edit.tcl", "set image [open_sof " + m_folder.path("example.sof") + "]\nwrite_sof $image [info script]\n");
   ASSERT_EQ(run_host("corvane_asm", {design, "-o", m_folder.path("example.sof")}).status, 0);

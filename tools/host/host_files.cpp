@@ -157,6 +157,11 @@ namespace {
   files.drop(outputs);
   std::ignore = files.land();
   const char* beside = outputs.size() > 1 ? ", nor any file beside it" : "";
+  // A file that its writer refused, as one that became an input of the run while it worked, is refused for what the
+  // checks before the work tell; other failures were told by their writers.
+  if (const std::string fault = failed.empty() ? "" : fio_output_fault(failed); !fault.empty()) {
+    msg_fail("%s; so %s was not written%s", fault, gen_shown_text(outputs.front()), beside);
+  }
   if (!failed.empty()) {
     msg_fail("%s was not written%s, as %s could not be", gen_shown_text(outputs.front()), beside,
              gen_shown_text(failed));
