@@ -556,6 +556,14 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   // An ini file that has the name of a sensitivity map.
   m_folder.write("settings.smh", "");
   std::filesystem::create_symlink("blink.design", m_folder.path("link.design"));
+  // Debug logs that lead onto inputs, through a link or as a hard link, and check points of a design's name: the check
+  // points go in the working folder, which is the table's.
+  std::filesystem::create_directory(m_folder.path("debug"));
+  std::filesystem::create_symlink("../base.design", m_folder.path("debug/top.asm_debug_regions.log"));
+  std::filesystem::create_symlink("../asd.design", m_folder.path("debug/asd.asm_debug_regions.log"));
+  const std::string debug_ini = m_folder.write("debug.ini", "asm_debug_regions = on\n");
+  std::filesystem::create_hard_link(debug_ini, m_folder.path("debug/other.asm_debug_regions.log"));
+  m_folder.write("asd_check_points.txt", read_file(source_path("examples/asd.design")));
   std::filesystem::create_directory(m_folder.path("base"));
   ASSERT_EQ(run_host("corvane_asm", {base, "-o", m_folder.path("base/top.sof")}).status, 0);
   m_folder.write("folder_acr.design",
@@ -607,6 +615,17 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
        "The output " + in("asd.smh") + " and the region file " + in("asd.smh") + " of the run are one file"},
       {{in("named.design"), "-o", in("out.sof")},
        "The output " + in("out.sof") + " and the region file " + in("out.sof") + " of the run are one file"},
+      // So are the files that the settings ask for, which the run writes whatever its regions give.
+      {{in("base.design"), "-o", in("debug/top.sof"), "--set", "asm_debug_regions=on"},
+       "The output " + in("debug/top.asm_debug_regions.log") + " is the same file as the input " + in("base.design")},
+      {{in("base.design"), "-o", in("debug/other.sof"), "--ini", debug_ini},
+       "The output " + in("debug/other.asm_debug_regions.log") + " is the same file as the input " + debug_ini},
+      {{in("asd.design"), "-o", in("debug/asd.sof"), "--set", "asm_debug_regions=on"},
+       "The output " + in("debug/asd.asm_debug_regions.log") + " is the same file as the input " + in("asd.design")},
+      {{in("asd_check_points.txt"), "-o", in("points.sof"), "--set", "asm2_asd_generate_test_data=5"},
+       "The output asd_check_points.txt is the same file as the input " + in("asd_check_points.txt")},
+      {{in("asd.design"), "-o", in("asd_check_points.txt"), "--set", "asm2_asd_generate_test_data=5"},
+       "The output " + in("asd_check_points.txt") + " and the file asd_check_points.txt of the run are one file"},
       {{in("base.design"), "-o", "/dev/null"},
        "The output /dev/null is no regular file, and /dev/null.static.msf would be written beside it"},
       {{in("asd.design"), "-o", "/dev/null"}, "The output /dev/null is no regular file, and /dev/"},
@@ -630,6 +649,7 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("no\x1b[2Jsuch.design"), "-o", in("top.sof")},
        in("no\\x1b[2Jsuch.design") + ": cannot open the file: No such file or directory"},
   };
+  const SCOPED_WORKING_DIRECTORY here(m_folder.path());
   for (const CASE& refused : cases) {
     expect_host_refuses("corvane_asm", refused.arguments, refused.error, m_folder);
   }
@@ -694,6 +714,24 @@ TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
               ElementsAre("Error: The output " + format + " is the same file as the input " + format +
                           ", which writing it would destroy; give another output path"));
   EXPECT_TRUE(m_folder.contents() == before);
+
+  // The routing graph is read before the PR step opens its debug log, which goes through a link onto it: the run lands
+  // nothing, and says why first.
+  const std::string pr_design = m_folder.write("pr.design", read_file(source_path("examples/pr/base.design")));
+  std::filesystem::create_directory(m_folder.path("pr"));
+  const std::string log = m_folder.path("pr/top.asm_debug_regions.log");
+  const std::string graph = devices + "/14nm/ov7/routing_graph.pb";
+  std::filesystem::create_symlink(graph, log);
+  const std::map<std::string, std::string> with_link = m_folder.contents();
+  const PROGRAM_RESULT over_graph =
+      run_host("corvane_asm",
+               {pr_design, "--devices", devices, "-o", m_folder.path("pr/top.sof"), "--set", "asm_debug_regions=on"});
+  EXPECT_EQ(over_graph.status, 1);
+  EXPECT_THAT(lines_of(over_graph.err),
+              ElementsAre("Error: The output " + log + " is the same file as the input " + graph +
+                          ", which writing it would destroy; give another output path; so " +
+                          m_folder.path("pr/top.sof") + " was not written, nor any file beside it"));
+  EXPECT_TRUE(m_folder.contents() == with_link);
 
   const std::string script = m_folder.write(
       "edit.tcl", "set image [open_sof " + m_folder.path("example.sof") + "]\nwrite_sof $image [info script]\n");

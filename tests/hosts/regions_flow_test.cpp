@@ -222,16 +222,21 @@ TEST_F(RegionsFlow, APersonaRefusesABaseThatIsNotItsOwn) {
     EXPECT_TRUE(after == before) << refused.error;
   }
 
-  // A run stopped while its files landed leaves a SOF older than the region files beside it.
-  std::filesystem::last_write_time(msf, std::filesystem::last_write_time(sof) + std::chrono::seconds(1));
-  const PROGRAM_RESULT mixed = assemble("blink");
-  EXPECT_EQ(mixed.status, 1);
-  EXPECT_THAT(
-      lines_of(mixed.err),
-      ElementsAre("Error: The base revision's files are not of one run: its SOF " + sof + " is older than " + msf +
-                  " beside it, as when a run is stopped while its files land; assemble the base "
-                  "revision again"));
-  EXPECT_TRUE(std::filesystem::is_empty(m_folder.path("blink")));
+  // A run stopped while its files landed leaves a SOF older than the region files beside it: the static MSF that the
+  // persona names, or the PMSF of its region, which the base wrote though the persona does not read it.
+  const std::filesystem::file_time_type landed = std::filesystem::last_write_time(sof);
+  for (const std::string& newer : {msf, pmsf}) {
+    std::filesystem::last_write_time(newer, landed + std::chrono::seconds(1));
+    const PROGRAM_RESULT mixed = assemble("blink");
+    EXPECT_EQ(mixed.status, 1) << newer;
+    EXPECT_THAT(
+        lines_of(mixed.err),
+        ElementsAre("Error: The base revision's files are not of one run: its SOF " + sof + " is older than " + newer +
+                    " beside it, as when a run is stopped while its files land; assemble the base "
+                    "revision again"));
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.path("blink"))) << newer;
+    std::filesystem::last_write_time(newer, landed);
+  }
 }
 
 // A path that names no file of the base, where a file of a near name is there, is told as a likely slip; a region that

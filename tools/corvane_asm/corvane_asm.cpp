@@ -30,7 +30,7 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
     inputs.push_back({path});
   }
   // The mask files and sensitivity maps follow the SOF, which comes first.
-  host_check_files(app, inputs, project.get_output_files());
+  host_check_files(app, inputs, project.get_output_files(), project.get_log_files());
 
   ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
   // The SOF and its region files land together, and only after a run that posted no error has printed its report:

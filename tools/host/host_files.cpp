@@ -83,12 +83,15 @@ void refuse_folders_as_inputs(const std::vector<HOST_INPUT>& inputs) {
   }
 }
 
-// The first output is the SOF or the bitstream; those after it are the region files that go beside it.
-const char* noun_of_output(std::size_t index) { return index == 0 ? "output" : "region file"; }
+// The first output is the SOF or the bitstream; those after it are the region files that go beside it, and after
+// them come the logs, from index `logs`.
+const char* noun_of_output(std::size_t index, std::size_t logs) {
+  return index == 0 ? "output" : index < logs ? "region file" : "file";
+}
 
 // Two outputs that are one file would be written one over the other, and the report would name a file that holds the
 // other. Compared as the files that the writers replace, so that a link or another spelling of the path is caught.
-void refuse_outputs_that_share_a_file(const std::vector<std::string>& outputs) {
+void refuse_outputs_that_share_a_file(const std::vector<std::string>& outputs, std::size_t logs) {
   std::vector<std::string> targets;
   for (const std::string& output : outputs) {
     targets.push_back(fs::path(fio_final_path(output)).lexically_normal().string());
@@ -99,7 +102,7 @@ void refuse_outputs_that_share_a_file(const std::vector<std::string>& outputs) {
         msg_fail(
             "The %s %s and the %s %s of the run are one file, which the run would write twice; give one of them "
             "another name",
-            noun_of_output(earlier), gen_shown_text(outputs[earlier]), noun_of_output(later),
+            noun_of_output(earlier, logs), gen_shown_text(outputs[earlier]), noun_of_output(later, logs),
             gen_shown_text(outputs[later]));
       }
     }
@@ -137,15 +140,17 @@ void keep_standard_output_for(const std::vector<std::string>& outputs) {
 }  // namespace
 
 void host_check_files(const CLI::App& app, const std::vector<HOST_INPUT>& inputs,
-                      const std::vector<std::string>& outputs) {
+                      const std::vector<std::string>& outputs, const std::vector<std::string>& logs) {
   std::vector<HOST_INPUT> all = common_inputs(app);
   all.insert(all.end(), inputs.begin(), inputs.end());
-  refuse_outputs_over_inputs(outputs, all);
-  refuse_outputs_that_share_a_file(outputs);
+  std::vector<std::string> written = outputs;
+  written.insert(written.end(), logs.begin(), logs.end());
+  refuse_outputs_over_inputs(written, all);
+  refuse_outputs_that_share_a_file(written, outputs.size());
   refuse_folders_as_inputs(all);
-  require_writable_outputs(outputs);
-  refuse_files_beside_a_stream(outputs);
-  keep_standard_output_for(outputs);
+  require_writable_outputs(written);
+  refuse_files_beside_a_stream(written);
+  keep_standard_output_for(written);
 }
 
 namespace {
@@ -157,6 +162,11 @@ namespace {
   files.drop(outputs);
   std::ignore = files.land();
   const char* beside = outputs.size() > 1 ? ", nor any file beside it" : "";
+  // A file that its writer refused, as one that became an input of the run while it worked, is refused for what the
+  // checks before the work tell; other failures were told by their writers.
+  if (const std::string fault = failed.empty() ? "" : fio_output_fault(failed); !fault.empty()) {
+    msg_fail("%s; so %s was not written%s", fault, gen_shown_text(outputs.front()), beside);
+  }
   if (!failed.empty()) {
     msg_fail("%s was not written%s, as %s could not be", gen_shown_text(outputs.front()), beside,
              gen_shown_text(failed));

@@ -27,13 +27,15 @@ struct HOST_INPUT {
 // which are written beside it, need the first to be a regular file or absent, not a device or a FIFO. An input that
 // does not exist is left to its reader. Then, when an output is the pipe or file of standard output (-o /dev/stdout, or
 // a path that names the same file), the report goes to standard error from here on, so that the stream holds the
-// output alone.
+// output alone. The `logs` (a debug log), which the run writes whether it goes well or not, are held to the same
+// checks as the outputs after the first.
 void host_check_files(const CLI::App& app, const std::vector<HOST_INPUT>& inputs,
-                      const std::vector<std::string>& outputs);
+                      const std::vector<std::string>& outputs, const std::vector<std::string>& logs = {});
 
 // The outputs of a run land only when the run has gone well and its report is out. When the check fails, each takes
 // `outputs` out of `files` (what else waits there, such as a debug log, still lands) and throws MSG_USER_ERROR, which
-// says why and that the first of them was not written, nor any file beside it.
+// says why (the error of the run, or the file that could not be written, and its fault where fio_output_fault tells
+// one) and that the first of them was not written, nor any file beside it.
 // Checks that no error was posted.
 void host_hold_outputs_of_failed_run(FIO_OUTPUT_SET& files, const std::vector<std::string>& outputs);
 // Once the report is printed: checks that standard output took all of it.

@@ -127,6 +127,10 @@ std::vector<std::string> HOST_PROJECT::get_output_files() const {
   return files;
 }
 
+std::vector<std::string> HOST_PROJECT::get_log_files() const {
+  return vantor_get_log_files(get_pr_partitions(), get_asd_partitions());
+}
+
 void HOST_PROJECT::land_output_files(FIO_OUTPUT_SET& files) const {
   const std::vector<std::string> outputs = get_output_files();
   if (!files.land()) {

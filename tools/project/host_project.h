@@ -48,6 +48,8 @@ class HOST_PROJECT final : public ASM2_IPROJECT, private ASM2_IENCRYPTED_IP_INFO
   std::vector<std::string> get_input_files() const;
   // The files that an assembly writes: the SOF, and the region files beside it.
   std::vector<std::string> get_output_files() const;
+  // The files that it writes as the settings ask, whatever the regions give: the regions' debug log, the check points.
+  std::vector<std::string> get_log_files() const;
 
   // Lands the files that an assembly left waiting in `files`: all of them, or none when one failed, which throws
   // MSG_USER_ERROR. A SOF that lands without its region files gets one warning, as it is no revision of the design's

@@ -105,3 +105,10 @@ std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_iasd_assemble(ASMM_IINSTANCE
 FIO_PATH asm2_asd_smh_path(const ASM2_IASD_PARTITIONS& partitions) {
   return {partitions.get_sof_path(), partitions.get_revision_name()};
 }
+
+std::optional<std::string> asm2_asd_check_points_path(const ASM2_IASD_PARTITIONS& partitions) {
+  if (partitions.get_npartitions() == 0 || !ASD_GENERATE_TEST_DATA.given()) {
+    return std::nullopt;
+  }
+  return FIO_PATH(ASM2_ASD_CHECK_POINTS_FILE).fullpath();
+}

@@ -138,15 +138,33 @@ std::optional<FIO_PATH> base_security_mask_path(const REGION_REVISION& revision)
   return smsf;
 }
 
+// The region files that the base revision of `sof` wrote beside it, named as it names them: its static MSF after the
+// SOF, and each region's mask files, of any kind, after the region. The verification reads only some of them, but a
+// new persona is made from the base's files as a set.
+std::vector<std::string> base_region_files_beside(const ASM2_IPR_PARTITIONS& partitions, const std::string& sof) {
+  FIO_PATH file(sof);
+  file.filename(file.base() + ".static.msf");
+  std::vector<std::string> files{file.fullpath()};
+  for (int index = 1; index < partitions.get_npartitions(); ++index) {
+    file.base(partitions.get_name(index));
+    for (const char* extension : {"pmsf", "cmsf", "msf", "smsf"}) {
+      file.extension(extension);
+      files.push_back(file.fullpath());
+    }
+  }
+  return files;
+}
+
 // By the rule of a set of files, a revision's files belong together only when its SOF is there and no older than the
 // region files beside it: a run stopped while its files landed leaves the SOF of an earlier run beside its own region
-// files. Each base SOF is held to the base's region files in its folder; a missing one is reported by its own check.
+// files. Each base SOF is held to the base's region files in its folder, those that the design names and those that
+// the base wrote for its regions; a missing one is reported by the check that reads it, if any does.
 void refuse_base_of_two_runs(const ASM2_IPR_PARTITIONS& partitions) {
   const auto place_of = [](const std::string& path) {
     std::error_code ignored;
     return fs::absolute(path, ignored).lexically_normal();
   };
-  const std::vector<std::string> files = asm2_pr_base_files(partitions);
+  const std::vector<std::string> named = asm2_pr_base_files(partitions);
   for (const std::string& sof : partitions.get_base_sof_paths()) {
     std::error_code error;
     const fs::file_time_type sof_time = fs::last_write_time(sof, error);
@@ -154,6 +172,9 @@ void refuse_base_of_two_runs(const ASM2_IPR_PARTITIONS& partitions) {
       continue;
     }
     const fs::path sof_place = place_of(sof);
+    std::vector<std::string> files = named;
+    const std::vector<std::string> beside = base_region_files_beside(partitions, sof);
+    files.insert(files.end(), beside.begin(), beside.end());
     for (const std::string& file : files) {
       const fs::path place = place_of(file);
       const fs::file_time_type time = fs::last_write_time(file, error);
