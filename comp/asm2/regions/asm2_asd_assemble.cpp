@@ -107,7 +107,7 @@ FIO_PATH asm2_asd_smh_path(const ASM2_IASD_PARTITIONS& partitions) {
 }
 
 std::optional<std::string> asm2_asd_check_points_path(const ASM2_IASD_PARTITIONS& partitions) {
-  if (partitions.get_npartitions() == 0 || !ASD_GENERATE_TEST_DATA.given()) {
+  if (partitions.get_npartitions() == 0 || ASD_GENERATE_TEST_DATA.get().empty()) {
     return std::nullopt;
   }
   return FIO_PATH(ASM2_ASD_CHECK_POINTS_FILE).fullpath();
