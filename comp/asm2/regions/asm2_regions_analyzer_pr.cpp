@@ -232,9 +232,8 @@ void check_base_sof(const POF_ISECTORS& ref_sectors, const POF_ISECTORS& sectors
       is_same = ref_sector->get_section_by_index(section).bytes().size() == expected.bytes().size();
     }
     if (!is_same) {
-      throw MSG_USER_ERROR(
-          asm2_read_failure_text(file, MORVIK::fmt_sprintf("its sector %s(%d,%d) differs from the device's",
-                                                           id.get_sector_type_name(), id.get_x0(), id.get_x1())));
+      throw asm2_read_failure(file, MORVIK::fmt_sprintf("Its sector %s(%d,%d) differs from the device's.",
+                                                        id.get_sector_type_name(), id.get_x0(), id.get_x1()));
     }
   }
 }
