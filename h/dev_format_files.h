@@ -15,7 +15,7 @@ CORVANE_PLATFORM_BEGIN
 // file. A device is of a family without files of the kind when no device of its family has one: that is refused as
 // "Invalid family korrigan: " followed by the reason. A file that is missing otherwise, or cannot be read, is refused
 // as "Failed to open file: " followed by the door's text, which begins with the path. The optional form gives null for
-// a missing file instead, where a device may lack it.
+// a missing file of a family that has them, where a device may lack its file; it refuses the rest alike.
 std::unique_ptr<POF_IPROTOBUF> dev_read_format_file(std::string_view device, POF_FILE_KIND kind);
 std::unique_ptr<POF_IPROTOBUF> dev_read_optional_format_file(std::string_view device, POF_FILE_KIND kind);
 

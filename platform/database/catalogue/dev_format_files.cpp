@@ -78,5 +78,6 @@ std::unique_ptr<POF_IPROTOBUF> dev_read_format_file(std::string_view device, POF
 
 std::unique_ptr<POF_IPROTOBUF> dev_read_optional_format_file(std::string_view device, POF_FILE_KIND kind) {
   const FORMAT_FILE file = find_format_file(device, kind);
-  return is_missing(file.m_path) ? nullptr : read_format_file(file, kind);
+  return is_missing(file.m_path) && family_has_format_files(file.m_family, kind) ? nullptr
+                                                                                 : read_format_file(file, kind);
 }
