@@ -145,7 +145,7 @@ void fio_require_input(const std::string& path, std::string_view noun, std::uint
 namespace {
 
 void require_sound(const std::istream& stream, const std::string& path) {
-  msg_require(!stream.bad(), "%s: cannot read the file: %s", gen_shown_text(path), std::strerror(errno));
+  msg_require(!stream.bad(), "%s %s", gen_shown_text(path), FIO_UNSOUND_READ);
 }
 
 // Reads the rest of `stream` into `content`, behind what it holds.
