@@ -50,9 +50,6 @@ class FIO_PATH {
 
 class FIO_FILE_SYSTEM {
  public:
-  // Why the last open failed, as a sentence from errno: "The file cannot be opened: No such file or directory."
-  static std::string open_failure();
-
   // True for a file or a directory, false for the empty path.
   static bool exists(const std::string& path);
   static bool exists(const FIO_PATH& path) { return exists(path.fullpath()); }

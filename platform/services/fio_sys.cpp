@@ -60,10 +60,6 @@ int FIO_FILE_SYSTEM::mkdir(const std::string& path) {
   return std::filesystem::is_directory(path, ignored) ? 0 : -1;
 }
 
-std::string FIO_FILE_SYSTEM::open_failure() {
-  return "The file cannot be opened: " + std::generic_category().message(errno) + '.';
-}
-
 std::FILE* FIO_FILE_SYSTEM::fopen(const std::string& path, const char* mode) {
   std::FILE* file = std::fopen(path.c_str(), mode);
   if (file != nullptr && mode[0] == 'r') {
