@@ -419,6 +419,14 @@ TEST(Protobuf, NamesThePlaceOfAnError) {
                                   message),
                      "cut: damaged");
   EXPECT_INPUT_ERROR(pb_read_file(folder.path("missing"), message), "missing: cannot open");
+  // A path that is no plain text is shown escaped, as the door shows it.
+  EXPECT_INPUT_ERROR(pb_read_file(folder.write("te\x1b[2Jxt", "name: 'a'\nsyntax: ]"), message),
+                     folder.path("te\\x1b[2Jxt") + ":2:9: ");
+  EXPECT_INPUT_ERROR(pb_read_file(folder.write("cu\x1b[2Jt",
+                                               "\x0a\x05"
+                                               "ab"),
+                                  message),
+                     folder.path("cu\\x1b[2Jt") + ": damaged");
 }
 
 TEST(Protobuf, PlacesAValueWhereItsFieldBeganInTheText) {
