@@ -202,15 +202,15 @@ TEST_F(RegionsFlow, APersonaRefusesABaseThatIsNotItsOwn) {
   };
   const CASE cases[]{
       {"base/top.static.msf", "base/blinky.pmsf",
-       "Error: Failed to open input file \"" + pmsf + "\" for reading. " + pmsf +
+       "Error (23732): Failed to open input file \"" + pmsf + "\" for reading. " + pmsf +
            " is a PMSF, not the MSF of the base revision"},
       {"base/top.static.msf", "base/top.sof",
-       "Error: Failed to open input file \"" + sof + "\" for reading. " + sof +
+       "Error (23732): Failed to open input file \"" + sof + "\" for reading. " + sof +
            " is a SOF, not the MSF of the base revision"},
       // Tcl holds the two parts of the device apart, and so does the verification.
       {"part: \"OV7A1\"", "part: \"OV7-B2\"",
-       "Error: Failed to open input file \"" + msf +
-           "\" for reading. it belongs to part OV7A1, not to the design's part OV7-B2"},
+       "Error (23732): Failed to open input file \"" + msf +
+           "\" for reading. It belongs to part OV7A1, not to the design's part OV7-B2."},
   };
   const std::map<std::string, std::string> before = m_folder.contents();
   for (const CASE& refused : cases) {

@@ -92,7 +92,7 @@ std::unique_ptr<ASM2_IPARTITIONS> HOST_PROJECT::make_partitions(const DBCM_DESIG
   std::string folder = output.parent_path().string();
   ASM2_PROJECT_REVISION_INFO info(folder.empty() ? "." : folder, revision_name, std::move(records));
   std::unique_ptr<ASM2_IPARTITIONS> partitions(vantor_create_ipartitions(regions, type, info));
-  msg_with_context([&] { msg_require_success(partitions != nullptr); }, "%s: ", m_design_path);
+  msg_with_context([&] { msg_require_success(partitions != nullptr); }, "%s: ", gen_shown_text(m_design_path));
   return partitions;
 }
 

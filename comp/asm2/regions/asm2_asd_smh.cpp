@@ -32,8 +32,8 @@ using enum IASMMDB_PARSE_SECTION_TYPE;
 constexpr int MAX_TAG = 32;
 constexpr char COMMENT[] = "Untitled";
 
-// The format file is device data beside the others, but a device may lack it: its family has no maps of the second
-// generation, or it is an older device.
+// The format file is device data beside the others. A family whose devices have none has no maps of the second
+// generation, and is refused; a device of a family that has them may lack it, as an older device does, and writes none.
 std::unique_ptr<POF_IPROTOBUF> read_smh_format(const ASM2_ITYPE_DEVICE& type_device) {
   std::unique_ptr<POF_IPROTOBUF> format =
       dev_read_optional_format_file(type_device.get_device_name(), POF_FILE_KIND::SMH);

@@ -131,9 +131,9 @@ void set_header(POF_ISECTORS& sectors, const ASM2_ITYPE_DEVICE& type_device, con
 void refuse_other_kind(const POF_CONTAINER_INPUT& file, POF_FILE_KIND kind, const std::string& name) {
   POF_PROGRAMMING_OBJECT header;
   if (file.read_header(header) && header.kind != kind) {
-    throw MSG_USER_ERROR(asm2_read_failure_text(
-        name, gen_shown_text(name) + " is " + pof_file_kind_name(header.kind, POF_KIND_WORDING::WITH_ARTICLE) +
-                  ", not the " + pof_file_kind_name(kind) + " of the base revision"));
+    throw asm2_read_failure(name, gen_shown_text(name) + " is " +
+                                      pof_file_kind_name(header.kind, POF_KIND_WORDING::WITH_ARTICLE) + ", not the " +
+                                      pof_file_kind_name(kind) + " of the base revision");
   }
 }
 

@@ -253,9 +253,8 @@ void check_base_sof(const POF_ISECTORS& ref_sectors, const POF_ISECTORS& sectors
       is_same = ref_sector->get_section_by_index(section).bytes().size() == expected.bytes().size();
     }
     if (!is_same) {
-      throw MSG_USER_ERROR(
-          asm2_read_failure_text(file, MORVIK::fmt_sprintf("its sector %s(%d,%d) differs from the device's",
-                                                           id.get_sector_type_name(), id.get_x0(), id.get_x1())));
+      throw asm2_read_failure(file, MORVIK::fmt_sprintf("Its sector %s(%d,%d) differs from the device's.",
+                                                        id.get_sector_type_name(), id.get_x0(), id.get_x1()));
     }
   }
 }
@@ -399,7 +398,7 @@ bool ASM2_PR_MASKS_ANALYZER::verify_region_mask(ASM2_IDEVICE& device, ASM2_IPR_R
         }
         return is_equal;
       },
-      "%s: damaged: ", path.fullpath());
+      "%s: damaged: ", gen_shown_text(path.fullpath()));
   m_vdebug << LINE_PREFIX << name << (ok ? " mask looks good\n" : " mask verification FAILED\n");
   return ok;
 }
@@ -532,7 +531,7 @@ bool ASM2_PR_MASKS_ANALYZER::verify_region_security(ASM2_IDEVICE& device, ASM2_I
         const bool cram = compare_region_masks(CRAM, *reference, region, name);
         return std::pair(cram, compare_region_masks(ERAM, *reference, region, name));
       },
-      "%s: damaged: ", smsf.fullpath());
+      "%s: damaged: ", gen_shown_text(smsf.fullpath()));
   const bool are_vectors_equal = compare_region_vectors(*reference, region, name);
   const bool ok = is_cram_equal && is_eram_equal && are_vectors_equal;
   m_vdebug << LINE_PREFIX << name << " security mask " << (ok ? "looks good\n" : "verification FAILED\n");

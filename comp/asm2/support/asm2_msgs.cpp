@@ -250,11 +250,6 @@ MSG_MESSAGE_ERROR asm2_read_failure(const std::string& file, const std::string& 
   return MSG_MESSAGE_ERROR({MSG_POST_ERROR, message->id(), message->option(), 0, text});
 }
 
-std::string asm2_read_failure_text(const std::string& file, const std::string& reason) {
-  const std::string text = text_of(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(file));
-  return reason.empty() ? text : text + ' ' + reason;
-}
-
 std::string asm2_write_failure_text(const std::string& file, const std::string& reason) {
   const std::string text = text_of(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(file));
   return reason.empty() ? text : text + ' ' + reason;

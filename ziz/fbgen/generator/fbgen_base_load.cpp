@@ -21,9 +21,9 @@ constexpr std::uint32_t VELSHAR5_PAD5_WORDS = 31;
 enum CNOC_COLUMN : std::uint32_t { CNOC_X, CNOC_Y, CNOC_BUS };
 
 // The one failure of a load that has a result of its own.
-class MISSING_FAMILY_FILE : public MSG_USER_ERROR {
+class MISSING_FAMILY_FILE : public MSG_USER_ERROR_KIND<MISSING_FAMILY_FILE> {
  public:
-  using MSG_USER_ERROR::MSG_USER_ERROR;
+  using MSG_USER_ERROR_KIND::MSG_USER_ERROR_KIND;
 };
 
 struct FAMILY_PREFIXES {
