@@ -1,7 +1,8 @@
 // A setting, declared once beside the code that reads it: its name, its form and range, its default, and its line in
-// the table of docs/settings.md. A declaration is an object at namespace scope. While it exists it is on the settings
-// store's list, so a host knows the settings of the libraries that it has loaded, and every value, from the command
-// line, an ini file or cfg_set_value, is checked against the declaration before it is taken.
+// the table of docs/settings.md, which shows the form and range as values_text() words them. A declaration is an
+// object at namespace scope. While it exists it is on the settings store's list, so a host knows the settings of the
+// libraries that it has loaded, and every value, from the command line, an ini file or cfg_set_value, is checked
+// against the declaration before it is taken.
 //
 // Reading a value that the store holds checks it again, and throws MSG_USER_ERROR, with the name in the text, for one
 // of the wrong form or out of the range.
@@ -28,6 +29,8 @@ class CFG_SETTING {
   CFG_FORM form() const { return m_form; }
   // The largest number that the reader takes; no number is negative.
   std::int64_t most() const { return m_most; }
+  // The values that it takes, as the docs' table shows them: "on/off", "text", "0 to 4294967295".
+  std::string values_text() const;
   // As the docs' table shows it: "on", "4096", "the device's, *0 = default*".
   const std::string& default_text() const { return m_default_text; }
   // What the setting does, as the docs' table says it.

@@ -6,6 +6,7 @@
 // on first use, and again when that directory has changed; a missing or damaged file is an input error that names it.
 // Texts and objects that it hands out live as long as the process. Any thread may call it.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ enum DEV_PART_ENUM : int { DEV_PART_GENERIC = 0 };
 
 enum DEV_PART_TRAIT_ENUM : int { DEV_PART_TRAIT_POF_SUPPORTED = 4, DEV_PART_TRAIT_POF_PRELIMINARY = 5 };
 
+// A firmware file of a device, as the catalogue names it.
+struct DEV_FIRMWARE_FILE {
+  std::string m_block;       // the type name of the data block that downloads it
+  std::string m_path;        // in full, in the device's directory
+  std::uint32_t m_size = 0;  // the bytes of device memory that it takes
+};
+
 // Questions about parts and devices. A number that the catalogue lacks gives 0, false or the empty text.
 class DEV_PART_MANAGER {
  public:
@@ -39,6 +47,9 @@ class DEV_PART_MANAGER {
 
   // The device whose die and files a derived device shares; 0 for a base device.
   DEV_DEVICE_ENUM get_base_device_of(DEV_DEVICE_ENUM device) const;
+
+  // The firmware files of the device, in the catalogue's order; a derived device has those of its base device.
+  std::vector<DEV_FIRMWARE_FILE> get_firmware_files(DEV_DEVICE_ENUM device) const;
 
   // The base device of a derived device, and else the device itself.
   DEV_DEVICE_ENUM get_die_of(DEV_DEVICE_ENUM device) const;

@@ -88,6 +88,15 @@ std::string fio_final_path(const std::string& path);
 // Writes a whole file in that way. Throws MSG_USER_ERROR, with the path in the text, on failure.
 void fio_write_file(const std::string& path, std::string_view content);
 
+// Why `path` cannot be written, where that shows before the write: the path is empty or cut by a NUL, it is one of
+// FIO_INPUTS, a loop of links or a folder, its folder is missing or no folder, or it is a symbolic link to a place
+// whose folder is missing. Empty when none of these holds; the write may still fail (a permission, a full disk), which
+// only the write finds. The paths are shown as gen_shown_text shows them.
+std::string fio_output_fault(const std::string& path);
+
+// Throws MSG_USER_ERROR with the fault of fio_output_fault, if there is one.
+void fio_require_output(const std::string& path);
+
 // The files of one run, which land together after all are complete, or none of them. While a set is open, each
 // FIO_OUTPUT_FILE that is made belongs to it: `finish` leaves the complete file waiting beside its target, and `land`
 // renames them all. A file that fails, or is dropped unfinished, breaks the set; a broken set, or one dropped before
@@ -95,7 +104,9 @@ void fio_write_file(const std::string& path, std::string_view content);
 //
 // Renaming several files cannot be one step. They land in the order in which they were completed, so that what a run
 // completes last lands last: the assembler completes a SOF after its region files, and so a run killed while its files
-// land leaves either no new SOF, or the SOF of an earlier run that is older than the region files beside it.
+// land leaves either no new SOF, or the SOF of an earlier run that is older than the region files beside it. While a
+// set lands, it holds a lock on each folder of its files, so that the sets of two processes that land in one folder
+// at once land one after the other, and the later one is whole.
 class FIO_OUTPUT_SET {
  public:
   FIO_OUTPUT_SET();
@@ -106,6 +117,13 @@ class FIO_OUTPUT_SET {
   // Closes the set. When no file of it failed, renames each waiting file onto its target and is true when all landed;
   // else removes those that wait, and is false.
   [[nodiscard]] bool land();
+
+  // Takes the files of these paths out of the set, unlanded, as a run that failed does with its outputs; what else
+  // waits in the set (a log of the run) may still land.
+  void drop(const std::vector<std::string>& paths);
+
+  // The file in which the complete output of `path` waits, or empty when none does.
+  std::string waiting_file(const std::string& path) const;
 
   // The files as their writers named them: those that failed or were dropped, and those that `land` put in place, in
   // order. A file that is written directly (a pipe) is in neither list once complete.

@@ -50,9 +50,6 @@ class FIO_PATH {
 
 class FIO_FILE_SYSTEM {
  public:
-  // Why the last open failed, as a sentence from errno: "The file cannot be opened: No such file or directory."
-  static std::string open_failure();
-
   // True for a file or a directory, false for the empty path.
   static bool exists(const std::string& path);
   static bool exists(const FIO_PATH& path) { return exists(path.fullpath()); }
@@ -77,6 +74,11 @@ constexpr std::uint64_t FIO_MAX_SCRIPT_BYTES = std::uint64_t{256} << 20;
 // Why `path` cannot be opened, from an errno value, in the one wording of every reader: "top.design: cannot open the
 // file: No such file or directory", the path shown as gen_shown_text shows it.
 std::string fio_cannot_open(const std::string& path, int error);
+
+// Why a file stopped giving its bytes partway, in the one wording of every reader ("top.sof cannot be read, or its
+// compressed data is damaged"): the stream knows no cause, and a gzip stream fails so on damaged data, where errno is
+// stale.
+inline constexpr char FIO_UNSOUND_READ[] = "cannot be read, or its compressed data is damaged";
 
 // What a reader of a user's input checks before it reads, in one wording for every kind of file. Throws
 // MSG_USER_ERROR when `path` is missing or cannot be looked at ("top.design: cannot open the file: No such file or

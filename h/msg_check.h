@@ -38,6 +38,24 @@ class CORVANE_EXPORT MSG_USER_ERROR : public std::runtime_error {
   // `id` is not 0, `context` is the line of the numbered message `id` ("Error (23732): Failed to open ... "), which a
   // plain input error becomes, its text the message's reason.
   [[noreturn]] virtual void rethrow_with_context(const std::string& context, int id = 0) const;
+
+  // Throws a copy of this error, of its own kind and with its own fields, whose text is `text`. Every kind of input
+  // error keeps it, by deriving from MSG_USER_ERROR_KIND, so that a caller still tells it apart by its type after it
+  // passed a seam; this one is for MSG_USER_ERROR itself, and a kind that does not keep it is an internal error.
+  [[noreturn]] virtual void throw_with_text(const std::string& text) const;
+};
+
+// The base of a kind of input error: `class MISSING_FILE : public MSG_USER_ERROR_KIND<MISSING_FILE> { ... };`.
+template <class KIND, class BASE = MSG_USER_ERROR>
+class MSG_USER_ERROR_KIND : public BASE {
+ public:
+  using BASE::BASE;
+
+  [[noreturn]] void throw_with_text(const std::string& text) const override {
+    KIND error(static_cast<const KIND&>(*this));
+    static_cast<std::runtime_error&>(error) = std::runtime_error(text);
+    throw error;
+  }
 };
 
 template <class... ARGS>

@@ -180,6 +180,8 @@ class CORVANE_EXPORT MSG_MESSAGE_ERROR : public MSG_USER_ERROR {
   // The context comes after the head "Error (23732): ", before the message's text. A numbered context leaves the
   // message as it is: it is a message of its own already.
   [[noreturn]] void rethrow_with_context(const std::string& context, int id = 0) const override;
+  // The same message with the whole line `text`.
+  [[noreturn]] void throw_with_text(const std::string& text) const override;
 
  private:
   int m_id;

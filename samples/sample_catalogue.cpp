@@ -47,6 +47,12 @@ std::string add_device(PB::DEV::CATALOGUE& catalogue, const SAMPLE_DEVICE& devic
     record.set_family(stl_toupper(device.m_family));
     if (derived.empty()) {
       record.set_directory(device.get_directory());
+      for (const SAMPLE_FIRMWARE& firmware : device.m_firmware) {
+        PB::DEV::FIRMWARE& file = *record.add_firmware();
+        file.set_block(firmware.m_block);
+        file.set_file(firmware.m_file);
+        file.set_size(firmware.m_size);
+      }
     } else {
       record.set_base_device(stl_toupper(device.m_name));
     }

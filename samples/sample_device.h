@@ -239,6 +239,14 @@ struct SAMPLE_ACR_SOURCE {
   std::uint64_t m_address = 0;
 };
 
+// A firmware file that the device's folder holds, and that the catalogue names for a data block.
+struct SAMPLE_FIRMWARE {
+  std::string m_block;  // "CNT_FW"
+  std::string m_file;   // "cnt_fw.khex"
+  std::uint32_t m_size = 0;
+  std::string m_text;  // the file as it is written
+};
+
 struct SAMPLE_DEVICE {
   // Both names in lower case. The device starts with one part, "<name>_part".
   SAMPLE_DEVICE(std::string name, std::string family);
@@ -265,6 +273,7 @@ struct SAMPLE_DEVICE {
   // Each gives a file unless it is empty.
   std::vector<SAMPLE_ACR_STEP> m_acr_steps;
   std::vector<SAMPLE_ACR_SOURCE> m_acr_sources;
+  std::vector<SAMPLE_FIRMWARE> m_firmware;
 
   SAMPLE_BLOCK_TYPE& add_block_type(std::string name);
   SAMPLE_SECTOR_TYPE& add_sector_type(std::string name);

@@ -29,6 +29,9 @@ void sample_write_programming_sequence(const std::string& directory, const SAMPL
 // "acr.progseq.csv.enc" and "acr.msar.csv.enc".
 void sample_write_acr_files(const std::string& directory, const SAMPLE_DEVICE& device);
 
+// The device's firmware files, as the catalogue names them.
+void sample_write_firmware_files(const std::string& directory, const SAMPLE_DEVICE& device);
+
 // The bitstream generator's parameter files of an Orvik or Brismark device whose CORE sectors have alike CRAM frames
 // of whole IPs: "<family>_family_npcf", "<device>" and those of the sectors. Every CORE sector gets CRAM and ERAM
 // blocks; one that lacks a section gives its block no image. Other devices get none.

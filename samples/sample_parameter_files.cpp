@@ -6,6 +6,7 @@
 #include "gen_string.h"
 #include "npcf_enums.h"
 #include "pcf/sample_core_pcf.h"
+#include "pcf/sample_firmware_pcf.h"
 #include "pcf/sample_mrc_pcf.h"
 #include "pcf/sample_vs_pcf.h"
 #include "sample_files.h"
@@ -328,5 +329,6 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
     add_hnoc_array(pcfs, hnoc->second);
   }
   sample_add_periphery_pcfs(pcfs, device);
+  sample_add_firmware_blocks(pcfs, device);
   pcfs.write(directory);
 }

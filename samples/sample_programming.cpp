@@ -1,4 +1,4 @@
-// The files that tell how a device's registers are programmed.
+// The files that tell how a device's registers are programmed, and the firmware that it downloads.
 
 #include <array>
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cvtl_zstream.h"
+#include "fio_output_file.h"
 #include "msg_check.h"
 #include "pb_sys.h"
 #include "programming_sequence.pb.h"
@@ -85,4 +86,13 @@ void sample_write_acr_files(const std::string& directory, const SAMPLE_DEVICE& d
                            source.m_offset, source.m_size, source.m_address, source.m_size);
   }
   write_encoded(directory + "/acr.msar.csv.enc", sources);
+}
+
+void sample_write_firmware_files(const std::string& directory, const SAMPLE_DEVICE& device) {
+  for (const SAMPLE_FIRMWARE& firmware : device.m_firmware) {
+    const std::string path = directory + '/' + firmware.m_file;
+    FIO_OUTPUT_FILE file(path);
+    file.stream() << firmware.m_text;
+    file.finish_or_fail(msg_text("Cannot write the firmware file %s", path));
+  }
 }

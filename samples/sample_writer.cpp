@@ -54,6 +54,7 @@ void sample_write_device(const std::string& root, const SAMPLE_DEVICE& device) {
   sample_write_routing_graph(directory, device);
   sample_write_programming_sequence(directory, device);
   sample_write_acr_files(directory, device);
+  sample_write_firmware_files(directory, device);
   sample_write_parameter_files(directory, device);
 }
 

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "cvtl_bits.h"
 #include "fio_output_file.h"
@@ -42,13 +43,12 @@ POF_RESULT write_file(const FIO_PATH& path, const std::function<void(POF_IOUTPUT
   });
 }
 
-POF_RESULT read_file(const FIO_PATH& path, const std::function<void(POF_IINPUT_TRANSPORT&)>& read) {
-  return pof_result_of([&] {
-    std::ifstream file(path.fullpath(), std::ios::binary);
-    msg_require(file.is_open(), "%s", FIO_FILE_SYSTEM::open_failure());
-    POF_INPUT_TRANSPORT transport(file);
-    read(transport);
-  });
+// Through the one door of a run's inputs, bounded and noted as the second generation's containers are.
+POF_RESULT read_file(const FIO_PATH& path, std::string_view noun,
+                     const std::function<void(POF_IINPUT_TRANSPORT&)>& read) {
+  std::optional<POF_CONTAINER_INPUT> file;
+  const POF_RESULT opened = pof_result_of([&] { file.emplace(path.fullpath(), noun); });
+  return opened ? file->read_with(read) : opened;
 }
 
 // A SOF has no masks, an MSF no data, and only a SOF has legacy options.
@@ -73,7 +73,7 @@ POF_RESULT write_contents(const FIO_PATH& path, POF_FILE_KIND kind, const PGMIO_
 // What the caller has no object for is read, checked and dropped.
 POF_RESULT read_contents(const FIO_PATH& path, POF_FILE_KIND kind, PGMIO_IPOF2_METADATA& metadata,
                          PGMIO_IPOF2_DATA* data, PGMIO_IPOF2_MASK* mask, PGMIO_IPOF2_LEGACY* legacy = nullptr) {
-  return read_file(path, [&](POF_IINPUT_TRANSPORT& transport) {
+  return read_file(path, pof_file_kind_name(kind), [&](POF_IINPUT_TRANSPORT& transport) {
     PGMIO_METADATA read_metadata;
     const PB::POF::POF2_MANIFEST manifest = read_metadata.read_front(transport, kind);
     PGMIO_SECTION_LIST read_data(manifest.data(), transport);
@@ -120,8 +120,9 @@ class PGMIO_IO final : public PGMIO_IPOF2_IO {
   PGMIO_IPOF2_MASK* create_mask() const override { return new PGMIO_MASK(); }
 
   POF_RESULT read_metadata(const FIO_PATH& path, PGMIO_IPOF2_METADATA& metadata) const override {
-    return read_file(
-        path, [&](POF_IINPUT_TRANSPORT& transport) { metadata.set_device(pof_read_header(transport).part_name); });
+    return read_file(path, "programming file", [&](POF_IINPUT_TRANSPORT& transport) {
+      metadata.set_device(pof_read_header(transport).part_name);
+    });
   }
 
   POF_RESULT write_sof(const FIO_PATH& path, const PGMIO_IPOF2_METADATA& metadata, const PGMIO_IPOF2_DATA& data,

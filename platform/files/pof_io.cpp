@@ -75,6 +75,10 @@ POF_RESULT POF_CONTAINER_INPUT::read(POF_ISECTORS& sectors, POF_ILEGACY* legacy)
       m_bytes, [&](POF_IINPUT_TRANSPORT& transport) { return pof_get_io_factory()->read(transport, sectors, legacy); });
 }
 
+POF_RESULT POF_CONTAINER_INPUT::read_with(const std::function<void(POF_IINPUT_TRANSPORT&)>& read) const {
+  return read_pass(m_bytes, [&](POF_IINPUT_TRANSPORT& transport) { return pof_result_of([&] { read(transport); }); });
+}
+
 const POF_IIO_FACTORY* pof_get_io_factory() {
   static const POF_IO_FACTORY s_factory;
   return &s_factory;

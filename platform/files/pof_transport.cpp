@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cvtl_bits.h"
+#include "fio_sys.h"
 #include "msg_check.h"
 #include "pof_sums.h"
 
@@ -78,9 +79,7 @@ void POF_INPUT_TRANSPORT::get(std::span<std::uint8_t> bytes) {
   msg_require(m_in.gcount() == std::ssize(bytes), "The file is cut short.");
 }
 
-void POF_INPUT_TRANSPORT::require_sound_stream() const {
-  msg_require(!m_in.bad(), "The file cannot be read, or its compressed data is damaged.");
-}
+void POF_INPUT_TRANSPORT::require_sound_stream() const { msg_require(!m_in.bad(), "The file %s.", FIO_UNSOUND_READ); }
 
 void POF_OUTPUT_TRANSPORT::write(std::span<const std::uint8_t> bytes) {
   for_each_block(bytes, [this](std::span<const std::uint8_t> block) {

@@ -134,6 +134,13 @@ CFG_SETTING::~CFG_SETTING() {
   std::erase(registry.settings, this);
 }
 
+std::string CFG_SETTING::values_text() const {
+  if (m_form == CFG_FORM::NUMBER) {
+    return msg_text("0 to %d", m_most);
+  }
+  return m_form == CFG_FORM::SWITCH ? "on/off" : "text";
+}
+
 std::string CFG_SETTING::check(std::string_view value) const {
   if (value.empty() || m_form == CFG_FORM::TEXT) {
     return "";

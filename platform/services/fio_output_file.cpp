@@ -1,17 +1,22 @@
 #include "fio_output_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "msg_check.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +86,41 @@ std::string create_unique_file(const fs::path& target) {
     }
   }
 }
+
+// Exclusive locks on the folders of a set's files, taken in the order of their names, so that two sets that share
+// folders cannot wait for each other. A folder is locked once, however its path is spelt: a second lock of the same
+// process on it would wait for the first. A folder that cannot be opened for its lock is left unlocked: its files
+// still land, as they did without locks.
+class FOLDER_LOCKS {
+ public:
+  explicit FOLDER_LOCKS(const std::set<std::string>& folders) {
+    std::set<std::pair<dev_t, ino_t>> locked;
+    for (const std::string& folder : folders) {
+      const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      struct stat status {};
+      if (descriptor < 0) {
+        continue;
+      }
+      if (fstat(descriptor, &status) != 0 || !locked.emplace(status.st_dev, status.st_ino).second) {
+        close(descriptor);
+        continue;
+      }
+      while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      m_descriptors.push_back(descriptor);
+    }
+  }
+  ~FOLDER_LOCKS() {
+    for (const int descriptor : m_descriptors) {
+      close(descriptor);
+    }
+  }
+  FOLDER_LOCKS(const FOLDER_LOCKS&) = delete;
+  FOLDER_LOCKS& operator=(const FOLDER_LOCKS&) = delete;
+
+ private:
+  std::vector<int> m_descriptors;
+};
 
 // The set that is open, and the serial that the next one gets. A file made while a set is open keeps its serial, so
 // that a file that outlives its set goes on as one of no set.
@@ -300,6 +340,11 @@ bool FIO_OUTPUT_SET::land() {
       waiting.swap(m_waiting);
     }
   }
+  std::set<std::string> folders;
+  for (const WAITING& file : waiting) {
+    folders.insert(fs::path(file.target).lexically_normal().parent_path().string());
+  }
+  const FOLDER_LOCKS locks(folders);
   for (auto file = waiting.begin(); file != waiting.end(); ++file) {
     std::error_code error;
     fs::rename(file->temporary, file->target, error);
@@ -313,6 +358,29 @@ bool FIO_OUTPUT_SET::land() {
   }
   discard();
   return m_failed.empty();
+}
+
+void FIO_OUTPUT_SET::drop(const std::vector<std::string>& paths) {
+  std::set<std::string> targets;
+  for (const std::string& path : paths) {
+    targets.insert(fio_final_path(path));
+  }
+  const std::scoped_lock lock(s_set_mutex);
+  std::erase_if(m_waiting, [&](const WAITING& file) {
+    if (!targets.contains(file.target)) {
+      return false;
+    }
+    std::error_code ignored;
+    fs::remove(file.temporary, ignored);
+    return true;
+  });
+}
+
+std::string FIO_OUTPUT_SET::waiting_file(const std::string& path) const {
+  const std::string target = fio_final_path(path);
+  const std::scoped_lock lock(s_set_mutex);
+  const auto found = std::ranges::find(m_waiting, target, &WAITING::target);
+  return found != m_waiting.end() ? found->temporary : "";
 }
 
 void FIO_OUTPUT_SET::discard() {
@@ -332,4 +400,49 @@ void fio_write_file(const std::string& path, std::string_view content) {
   FIO_OUTPUT_FILE file(path);
   file.stream() << content;
   file.finish_or_fail(path + ": cannot write the file");
+}
+
+std::string fio_output_fault(const std::string& path) {
+  if (path.empty()) {
+    return "The path of the output is empty";
+  }
+  const std::string shown = gen_shown_text(path);
+  if (path.find('\0') != path.npos) {
+    return msg_text("The path of the output %s holds a NUL byte, which ends a file's name", shown);
+  }
+  if (const std::string input = FIO_INPUTS::noted_as(path); !input.empty()) {
+    return msg_text("The output %s is %s", shown, FIO_INPUTS::refusal(input));
+  }
+  const std::string target = fio_final_path(path);
+  if (target.empty()) {
+    return msg_text("The output %s is a loop of symbolic links", shown);
+  }
+  std::error_code error;
+  const fs::file_status status = fs::status(target, error);
+  if (fs::is_directory(status)) {
+    return msg_text("The output %s is a folder", shown);
+  }
+  if (fs::exists(status)) {
+    return "";
+  }
+  // Not there yet: a link leads to a file in the folder of its target, any other path to one in its own folder.
+  const bool is_link = fs::is_symlink(fs::symlink_status(path, error));
+  const fs::path parent = is_link ? fs::path(target).parent_path() : fs::path(path).parent_path();
+  const std::string folder = gen_shown_text(parent.empty() ? "." : parent.string());
+  const fs::file_status folder_status = fs::status(parent.empty() ? fs::path(".") : parent, error);
+  if (!fs::exists(folder_status)) {
+    return is_link ? msg_text("The output %s is a symbolic link to %s, whose folder %s does not exist", shown,
+                              gen_shown_text(target), folder)
+                   : msg_text("The folder %s of the output %s does not exist; create it first", folder, shown);
+  }
+  if (!fs::is_directory(folder_status)) {
+    return msg_text("%s is no folder, so the output %s cannot be written in it", folder, shown);
+  }
+  return "";
+}
+
+void fio_require_output(const std::string& path) {
+  if (const std::string fault = fio_output_fault(path); !fault.empty()) {
+    throw MSG_USER_ERROR(fault);
+  }
 }

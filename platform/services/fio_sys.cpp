@@ -60,10 +60,6 @@ int FIO_FILE_SYSTEM::mkdir(const std::string& path) {
   return std::filesystem::is_directory(path, ignored) ? 0 : -1;
 }
 
-std::string FIO_FILE_SYSTEM::open_failure() {
-  return "The file cannot be opened: " + std::generic_category().message(errno) + '.';
-}
-
 std::FILE* FIO_FILE_SYSTEM::fopen(const std::string& path, const char* mode) {
   std::FILE* file = std::fopen(path.c_str(), mode);
   if (file != nullptr && mode[0] == 'r') {
@@ -145,7 +141,7 @@ void fio_require_input(const std::string& path, std::string_view noun, std::uint
 namespace {
 
 void require_sound(const std::istream& stream, const std::string& path) {
-  msg_require(!stream.bad(), "%s: cannot read the file: %s", gen_shown_text(path), std::strerror(errno));
+  msg_require(!stream.bad(), "%s %s", gen_shown_text(path), FIO_UNSOUND_READ);
 }
 
 // Reads the rest of `stream` into `content`, behind what it holds.

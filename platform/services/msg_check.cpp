@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <typeinfo>
 
 #include "msg_sys.h"
 
@@ -29,7 +30,18 @@ void MSG_USER_ERROR::rethrow_with_context(const std::string& context, int id) co
   if (id != 0) {
     throw MSG_MESSAGE_ERROR(id, context + what());
   }
-  throw MSG_USER_ERROR(context + what());
+  throw_with_text(context + what());
+  __builtin_unreachable();  // a virtual call, which the compiler does not take for one that never returns
+}
+
+void MSG_USER_ERROR::throw_with_text(const std::string& text) const {
+  if (typeid(*this) != typeid(MSG_USER_ERROR)) {
+    MSG_INTERNAL_ERROR::report(
+        msg_text("The input error %s does not keep its kind: derive it from MSG_USER_ERROR_KIND", typeid(*this).name())
+            .c_str(),
+        "MSG", "platform/services/msg_check", __LINE__);
+  }
+  throw MSG_USER_ERROR(text);
 }
 
 const std::string& msg_last_error() {

@@ -212,8 +212,11 @@ void MSG_MESSAGE_ERROR::rethrow_with_context(const std::string& context, int id)
   constexpr std::string_view HEAD_END = "): ";
   const std::size_t head = line.find(HEAD_END);
   const std::size_t text = head == std::string_view::npos ? 0 : head + HEAD_END.size();
-  throw MSG_MESSAGE_ERROR(m_id, std::string(line.substr(0, text)).append(context).append(line.substr(text)));
+  throw_with_text(std::string(line.substr(0, text)).append(context).append(line.substr(text)));
+  __builtin_unreachable();  // a virtual call, which the compiler does not take for one that never returns
 }
+
+void MSG_MESSAGE_ERROR::throw_with_text(const std::string& text) const { throw MSG_MESSAGE_ERROR(m_id, text); }
 
 MSG_SINK msg_set_sink(MSG_SINK sink) {
   auto& office = services_singleton<POST_OFFICE>();

@@ -14,6 +14,7 @@
 #include "cvtl_zstream.h"
 #include "fio_output_file.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "gen_string.h"
 #include "msg_check.h"
 
@@ -132,7 +133,7 @@ bool begins_with_a_field(std::string_view text, const protobuf::Descriptor& type
 // Gives whether the bytes were the text form, whose places then are in `places` (when that is not null).
 bool parse(std::string_view bytes, const std::string& name, protobuf::Message& message,
            protobuf::TextFormat::ParseInfoTree* places) {
-  msg_require(bytes.size() <= PB_MAX_FILE_BYTES, "%s: the file is too large", name);
+  msg_require(bytes.size() <= PB_MAX_FILE_BYTES, "%s: the file is too large", gen_shown_text(name));
   // Some editors begin a UTF-8 text with a byte-order mark, as the Tcl and XML readers allow. No binary message
   // begins so: its first byte would be a field of wire type 7, which does not exist.
   constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
@@ -140,7 +141,7 @@ bool parse(std::string_view bytes, const std::string& name, protobuf::Message& m
     bytes.remove_prefix(BYTE_ORDER_MARK.size());
   }
   if (has_control_bytes(bytes)) {
-    msg_require(parse_binary(bytes, message), "%s: damaged, or no %s file", name,
+    msg_require(parse_binary(bytes, message), "%s: damaged, or no %s file", gen_shown_text(name),
                 noun_of(message.GetDescriptor()->name()).substr(2));
     return false;
   }
@@ -151,7 +152,7 @@ bool parse(std::string_view bytes, const std::string& name, protobuf::Message& m
   const protobuf::Descriptor* const kind =
       message.ByteSizeLong() == 0 && !begins_with_a_field(bytes, *message.GetDescriptor()) ? message.GetDescriptor()
                                                                                            : nullptr;
-  msg_require(parse_printable_binary(bytes, message), "%s%s", name, error.text(kind));
+  msg_require(parse_printable_binary(bytes, message), "%s%s", gen_shown_text(name), error.text(kind));
   return false;
 }
 

@@ -88,7 +88,13 @@ TEST_F(State, ASofWhosePartCannotBeReadOpensNothing) {
 TEST_F(State, AFailedWriteThrowsAndTheImageStaysOpen) {
   const int handle = m_state.open_part("tiny_part");
   const std::string path = m_folder.path("no/such/folder/out.sof");
-  EXPECT_INPUT_ERROR(m_state.write_sof(handle, path.c_str()), write_text(path));
+  // What can be told before the write is said first, in the hosts' words.
+  EXPECT_INPUT_ERROR(
+      m_state.write_sof(handle, path.c_str()),
+      "The folder " + m_folder.path("no/such/folder") + " of the output " + path + " does not exist; create it first");
+  EXPECT_INPUT_ERROR(m_state.write_sof(handle, ""), "The path of the output is empty");
+  EXPECT_INPUT_ERROR(m_state.write_sof(handle, m_folder.path().c_str()),
+                     "The output " + m_folder.path() + " is a folder");
   EXPECT_EQ(m_state.get_part_name(handle), "tiny_part");
 
   const std::string good = m_folder.path("out.sof");

@@ -8,7 +8,8 @@ namespace {
 constexpr std::string_view GOOD = R"(
   families { number: 44 name: "Maudric" cnoc_buses: 4 }
   devices { number: 1344 name: "LITE" family: "MAUDRIC" base_device: "die" }
-  devices { number: 7 name: "DIE" family: 'MAUDRIC' directory: "node/die" }
+  devices { number: 7 name: "DIE" family: 'MAUDRIC' directory: "node/die"
+            firmware { block: "CNT_FW" file: "cnt.khex" size: 5000 } firmware { block: "CNT_FW" file: "b.rom" } }
   parts { user_string: "Part-1" debug_string: "PART1" device: "LITE" traits: 4
           fenra_types { location: "HSSI_0_1" name: "fast" } }
   parts { user_string: "Part2" device: "DIE" })";
@@ -56,6 +57,17 @@ TEST_F(Catalogue, LeadsFromAPartToItsDeviceAndFamily) {
   EXPECT_EQ(m_parts.get_fenra_type(part, "HSSI_0_1"), "fast");
   EXPECT_EQ(m_parts.get_fenra_type(part, "HSSI_0_0"), "");
   EXPECT_EQ(DEV_PATH::get_part_file_path("part1", "a.pb.enc"), m_folder.path("node/die/a.pb.enc"));
+
+  // A derived device downloads the firmware of its die, in the catalogue's order.
+  for (const DEV_DEVICE_ENUM device : {lite, die}) {
+    const std::vector<DEV_FIRMWARE_FILE> firmware = m_parts.get_firmware_files(device);
+    ASSERT_EQ(firmware.size(), 2U);
+    EXPECT_EQ(firmware[0].m_block, "CNT_FW");
+    EXPECT_EQ(firmware[0].m_path, m_folder.path("node/die/cnt.khex"));
+    EXPECT_EQ(firmware[0].m_size, 5000U);
+    EXPECT_EQ(firmware[1].m_path, m_folder.path("node/die/b.rom"));
+    EXPECT_EQ(firmware[1].m_size, 0U);
+  }
 }
 
 TEST_F(Catalogue, AnswersForWhatItLacks) {
@@ -97,6 +109,10 @@ TEST_F(Catalogue, RefusesContradictions) {
       {"base_device: \"die\"", "base_device: \"lite\"", "no base device"},
       {"device: \"DIE\"", "device: \"DIME\"", "unknown device"},
       {"\"Part2\"", "\"part1\"", "part part1 is repeated"},
+      {"base_device: \"die\"", "base_device: \"die\" firmware { block: \"CNT_FW\" file: \"x.khex\" }",
+       "a derived device has the firmware of its base device"},
+      {"\"cnt.khex\"", "\"../cnt.khex\"", "not \"../cnt.khex\""},
+      {"block: \"CNT_FW\" file: \"b.rom\"", "file: \"b.rom\"", "needs a block and a file name"},
   };
   for (const auto& [good, bad, error] : faults) {
     std::string text(GOOD);

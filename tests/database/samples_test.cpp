@@ -1,4 +1,5 @@
 #include "database_fixture.h"
+#include "pcf/sample_firmware_pcf.h"
 #include "sample_devices.h"
 
 namespace {
@@ -60,6 +61,13 @@ TEST(Samples, AreWrittenByTheBuildAndRegisterUnderTheirBaseDevices) {
       EXPECT_EQ(sectors.get_sector_type(POF_SECTOR_TYPE::CORE, 0, 0)->get_name().str(), "default");
     }
   }
+}
+
+// Worked by hand: each checksum makes the sum of its record's bytes 0 modulo 256, and a record does not cross a 64 KiB
+// boundary, past which an extended linear address record gives the upper half.
+TEST(SampleFirmware, WritesKhexRecordsWithTheirChecksums) {
+  EXPECT_EQ(sample_khex(0xFFFE, {1, 2, 3}), ":02FFFE000102FE\n:020000040001F9\n:0100000003FC\n:00000001FF\n");
+  EXPECT_EQ(sample_khex(0x20, {}), ":00000001FF\n");
 }
 
 }  // namespace

@@ -282,6 +282,10 @@ TEST_F(Design, RefusesWhatDoesNotFitAndSaysWhere) {
        "partition " + std::string(64, 'n') +
            "... (256 bytes): its name is no plain file name: it is longer than a file name may be, 255 bytes"},
       {two_luts("pr { partition { } }"), "partition 0 has no name"},
+      // So does a revision's name, which names the files of all its regions; its extension is its own.
+      {two_luts("pr { revision_name: '../up.pmsf' partition { name: 'static' } }"),
+       "a.design:8:6: revision name ../up.pmsf is no plain file name: it holds a /"},
+      {two_luts("asd { revision_name: '..' }"), "revision name .. is no plain file name: it names a folder"},
       // A block lies in at most one PR region, and in any number of ASD regions.
       {two_luts(
            "pr { partition { name: 'static' block: 'lut0' } partition { name: 'a' block: 'lut1' block: 'lut0' } }"),

@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
+#include "dev_format_files.h"
 #include "dev_sys.h"
 #include "device_fixture.h"
 #include "pof_io.h"
@@ -169,11 +171,13 @@ TEST_F(SecondGeneration, OnlyAFailedWriteOfAFileIsPosted) {
   EXPECT_THAT(msg_last_error(), StartsWith(read_line("/dev/fd/63")));
   EXPECT_THAT(messages.texts(), IsEmpty());
 
+  // A missing folder is told before the write, and is no failure of the write.
   const std::string nowhere = m_folder.path("missing/out.sof");
   EXPECT_FALSE(image->write_sof(FIO_PATH(nowhere)));
+  EXPECT_THAT(msg_last_error(), StartsWith("The folder " + m_folder.path("missing") + " of the output "));
   const SCOPED_FILE_SIZE_LIMIT limit(32);
   EXPECT_FALSE(image->write_sof(m_sof));
-  EXPECT_THAT(messages.texts(), ElementsAre(write_text(nowhere), write_text(m_sof.fullpath())));
+  EXPECT_THAT(messages.texts(), ElementsAre(write_text(m_sof.fullpath())));
 }
 
 TEST_F(SecondGeneration, HssiMarksFollowTheCurrentPart) {
@@ -207,6 +211,20 @@ TEST_F(SecondGeneration, AnUnusableFormatFileGivesNoImage) {
   std::remove(path.c_str());
   EXPECT_EQ(input_error_of([] { IMAGE("tiny_part"); }),
             "Invalid family orvik: " + path + ": cannot open the file: No such file or directory");
+}
+
+// A family has format files of a kind when one of its devices has: another device's missing or unreadable file is
+// one that cannot be opened, for the image's format and the mask files' alike.
+TEST_F(SecondGeneration, AMissingFormatFileOfAFamilyThatHasThemCannotBeOpened) {
+  install({device_with_periphery(), tiny_device("twin", "orvik")});
+  const std::string twin = m_folder.path("devices/14nm/twin");
+  std::remove((twin + "/sof_meta.pb").c_str());
+  EXPECT_EQ(input_error_of([] { IMAGE("twin_part"); }),
+            "Failed to open file: " + twin + "/sof_meta.pb: cannot open the file: No such file or directory");
+  std::remove((twin + "/msf_meta.pb").c_str());
+  std::filesystem::create_directory(twin + "/msf_meta.pb");
+  EXPECT_EQ(input_error_of([] { dev_read_format_file("twin", POF_FILE_KIND::MSF); }),
+            "Failed to open file: " + twin + "/msf_meta.pb is a folder, not a format file");
 }
 
 TEST_F(SecondGeneration, AFormatThatContradictsTheDatabaseStopsBeforeAnyAccess) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 
 #include "files_fixture.h"
 #include "fio_sys.h"
@@ -102,7 +103,11 @@ TEST_F(Pof2, APmsfHoldsTheDesignUnderItsMasks) {
 }
 
 TEST_F(Pof2, AFailedReadChangesNothing) {
-  EXPECT_EQ(read_sof().reason(), "The file cannot be opened: No such file or directory.");
+  // Read through the one door of a run's inputs, in its words.
+  EXPECT_EQ(read_sof().reason(), m_path.fullpath() + ": cannot open the file: No such file or directory");
+  std::filesystem::create_directory(m_path.fullpath());
+  EXPECT_EQ(read_sof().reason(), m_path.fullpath() + " is a folder, not a first-generation SOF");
+  std::filesystem::remove(m_path.fullpath());
   ASSERT_TRUE(write_sof());
   const std::string file = read_file(m_path.fullpath());
   for (std::size_t index = 0; index < file.size(); ++index) {

@@ -156,26 +156,56 @@ TEST(TypeStream, NumbersTheBeadBusesOfAThreadByTheirTurn) {
   }
 }
 
+// A group of one bead-bus thread over the first sectors of the row, each with the same data; null where a block or a
+// sector is not taken.
+std::unique_ptr<FBGEN_IMBLOCK_GROUP> bead_bus_group(const TEST_GENERATOR& gen, std::uint32_t buses, bool interleaved) {
+  const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
+  std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
+  group->set_group_type("BBUS", "");
+  group->enable_interleaving(interleaved);
+  for (std::uint32_t x = 0; x < buses; ++x) {
+    FBGEN_DBLOCK& block = *gen.sector(x, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_BBUS);
+    block.set_data(FBGEN_BLOCK_DATA_IOAHB, data.data(), 8 * data.size(), nullptr);
+    if (!block.process(false) || !group->add_mblock(gen->get_meta_block("SECTOR_ARRAY", x, 0), 0)) {
+      ADD_FAILURE() << msg_last_error();
+      return nullptr;
+    }
+  }
+  return group;
+}
+
 // A frame's channel is its number masked by the count of buses less one, which names another bus's template for three
 // buses, and for any without turns: such a thread is refused, with no data.
 TEST(TypeStream, RefusesABeadBusThreadWhoseFramesWouldReachAnotherBus) {
   for (const auto& [buses, interleaved] : {std::pair{3U, true}, {2U, false}, {4U, false}}) {
     const TEST_GENERATOR gen(typed_device(NPCF_BLOCK_BBUS, buses), {.skip_sector_headers = 1, .compress = 1});
-    const BYTES data = random_bytes(FRAMES * PIECE_BYTES);
-    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group(gen->create_group());
-    group->set_group_type("BBUS", "");
-    group->enable_interleaving(interleaved);
-    for (std::uint32_t x = 0; x < buses; ++x) {
-      FBGEN_DBLOCK& block = *gen.sector(x, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_BBUS);
-      block.set_data(FBGEN_BLOCK_DATA_IOAHB, data.data(), 8 * data.size(), nullptr);
-      ASSERT_TRUE(block.process(false)) << msg_last_error();
-      ASSERT_TRUE(group->add_mblock(gen->get_meta_block("SECTOR_ARRAY", x, 0), 0));
-    }
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = bead_bus_group(gen, buses, interleaved);
+    ASSERT_NE(group, nullptr);
     EXPECT_FALSE(group->collect_data(false)) << buses;
     EXPECT_EQ(msg_last_error(), fmt::format("A bead-bus thread of {} blocks would send a block's frames to another's "
                                             "template; its blocks must take turns, and number 1, 2, 4 or 8",
                                             buses));
     EXPECT_EQ(group->get_group_full_size(), 0U);
+  }
+}
+
+// A partial thread's PR ranges have room for four blocks. The plain layout leaves those of a bead-bus thread as they
+// are, and takes one of eight blocks; the four-CNOC layout stitches them, and refuses it as any other input.
+TEST(TypeStream, RefusesAPartialBeadBusThreadOfEightWhereItsRangesAreStitched) {
+  constexpr std::uint32_t BUSES = 8;
+  for (const auto& [layout, taken] : {std::pair{FBGEN_LAYOUT::PLAIN, true}, {FBGEN_LAYOUT::FOUR_CNOC, false}}) {
+    const TEST_GENERATOR gen(typed_device(NPCF_BLOCK_BBUS, BUSES),
+                             {.skip_sector_headers = 1,
+                              .compress = 1,
+                              .pr_mode = FBGEN_OV_PR_ROWS,
+                              .four_cnoc_mode = static_cast<std::uint32_t>(layout)});
+    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = bead_bus_group(gen, BUSES, true);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->collect_data(false), taken) << msg_last_error();
+    if (!taken) {
+      EXPECT_EQ(msg_last_error(), "blk_count can't be greater than array boundary");
+      EXPECT_EQ(group->get_group_full_size(), 0U);
+    }
   }
 }
 

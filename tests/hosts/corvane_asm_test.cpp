@@ -184,6 +184,14 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
   };
   const std::string asd_revision =
       asd("partition { name: \"5\" block: \"x0y0_lab1\" revision { base_msf_path: \"top.msf\" } }");
+  // A revision's files go beside the SOF, under a plain file name.
+  const auto revision_named = [](const char* example, const char* field, const std::string& name) {
+    return edited_example(example, std::string(field) + " {",
+                          std::string(field) + " {\n  revision_name: \"" + name + '"');
+  };
+  const std::string up_pmsf = revision_named("examples/pr/base.design", "pr", "../up.pmsf");
+  const std::string absolute_pmsf = revision_named("examples/pr/base.design", "pr", "/tmp/rn.pmsf");
+  const std::string escape_smh = revision_named("examples/asd.design", "asd", "../escape.smh");
   const std::string asd_restricted =
       asd("partition { name: \"5\" block: \"x0y0_lab1\" restricted_block { uid: \"x0y0_lab1\" } }");
   // A slip that is placed at its own line, not at its instance's.
@@ -305,6 +313,13 @@ TEST_F(CorvaneAsm, AnInputErrorIsOneLineAndLeavesTheOutputAlone) {
        {},
        place_of(asd_revision, "revision") +
            ": partition 5: a revision belongs to a PR region, and an ASD region takes none"},
+      {up_pmsf,
+       {},
+       place_of(up_pmsf, "revision_name") + ": revision name ../up.pmsf is no plain file name: it holds a /"},
+      {absolute_pmsf, {}, "revision name /tmp/rn.pmsf is no plain file name: it holds a /"},
+      {escape_smh,
+       {},
+       place_of(escape_smh, "revision_name") + ": revision name ../escape.smh is no plain file name: it holds a /"},
       {asd_restricted,
        {},
        place_of(asd_restricted, "restricted_block") +
@@ -475,53 +490,41 @@ TEST_F(CorvaneAsm, AWriteCutShortLeavesTheEarlierSofWholeAndExitsWithOne) {
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design", "top.sof"));
 }
 
-// A folder in the place of a region's file or of the sensitivity map: each failed write says why below its message.
-TEST_F(CorvaneAsm, AFailedWriteBesideTheSofSaysWhy) {
-  const std::pair<const char*, std::vector<const char*>> cases[]{
-      {"examples/pr/base.design", {"top.static.msf", "blinky.pmsf"}},
-      {"examples/asd.design", {"top.smh"}},
-  };
-  for (const auto& [example, blocked] : cases) {
-    const TEMP_FOLDER folder;
-    std::vector<Matcher<std::string>> lines;
-    for (const char* name : blocked) {
-      ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(folder.path(name)), 0);
-      lines.push_back(AllOf(StartsWith("Error (23734)"), HasSubstr('"' + folder.path(name) + '"')));
-      lines.push_back("    Is a directory");
-    }
-    // Then none of the run's files is written, the SOF neither.
-    lines.push_back("Error: " + folder.path("top.sof") + " was not written, nor any file beside it, as " +
-                    folder.path(blocked.front()) + " could not be");
-    const PROGRAM_RESULT result = run_host("corvane_asm", {source_path(example), "-o", folder.path("top.sof")});
-    EXPECT_EQ(result.status, 1) << example;
-    EXPECT_THAT(lines_of(result.err), ElementsAreArray(lines)) << example;
-    EXPECT_THAT(folder.list(), ::testing::UnorderedElementsAreArray(blocked)) << example;
-  }
-}
-
-// The first generation's SOF and sensitivity map have writers of their own, which say why as well.
+// The first generation's SOF and sensitivity map have writers of their own, which say why a write fails below the
+// numbered message. A disk that fills up is what only the write finds: the sensitivity map is written before the SOF.
 TEST_F(CorvaneAsm, AFailedFirstGenerationWriteSaysWhy) {
   const std::string velshar = read_file(source_path("examples/velshar.design"));
-  const std::pair<std::string, const char*> cases[]{
-      {velshar, "top.sof"},
-      {velshar +
-           R"(asd { partition { name: "root" block: "lab0" block: "lab1" } partition { name: "3" block: "lab0" } })",
-       "top.smh"},
+  const std::string with_map =
+      velshar +
+      R"(asd { partition { name: "root" block: "lab0" block: "lab1" } partition { name: "3" block: "lab0" } })";
+  const auto failed = [](const std::string& path) {
+    return std::vector<Matcher<std::string>>{AllOf(StartsWith("Error (23734)"), HasSubstr('"' + path + '"')),
+                                             "    File too large"};
   };
-  for (const auto& [design, blocked] : cases) {
-    const TEMP_FOLDER folder;
-    ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(folder.path(blocked)), 0);
-    const PROGRAM_RESULT result =
-        run_host("corvane_asm", {folder.write("top.design", design), "-o", folder.path("top.sof")});
-    EXPECT_EQ(result.status, 1) << blocked;
-    std::vector<::testing::Matcher<const std::string&>> lines{
-        AllOf(StartsWith("Error (23734)"), HasSubstr('"' + folder.path(blocked) + '"')), "    Is a directory"};
-    if (std::string_view(blocked) != "top.sof") {
-      lines.emplace_back("Error: " + folder.path("top.sof") + " was not written, nor any file beside it, as " +
-                         folder.path(blocked) + " could not be");
-    }
-    EXPECT_THAT(lines_of(result.err), ElementsAreArray(lines)) << blocked;
-    EXPECT_THAT(folder.list(), ::testing::UnorderedElementsAre("top.design", blocked)) << blocked;
+  const TEMP_FOLDER folder;
+  const std::string sof = folder.path("top.sof");
+  const std::string map = folder.path("top.smh");
+  struct CASE {
+    std::string design;
+    std::size_t limit;
+    std::vector<Matcher<std::string>> lines;
+  };
+  std::vector<Matcher<std::string>> both = failed(map);
+  for (Matcher<std::string> line : failed(sof)) {
+    both.push_back(line);
+  }
+  // Room for the messages, which go to a file too, but for neither of the outputs.
+  constexpr std::size_t ROOM = 4096;
+  const CASE cases[]{{velshar, ROOM, failed(sof)}, {with_map, ROOM, both}};
+  for (const CASE& blocked : cases) {
+    const std::string design = folder.write("top.design", blocked.design);
+    const PROGRAM_RESULT result = [&] {
+      const SCOPED_FILE_SIZE_LIMIT limit(blocked.limit);
+      return run_host("corvane_asm", {design, "-o", sof});
+    }();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(lines_of(result.err), ElementsAreArray(blocked.lines));
+    EXPECT_THAT(folder.list(), ElementsAre("top.design"));
   }
 }
 
@@ -543,11 +546,24 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   // Its static mask file is named as the base revision's is.
   m_folder.write("renamed.design", edited(blink, "pr {", "pr { revision_name: 'top.pmsf'"));
   m_folder.write("asd.design", read_file(source_path("examples/asd.design")));
+  // Its sensitivity map is named as the SOF that the table gives it.
+  m_folder.write("named.design",
+                 edited(read_file(source_path("examples/asd.design")), "asd {", "asd { revision_name: 'out.sof'"));
+  std::filesystem::create_directories(m_folder.path("taken/blinky.pmsf"));
+  std::filesystem::create_symlink(m_folder.path("nowhere/top.sof"), m_folder.path("dangling.sof"));
   m_folder.write("acr.design", read_file(source_path("examples/acr.design")));
   m_folder.write("acr.xml", read_file(source_path("examples/acr.xml")));
   // An ini file that has the name of a sensitivity map.
   m_folder.write("settings.smh", "");
   std::filesystem::create_symlink("blink.design", m_folder.path("link.design"));
+  // Debug logs that lead onto inputs, through a link or as a hard link, and check points of a design's name: the check
+  // points go in the working folder, which is the table's.
+  std::filesystem::create_directory(m_folder.path("debug"));
+  std::filesystem::create_symlink("../base.design", m_folder.path("debug/top.asm_debug_regions.log"));
+  std::filesystem::create_symlink("../asd.design", m_folder.path("debug/asd.asm_debug_regions.log"));
+  const std::string debug_ini = m_folder.write("debug.ini", "asm_debug_regions = on\n");
+  std::filesystem::create_hard_link(debug_ini, m_folder.path("debug/other.asm_debug_regions.log"));
+  m_folder.write("asd_check_points.txt", read_file(source_path("examples/asd.design")));
   std::filesystem::create_directory(m_folder.path("base"));
   ASSERT_EQ(run_host("corvane_asm", {base, "-o", m_folder.path("base/top.sof")}).status, 0);
   m_folder.write("folder_acr.design",
@@ -557,6 +573,8 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
   const TEMP_FOLDER elsewhere;
   const std::string large_design = elsewhere.write("large.design", "");
   std::filesystem::resize_file(large_design, std::uint64_t{2} << 30);
+  const std::string loop = elsewhere.path("loop.sof");
+  std::filesystem::create_symlink("loop.sof", loop);
 
   const auto in = [this](const char* name) { return m_folder.path(name); };
   struct CASE {
@@ -582,6 +600,32 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("base.design"), "-o", in("fresh/top.sof")},
        "The folder " + in("fresh") + " of the output " + in("fresh/top.sof") + " does not exist; create it first"},
       {{in("asd.design"), "-o", in("acr.xml/top.sof")}, in("acr.xml") + " is no folder"},
+      // What the writer would find only as it fails is told before the work.
+      {{in("base.design"), "-o", in("taken/top.sof")}, "The output " + in("taken/blinky.pmsf") + " is a folder"},
+      {{in("asd.design"), "-o", in("base")}, "The output " + in("base") + " is a folder"},
+      {{in("asd.design"), "-o", in("dangling.sof")},
+       "The output " + in("dangling.sof") + " is a symbolic link to " + in("nowhere/top.sof") + ", whose folder " +
+           in("nowhere") + " does not exist"},
+      {{in("asd.design"), "-o", loop}, "The output " + loop + " is a loop of symbolic links"},
+      // No two files of a run are one file.
+      {{in("base.design"), "-o", in("base/blinky.pmsf")},
+       "The output " + in("base/blinky.pmsf") + " and the region file " + in("base/blinky.pmsf") +
+           " of the run are one file, which the run would write twice; give one of them another name"},
+      {{in("asd.design"), "-o", in("asd.smh")},
+       "The output " + in("asd.smh") + " and the region file " + in("asd.smh") + " of the run are one file"},
+      {{in("named.design"), "-o", in("out.sof")},
+       "The output " + in("out.sof") + " and the region file " + in("out.sof") + " of the run are one file"},
+      // So are the files that the settings ask for, which the run writes whatever its regions give.
+      {{in("base.design"), "-o", in("debug/top.sof"), "--set", "asm_debug_regions=on"},
+       "The output " + in("debug/top.asm_debug_regions.log") + " is the same file as the input " + in("base.design")},
+      {{in("base.design"), "-o", in("debug/other.sof"), "--ini", debug_ini},
+       "The output " + in("debug/other.asm_debug_regions.log") + " is the same file as the input " + debug_ini},
+      {{in("asd.design"), "-o", in("debug/asd.sof"), "--set", "asm_debug_regions=on"},
+       "The output " + in("debug/asd.asm_debug_regions.log") + " is the same file as the input " + in("asd.design")},
+      {{in("asd_check_points.txt"), "-o", in("points.sof"), "--set", "asm2_asd_generate_test_data=5"},
+       "The output asd_check_points.txt is the same file as the input " + in("asd_check_points.txt")},
+      {{in("asd.design"), "-o", in("asd_check_points.txt"), "--set", "asm2_asd_generate_test_data=5"},
+       "The output " + in("asd_check_points.txt") + " and the file asd_check_points.txt of the run are one file"},
       {{in("base.design"), "-o", "/dev/null"},
        "The output /dev/null is no regular file, and /dev/null.static.msf would be written beside it"},
       {{in("asd.design"), "-o", "/dev/null"}, "The output /dev/null is no regular file, and /dev/"},
@@ -605,6 +649,7 @@ TEST_F(CorvaneAsm, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{in("no\x1b[2Jsuch.design"), "-o", in("top.sof")},
        in("no\\x1b[2Jsuch.design") + ": cannot open the file: No such file or directory"},
   };
+  const SCOPED_WORKING_DIRECTORY here(m_folder.path());
   for (const CASE& refused : cases) {
     expect_host_refuses("corvane_asm", refused.arguments, refused.error, m_folder);
   }
@@ -664,10 +709,29 @@ TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
   const std::string format = devices + "/14nm/ov7/sof_meta.pb";
   const PROGRAM_RESULT over_format = run_host("corvane_asm", {design, "--devices", devices, "-o", format});
   EXPECT_EQ(over_format.status, 1);
-  EXPECT_THAT(lines_of(over_format.err), ElementsAre(AllOf(StartsWith("Error (23734)"), HasSubstr(format)),
-                                                     "    it is the same file as the input " + format +
-                                                         ", which writing it would destroy; give another output path"));
+  // The writer finds it, before it writes.
+  EXPECT_THAT(lines_of(over_format.err),
+              ElementsAre("Error: The output " + format + " is the same file as the input " + format +
+                          ", which writing it would destroy; give another output path"));
   EXPECT_TRUE(m_folder.contents() == before);
+
+  // The routing graph is read before the PR step opens its debug log, which goes through a link onto it: the run lands
+  // nothing, and says why first.
+  const std::string pr_design = m_folder.write("pr.design", read_file(source_path("examples/pr/base.design")));
+  std::filesystem::create_directory(m_folder.path("pr"));
+  const std::string log = m_folder.path("pr/top.asm_debug_regions.log");
+  const std::string graph = devices + "/14nm/ov7/routing_graph.pb";
+  std::filesystem::create_symlink(graph, log);
+  const std::map<std::string, std::string> with_link = m_folder.contents();
+  const PROGRAM_RESULT over_graph =
+      run_host("corvane_asm",
+               {pr_design, "--devices", devices, "-o", m_folder.path("pr/top.sof"), "--set", "asm_debug_regions=on"});
+  EXPECT_EQ(over_graph.status, 1);
+  EXPECT_THAT(lines_of(over_graph.err),
+              ElementsAre("Error: The output " + log + " is the same file as the input " + graph +
+                          ", which writing it would destroy; give another output path; so " +
+                          m_folder.path("pr/top.sof") + " was not written, nor any file beside it"));
+  EXPECT_TRUE(m_folder.contents() == with_link);
 
   const std::string script = m_folder.write(
       "edit.tcl", "set image [open_sof " + m_folder.path("example.sof") + "]\nwrite_sof $image [info script]\n");
@@ -675,7 +739,7 @@ TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
   const std::map<std::string, std::string> with_sof = m_folder.contents();
   const PROGRAM_RESULT over_script = run_host("corvane_asm", {"--script", script});
   EXPECT_EQ(over_script.status, 1);
-  EXPECT_THAT(over_script.err, HasSubstr("it is the same file as the input " + script));
+  EXPECT_THAT(over_script.err, HasSubstr("is the same file as the input " + script));
   EXPECT_TRUE(m_folder.contents() == with_sof);
 
   // The ini file is an input on the Tcl road too.
@@ -684,7 +748,7 @@ TEST_F(CorvaneAsm, RefusesAnOutputOverAFileThatTheRunReads) {
   const std::map<std::string, std::string> with_ini = m_folder.contents();
   const PROGRAM_RESULT ini_result = run_host("corvane_asm", {"--script", over_ini, "--ini", ini});
   EXPECT_EQ(ini_result.status, 1);
-  EXPECT_THAT(ini_result.err, HasSubstr("it is the same file as the input " + ini));
+  EXPECT_THAT(ini_result.err, HasSubstr("is the same file as the input " + ini));
   EXPECT_TRUE(m_folder.contents() == with_ini);
 }
 
@@ -797,7 +861,10 @@ TEST_F(CorvaneAsm, TellsAFileCutAnywhereWithItsNumber) {
 
   // The persona's verification meets the base's static mask file cut.
   const std::string msf = m_folder.path("base/top.static.msf");
+  const auto landed = std::filesystem::last_write_time(msf);
   m_folder.write("base/top.static.msf", read_file(msf).substr(0, 4000));
+  // Cut in place, as a damaged disk would leave it, not written anew after the SOF.
+  std::filesystem::last_write_time(msf, landed);
   m_folder.write("blink.design",
                  edited(read_file(source_path("examples/pr/blink.design")),
                         "base_msf_path: \"base/top.static.msf\" base_sof_path: \"base/top.sof\"",
@@ -908,11 +975,56 @@ TEST_F(CorvaneAsm, AStandardOutputHoldsTheSofAlone) {
   EXPECT_THAT(m_folder.list(), ElementsAre("top.design", "top.sof"));
 }
 
-TEST_F(CorvaneAsm, APostedErrorFailsTheRunThoughTheSofIsWritten) {
-  const PROGRAM_RESULT result = assemble("part: 'OV7A1' project { acr_configuration_file: 'missing.xml' }");
+// A missing ACR file is posted and the assembly goes on, so that every error is told; but a run with errors writes no
+// file, and the SOF of an earlier run stays.
+TEST_F(CorvaneAsm, APostedErrorFailsTheRunAndWritesNoFile) {
+  const std::string acr = read_file(source_path("examples/acr.design"));
+  const std::string misspelt = edited_example("examples/acr.design", "\"acr.xml\"", "\"acr.xlm\"");
+  m_folder.write("acr.xml", read_file(source_path("examples/acr.xml")));
+  const std::string earlier = sof_of(acr);
+  // A log of the run is no output of the host: it tells of the failure, and lands.
+  const PROGRAM_RESULT result = [&] {
+    const SCOPED_WORKING_DIRECTORY here(m_folder.path());
+    return assemble(misspelt, {"--set", "asm2_print_statistics=on"});
+  }();
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr(m_folder.path("missing.xml")));
-  EXPECT_TRUE(std::filesystem::exists(m_sof));
+  EXPECT_EQ(result.out, "");
+  EXPECT_THAT(lines_of(result.err), ElementsAre("Error (22885): The XML file \"" + m_folder.path("acr.xlm") +
+                                                    "\" from the ACR_CONFIGURATION_FILE assignment cannot be located.",
+                                                "    It was looked for in the folder " + m_folder.path(),
+                                                "Error: The run had errors, so " + m_sof + " was not written"));
+  EXPECT_TRUE(read_file(m_sof) == earlier);
+  EXPECT_THAT(m_folder.list(), ElementsAre("acr.xml", "asm2_statistics.log", "top.design", "top.sof"));
+}
+
+// A script's write_sof is the script's own act, not an output of the host: a later failure of the script fails the run
+// and leaves the file that it wrote.
+TEST_F(CorvaneAsm, AScriptsOwnWriteStaysThoughTheScriptFailsLater) {
+  const std::string earlier = sof_of(read_file(source_path("examples/orvik.design")));
+  const std::string copy = m_folder.path("copy.sof");
+  const std::string script = m_folder.write(
+      "copy.tcl", "write_sof [open_sof " + m_sof + "] " + copy + "\nopen_sof " + m_folder.path("nosuch.sof") + "\n");
+  const PROGRAM_RESULT result = run_host("corvane_asm", {"--script", script});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("nosuch.sof"));
+  EXPECT_TRUE(read_file(copy) == earlier);
+}
+
+// The report holds what the run found, as the digests of its files: a run whose report is lost fails, and writes no
+// file, so that no file stands without the report that tells of it.
+TEST_F(CorvaneAsm, ALostReportFailsTheRunAndWritesNoFile) {
+  const std::string design = m_folder.write("top.design", read_file(source_path("examples/pr/base.design")));
+  const std::pair<const char*, const char*> lost[]{{">/dev/full", "No space left on device"},
+                                                   {">&-", "standard output is closed"}};
+  for (const auto& [redirection, reason] : lost) {
+    const PROGRAM_RESULT result = run_program({"/bin/sh", "-c", "\"$0\" \"$1\" -o \"$2\" " + std::string(redirection),
+                                               build_path("bin/corvane_asm"), design, m_sof});
+    EXPECT_EQ(result.status, 1) << redirection;
+    EXPECT_THAT(lines_of(result.err),
+                ElementsAre("Error: The report cannot be written to standard output: " + std::string(reason) + "; so " +
+                            m_sof + " was not written, nor any file beside it"));
+    EXPECT_THAT(m_folder.list(), ElementsAre("top.design")) << redirection;
+  }
 }
 
 TEST_F(CorvaneAsm, RefusesABadCommandLineInItsOwnWordsBeforeAnyWork) {

@@ -19,6 +19,7 @@
 #include "parameter_file.pb.h"
 #include "partial_stream.h"
 #include "pcf/sample_core_pcf.h"
+#include "pcf/sample_firmware_pcf.h"
 #include "pof_io.h"
 #include "predicted_frames.h"
 #include "programming_sequence.pb.h"
@@ -243,8 +244,10 @@ class CorvaneConvert : public ::testing::Test {
   static std::string brismark_sof() { return s_folder->path("brismark.sof"); }
 
   // The groups of a stream without prediction and codebook, the header taken off the first.
-  std::vector<std::pair<BYTES, BYTES>> plain_groups(const std::string& sof) {
-    const PROGRAM_RESULT result = convert(sof, {"--prediction", "off", "--no-codebook"});
+  std::vector<std::pair<BYTES, BYTES>> plain_groups(const std::string& sof, const ARGUMENTS& more = {}) {
+    ARGUMENTS options{"--prediction", "off", "--no-codebook"};
+    options.insert(options.end(), more.begin(), more.end());
+    const PROGRAM_RESULT result = convert(sof, options);
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string file = read_file(m_output);
     const RECEIVED_STREAM stream = received_stream(
@@ -892,6 +895,125 @@ sector {
   EXPECT_EQ(frames_by_slot(aib_group)[0], cut_into_frames(test_csr_image(aib, {44, 70}), 64));
 }
 
+// The firmware of the sectors' CNT_FW blocks: 3000 bytes of image, in device memory of 5000.
+constexpr std::uint32_t FIRMWARE_IMAGE_BYTES = 3000;
+constexpr std::uint32_t FIRMWARE_SIZE = 5000;
+// The converter reads no longer firmware file.
+constexpr std::uint64_t MAX_FIRMWARE_FILE_BYTES = std::uint64_t{64} << 20;
+
+BYTES firmware_image() {
+  BYTES image(FIRMWARE_IMAGE_BYTES);
+  for (std::size_t k = 0; k < image.size(); ++k) {
+    image[k] = static_cast<std::uint8_t>(k * 7 + k / 256 + 1);
+  }
+  return image;
+}
+
+// The sample devices, with the sectors of `name` downloading `firmware` (none: the catalogue names no file for the
+// block).
+void write_firmware_devices(const std::string& root, const std::optional<SAMPLE_FIRMWARE>& firmware,
+                            const std::string& name = "ov7") {
+  std::vector<SAMPLE_DEVICE> devices = sample_devices();
+  const auto device = std::ranges::find(devices, name, &SAMPLE_DEVICE::m_name);
+  ASSERT_NE(device, devices.end());
+  device->m_firmware = {firmware.value_or(SAMPLE_FIRMWARE{"CNT_FW", "cnt_fw.khex", FIRMWARE_SIZE})};
+  sample_write_devices(root, devices);
+  if (!firmware) {
+    std::filesystem::remove(root + '/' + device->get_directory() + "/cnt_fw.khex");
+    device->m_firmware.clear();
+    sample_write_catalogue(root, devices);
+  }
+}
+
+SAMPLE_FIRMWARE sample_firmware() { return {"CNT_FW", "cnt_fw.khex", FIRMWARE_SIZE, sample_khex(0, firmware_image())}; }
+
+// The words of a frame, as a thread stream carries them.
+BYTES word_bytes(std::initializer_list<std::uint32_t> words) {
+  BYTES bytes;
+  for (const std::uint32_t word : words) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+    }
+  }
+  return bytes;
+}
+
+// The download of a sector's firmware without a Fenra type, in the default flow and chunks of 0x804 bytes: the two
+// frames and the command that prepare the target, which the four-CNOC layout prefixes with the command that enables
+// its buses and resets otherwise; each chunk behind its offset, from the image as far as it goes and zeros beyond; the
+// command that starts it.
+std::vector<BYTES> expected_download(const BYTES& image, std::uint32_t size, FBGEN_LAYOUT layout) {
+  constexpr std::uint32_t CHUNK = 0x804;
+  const bool four_cnoc = layout == FBGEN_LAYOUT::FOUR_CNOC;
+  std::vector<BYTES> frames{word_bytes({7, 0}), word_bytes({0, 0, 0})};
+  if (four_cnoc) {
+    frames.push_back(word_bytes({0x4000168, 1, 0}));
+  }
+  frames.push_back(word_bytes({0x4000148, four_cnoc ? 7U : 3U, 0}));
+  for (std::uint32_t offset = 0; offset < size; offset += CHUNK) {
+    BYTES frame = word_bytes({offset});
+    const std::uint32_t length = std::min(CHUNK, size - offset);
+    for (std::uint32_t k = 0; k < length; ++k) {
+      frame.push_back(offset + k < image.size() ? image[offset + k] : 0);
+    }
+    frames.push_back(std::move(frame));
+  }
+  frames.push_back(word_bytes({0x40000E8, 0, 2}));
+  return frames;
+}
+
+TEST_F(CorvaneConvert, EachCoreSectorDownloadsTheFirmwareThatTheCatalogueNames) {
+  struct DEVICE {
+    std::string m_name;
+    std::string m_sof;
+    FBGEN_LAYOUT m_layout;
+    std::size_t m_sectors;  // of the SOF's CORE sectors: ov7's (1, 1) is a hole
+  };
+  for (const DEVICE& device : {DEVICE{"ov7", example_sof(), FBGEN_LAYOUT::PLAIN, 3},
+                               DEVICE{"bk6", brismark_sof(), FBGEN_LAYOUT::FOUR_CNOC, 4}}) {
+    const std::vector<std::pair<BYTES, BYTES>> without = plain_groups(device.m_sof);
+    const std::string devices = m_folder.path(device.m_name);
+    ASSERT_NO_FATAL_FAILURE(write_firmware_devices(devices, sample_firmware(), device.m_name));
+    const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(device.m_sof, {"--devices", devices});
+
+    // The groups of the SOF's memories keep their bytes and their place; the firmware's follow them.
+    ASSERT_GT(groups.size(), without.size()) << device.m_name;
+    EXPECT_TRUE(std::equal(without.begin(), without.end(), groups.begin())) << device.m_name;
+    // Each CORE sector receives the whole download.
+    const std::vector<BYTES> download = expected_download(firmware_image(), FIRMWARE_SIZE, device.m_layout);
+    std::size_t sectors = 0;
+    for (std::size_t group = without.size(); group < groups.size(); ++group) {
+      for (std::size_t thread = 0; thread < THREADS; ++thread) {
+        std::map<std::uint32_t, std::vector<BYTES>> frames;
+        for (STREAM_RECORD& record : records_of_thread(groups[group], thread)) {
+          if (record.m_type != STREAM_WAIT) {
+            frames[record.m_slot].push_back(std::move(record.m_bytes));
+          }
+        }
+        for (const auto& [slot, sent] : frames) {
+          EXPECT_EQ(sent, download) << device.m_name << " group " << group << " thread " << thread << " slot " << slot;
+          ++sectors;
+        }
+      }
+    }
+    EXPECT_EQ(sectors, device.m_sectors) << device.m_name;
+  }
+}
+
+// The sample devices, with a data block of that frame type added to a family file of ov7, by default its CORE sectors'.
+void write_block_devices(const std::string& root, const std::string& block, const std::string& frame_type,
+                         std::uint32_t frame_words, const std::string& family_file = "orvik_sector_family_npcf") {
+  sample_write_devices(root, sample_devices());
+  const std::string path = root + "/14nm/ov7/" + family_file;
+  PB::PCF::PARAMETER_FILE file;
+  ASSERT_TRUE(file.ParseFromString(read_file(path)));
+  PB::PCF::BLOCK& added = *file.mutable_family_info()->add_blocks();
+  added.set_type(block);
+  added.mutable_frame()->set_type(frame_type);
+  added.mutable_frame()->set_frame_words(frame_words);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file.SerializeAsString();
+}
+
 // Every regular file under the folder, by its path, with its bytes: what a refused run must leave as it was.
 std::map<std::string, std::string> files_under(const std::string& folder) {
   std::map<std::string, std::string> files;
@@ -1017,6 +1139,34 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
                                                                 "write_sof [open_part OV7A1] " + never_assembled)})
                 .status,
             0);
+  // Devices whose ov7 sectors have a register-scan block, which no SOF can feed; and one whose frames hold no byte.
+  const std::string regscan = m_folder.path("regscan");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(regscan, "REGSCAN", "OV_REGSCAN", 4096));
+  const std::string empty_regscan = m_folder.path("empty_regscan");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(empty_regscan, "REGSCAN", "OV_REGSCAN", 0));
+  // Devices whose sectors download firmware that is missing, too long for a firmware file, larger than the device
+  // memory given for it, or that the catalogue does not name.
+  const std::string no_firmware = m_folder.path("no_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(no_firmware, sample_firmware()));
+  std::filesystem::remove(no_firmware + "/14nm/ov7/cnt_fw.khex");
+  const std::string long_firmware = m_folder.path("long_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(long_firmware, sample_firmware()));
+  std::filesystem::resize_file(long_firmware + "/14nm/ov7/cnt_fw.khex", MAX_FIRMWARE_FILE_BYTES + 1);
+  const std::string large_firmware = m_folder.path("large_firmware");
+  SAMPLE_FIRMWARE large = sample_firmware();
+  large.m_size = FIRMWARE_IMAGE_BYTES - 1;
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(large_firmware, large));
+  const std::string unnamed_firmware = m_folder.path("unnamed_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(unnamed_firmware, std::nullopt));
+  // And a transceiver's PHY firmware in a CORE sector, which the bitstream does not send.
+  const std::string phy_firmware = m_folder.path("phy_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(phy_firmware, "XCVR", "OV_FW_XCVR_PHY", 0));
+  // And firmware and a register scan beside the sector array, of the device itself and of its IO sectors.
+  const std::string top_regscan = m_folder.path("top_regscan");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(top_regscan, "REGSCAN", "OV_REGSCAN", 4096, "orvik_family_npcf"));
+  const std::string io_firmware = m_folder.path("io_firmware");
+  ASSERT_NO_FATAL_FAILURE(write_block_devices(io_firmware, "CNT_FW", "OV_FW_FILE", 0, "orvik_io_family_npcf"));
+
   struct CASE {
     std::string sof;
     ARGUMENTS options;
@@ -1063,6 +1213,44 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
       {example_sof(),
        {"--devices", one_noc},
        "The SOF has 2 x 1 HNOC sectors, but the parameter files of ov7 have 1 x 1"},
+      {example_sof(),
+       {"--devices", regscan},
+       "The parameter files of ov7 have a block REGSCAN of frame type OV_REGSCAN (in " + regscan +
+           "/14nm/ov7/orvik_sector_family_npcf), whose frames cannot be made without its register-scan image, which "
+           "no section of a SOF holds and no device file gives"},
+      {example_sof(),
+       {"--devices", empty_regscan},
+       empty_regscan +
+           "/14nm/ov7/orvik_sector_family_npcf: Block REGSCAN of frame type OV_REGSCAN has frame_words 0: its frames "
+           "hold no byte"},
+      {example_sof(),
+       {"--devices", no_firmware},
+       "The firmware of block CNT_FW of ov7 cannot be read: " + no_firmware +
+           "/14nm/ov7/cnt_fw.khex: cannot open the file: No such file or directory"},
+      {example_sof(),
+       {"--devices", long_firmware},
+       msg_text("/14nm/ov7/cnt_fw.khex is %u bytes long, more than the %u bytes that a firmware file can be",
+                MAX_FIRMWARE_FILE_BYTES + 1, MAX_FIRMWARE_FILE_BYTES)},
+      {example_sof(), {"--devices", large_firmware}, "fw_size >= (m_last_blk_address + m_last_blk_len)"},
+      {example_sof(),
+       {"--devices", unnamed_firmware},
+       "The parameter files of ov7 have a block CNT_FW of frame type OV_FW_FILE (in " + unnamed_firmware +
+           "/14nm/ov7/orvik_sector_family_npcf), whose frames cannot be made without its firmware, for which the "
+           "catalogue names no file"},
+      {example_sof(),
+       {"--devices", phy_firmware},
+       "The parameter files of ov7 have a block XCVR of frame type OV_FW_XCVR_PHY (in " + phy_firmware +
+           "/14nm/ov7/orvik_sector_family_npcf), whose frames cannot be made without its firmware, which the "
+           "bitstream sends for blocks CNT_FW alone"},
+      {example_sof(),
+       {"--devices", top_regscan},
+       "The parameter files of ov7 have a block REGSCAN of frame type OV_REGSCAN (in " + top_regscan +
+           "/14nm/ov7/orvik_family_npcf), whose frames cannot be made without its register-scan image"},
+      {example_sof(),
+       {"--devices", io_firmware},
+       "The parameter files of ov7 have a block CNT_FW of frame type OV_FW_FILE (in " + io_firmware +
+           "/14nm/ov7/orvik_io_family_npcf), whose frames cannot be made without its firmware, which the bitstream "
+           "sends from the sectors of the sector array alone"},
   };
   for (const bool output_exists : {false, true}) {
     const std::map<std::string, std::string> before = files_under(m_folder.path());
@@ -1121,7 +1309,7 @@ TEST_F(CorvaneConvert, RefusesParameterFilesWhoseBlocksItCannotFeed) {
       // The bead bus's frames have no length of their own; a register scan's must.
       {"orvik_sector_family_npcf",
        [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "BBUS").mutable_frame()->set_type("OV_REGSCAN"); },
-       "gives the data block BBUS of frame type OV_REGSCAN frames of 0 words"},
+       "Block BBUS of frame type OV_REGSCAN has frame_words 0: its frames hold no byte"},
       {"orvik_cssm_family_npcf",
        [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "HIP_DVMM").mutable_frame()->set_frame_words(0); },
        "gives the data block HIP_DVMM of frame type OV_HIP_DVMM frames of 0 words"},
@@ -2039,6 +2227,25 @@ std::string stored_part(const std::string& path) {
   return header.part_name;
 }
 
+// A partial bitstream sends the region's CRAM and ERAM alone: a device whose sectors download firmware gives the
+// same bytes.
+TEST_F(PartialBitstream, SendsNoFirmware) {
+  const std::string devices = m_folder.path("devices");
+  ASSERT_NO_FATAL_FAILURE(write_firmware_devices(devices, sample_firmware()));
+  std::string bytes[2];
+  for (const bool firmware : {false, true}) {
+    ARGUMENTS options{"--region", pmsf_of("blink")};
+    if (firmware) {
+      options.insert(options.end(), {"--devices", devices});
+    }
+    const PROGRAM_RESULT result = convert(sof_of("blink"), options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    bytes[firmware ? 1 : 0] = read_file(m_output);
+  }
+  EXPECT_FALSE(bytes[0].empty());
+  EXPECT_EQ(bytes[0], bytes[1]);
+}
+
 // A part is the same by every name and in every case that the catalogue gives it. Files keep the name that their
 // design wrote, so the region of a PMSF that names the part otherwise than its SOF is the one that the same names give.
 TEST_F(PartialBitstream, TakesAPmsfThatNamesThePartOtherwise) {
@@ -2266,6 +2473,7 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
            '/' + name + ", which writing it would destroy";
   };
   const std::string region = "--region";
+  std::filesystem::create_symlink(m_folder.path("no/such.rbf"), m_folder.path("dangling.rbf"));
   // A sparse file one byte larger than a SOF can be, in a folder of its own that the table does not read through.
   const TEMP_FOLDER elsewhere;
   const std::string large_sof = elsewhere.write("large.sof", "");
@@ -2286,6 +2494,11 @@ TEST_F(PartialBitstream, RefusesAnOutputThatIsAnInputOrHasNoFolder) {
       {{sof, "-o", m_folder.path("no/such.rbf")},
        "The folder " + m_folder.path("no") + " of the output " + m_folder.path("no/such.rbf") + " does not exist"},
       {{sof, "-o", sof + "/under.rbf"}, sof + " is no folder, so the output " + sof + "/under.rbf cannot be written"},
+      // What the writer would find only as it fails is told before the work.
+      {{sof, "-o", devices}, "The output " + devices + " is a folder"},
+      {{sof, "-o", m_folder.path("dangling.rbf")},
+       "The output " + m_folder.path("dangling.rbf") + " is a symbolic link to " + m_folder.path("no/such.rbf") +
+           ", whose folder " + m_folder.path("no") + " does not exist"},
       {{devices, "-o", m_output}, devices + " is a folder, not a SOF"},
       {{sof, region, devices, "-o", m_output}, devices + " is a folder, not a PMSF"},
       {{large_sof, "-o", m_output},
@@ -2464,10 +2677,11 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
     const std::string output = m_folder.path("lost.rbf");
     const PROGRAM_RESULT result = run_in_shell("corvane_convert", {example_sof(), "-o", output}, redirection);
     EXPECT_EQ(result.status, 1) << redirection;
-    EXPECT_THAT(lines_of(result.err),
-                ElementsAre(std::string("Error: The report cannot be written to standard output: ") + reason));
-    // The bitstream is whole, and not one byte of the report went into it.
-    EXPECT_TRUE(read_file(output) == bitstream) << redirection;
+    EXPECT_THAT(lines_of(result.err), ElementsAre(std::string("Error: The report cannot be written to standard "
+                                                              "output: ") +
+                                                  reason + "; so " + output + " was not written"));
+    // A run that failed writes no file: the report holds its root digest.
+    EXPECT_FALSE(std::filesystem::exists(output)) << redirection;
   }
 }
 

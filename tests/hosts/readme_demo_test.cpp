@@ -63,7 +63,9 @@ LINES commands_of(const LINES& transcript) {
   return commands;
 }
 
-// Runs the hosts' commands in the working directory, and gives the transcript that they print.
+// Runs the hosts' commands in the working directory, and gives the transcript that they print, as a terminal shows
+// it: what goes to standard error follows what goes to standard output, as the commands shown print no report after
+// an error. A command that prints an error fails, and any other succeeds and prints nothing else there.
 LINES replay(const LINES& shown_commands) {
   LINES printed;
   for (const std::string& command : shown_commands) {
@@ -73,9 +75,11 @@ LINES replay(const LINES& shown_commands) {
     printed.push_back("$ " + command);
     const LINES words = words_of(command);
     const PROGRAM_RESULT result = run_host(words.front(), {words.begin() + 1, words.end()});
-    EXPECT_EQ(result.status, 0) << command;
-    EXPECT_THAT(result.err, IsEmpty()) << command;
+    const bool fails = result.err.find("Error") != std::string::npos;
+    EXPECT_EQ(result.status, fails ? 1 : 0) << command;
+    EXPECT_TRUE(fails || result.err.empty()) << command << ": " << result.err;
     std::ranges::copy(lines_of(result.out), std::back_inserter(printed));
+    std::ranges::copy(lines_of(result.err), std::back_inserter(printed));
   }
   return printed;
 }
@@ -110,6 +114,11 @@ TEST(ReadmeDemo, ShowsWhatTheStepsOfThePrExamplePrint) {
   std::filesystem::create_directories(folder.path("blink"));
   const SCOPED_WORKING_DIRECTORY here(folder.path());
   EXPECT_EQ(shown, replay(shown_commands)) << "README.md must show what the steps of examples/pr print now";
+  // The refused persona left the verified persona's files, and wrote none of its own.
+  EXPECT_TRUE(std::ranges::any_of(shown_commands, [](const std::string& command) {
+    return command.starts_with("corvane_asm broken.design -o blink/");
+  }));
+  EXPECT_THAT(folder.list(), ::testing::ElementsAre("base", "base.design", "blink", "blink.design", "broken.design"));
 
   // The examples' headers show the last step as the README does.
   const auto last = std::ranges::find(shown, "$ " + shown_commands.back());

@@ -328,10 +328,13 @@ TEST_F(Verification, RefusesABaseSofThatIsDamagedOrOfAnotherDevice) {
 
   TEST_ASSEMBLY other(design_text("", "other"));
   ASSERT_TRUE(other.image().write_sof(path("base.sof")));
-  EXPECT_INPUT_ERROR(verify(), "it belongs to part other_part of another device");
-  // A damaged header's part name reaches the message escaped.
-  EXPECT_INPUT_ERROR(asm2_check_file_device("tiny\x1b[2J\xff", m_assembly.image().get_asm2_itype_device(), "b.msf"),
-                     "it belongs to part tiny\\x1b[2J\\xff of another device");
+  EXPECT_INPUT_ERROR(verify(), "Error (23732): Failed to open input file \"" + path("base.sof").fullpath() +
+                                   "\" for reading. It belongs to part other_part of another device.");
+  // A damaged header's part name, and a path that is no plain text, reach the message escaped.
+  EXPECT_INPUT_ERROR(
+      asm2_check_file_device("tiny\x1b[2J\xff", m_assembly.image().get_asm2_itype_device(), "b\x1b[2J.msf"),
+      "Error (23732): Failed to open input file \"b\\x1b[2J.msf\" for reading. It belongs to part "
+      "tiny\\x1b[2J\\xff of another device.");
 }
 
 TEST_F(Verification, ReportsAMissingBaseFileAndSkipsTheStaticRegion) {

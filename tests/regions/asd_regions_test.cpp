@@ -209,11 +209,9 @@ TEST_F(AsdRegions, RefuseATagBeyondThirtyTwoAndAFamilyWithoutMaps) {
 
   // Its device files say that the family has no maps.
   ASSEMBLED_REGIONS maudric(sample_maudric(), {"root"});
-  const DEBUG_CAPTURE debug(MSG_D_MIN);
-  EXPECT_EQ(maudric.regions->generate_smh(maudric.assembly.image(), maudric.path("top.smh")),
-            ASM2_IASD_REGIONS::NO_SMH);
+  EXPECT_INPUT_ERROR(maudric.regions->generate_smh(maudric.assembly.image(), maudric.path("top.smh")),
+                     "Invalid family maudric");
   EXPECT_FALSE(FIO_FILE_SYSTEM::exists(maudric.path("top.smh")));
-  EXPECT_THAT(debug.text(), HasSubstr("Missing SMH description file for md2 Corvane device"));
 }
 
 TEST_F(AsdRegions, AFailedWriteIsPostedAndGivesNoId) {

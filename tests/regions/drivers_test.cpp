@@ -31,6 +31,15 @@ PB::DESIGN design_with_regions() {
   return design;
 }
 
+// A random design of the Orvik sample with an ASD root partition of its first block.
+std::string design_with_asd_root() {
+  PB::DESIGN design = sample_random_design(sample_orvik());
+  PB::DESIGN::PARTITION& root = *design.mutable_asd()->add_partition();
+  root.set_name("root");
+  root.add_block(design.sector(0).instance(0).uid());
+  return pb_serialize(design, PB_FORM::TEXT);
+}
+
 class Drivers : public ::testing::Test {
  protected:
   SCOPED_DEVICES m_devices{{sample_orvik()}};
@@ -86,8 +95,8 @@ TEST_F(Drivers, OnlyAWrittenFileGetsItsLineAndAFailureSparesTheOtherFiles) {
   ASSERT_EQ(FIO_FILE_SYSTEM::mkdir(assembly.folder().path("c.pmsf")), 0);
   const MESSAGE_CAPTURE messages;
   assembly.assemble();
-  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + assembly.folder().path("out.static.msf") + "\"")));
-  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + assembly.folder().path("c.pmsf") + "\"")));
+  EXPECT_THAT(messages.texts(), Contains("The output " + assembly.folder().path("out.static.msf") + " is a folder"));
+  EXPECT_THAT(messages.texts(), Contains("The output " + assembly.folder().path("c.pmsf") + " is a folder"));
   EXPECT_THAT(assembly.project().get_revisions_report(),
               ElementsAre("PR bitstream ID = 0x10 0x200,Design hash = 0AFF ; " + assembly.folder().path("a.pmsf")));
 }
@@ -140,11 +149,7 @@ TEST(VelsharDrivers, TheRoutingOfAnAsdPartitionGoesIntoItsMap) {
 }
 
 TEST_F(Drivers, AnAsdAssemblyReportsTheMapThatItWroteAndDrawsCheckPointsAsAsked) {
-  PB::DESIGN design = sample_random_design(sample_orvik());
-  PB::DESIGN::PARTITION& root = *design.mutable_asd()->add_partition();
-  root.set_name("root");
-  root.add_block(design.sector(0).instance(0).uid());
-  const std::string text = pb_serialize(design, PB_FORM::TEXT);
+  const std::string text = design_with_asd_root();
 
   TEST_ASSEMBLY written(text);
   written.assemble();
@@ -158,9 +163,31 @@ TEST_F(Drivers, AnAsdAssemblyReportsTheMapThatItWroteAndDrawsCheckPointsAsAsked)
   const SCOPED_SETTING check_points("asm2_asd_generate_test_data", "2");
   const MESSAGE_CAPTURE messages;
   blocked.assemble();
-  EXPECT_THAT(messages.texts(), Contains(HasSubstr("\"" + blocked.folder().path("out.smh") + "\"")));
+  EXPECT_THAT(messages.texts(), Contains("The output " + blocked.folder().path("out.smh") + " is a folder"));
   EXPECT_TRUE(blocked.project().get_revisions_report().empty());
   EXPECT_TRUE(FIO_FILE_SYSTEM::exists(blocked.folder().path("asd_check_points.txt")));
+}
+
+// Any text asks for the check points, and the number that it begins with says how many for each region: a text that
+// begins with none, or with a negative one, gives the file without points.
+TEST_F(Drivers, AnAsdAssemblyDrawsAsManyCheckPointsAsTheSettingsLeadingNumber) {
+  const std::string text = design_with_asd_root();
+  const std::tuple<const char*, bool, std::size_t> cases[]{
+      {"", false, 0}, {"abc", true, 0}, {"-3", true, 0}, {"2 points", true, 2}, {" 3", true, 3}, {"0x5", true, 0},
+  };
+  for (const auto& [value, written, fewest] : cases) {
+    TEST_ASSEMBLY assembly(text);
+    const SCOPED_WORKING_DIRECTORY here(assembly.folder().path());
+    const SCOPED_SETTING check_points("asm2_asd_generate_test_data", value);
+    assembly.assemble();
+    const std::string path = assembly.folder().path("asd_check_points.txt");
+    ASSERT_EQ(FIO_FILE_SYSTEM::exists(path), written) << '"' << value << '"';
+    if (written) {
+      const std::vector<std::string> points = lines_of(read_file(path));
+      EXPECT_GE(points.size(), fewest) << '"' << value << '"';
+      EXPECT_EQ(points.empty(), fewest == 0) << '"' << value << '"';
+    }
+  }
 }
 
 TEST_F(Drivers, OneInstanceAssemblesADesignWithPartitionsAndThenOneWithout) {

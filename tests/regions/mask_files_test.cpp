@@ -228,12 +228,14 @@ TEST_F(MaskFiles, AFileThatCannotBeWrittenIsPostedAndAnsweredWithFalse) {
   const MESSAGE_CAPTURE messages;
   EXPECT_FALSE(assembled.region(0).write_msf(assembled.assembly.image(), assembled.path("missing/top.static.msf")));
   EXPECT_FALSE(assembled.region(1).write_pmsf(assembled.assembly.image(), assembled.path("missing/a.pmsf")));
-  // Each failure says why on a line of its own below the numbered message.
+  // A cause that shows before the write is the message itself; the numbered one is for what only the write finds.
   const std::string msf = assembled.path("missing/top.static.msf").fullpath();
   const std::string pmsf = assembled.path("missing/a.pmsf").fullpath();
-  EXPECT_THAT(messages.texts(), ElementsAre(HasSubstr('"' + msf + '"'), "No such file or directory",
-                                            HasSubstr('"' + pmsf + '"'), "No such file or directory"));
-  EXPECT_EQ(msg_to_string(messages.records().at(1)), "    No such file or directory");
+  const auto missing_folder = [](const std::string& file) {
+    return ::testing::AllOf(::testing::StartsWith("The folder "),
+                            ::testing::EndsWith(" of the output " + file + " does not exist; create it first"));
+  };
+  EXPECT_THAT(messages.texts(), ElementsAre(missing_folder(msf), missing_folder(pmsf)));
   EXPECT_EQ(assembled.assembly.project().get_digests().size(), digests);
 }
 

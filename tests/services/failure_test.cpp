@@ -90,6 +90,32 @@ TEST(Context, KeepsTheKindAndNumberOfTheError) {
   EXPECT_EQ(again, "Error (23732): Failed to open \"a.sof\".");
 }
 
+// A kind of input error of its own, with a field, as a caller tells a failure apart by its type.
+class MISSING_TABLE : public MSG_USER_ERROR_KIND<MISSING_TABLE> {
+ public:
+  MISSING_TABLE(const std::string& text, int row) : MSG_USER_ERROR_KIND(text), m_row(row) {}
+  int m_row;
+};
+
+class FORGETFUL_ERROR : public MSG_USER_ERROR {
+ public:
+  using MSG_USER_ERROR::MSG_USER_ERROR;
+};
+
+TEST(Context, KeepsEveryKindOfInputErrorAndItsFields) {
+  try {
+    msg_with_context([] { msg_with_context([] { throw MISSING_TABLE("no table", 7); }, "a.txt: "); }, "run: ");
+    ADD_FAILURE() << "no error";
+  } catch (const MSG_USER_ERROR& error) {
+    const auto* const kept = dynamic_cast<const MISSING_TABLE*>(&error);
+    ASSERT_NE(kept, nullptr) << error.what();
+    EXPECT_EQ(kept->m_row, 7);
+    EXPECT_STREQ(kept->what(), "run: a.txt: no table");
+  }
+  // A kind that would lose itself at the seam is a fault of the code, told as such.
+  EXPECT_INTERNAL_ERROR(msg_with_context([] { throw FORGETFUL_ERROR("lost"); }, "a.txt: "), "MSG_USER_ERROR_KIND");
+}
+
 // What a guarded call answered with false is thrown again as it was thrown inside.
 TEST(Guard, AFailureIsThrownAgainOfItsOwnKind) {
   const auto numbered = [] { throw MSG_MESSAGE_ERROR({MSG_POST_ERROR, 23734, 0, 0, "Failed to write"}); };

@@ -134,6 +134,11 @@ TEST(Inputs, AreReadWholeThroughOneDoor) {
   ASSERT_LT(fs::file_size(bomb), 100U);
   EXPECT_INPUT_ERROR(fio_read_file(bomb, {.noun = "design file", .max_bytes = 100, .gzip = true}),
                      bomb + " gives more than the 100 bytes that a design file can be");
+  // A gzip stream whose data is damaged stops with its own reason, not with whatever errno last held.
+  const std::string damaged = folder.write("damaged.pb", std::string("\x1f\x8b") + "garbage that inflates to nothing");
+  errno = ENOENT;
+  EXPECT_INPUT_ERROR(fio_read_file(damaged, {.noun = "design file", .max_bytes = 100, .gzip = true}),
+                     damaged + " cannot be read, or its compressed data is damaged");
   EXPECT_INPUT_ERROR(fio_read_file(folder.path("no\x1bsuch"), {.noun = "design file"}),
                      folder.path("no\\x1bsuch") + ": cannot open the file: No such file or directory");
 
@@ -414,6 +419,14 @@ TEST(Protobuf, NamesThePlaceOfAnError) {
                                   message),
                      "cut: damaged");
   EXPECT_INPUT_ERROR(pb_read_file(folder.path("missing"), message), "missing: cannot open");
+  // A path that is no plain text is shown escaped, as the door shows it.
+  EXPECT_INPUT_ERROR(pb_read_file(folder.write("te\x1b[2Jxt", "name: 'a'\nsyntax: ]"), message),
+                     folder.path("te\\x1b[2Jxt") + ":2:9: ");
+  EXPECT_INPUT_ERROR(pb_read_file(folder.write("cu\x1b[2Jt",
+                                               "\x0a\x05"
+                                               "ab"),
+                                  message),
+                     folder.path("cu\\x1b[2Jt") + ": damaged");
 }
 
 TEST(Protobuf, PlacesAValueWhereItsFieldBeganInTheText) {

@@ -9,12 +9,28 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-// A row of the tables of docs/settings.md: the settings that it names, between backquotes, its default and its meaning.
+// A row of the tables of docs/settings.md: the settings that it names, between backquotes, the values that they take,
+// their default and their meaning.
 struct DOCUMENTED_ROW {
   std::vector<std::string> names;
+  std::string values;
   std::string default_text;
   std::string meaning;
 };
+
+// The cells of a row "| a | b |", which no cell's text splits.
+std::vector<std::string> cells_of(std::string_view line) {
+  constexpr std::string_view BAR = " | ";
+  line.remove_prefix(std::string_view("| ").size());
+  line.remove_suffix(std::string_view(" |").size());
+  std::vector<std::string> cells;
+  for (std::size_t bar = line.find(BAR); bar != std::string_view::npos; bar = line.find(BAR)) {
+    cells.emplace_back(line.substr(0, bar));
+    line.remove_prefix(bar + BAR.size());
+  }
+  cells.emplace_back(line);
+  return cells;
+}
 
 std::vector<DOCUMENTED_ROW> documented_rows() {
   std::vector<DOCUMENTED_ROW> rows;
@@ -22,11 +38,13 @@ std::vector<DOCUMENTED_ROW> documented_rows() {
     if (!line.starts_with("| `")) {
       continue;
     }
-    const std::size_t second = line.find(" | ", 1);
-    const std::size_t third = line.find(" | ", second + 3);
-    const std::string first_cell = line.substr(1, second);
-    DOCUMENTED_ROW row{{}, line.substr(second + 3, third - second - 3), line.substr(third + 3)};
-    row.meaning.erase(row.meaning.size() - std::string_view(" |").size());
+    const std::vector<std::string> cells = cells_of(line);
+    EXPECT_EQ(cells.size(), 4U) << line;
+    if (cells.size() != 4) {
+      continue;
+    }
+    DOCUMENTED_ROW row{{}, cells[1], cells[2], cells[3]};
+    const std::string& first_cell = cells[0];
     for (std::size_t open = first_cell.find('`'); open != std::string::npos; open = first_cell.find('`', open)) {
       const std::size_t close = first_cell.find('`', open + 1);
       row.names.push_back(first_cell.substr(open + 1, close - open - 1));
@@ -65,6 +83,7 @@ TEST(Settings, AreDeclaredOnceAndDocumentedAsDeclared) {
       const std::vector<const CFG_SETTING*> settings = cfg_get_settings();
       const auto found = std::ranges::find(settings, name, &CFG_SETTING::name);
       if (found != settings.end()) {
+        EXPECT_EQ((*found)->values_text(), row.values) << name;
         EXPECT_EQ((*found)->default_text(), row.default_text) << name;
         EXPECT_EQ((*found)->meaning(), row.meaning) << name;
       }
@@ -180,6 +199,12 @@ TEST(Settings, TakeOnlyAValueOfTheirFormAndRangeWhereverItIsSet) {
             "The setting test_count must be a number from 0 to 2147483647, not \"2147483648\"");
   EXPECT_EQ(narrow.check("0x10000000"),
             "The setting test_narrow must be a number from 0 to 268435455, not \"0x10000000\"");
+  // As the docs' table shows them.
+  EXPECT_EQ(a_switch.values_text(), "on/off");
+  EXPECT_EQ(text.values_text(), "text");
+  EXPECT_EQ(count.values_text(), "0 to 2147483647");
+  EXPECT_EQ(wait.values_text(), "0 to 4294967295");
+  EXPECT_EQ(narrow.values_text(), "0 to 268435455");
 }
 
 TEST(Settings, ComeFromAnIniFile) {

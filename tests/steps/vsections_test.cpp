@@ -150,7 +150,9 @@ TEST_F(Acr, MainDieWinsOverTheUsersRegisters) {
 
 TEST_F(Acr, MissingUserFileIsPostedAndTheAssemblyGoesOn) {
   assemble(std::nullopt, true);
-  EXPECT_THAT(m_messages.texts(), ElementsAre(HasSubstr("acr.xml")));
+  // A relative path starts at the design's folder, which is named.
+  EXPECT_THAT(m_messages.texts(),
+              ElementsAre(HasSubstr("acr.xml"), ::testing::StartsWith("It was looked for in the folder /")));
   expect_acr(MAIN_DIE_ALONE);
 }
 

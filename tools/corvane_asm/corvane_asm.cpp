@@ -30,13 +30,16 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
     inputs.push_back({path});
   }
   // The mask files and sensitivity maps follow the SOF, which comes first.
-  host_check_files(app, inputs, project.get_output_files());
+  host_check_files(app, inputs, project.get_output_files(), project.get_log_files());
 
   ASM2_ISCRIPTING0& scripting = *asm2_get_iscripting0();
-  FIO_OUTPUT_SET files;  // the SOF and its region files land together
+  // The SOF and its region files land together, and only after a run that posted no error has printed its report:
+  // the report tells of files that are there, and the files of a failed run would replace those of a good one.
+  FIO_OUTPUT_SET files;
   scripting.open_project(project);
   scripting.cleanup();  // the image refers to the project
-  project.land_output_files(files);
+  const std::vector<std::string> outputs = project.get_output_files();
+  host_hold_outputs_of_failed_run(files, outputs);
 
   // A region's name, and the files named after it, come from the design: what a terminal would act on is escaped.
   for (const HOST_PROJECT::DIGEST& digest : project.get_digests()) {
@@ -45,6 +48,8 @@ void assemble(const CLI::App& app, const std::string& design_path, const std::st
   for (const std::string& line : project.get_revisions_report()) {
     std::cout << gen_shown_text(line) << '\n';
   }
+  host_hold_outputs_without_report(files, outputs);
+  project.land_output_files(files);
 }
 
 // The host has two roads: a design assembled into a SOF, or Tcl with the design of its project commands. A line that

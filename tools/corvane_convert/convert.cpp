@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include "convert_firmware.h"
 #include "convert_flat.h"
 #include "convert_stream.h"
 #include "fbgen_igen.h"
@@ -65,11 +66,13 @@ CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings
                         const std::string& region_path) {
   require_parameter_files(sof);
   const std::unique_ptr<FBGEN_IGEN> gen(loaded_generator().factory().create_generator());
+  const std::vector<CONVERT_FIRMWARE> firmware = convert_read_firmware(sof);
   const std::vector<std::string> parameter_files = sof.get_parameter_files();
   gen->set_family_pcf(parameter_files[0]);
   gen->set_device_pcf(parameter_files[1]);
   gen->set_device_name(sof.m_device);
   stream_set_switches(*gen->get_mgr_param(), settings.m_stream, stream_layout(sof.m_device), !region_path.empty());
+  convert_set_firmware_switches(*gen->get_mgr_param(), firmware, sof);
   stream_require(gen->process_pcfs(false, false, false, nullptr, 0) == 0, "process_pcfs");
 
   const bool sectored = gen->get_block(std::string(STREAM_SECTOR_ARRAY), false) != nullptr;
@@ -86,7 +89,7 @@ CONVERT_SUMMARY convert(const CONVERT_SOF& sof, const CONVERT_SETTINGS& settings
     }
     region = convert_read_region(region_path, sof);
   }
-  return sectored ? convert_sectored_bitstream(*gen, sof, region, settings, output_path)
+  return sectored ? convert_sectored_bitstream(*gen, sof, region, firmware, settings, output_path)
                   : convert_flat_bitstream(*gen, sof, settings, output_path);
 }
 

@@ -39,6 +39,9 @@ constexpr std::array ARRAYS{
     SECTOR_GRID{STREAM_AIB_ARRAY, AIB_KINDS},     SECTOR_GRID{STREAM_UIB_ARRAY, UIB_KINDS},
 };
 
+// The blocks whose data no SOF holds: the firmware road (convert_firmware.h) feeds or refuses them.
+constexpr std::array FIRMWARE_FRAME_TYPES{NPCF_FRAME_OV_REGSCAN, NPCF_FRAME_OV_FW_FILE, NPCF_FRAME_OV_FW_XCVR_PHY};
+
 // A memory on an array that the table lacks would be skipped in silence.
 constexpr bool has_every_memorys_array() {
   return std::ranges::all_of(STREAM_MEMORIES, [](const STREAM_MEMORY& memory) {
@@ -50,8 +53,13 @@ static_assert(has_every_memorys_array(), "every array of STREAM_MEMORIES needs i
 class CONVERTER {
  public:
   CONVERTER(FBGEN_IGEN& gen, const CONVERT_SOF& sof, const std::optional<CONVERT_REGION>& region,
-            const CONVERT_SETTINGS& settings)
-      : m_gen(gen), m_sof(sof), m_region(region), m_settings(settings), m_params(*gen.get_mgr_param()) {
+            const std::vector<CONVERT_FIRMWARE>& firmware, const CONVERT_SETTINGS& settings)
+      : m_gen(gen),
+        m_sof(sof),
+        m_region(region),
+        m_firmware(firmware),
+        m_settings(settings),
+        m_params(*gen.get_mgr_param()) {
     if (m_region) {
       m_summary.m_region = m_region->m_name;
       m_summary.m_region_differences = m_region->m_differences;
@@ -75,6 +83,9 @@ class CONVERTER {
       writer.add_memory(memory,
                         stream_plan_groups(std::move(m_sectors[memory.m_block_type]), memory.m_block_type, m_params));
     }
+    const STREAM_MEMORY& firmware = STREAM_SECTOR_FIRMWARE;
+    writer.add_memory(firmware,
+                      stream_plan_groups(std::move(m_sectors[firmware.m_block_type]), firmware.m_block_type, m_params));
     m_summary.m_root_digest = writer.finish();
     FBGEN_ITOP_BITSTREAM& top = writer.top();
     stream_require(top.write_to_file(output_path, m_settings.m_format, 0, top.get_bitfield_count() - 1, false) == 1,
@@ -108,22 +119,26 @@ class CONVERTER {
   void refuse_blocks_without_data(FBGEN_IGEN& gen, std::string_view array) const {
     for (std::uint32_t index = 0; index < gen.max_block_index(); ++index) {
       const FBGEN_IBLOCK* block = gen.get_block_by_index(index);
-      if (block == nullptr || block->frame_type() == NPCF_FRAME_MAX) {
+      if (block == nullptr || block->frame_type() == NPCF_FRAME_MAX ||
+          std::ranges::find(FIRMWARE_FRAME_TYPES, block->frame_type()) != FIRMWARE_FRAME_TYPES.end()) {
         continue;
       }
       const std::uint32_t type = block->block_type();
       const std::string_view name = type < NPCF_BLOCK_TYPE_NAMES.size() ? NPCF_BLOCK_TYPE_NAMES[type] : "?";
       const std::string_view frame_type = NPCF_FRAME_TYPE_NAMES[block->frame_type()];
-      const STREAM_MEMORY* memory = stream_find_memory(array, type);
+      const STREAM_MEMORY* memory =
+          array == STREAM_SECTOR_FIRMWARE.m_array && type == STREAM_SECTOR_FIRMWARE.m_block_type
+              ? &STREAM_SECTOR_FIRMWARE
+              : stream_find_memory(array, type);
       msg_require(memory != nullptr,
                   "The parameter file %s gives %s the data block %s of frame type %s, which no section of a SOF "
                   "feeds, so no bitstream of %s can be made",
-                  gen_shown_text(gen.get_family_pcf()), array.empty() ? "the device" : msg_text("%s sectors", array),
-                  name, frame_type, m_sof.m_device);
+                  gen_shown_text(gen.family_pcf()), array.empty() ? "the device" : msg_text("%s sectors", array), name,
+                  frame_type, m_sof.m_device);
       msg_require(memory->m_frame_type == block->frame_type(),
                   "The parameter file %s gives the data block %s of %s sectors the frame type %s, whose manager does "
                   "not read what the SOF has for it; the block takes the frame type %s",
-                  gen_shown_text(gen.get_family_pcf()), name, array, frame_type,
+                  gen_shown_text(gen.family_pcf()), name, array, frame_type,
                   NPCF_FRAME_TYPE_NAMES[memory->m_frame_type]);
     }
   }
@@ -152,6 +167,7 @@ class CONVERTER {
   // Each sector of an array gets the sections of the SOF's sector at its place.
   void set_images() {
     read_programming_sequence();
+    convert_feed_firmware(m_gen, m_firmware, m_sof, CONVERT_FIRMWARE_ROAD::REFUSE);
     for (const SECTOR_GRID& array : ARRAYS) {
       const FBGEN_IBLOCK* block = m_gen.get_block(std::string(array.m_name), false);
       msg_require(block != nullptr || array.m_kinds.front() != POF_SECTOR_TYPE::CORE,
@@ -203,6 +219,9 @@ class CONVERTER {
       return;
     }
     FBGEN_IGEN& sector_gen = *sector.m_block->generator();
+    if (convert_feed_firmware(sector_gen, m_firmware, m_sof, firmware_road(array))) {
+      m_sectors[STREAM_SECTOR_FIRMWARE.m_block_type].push_back(sector);
+    }
     bool sends_image = false;
     for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
       const POF_ISECTION* section =
@@ -235,6 +254,15 @@ class CONVERTER {
     }
     // The summary counts the sectors whose image the bitstream sends: all of it, or the frames of a region's bits.
     m_summary.m_sectors += sends_image ? 1 : 0;
+  }
+
+  // The firmware of the sector array's sectors goes in a full bitstream; a partial one sends a region's CRAM and ERAM
+  // alone.
+  CONVERT_FIRMWARE_ROAD firmware_road(const SECTOR_GRID& array) const {
+    if (array.m_name != STREAM_SECTOR_FIRMWARE.m_array) {
+      return CONVERT_FIRMWARE_ROAD::REFUSE;
+    }
+    return m_region ? CONVERT_FIRMWARE_ROAD::KEEP : CONVERT_FIRMWARE_ROAD::SEND;
   }
 
   // The frames of the block that hold the region's bits, which the summary counts; the block is told them before it is
@@ -283,6 +311,7 @@ class CONVERTER {
   FBGEN_IGEN& m_gen;
   const CONVERT_SOF& m_sof;
   const std::optional<CONVERT_REGION>& m_region;  // in a partial bitstream
+  const std::vector<CONVERT_FIRMWARE>& m_firmware;
   const CONVERT_SETTINGS& m_settings;
   const FBGEN_MGR_PARAM m_params;
   std::optional<PB::BLOCKS_PROGRAMMING_SEQUENCE> m_sequence;      // the blocks keep a pointer to it
@@ -295,6 +324,7 @@ class CONVERTER {
 
 CONVERT_SUMMARY convert_sectored_bitstream(FBGEN_IGEN& gen, const CONVERT_SOF& sof,
                                            const std::optional<CONVERT_REGION>& region,
+                                           const std::vector<CONVERT_FIRMWARE>& firmware,
                                            const CONVERT_SETTINGS& settings, const std::string& output_path) {
-  return CONVERTER(gen, sof, region, settings).run(output_path);
+  return CONVERTER(gen, sof, region, firmware, settings).run(output_path);
 }

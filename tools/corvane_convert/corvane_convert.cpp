@@ -11,9 +11,11 @@
 
 #include "convert.h"
 #include "convert_sof.h"
+#include "fio_output_file.h"
 #include "gen_names.h"
 #include "host_files.h"
 #include "host_options.h"
+#include "msg_check.h"
 
 namespace {
 
@@ -42,11 +44,21 @@ void print_root_digest(const CONVERT_SUMMARY& summary) {
   }
 }
 
+// The bitstream lands once its report is out, as the assembler's files do.
+void land(FIO_OUTPUT_SET& files, const std::string& output_path) {
+  host_hold_outputs_without_report(files, {output_path});
+  if (!files.land()) {
+    msg_fail("%s was not written: %s", gen_shown_text(output_path), files.rename_failure());
+  }
+}
+
 void convert(const std::string& sof_path, const std::string& output_path, const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
+  FIO_OUTPUT_SET files;
   HOST_OUTPUT output(output_path);
   const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output.writer_path());
-  const std::uint64_t bytes = output.finish();
+  const std::uint64_t bytes = output.finish(&files);
+  host_hold_outputs_of_failed_run(files, {output_path});
   for (const CONVERT_LEFT_OUT& left_out : summary.m_left_out) {
     std::cerr << "Warning: The SOF " << gen_shown_text(sof_path) << " has configuration in the " << left_out.m_section
               << " section of its sector " << left_out.m_sector
@@ -56,6 +68,7 @@ void convert(const std::string& sof_path, const std::string& output_path, const 
             << counted(summary.m_sectors, "sector") << '\n'
             << gen_shown_text(output_path) << ": " << bytes << " bytes\n";
   print_root_digest(summary);
+  land(files, output_path);
 }
 
 // The bitstream is made of the SOF's bits whatever the PMSF holds, so a difference is told and the conversion goes on.
@@ -71,15 +84,18 @@ void warn_of_differences(const std::string& sof_path, const std::string& region_
 void convert_region(const std::string& sof_path, const std::string& region_path, const std::string& output_path,
                     const CONVERT_SETTINGS& settings) {
   const CONVERT_SOF sof = convert_read_sof(sof_path);
+  FIO_OUTPUT_SET files;
   HOST_OUTPUT output(output_path);
   const CONVERT_SUMMARY summary = convert_to_partial_bitstream(sof, region_path, settings, output.writer_path());
-  const std::uint64_t bytes = output.finish();
+  const std::uint64_t bytes = output.finish(&files);
+  host_hold_outputs_of_failed_run(files, {output_path});
   warn_of_differences(sof_path, region_path, summary);
   std::cout << gen_shown_text(region_path) << ": region " << summary.m_region << ", "
             << counted(summary.m_region_frames, "frame") << " of CRAM and ERAM in "
             << counted(summary.m_sectors, "sector") << '\n'
             << gen_shown_text(output_path) << ": " << bytes << " bytes\n";
   print_root_digest(summary);
+  land(files, output_path);
 }
 
 // Named as their readers name them.

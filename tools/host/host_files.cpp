@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include <CLI/App.hpp>
@@ -16,7 +17,10 @@
 
 #include "fio_output_file.h"
 #include "fio_sys.h"
+#include "gen_names.h"
+#include "host_messages.h"
 #include "msg_check.h"
+#include "msg_sys.h"
 
 namespace fs = std::filesystem;
 
@@ -79,16 +83,36 @@ void refuse_folders_as_inputs(const std::vector<HOST_INPUT>& inputs) {
   }
 }
 
-void require_output_folders(const std::vector<std::string>& outputs) {
+// The first output is the SOF or the bitstream; those after it are the region files that go beside it, and after
+// them come the logs, from index `logs`.
+const char* noun_of_output(std::size_t index, std::size_t logs) {
+  return index == 0 ? "output" : index < logs ? "region file" : "file";
+}
+
+// Two outputs that are one file would be written one over the other, and the report would name a file that holds the
+// other. Compared as the files that the writers replace, so that a link or another spelling of the path is caught.
+void refuse_outputs_that_share_a_file(const std::vector<std::string>& outputs, std::size_t logs) {
+  std::vector<std::string> targets;
   for (const std::string& output : outputs) {
-    const fs::path parent = fs::path(output).parent_path();
-    const fs::path folder = parent.empty() ? fs::path(".") : parent;
-    std::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    msg_require(fs::exists(status), "The folder %s of the output %s does not exist; create it first", folder.string(),
-                output);
-    msg_require(fs::is_directory(status), "%s is no folder, so the output %s cannot be written in it", folder.string(),
-                output);
+    targets.push_back(fs::path(fio_final_path(output)).lexically_normal().string());
+  }
+  for (std::size_t later = 1; later < targets.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < later; ++earlier) {
+      if (!targets[later].empty() && targets[later] == targets[earlier]) {
+        msg_fail(
+            "The %s %s and the %s %s of the run are one file, which the run would write twice; give one of them "
+            "another name",
+            noun_of_output(earlier, logs), gen_shown_text(outputs[earlier]), noun_of_output(later, logs),
+            gen_shown_text(outputs[later]));
+      }
+    }
+  }
+}
+
+// What can be seen before the work: that no output is a folder, and that each has a folder to go into.
+void require_writable_outputs(const std::vector<std::string>& outputs) {
+  for (const std::string& output : outputs) {
+    fio_require_output(output);
   }
 }
 
@@ -116,14 +140,52 @@ void keep_standard_output_for(const std::vector<std::string>& outputs) {
 }  // namespace
 
 void host_check_files(const CLI::App& app, const std::vector<HOST_INPUT>& inputs,
-                      const std::vector<std::string>& outputs) {
+                      const std::vector<std::string>& outputs, const std::vector<std::string>& logs) {
   std::vector<HOST_INPUT> all = common_inputs(app);
   all.insert(all.end(), inputs.begin(), inputs.end());
-  refuse_outputs_over_inputs(outputs, all);
+  std::vector<std::string> written = outputs;
+  written.insert(written.end(), logs.begin(), logs.end());
+  refuse_outputs_over_inputs(written, all);
+  refuse_outputs_that_share_a_file(written, outputs.size());
   refuse_folders_as_inputs(all);
-  require_output_folders(outputs);
-  refuse_files_beside_a_stream(outputs);
-  keep_standard_output_for(outputs);
+  require_writable_outputs(written);
+  refuse_files_beside_a_stream(written);
+  keep_standard_output_for(written);
+}
+
+namespace {
+
+// Takes the outputs out of the set and says that none was written, and why: `reason`, or the file that failed.
+[[noreturn]] void hold_outputs(FIO_OUTPUT_SET& files, const std::vector<std::string>& outputs,
+                               const std::string& reason) {
+  const std::string failed = files.failed().empty() ? "" : files.failed().front();
+  files.drop(outputs);
+  std::ignore = files.land();
+  const char* beside = outputs.size() > 1 ? ", nor any file beside it" : "";
+  // A file that its writer refused, as one that became an input of the run while it worked, is refused for what the
+  // checks before the work tell; other failures were told by their writers.
+  if (const std::string fault = failed.empty() ? "" : fio_output_fault(failed); !fault.empty()) {
+    msg_fail("%s; so %s was not written%s", fault, gen_shown_text(outputs.front()), beside);
+  }
+  if (!failed.empty()) {
+    msg_fail("%s was not written%s, as %s could not be", gen_shown_text(outputs.front()), beside,
+             gen_shown_text(failed));
+  }
+  msg_fail("%s%s was not written%s", reason, gen_shown_text(outputs.front()), beside);
+}
+
+}  // namespace
+
+void host_hold_outputs_of_failed_run(FIO_OUTPUT_SET& files, const std::vector<std::string>& outputs) {
+  if (msg_was_error_posted() || !files.failed().empty()) {
+    hold_outputs(files, outputs, "The run had errors, so ");
+  }
+}
+
+void host_hold_outputs_without_report(FIO_OUTPUT_SET& files, const std::vector<std::string>& outputs) {
+  if (const std::string failure = host_report_failure(); !failure.empty()) {
+    hold_outputs(files, outputs, "The report cannot be written to standard output: " + failure + "; so ");
+  }
 }
 
 HOST_OUTPUT::HOST_OUTPUT(std::string path)
@@ -141,10 +203,11 @@ HOST_OUTPUT::HOST_OUTPUT(std::string path)
 
 HOST_OUTPUT::~HOST_OUTPUT() { close_pipe(); }
 
-std::uint64_t HOST_OUTPUT::finish() {
+std::uint64_t HOST_OUTPUT::finish(const FIO_OUTPUT_SET* files) {
   if (m_pipe_read < 0) {
+    const std::string waiting = files != nullptr ? files->waiting_file(m_path) : "";
     std::error_code error;
-    const std::uintmax_t size = fs::file_size(m_final_path, error);
+    const std::uintmax_t size = fs::file_size(waiting.empty() ? m_final_path : waiting, error);
     msg_require(!error, "Cannot read back the size of %s: %s", m_path, error.message());
     return size;
   }

@@ -15,6 +15,8 @@ std::string_view trimmed(std::string_view text) {
   return first == std::string_view::npos ? "" : text.substr(first, text.find_last_not_of(BLANKS) + 1 - first);
 }
 
+bool s_report_open = true;
+
 }  // namespace
 
 HOST_MESSAGE_PRINTER::HOST_MESSAGE_PRINTER()
@@ -64,6 +66,7 @@ bool host_hold_standard_streams() {
       close(null);
     }
   }
+  s_report_open = output_open;
   return output_open;
 }
 
@@ -79,3 +82,5 @@ std::string host_finish_report(bool report_open) {
   }
   return error != 0 ? std::generic_category().message(error) : "the system gave no reason";
 }
+
+std::string host_report_failure() { return host_finish_report(s_report_open); }

@@ -36,3 +36,6 @@ bool host_hold_standard_streams();
 // Flushes the report on standard output. Gives the reason, as the system says it, when some of it could not be
 // written (a full disk, a closed stream); else empty.
 std::string host_finish_report(bool report_open);
+
+// The same, for standard output as host_hold_standard_streams found it.
+std::string host_report_failure();

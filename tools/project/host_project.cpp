@@ -92,7 +92,7 @@ std::unique_ptr<ASM2_IPARTITIONS> HOST_PROJECT::make_partitions(const DBCM_DESIG
   std::string folder = output.parent_path().string();
   ASM2_PROJECT_REVISION_INFO info(folder.empty() ? "." : folder, revision_name, std::move(records));
   std::unique_ptr<ASM2_IPARTITIONS> partitions(vantor_create_ipartitions(regions, type, info));
-  msg_with_context([&] { msg_require_success(partitions != nullptr); }, "%s: ", m_design_path);
+  msg_with_context([&] { msg_require_success(partitions != nullptr); }, "%s: ", gen_shown_text(m_design_path));
   return partitions;
 }
 
@@ -125,6 +125,10 @@ std::vector<std::string> HOST_PROJECT::get_output_files() const {
   const std::vector<std::string> written = region_files().m_written;
   files.insert(files.end(), written.begin(), written.end());
   return files;
+}
+
+std::vector<std::string> HOST_PROJECT::get_log_files() const {
+  return vantor_get_log_files(get_pr_partitions(), get_asd_partitions());
 }
 
 void HOST_PROJECT::land_output_files(FIO_OUTPUT_SET& files) const {

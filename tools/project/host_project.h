@@ -48,10 +48,12 @@ class HOST_PROJECT final : public ASM2_IPROJECT, private ASM2_IENCRYPTED_IP_INFO
   std::vector<std::string> get_input_files() const;
   // The files that an assembly writes: the SOF, and the region files beside it.
   std::vector<std::string> get_output_files() const;
+  // The files that it writes as the settings ask, whatever the regions give: the regions' debug log, the check points.
+  std::vector<std::string> get_log_files() const;
 
   // Lands the files that an assembly left waiting in `files`: all of them, or none when one failed, which throws
-  // MSG_USER_ERROR. An assembly that fails still writes its SOF, but not its region files; a SOF that lands without
-  // them gets one warning, as it is no revision of the design's regions.
+  // MSG_USER_ERROR. A SOF that lands without its region files gets one warning, as it is no revision of the design's
+  // regions.
   void land_output_files(FIO_OUTPUT_SET& files) const;
 
   const char* get_part_name() const override { return m_design.get_part_name().c_str(); }

@@ -45,6 +45,12 @@ inline constexpr std::array STREAM_MEMORIES{
     STREAM_MEMORY{"IO_AHB", NPCF_BLOCK_IO_AHB, FBGEN_BLOCK_DATA_IOAHB, NPCF_FRAME_OV_IO_AHB, STREAM_UIB_ARRAY},
 };
 
+// The firmware that the sector managers download, which the host reads from the device's files and not from a SOF.
+// Its groups follow those of every memory of the SOF, which so keep their place in the stream. The block takes its
+// files whatever the kind.
+inline constexpr STREAM_MEMORY STREAM_SECTOR_FIRMWARE{"CNT_FW", NPCF_BLOCK_CNT_FW, FBGEN_BLOCK_DATA_MAX,
+                                                      NPCF_FRAME_OV_FW_FILE, STREAM_SECTOR_ARRAY};
+
 // The memory of the block type `block_type`, which must be one of STREAM_MEMORIES (an internal error otherwise).
 const STREAM_MEMORY& stream_memory(std::uint32_t block_type);
 

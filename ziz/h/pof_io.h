@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -121,6 +122,9 @@ class POF_CONTAINER_INPUT {
   POF_RESULT read_header(POF_PROGRAMMING_OBJECT& header) const;
   // As POF_IIO_FACTORY::read.
   POF_RESULT read(POF_ISECTORS& sectors, POF_ILEGACY* legacy) const;
+  // A pass of the caller's own over the bytes from their start, as the first generation's reader makes; an input error
+  // that `read` throws is its failure.
+  POF_RESULT read_with(const std::function<void(POF_IINPUT_TRANSPORT&)>& read) const;
 
   const std::string& bytes() const { return m_bytes; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "dbcm_instance_sys.h"
 #include "dev_sys.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "pb_sys.h"
 #include "pof_vsections.h"
 #include "programming_sequence.pb.h"
@@ -130,7 +132,12 @@ std::vector<ASM2_ACR_REGISTER> read_project_registers() {
   if (FIO_FILE_SYSTEM::exists(path)) {
     asm2_create_register_setting_list_from_xml(path, registers);
   } else if (!path.empty()) {
-    asm2_post(MSG_ASM2::E::ASM2_MISSING_ACR_XML_FILE(path));
+    // A relative path in a design starts at the design's folder, which may not be the one the user thinks of.
+    std::error_code error;
+    const std::string folder = std::filesystem::absolute(path, error).parent_path().string();
+    MSG_POST* message = MSG_ASM2::E::ASM2_MISSING_ACR_XML_FILE(path);
+    message->add_submessage(new MSG_REASON("It was looked for in the folder " + gen_shown_text(folder)));
+    asm2_post(message);
   }
   return registers;
 }

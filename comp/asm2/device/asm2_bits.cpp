@@ -11,6 +11,7 @@
 #include "asmmdb_registry.h"
 #include "device/asm2_device_base.h"
 #include "device/asm2_sectors.h"
+#include "fio_output_file.h"
 #include "fio_sys.h"
 #include "support/asm2_module.h"
 #include "support/asm2_msgs.h"
@@ -168,6 +169,7 @@ bool ASM2_DEVICE::refuse_stream() {
 
 bool ASM2_DEVICE::write_sof(const FIO_PATH& path) const {
   return msg_guard_at_any_depth([&] {
+    fio_require_output(path.fullpath());
     if (const POF_RESULT written = m_pof2_io->write_sof(path, *m_pof2_metadata, *m_pof2_data, m_legacy.if_defined());
         !written) {
       // As for the second generation: the numbered message, and then the reason below it.

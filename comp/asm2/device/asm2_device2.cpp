@@ -304,6 +304,7 @@ void ASM2_DEVICE2::read_with(const std::string& name,
 
 bool ASM2_DEVICE2::write_sof(const FIO_PATH& path) const {
   return msg_guard_at_any_depth([&] {
+    fio_require_output(path.fullpath());
     if (const std::string failure = write_to_file(path.fullpath()); !failure.empty()) {
       asm2_post(MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(path.fullpath()));
       throw MSG_USER_ERROR(asm2_write_failure_text(path.fullpath(), failure));

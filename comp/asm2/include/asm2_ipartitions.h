@@ -90,3 +90,8 @@ struct ASM2_REGION_FILES {
 };
 [[nodiscard]] CORVANE_EXPORT ASM2_REGION_FILES vantor_get_region_files(const ASM2_IPARTITIONS& partitions,
                                                                        const std::string& family);
+
+// The files that an assembly of these PR and ASD partitions writes as its settings ask, whether its regions pass or
+// not: the debug log of the regions' steps, named after the first step's files, and the ASD check points.
+[[nodiscard]] CORVANE_EXPORT std::vector<std::string> vantor_get_log_files(const ASM2_IPARTITIONS& pr,
+                                                                           const ASM2_IPARTITIONS& asd);

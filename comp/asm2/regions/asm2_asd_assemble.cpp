@@ -8,6 +8,7 @@
 #include "cfg_sys.h"
 #include "fio_sys.h"
 #include "gen_profile.h"
+#include "gen_string.h"
 #include "regions/asm2_asd_regions.h"
 #include "regions/asm2_regions_analyzer.h"
 #include "regions/asm2_regions_bcm_assemble.h"
@@ -20,9 +21,13 @@ ASM2_MODULE("asm2_asd_assemble");
 
 namespace {
 
-const CFG_COUNT ASD_GENERATE_TEST_DATA{
-    "asm2_asd_generate_test_data", CFG_DEFAULT_IN_WORDS{"none"},
-    "A count: after the ASD step, writes that many check points of the SMH to `asd_check_points.txt`."};
+// Any text asks for the check points, and their number is read from it as atoi reads one: a value that begins with no
+// number, or with a negative one, gives the file without points, not a refused run.
+const CFG_TEXT ASD_GENERATE_TEST_DATA{
+    "asm2_asd_generate_test_data",
+    "Any text: after the ASD step, writes check points of the SMH to `asd_check_points.txt`, for each region at least "
+    "as "
+    "many as the number that the text begins with; `abc` or `-1` writes the file without points."};
 
 class ASM2_ASD_ASSEMBLE final : public ASM2_IMASKS_ASSEMBLE {
  public:
@@ -66,8 +71,8 @@ void ASM2_ASD_ASSEMBLE::assemble(const DBCM_CHIP& /*chip*/, const DBCM_DEVICE& d
       asd_partitions.add_revision_report(fmt::format("SEU sensitivity ID = 0x{:08X} ; {}", id, path.fullpath()));
     }
   }
-  if (const std::optional<int> count = ASD_GENERATE_TEST_DATA.given()) {
-    regions->generate_smh_validation_data(device.get_asm2_itype_device(), asd_partitions, *count);
+  if (const std::string count = ASD_GENERATE_TEST_DATA.get(); !count.empty()) {
+    regions->generate_smh_validation_data(device.get_asm2_itype_device(), asd_partitions, gen_atoi(count.c_str()));
   }
 }
 
@@ -99,4 +104,11 @@ std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_iasd_assemble(ASMM_IINSTANCE
 
 FIO_PATH asm2_asd_smh_path(const ASM2_IASD_PARTITIONS& partitions) {
   return {partitions.get_sof_path(), partitions.get_revision_name()};
+}
+
+std::optional<std::string> asm2_asd_check_points_path(const ASM2_IASD_PARTITIONS& partitions) {
+  if (partitions.get_npartitions() == 0 || ASD_GENERATE_TEST_DATA.get().empty()) {
+    return std::nullopt;
+  }
+  return FIO_PATH(ASM2_ASD_CHECK_POINTS_FILE).fullpath();
 }

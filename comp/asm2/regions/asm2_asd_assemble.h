@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "fio_sys.h"
 #include "regions/asm2_imasks_assemble.h"
@@ -17,3 +19,6 @@ std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_iasd_assemble(ASMM_IINSTANCE
 
 // The sensitivity map: the revision's file in the SOF's folder.
 FIO_PATH asm2_asd_smh_path(const ASM2_IASD_PARTITIONS& partitions);
+
+// The check points that the driver writes, once the ASD regions are complete, when the setting asks for them.
+std::optional<std::string> asm2_asd_check_points_path(const ASM2_IASD_PARTITIONS& partitions);

@@ -19,6 +19,9 @@ class ASM2_IASD_REGION : public ASM2_IREGION {
   virtual int get_tag() const = 0;
 };
 
+// The check points, in the working directory.
+constexpr char ASM2_ASD_CHECK_POINTS_FILE[] = "asd_check_points.txt";
+
 class ASM2_IASD_REGIONS : public ASM2_IREGIONS {
  public:
   static constexpr std::uint32_t NO_SMH = 0xFFFFFFFF;
@@ -28,7 +31,7 @@ class ASM2_IASD_REGIONS : public ASM2_IREGIONS {
   // Writes the map and gives its SEU sensitivity ID, or NO_SMH when none was written. A failed write is posted.
   virtual std::uint32_t generate_smh(const ASM2_IDEVICE& device, const FIO_PATH& path) const = 0;
 
-  // Writes "asd_check_points.txt" in the working directory: at least `count` set bits of each region, picked at random,
+  // Writes ASM2_ASD_CHECK_POINTS_FILE: at least `count` set bits of each region, picked at random,
   // with their device coordinates, for tests of the device to flip. Not for Velshar.
   virtual void generate_smh_validation_data(const ASM2_ITYPE_DEVICE& type_device,
                                             const ASM2_IASD_PARTITIONS& partitions, int count) const = 0;

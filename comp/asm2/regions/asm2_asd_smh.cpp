@@ -30,11 +30,10 @@ namespace {
 using enum IASMMDB_PARSE_SECTION_TYPE;
 
 constexpr int MAX_TAG = 32;
-constexpr char CHECK_POINTS_FILE[] = "asd_check_points.txt";
 constexpr char COMMENT[] = "Untitled";
 
-// The format file is device data beside the others, but a device may lack it: its family has no maps of the second
-// generation, or it is an older device.
+// The format file is device data beside the others. A family whose devices have none has no maps of the second
+// generation, and is refused; a device of a family that has them may lack it, as an older device does, and writes none.
 std::unique_ptr<POF_IPROTOBUF> read_smh_format(const ASM2_ITYPE_DEVICE& type_device) {
   std::unique_ptr<POF_IPROTOBUF> format =
       dev_read_optional_format_file(type_device.get_device_name(), POF_FILE_KIND::SMH);
@@ -263,7 +262,7 @@ void ASM2_ASD_REGIONS2::generate_smh_validation_data(const ASM2_ITYPE_DEVICE& ty
     return;
   }
   const std::unique_ptr<POF_ISMH_SECTORS> sectors(pof_get_io_factory()->create_smh_sectors(*format, 0));
-  const FIO_PATH path(CHECK_POINTS_FILE);
+  const FIO_PATH path(ASM2_ASD_CHECK_POINTS_FILE);
   // An output of the run, which must not replace one of its inputs, such as a design of that name.
   FIO_OUTPUT_FILE file(path.fullpath());
   std::ostream& debug = ASM2_IREGIONS_VDEBUG::get_vdebug();

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "regions/asm2_asd_assemble.h"
 #include "regions/asm2_pr_assemble.h"
 #include "regions/asm2_regions_analyzer.h"
+#include "regions/asm2_regions_vdebug.h"
 #include "support/asm2_module.h"
 
 ASM2_MODULE("asm2_partitions");
@@ -312,4 +314,25 @@ ASM2_REGION_FILES vantor_get_region_files(const ASM2_IPARTITIONS& partitions, co
     return {.m_written = asm2_pr_written_files(*pr, family), .m_read = asm2_pr_base_files(*pr)};
   }
   return {.m_written = {asm2_asd_smh_path(dynamic_cast<const ASM2_IASD_PARTITIONS&>(partitions)).fullpath()}};
+}
+
+// The PR step runs before the ASD step, and the log that it opens serves both.
+std::vector<std::string> vantor_get_log_files(const ASM2_IPARTITIONS& pr, const ASM2_IPARTITIONS& asd) {
+  std::vector<std::string> files;
+  std::optional<std::string> log;
+  if (pr.get_npartitions() > 0) {
+    log = ASM2_IREGIONS_VDEBUG::log_path(asm2_pr_debug_path(dynamic_cast<const ASM2_IPR_PARTITIONS&>(pr)));
+  } else if (asd.get_npartitions() > 0) {
+    log = ASM2_IREGIONS_VDEBUG::log_path(asm2_asd_smh_path(dynamic_cast<const ASM2_IASD_PARTITIONS&>(asd)).fullpath());
+  }
+  if (log) {
+    files.push_back(*log);
+  }
+  if (asd.get_npartitions() > 0) {
+    if (std::optional<std::string> points =
+            asm2_asd_check_points_path(dynamic_cast<const ASM2_IASD_PARTITIONS&>(asd))) {
+      files.push_back(*points);
+    }
+  }
+  return files;
 }

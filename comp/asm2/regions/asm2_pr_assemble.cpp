@@ -151,8 +151,7 @@ void ASM2_PR_ASSEMBLE::assemble(const DBCM_CHIP& /*chip*/, const DBCM_DEVICE& db
     return;
   }
   const auto& pr_partitions = dynamic_cast<const ASM2_IPR_PARTITIONS&>(partitions);
-  const ASM2_IPROJECT_REVISION_INFO& revisions = pr_partitions;
-  const ASM2_REGIONS_VDEBUG_SCOPE debug(FIO_PATH(revisions.get_sof_path(), revisions.get_revision_name()).fullpath());
+  const ASM2_REGIONS_VDEBUG_SCOPE debug(asm2_pr_debug_path(pr_partitions));
 
   ASMM_IDEVICE& asmm_device = device.get_asmm_idevice(m_instance);
   const std::unique_ptr<ASM2_IPR_REGIONS> regions = vantor_create_pr_regions(asmm_device, *masks, pr_partitions);
@@ -246,6 +245,8 @@ std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_ipr_assemble(ASMM_IINSTANCE&
                                                                  ASM2_IROUTE_INFO& route_info) {
   return std::make_unique<ASM2_PR_ASSEMBLE>(instance, route_info);
 }
+
+std::string asm2_pr_debug_path(const ASM2_IPR_PARTITIONS& partitions) { return revision_path(partitions).fullpath(); }
 
 std::vector<std::string> asm2_pr_written_files(const ASM2_IPR_PARTITIONS& partitions, const std::string& family) {
   std::vector<std::string> files;

@@ -16,6 +16,9 @@ class ASMM_IINSTANCE;
 std::unique_ptr<ASM2_IMASKS_ASSEMBLE> vantor_create_ipr_assemble(ASMM_IINSTANCE& instance,
                                                                  ASM2_IROUTE_INFO& route_info);
 
+// The path after which the driver names its debug log: the revision's file in the SOF's folder.
+std::string asm2_pr_debug_path(const ASM2_IPR_PARTITIONS& partitions);
+
 // The mask files that the driver writes for a part of `family` when the regions pass, in the order written.
 std::vector<std::string> asm2_pr_written_files(const ASM2_IPR_PARTITIONS& partitions, const std::string& family);
 

@@ -15,6 +15,7 @@
 #include "device/asm2_device2.h"
 #include "device/asm2_format_files.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "pof_io.h"
 #include "regions/asm2_mask_bytes.h"
 #include "regions/asm2_pr_region.h"
@@ -123,6 +124,17 @@ void set_header(POF_ISECTORS& sectors, const ASM2_ITYPE_DEVICE& type_device, con
   sectors.set_device(type_device.get_part_name());
   sectors.set_icd_device(type_device.get_icd_device());
   sectors.set_comment(comment);
+}
+
+// A base revision's mask file of the other kind (its PMSF named as its MSF) holds masks of the same sizes, and would
+// be compared as if it were the one asked for; a SOF in its place as well. Either is refused by the kind in its header.
+void refuse_other_kind(const POF_CONTAINER_INPUT& file, POF_FILE_KIND kind, const std::string& name) {
+  POF_PROGRAMMING_OBJECT header;
+  if (file.read_header(header) && header.kind != kind) {
+    throw asm2_read_failure(name, gen_shown_text(name) + " is " +
+                                      pof_file_kind_name(header.kind, POF_KIND_WORDING::WITH_ARTICLE) + ", not the " +
+                                      pof_file_kind_name(kind) + " of the base revision");
+  }
 }
 
 }  // namespace
@@ -312,6 +324,7 @@ std::unique_ptr<POF_ISECTORS> ASM2_PR_REGION2::read_sectors(const ASM2_ITYPE_DEV
   // A file that cannot be taken at all is posted as well as refused.
   const POF_CONTAINER_INPUT file = asm2_reading(
       name, [&] { return asm2_read_container(name, kind); }, ASM2_READ_FAILURE::POSTED);
+  refuse_other_kind(file, kind, name);
   std::unique_ptr<POF_ISECTORS> sectors(pof_get_io_factory()->create_sectors(m_formats->get(type_device, kind)));
   if (const POF_RESULT result = file.read(*sectors, nullptr); !result) {
     throw asm2_read_failure(name, result.reason());

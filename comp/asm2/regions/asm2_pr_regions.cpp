@@ -367,7 +367,12 @@ void asm2_check_file_device(const std::string& file_part, const ASM2_ITYPE_DEVIC
   const DEV_PART_ENUM part = dstr_get_dev_part_enum_by_string(file_part);
   const DEV_PART_ENUM own_part = dstr_get_dev_part_enum_by_string(type_device.get_part_name());
   if (part == DEV_PART_GENERIC || parts.get_device_of(part) != parts.get_device_of(own_part)) {
-    throw MSG_USER_ERROR(
-        asm2_read_failure_text(path, "it belongs to part " + gen_shown_name(file_part) + " of another device"));
+    throw asm2_read_failure(path, "It belongs to part " + gen_shown_name(file_part) + " of another device.");
+  }
+  // Parts of one device may differ in their variants, as the Tcl package holds them apart; the catalogue knows each
+  // part by any of its names.
+  if (part != own_part) {
+    throw asm2_read_failure(path, "It belongs to part " + gen_shown_name(file_part) + ", not to the design's part " +
+                                      gen_shown_name(type_device.get_part_name()) + '.');
   }
 }

@@ -127,7 +127,7 @@ std::unique_ptr<ASM2_IPR_REGIONS> vantor_create_empty_regions(ASMM_IDEVICE& devi
 std::unique_ptr<ASM2_IPR_REGION> vantor_create_pr_region(const ASMMDB_ITYPE_DEVICE& type_device,
                                                          const std::string& name, bool is_static);
 
-// A reference file is read only for a region of its own device; another part of that device will do. Any other is an
-// input error that names the file.
+// A reference file is read only for a region of its own part, by any name that the catalogue gives it. Any other, of
+// another device or another part of this one, is an input error that names the file and both parts.
 void asm2_check_file_device(const std::string& file_part, const ASM2_ITYPE_DEVICE& type_device,
                             const std::string& path);

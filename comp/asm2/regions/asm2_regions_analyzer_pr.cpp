@@ -1,6 +1,8 @@
 // The analyzer of PR regions: no bit may belong to two regions, nested regions take their children's bits, and each
 // region, the static one and the preserved logic must match what the base revision compiled.
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "asm2_itype_device.h"
 #include "cfg_sys.h"
 #include "fio_sys.h"
+#include "gen_names.h"
 #include "pof_sys.h"
 #include "regions/asm2_core_grid.h"
 #include "regions/asm2_pr_regions.h"
@@ -34,12 +37,39 @@ const CFG_SWITCH SHARED_PLACE_REGION{"cvhd_pr_enable_shared_place_region", false
                                      "When every region is compiled into a base SOF already, a difference of preserved "
                                      "logic is reported as a failed verification. Off, it ends the run."};
 
-// A file of the base revision is missing most often because that revision has not been assembled yet.
-void post_missing_base_file(MSG_POST* message) {
-  message->add_submessage(
-      std::make_unique<MSG_REASON>(
-          "Assemble the base revision first: a new persona is verified against the files that it writes")
-          .release());
+namespace fs = std::filesystem;
+
+// The files of the folder of `path` whose names are near its own: a blank or a letter too many, or one of another
+// case, is a slip of the design's hand more likely than a base that was never assembled.
+std::vector<std::string> files_of_near_name(const std::string& path) {
+  const fs::path missing(path);
+  const fs::path folder = missing.parent_path().empty() ? fs::path(".") : missing.parent_path();
+  const std::string name = missing.filename().string();
+  std::vector<std::string> near;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string other = entry->path().filename().string();
+    if (other != name && gen_is_near_name(name, other)) {
+      near.push_back((missing.parent_path() / other).string());
+    }
+  }
+  std::ranges::sort(near);
+  return near;
+}
+
+// A file of the base revision is missing most often because that revision has not been assembled yet, or because its
+// path in the design is misspelt.
+void post_missing_base_file(MSG_POST* message, const std::string& path) {
+  const std::vector<std::string> near = files_of_near_name(path);
+  std::string advice = "Assemble the base revision first: a new persona is verified against the files that it writes";
+  if (!near.empty()) {
+    advice = "There is " + gen_shown_text(near.front()) + ", of a name near the one that the design gives";
+    for (auto other = near.begin() + 1; other != near.end(); ++other) {
+      advice += ", and " + gen_shown_text(*other);
+    }
+    advice += ": is that the base revision's file?";
+  }
+  message->add_submessage(std::make_unique<MSG_REASON>(advice).release());
   asm2_post(message);
 }
 
@@ -108,6 +138,100 @@ std::optional<FIO_PATH> base_security_mask_path(const REGION_REVISION& revision)
   return smsf;
 }
 
+// The region files that the base revision of `sof` wrote beside it, named as it names them: its static MSF after the
+// SOF, and each region's mask files, of any kind, after the region. The verification reads only some of them, but a
+// new persona is made from the base's files as a set.
+std::vector<std::string> base_region_files_beside(const ASM2_IPR_PARTITIONS& partitions, const std::string& sof) {
+  FIO_PATH file(sof);
+  file.filename(file.base() + ".static.msf");
+  std::vector<std::string> files{file.fullpath()};
+  for (int index = 1; index < partitions.get_npartitions(); ++index) {
+    file.base(partitions.get_name(index));
+    for (const char* extension : {"pmsf", "cmsf", "msf", "smsf"}) {
+      file.extension(extension);
+      files.push_back(file.fullpath());
+    }
+  }
+  return files;
+}
+
+// By the rule of a set of files, a revision's files belong together only when its SOF is there and no older than the
+// region files beside it: a run stopped while its files landed leaves the SOF of an earlier run beside its own region
+// files. Each base SOF is held to the base's region files in its folder, those that the design names and those that
+// the base wrote for its regions; a missing one is reported by the check that reads it, if any does.
+void refuse_base_of_two_runs(const ASM2_IPR_PARTITIONS& partitions) {
+  const auto place_of = [](const std::string& path) {
+    std::error_code ignored;
+    return fs::absolute(path, ignored).lexically_normal();
+  };
+  const std::vector<std::string> named = asm2_pr_base_files(partitions);
+  for (const std::string& sof : partitions.get_base_sof_paths()) {
+    std::error_code error;
+    const fs::file_time_type sof_time = fs::last_write_time(sof, error);
+    if (error) {
+      continue;
+    }
+    const fs::path sof_place = place_of(sof);
+    std::vector<std::string> files = named;
+    const std::vector<std::string> beside = base_region_files_beside(partitions, sof);
+    files.insert(files.end(), beside.begin(), beside.end());
+    for (const std::string& file : files) {
+      const fs::path place = place_of(file);
+      const fs::file_time_type time = fs::last_write_time(file, error);
+      if (!error && place != sof_place && place.parent_path() == sof_place.parent_path() && time > sof_time) {
+        msg_fail(
+            "The base revision's files are not of one run: its SOF %s is older than %s beside it, as when a run "
+            "is stopped while its files land; assemble the base revision again",
+            gen_shown_text(sof), gen_shown_text(file));
+      }
+    }
+  }
+}
+
+// The names of the regions whose mask files lie beside the static region's, named after them: "blinky" for
+// blinky.pmsf, blinky.cmsf or, in the first generation, blinky.msf; a static region's "top.static.msf" is none.
+std::vector<std::string> regions_with_files_beside(const fs::path& static_msf) {
+  const fs::path folder = static_msf.parent_path().empty() ? fs::path(".") : static_msf.parent_path();
+  std::vector<std::string> regions;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const fs::path name = entry->path().filename();
+    const bool is_mask_file = name.extension() == ".pmsf" || name.extension() == ".cmsf" ||
+                              (name.extension() == ".msf" && name.stem().extension() != ".static");
+    if (is_mask_file && name != static_msf.filename()) {
+      regions.push_back(name.stem().string());
+    }
+  }
+  std::ranges::sort(regions);
+  return regions;
+}
+
+// A region that is new in a persona has nothing of the base to be verified against but the static region and the
+// preserved logic, which it passes whatever it holds: a region renamed since the base is a likely slip, and told. A
+// base whose folder holds no region's file says nothing of its regions.
+void warn_of_regions_that_the_base_lacks(const ASM2_IPR_PARTITIONS& partitions) {
+  const std::string& static_msf = partitions.get_revision_info(ASM2_PR_STATIC_REGION)->base_msf_path;
+  if (fs::path(static_msf).extension() != ".msf" || !FIO_FILE_SYSTEM::exists(static_msf)) {
+    return;
+  }
+  const std::vector<std::string> regions = regions_with_files_beside(static_msf);
+  if (regions.empty()) {
+    return;
+  }
+  for (int index = 1; index < partitions.get_npartitions(); ++index) {
+    const std::string& name = partitions.get_name(index);
+    if (partitions.get_revision_info(index)->base_msf_path.empty() && !std::ranges::binary_search(regions, name)) {
+      std::string known;
+      for (const std::string& region : regions) {
+        known += (known.empty() ? "" : ", ") + gen_shown_name(region);
+      }
+      asm2_post(MSG_ASM2::W::WITHOUT_ID(
+          "The base revision of " + gen_shown_text(static_msf) + " has no region " + gen_shown_name(name) + ", only " +
+          known + ": the region is verified as a new one, against the static region and the preserved logic alone"));
+    }
+  }
+}
+
 const ASM2_IPR_PARTITIONS& pr_partitions_of(const ASM2_IPARTITIONS& partitions) {
   const auto* pr = dynamic_cast<const ASM2_IPR_PARTITIONS*>(&partitions);
   ASM2_ASSERT(pr != nullptr, "The partitions are not those of partial reconfiguration");
@@ -129,9 +253,8 @@ void check_base_sof(const POF_ISECTORS& ref_sectors, const POF_ISECTORS& sectors
       is_same = ref_sector->get_section_by_index(section).bytes().size() == expected.bytes().size();
     }
     if (!is_same) {
-      throw MSG_USER_ERROR(
-          asm2_read_failure_text(file, MORVIK::fmt_sprintf("its sector %s(%d,%d) differs from the device's",
-                                                           id.get_sector_type_name(), id.get_x0(), id.get_x1())));
+      throw asm2_read_failure(file, MORVIK::fmt_sprintf("Its sector %s(%d,%d) differs from the device's.",
+                                                        id.get_sector_type_name(), id.get_x0(), id.get_x1()));
     }
   }
 }
@@ -190,6 +313,8 @@ void ASM2_PR_MASKS_ANALYZER::merge_regions(const ASM2_IPARTITIONS& partitions) {
 
 bool ASM2_PR_MASKS_ANALYZER::verify_regions(ASM2_IDEVICE& device, const ASM2_IPARTITIONS& partitions) {
   const ASM2_IPR_PARTITIONS& pr = pr_partitions_of(partitions);
+  refuse_base_of_two_runs(pr);
+  warn_of_regions_that_the_base_lacks(pr);
   bool ok = true;
   for (int index = 1; index < pr.get_npartitions(); ++index) {
     const REGION_REVISION& revision = *pr.get_revision_info(index);
@@ -231,7 +356,7 @@ bool ASM2_PR_MASKS_ANALYZER::ref_file_exists(FIO_PATH& path, const std::string& 
     return true;
   }
   if (is_static) {
-    post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_STATIC_MSF_FILE(path.fullpath()));
+    post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_STATIC_MSF_FILE(path.fullpath()), path.fullpath());
     return false;
   }
   const std::string extension = path.extension();
@@ -240,7 +365,7 @@ bool ASM2_PR_MASKS_ANALYZER::ref_file_exists(FIO_PATH& path, const std::string& 
     return true;
   }
   path.extension(extension);
-  post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_REFERENCE_MSF_FILE(path.fullpath(), name));
+  post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_REFERENCE_MSF_FILE(path.fullpath(), name), path.fullpath());
   return false;
 }
 
@@ -255,7 +380,8 @@ bool ASM2_PR_MASKS_ANALYZER::verify_region_mask(ASM2_IDEVICE& device, ASM2_IPR_R
 
   const std::unique_ptr<ASM2_IPR_REGION> reference =
       m_pr_regions.create_reference_region(device.get_asmm_idevice(m_instance), region.get_name(), is_static);
-  const bool is_pmsf = path.extension() == "pmsf" || path.extension() == "cmsf";
+  // The static region's base file is its MSF, whatever the design calls it.
+  const bool is_pmsf = !is_static && (path.extension() == "pmsf" || path.extension() == "cmsf");
   const std::unique_ptr<POF_ISECTORS> read = is_pmsf ? reference->read_pmsf(device.get_asm2_itype_device(), path)
                                                      : reference->read_msf(device.get_asm2_itype_device(), path);
 
@@ -272,7 +398,7 @@ bool ASM2_PR_MASKS_ANALYZER::verify_region_mask(ASM2_IDEVICE& device, ASM2_IPR_R
         }
         return is_equal;
       },
-      "%s: damaged: ", path.fullpath());
+      "%s: damaged: ", gen_shown_text(path.fullpath()));
   m_vdebug << LINE_PREFIX << name << (ok ? " mask looks good\n" : " mask verification FAILED\n");
   return ok;
 }
@@ -292,7 +418,7 @@ bool ASM2_PR_MASKS_ANALYZER::compare_region_pr_masks(ASM2_PRMASK_KIND kind, ASM2
 bool ASM2_PR_MASKS_ANALYZER::verify_preserved_settings(ASM2_IDEVICE& device, const ASM2_IPR_PARTITIONS& partitions,
                                                        const FIO_PATH& base_sof) {
   if (!FIO_FILE_SYSTEM::exists(base_sof)) {
-    post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_BASE_SOF_FILE(base_sof.fullpath()));
+    post_missing_base_file(MSG_ASM2::E::ASM2_PR_MISSING_BASE_SOF_FILE(base_sof.fullpath()), base_sof.fullpath());
     return false;
   }
   create_changed_regions_list(partitions, base_sof);
@@ -405,7 +531,7 @@ bool ASM2_PR_MASKS_ANALYZER::verify_region_security(ASM2_IDEVICE& device, ASM2_I
         const bool cram = compare_region_masks(CRAM, *reference, region, name);
         return std::pair(cram, compare_region_masks(ERAM, *reference, region, name));
       },
-      "%s: damaged: ", smsf.fullpath());
+      "%s: damaged: ", gen_shown_text(smsf.fullpath()));
   const bool are_vectors_equal = compare_region_vectors(*reference, region, name);
   const bool ok = is_cram_equal && is_eram_equal && are_vectors_equal;
   m_vdebug << LINE_PREFIX << name << " security mask " << (ok ? "looks good\n" : "verification FAILED\n");

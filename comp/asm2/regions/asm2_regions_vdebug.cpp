@@ -76,13 +76,21 @@ void ASM2_IREGIONS_VDEBUG::open_vdebug_stream(const char* path) {
   }
   if (DEBUG_MSG.is_on() || ASM2_DEBUG_MSG.is_on()) {
     debug.m_is_vdebug = true;
-  } else if (DEBUG_REGIONS.is_on()) {
-    FIO_PATH log(path);
-    log.extension("asm_debug_regions", "log");
-    debug.open(log);
+  } else if (const std::optional<std::string> log = log_path(path)) {
+    debug.open(FIO_PATH(*log));
   } else {
     debug.m_is_vdebug = false;
   }
+}
+
+std::optional<std::string> ASM2_IREGIONS_VDEBUG::log_path(const std::string& path) {
+  if (ASM2_REGIONS_VDEBUG::get_instance().m_vdebug || DEBUG_MSG.is_on() || ASM2_DEBUG_MSG.is_on() ||
+      !DEBUG_REGIONS.is_on()) {
+    return std::nullopt;
+  }
+  FIO_PATH log(path);
+  log.extension("asm_debug_regions", "log");
+  return log.fullpath();
 }
 
 std::ostream& ASM2_IREGIONS_VDEBUG::get_vdebug() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -11,6 +12,9 @@ class ASM2_IREGIONS_VDEBUG {
   // Reads the settings, unless a log is open already. debug_msg and asm2_debug_msg turn regions debugging on;
   // failing those, asm_debug_regions does and also opens a log: `path` with the extension "asm_debug_regions.log".
   static void open_vdebug_stream(const char* path);
+
+  // The log that open_vdebug_stream(path) would open now, or none: a log is open already, or the settings ask for none.
+  static std::optional<std::string> log_path(const std::string& path);
 
   // The log, or else the debug stream of level 0.
   static std::ostream& get_vdebug();

@@ -11,8 +11,8 @@
 
 #include "asm2_iproject.h"
 #include "dev_sys.h"
-#include "device/asm2_type_device_settings.h"
 #include "device/asm2_format_files.h"
+#include "device/asm2_type_device_settings.h"
 #include "fio_sys.h"
 #include "gen_names.h"
 #include "pof_io.h"

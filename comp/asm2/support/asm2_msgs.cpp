@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "fio_output_file.h"
 #include "gen_names.h"
 #include "support/asm2_module.h"
 
@@ -224,6 +225,14 @@ MSG_POST* DEBUG_MSG(const char* format, ...) {
 void asm2_post(MSG_POST* message) { std::unique_ptr<MSG_POST>(message)->post(); }
 
 void asm2_post_write_failure(const std::string& file, const std::string& reason) {
+  // What could be told before the write is told as it is; the message of the catalogue is for what only the write
+  // finds, such as a full disk.
+  if (const std::string fault = fio_output_fault(file); !fault.empty()) {
+    const std::unique_ptr<MSG_POST> cause = create_blank(MSG_POST_ERROR);
+    cause->fill_args("%1!s!", fault.c_str());
+    cause->post();
+    return;
+  }
   MSG_POST* message = MSG_ASM2::E::ASM2_FAILED_TO_WRITE_FILE(file);
   if (!reason.empty()) {
     message->add_submessage(new MSG_REASON(reason));
@@ -239,11 +248,6 @@ MSG_MESSAGE_ERROR asm2_read_failure(const std::string& file, const std::string& 
   const std::unique_ptr<MSG_POST> message(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(gen_shown_text(file)));
   const std::string text = reason.empty() ? message->text() : message->text() + ' ' + reason;
   return MSG_MESSAGE_ERROR({MSG_POST_ERROR, message->id(), message->option(), 0, text});
-}
-
-std::string asm2_read_failure_text(const std::string& file, const std::string& reason) {
-  const std::string text = text_of(MSG_ASM2::E::ASM2_FAILED_TO_READ_FILE(file));
-  return reason.empty() ? text : text + ' ' + reason;
 }
 
 std::string asm2_write_failure_text(const std::string& file, const std::string& reason) {

@@ -82,6 +82,5 @@ decltype(auto) asm2_reading(const std::string& file, BODY&& body,
       ASM2_FAILED_TO_READ_FILE_ID);
 }
 
-// The texts of ASM2_FAILED_TO_READ_FILE and ASM2_FAILED_TO_WRITE_FILE, for input errors. A reason, if given, follows.
-std::string asm2_read_failure_text(const std::string& file, const std::string& reason = {});
+// The text of ASM2_FAILED_TO_WRITE_FILE, for input errors. A reason, if given, follows.
 std::string asm2_write_failure_text(const std::string& file, const std::string& reason = {});

@@ -89,6 +89,15 @@ void DEV_CATALOGUE::add_device(const PB::DEV::DEVICE& record) {
     msg_require(base.m_family == device.m_family && base.m_base_device == DEV_DEVICE_GENERIC,
                 "device %s: %s is no base device of its family", record.name(), record.base_device());
     device.m_directory = base.m_directory;
+    device.m_firmware = base.m_firmware;
+  }
+  for (const PB::DEV::FIRMWARE& firmware : record.firmware()) {
+    msg_require(record.base_device().empty(), "device %s: a derived device has the firmware of its base device",
+                record.name());
+    msg_require(!firmware.block().empty() && !firmware.file().empty() && firmware.file().find('/') == std::string::npos,
+                "device %s: a firmware file needs a block and a file name in the device's directory, not \"%s\"",
+                record.name(), firmware.file());
+    device.m_firmware.push_back({firmware.block(), device.m_directory + '/' + firmware.file(), firmware.size()});
   }
   add_name(m_device_of_name, record.name(), number, "device");
   m_devices[number] = std::move(device);

@@ -28,6 +28,7 @@ class DEV_CATALOGUE {
     DEV_FAMILY_ENUM m_family = DEV_FAMILY_GENERIC;
     DEV_DEVICE_ENUM m_base_device = DEV_DEVICE_GENERIC;
     std::string m_directory;  // in full
+    std::vector<DEV_FIRMWARE_FILE> m_firmware;
   };
 
   struct PART {

@@ -66,6 +66,10 @@ DEV_DEVICE_ENUM DEV_PART_MANAGER::get_base_device_of(DEV_DEVICE_ENUM device) con
   return catalogue().get(device).m_base_device;
 }
 
+std::vector<DEV_FIRMWARE_FILE> DEV_PART_MANAGER::get_firmware_files(DEV_DEVICE_ENUM device) const {
+  return catalogue().get(device).m_firmware;
+}
+
 DEV_DEVICE_ENUM DEV_PART_MANAGER::get_die_of(DEV_DEVICE_ENUM device) const {
   const DEV_DEVICE_ENUM base = get_base_device_of(device);
   return base == DEV_DEVICE_GENERIC ? device : base;

@@ -122,8 +122,8 @@ DBCM_REGION_REVISION load_revision(const PB::DESIGN::REVISION& stored, const std
   return revision;
 }
 
-// A region's name names its files beside the SOF: it must be one plain file name of that folder. Empty if it is; else
-// why it is not.
+// A region's name, and a revision's, name files beside the SOF: each must be one plain file name of that folder. Empty
+// if it is; else why it is not.
 std::string file_name_fault(std::string_view name) {
   constexpr std::size_t LONGEST_FILE_NAME = 255;
   constexpr unsigned char FIRST_PRINTABLE = 0x20;
@@ -167,6 +167,14 @@ DBCM_DESIGN_REGIONS dbcm_load_regions(const PB::DESIGN::PARTITIONS& stored, std:
                                       const DBCM_REGIONS_SOURCE& source) {
   const std::filesystem::path folder = std::filesystem::path(source.path).parent_path();
   DBCM_DESIGN_REGIONS result;
+  // The revision's files go beside the SOF, so their name is a plain file name too.
+  if (!stored.revision_name().empty()) {
+    within(source, {{field}, {"revision_name"}}, "", [&] {
+      const std::string fault = file_name_fault(stored.revision_name());
+      msg_require(fault.empty(), "revision name %s is no plain file name: %s", gen_shown_name(stored.revision_name()),
+                  fault);
+    });
+  }
   result.revision_name = stored.revision_name();
   const bool is_pr = field == "pr";
   // What only partial reconfiguration reads would be lost in an ASD region without a word.

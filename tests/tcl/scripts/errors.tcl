@@ -28,7 +28,10 @@ fails {get_bit_at_address_cram 0 6 0} {*get_bit*}
 fails {open_sof [makeFile garbage bad.sof]} {Error (23732): Failed to open input file*bad.sof*}
 # A folder is told in the words of the hosts.
 fails {open_sof [file dirname [makeFile garbage bad.sof]]} {Error (23732): Failed to open input file * is a folder, not a SOF}
-fails {write_sof 0 /no/such/folder/out.sof} {*/no/such/folder*}
+# What can be told before the write is told first, in the words of the hosts.
+fails {write_sof 0 /no/such/folder/out.sof} {The folder /no/such/folder of the output /no/such/folder/out.sof does not exist; create it first}
+fails {write_sof 0 {}} {The path of the output is empty}
+fails {write_sof 0 [file dirname [makeFile garbage bad.sof]]} {The output * is a folder}
 # What only the write finds is the message with its number, which a script that catches it has whole.
 fails {write_sof 0 /dev/full} {Error (23734): Failed to write in file "/dev/full"*No space left on device}
 gives {catch {write_sof 0 /dev/full}; set ::errorCode} {CORVANE MESSAGE 23734}

@@ -24,7 +24,7 @@ class FBGEN_GENERATOR final : public FBGEN_GEN {
 
   void set_family_pcf(const std::string& path) override { m_family_pcf = path; }
   void set_device_pcf(const std::string& path) override { m_device_pcf = path; }
-  const std::string& get_family_pcf() const override { return m_family_pcf; }
+  const std::string& family_pcf() const override { return m_family_pcf; }
   void set_device_name(std::string name) override { m_device_name = std::move(name); }
   void overwrite_block_param_type(const std::string& name, std::uint32_t x, std::uint32_t y,
                                   std::uint32_t type) override;

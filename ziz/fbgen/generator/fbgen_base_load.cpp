@@ -21,9 +21,9 @@ constexpr std::uint32_t VELSHAR5_PAD5_WORDS = 31;
 enum CNOC_COLUMN : std::uint32_t { CNOC_X, CNOC_Y, CNOC_BUS };
 
 // The one failure of a load that has a result of its own.
-class MISSING_FAMILY_FILE : public MSG_USER_ERROR {
+class MISSING_FAMILY_FILE : public MSG_USER_ERROR_KIND<MISSING_FAMILY_FILE> {
  public:
-  using MSG_USER_ERROR::MSG_USER_ERROR;
+  using MSG_USER_ERROR_KIND::MSG_USER_ERROR_KIND;
 };
 
 struct FAMILY_PREFIXES {
@@ -81,11 +81,11 @@ bool is_same_option(const NPCF_OB_DATA& a, const NPCF_OB_DATA& b) {
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The frame types whose managers cut their data into frames of the frame description's length in words. (IOCSR
-// frames without a length of their own are as long as a CRAM frame.)
+// frames without a length of their own are as long as a CRAM frame; the register-scan manager refuses its own.)
 constexpr std::array FRAME_TYPES_OF_A_LENGTH{
-    NPCF_FRAME_OV_REGSCAN,       NPCF_FRAME_OV_CSR,       NPCF_FRAME_OV_HVIO_BBUS, NPCF_FRAME_OV_UIB_MMR,
-    NPCF_FRAME_OV_IO_VDMM,       NPCF_FRAME_OV_IO_AHB,    NPCF_FRAME_OV_HIP_DVMM,  NPCF_FRAME_OV_HNOC_DVMM,
-    NPCF_FRAME_OV_HNOC_AXI4LITE, NPCF_FRAME_OV_XCVR_DVMM,
+    NPCF_FRAME_OV_CSR,       NPCF_FRAME_OV_HVIO_BBUS,     NPCF_FRAME_OV_UIB_MMR,
+    NPCF_FRAME_OV_IO_VDMM,   NPCF_FRAME_OV_IO_AHB,        NPCF_FRAME_OV_HIP_DVMM,
+    NPCF_FRAME_OV_HNOC_DVMM, NPCF_FRAME_OV_HNOC_AXI4LITE, NPCF_FRAME_OV_XCVR_DVMM,
 };
 
 }  // namespace
@@ -133,7 +133,8 @@ bool FBGEN_GENERATOR::load(const LOAD& how) {
   process_device_parameters(how);
   post_process();
   const bool sectors_work = init_sectors(how);
-  return init_frame_mgrs() && sectors_work;
+  // A manager refuses a block of the family file that it cannot work with: the file is named.
+  return msg_with_context([&] { return init_frame_mgrs(); }, "%s: ", m_family_pcf) && sectors_work;
 }
 
 void FBGEN_GENERATOR::unload() {

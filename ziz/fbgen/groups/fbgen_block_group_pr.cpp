@@ -338,8 +338,9 @@ FBGEN_PR_RANGE without_spare_rows(FBGEN_PR_RANGE range, const FBGEN_MBLOCK& sect
 
 void start_pr_plans(const FBGEN_GROUP_STATE& group, FBGEN_DC_THREAD& thread) {
   const bool stitched = group.layout().stitched_spare_rows && group.is_partial();
-  FBGEN_ASSERT(!stitched || thread.block_count() <= OV_MAX_BLOCKS_PER_THREAD,
-               "blk_count can't be greater than array boundary");
+  // Only a thread that the routing does not limit gets here with more blocks: a partial one of bead buses.
+  msg_require(!stitched || thread.block_count() <= OV_MAX_BLOCKS_PER_THREAD,
+              "blk_count can't be greater than array boundary");
   thread.m_pr_plans.resize(thread.block_count());
   for (std::uint32_t k = 0; k < std::min(thread.block_count(), OV_MAX_BLOCKS_PER_THREAD); ++k) {
     thread.m_pr_plans[k].m_ranges = thread.m_pr_ranges[k];

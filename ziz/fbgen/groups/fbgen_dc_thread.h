@@ -13,7 +13,7 @@ class FBGEN_MBLOCK;
 // One data stream of the device's decompression engine, inside a group. It owns no block.
 //
 // Data block k belongs to sector k, and the arrays go by the same position. They have room for four blocks; a thread
-// that needs none of them, such as one of bead buses, may hold more.
+// that needs none of them, such as a full one of bead buses, may hold more.
 struct FBGEN_DC_THREAD {
   template <typename VALUE>
   using PER_BLOCK = std::array<VALUE, OV_MAX_BLOCKS_PER_THREAD>;
@@ -47,6 +47,14 @@ struct FBGEN_DC_THREAD {
   void discard_data();
 
   // Refuses, as an input error, more blocks than the records kept for each block have room for
-  // (OV_MAX_BLOCKS_PER_THREAD): the one place where that limit is refused.
+  // (OV_MAX_BLOCKS_PER_THREAD), as "num_blks can't be greater than array boundary". The routing asks it of every CRAM,
+  // ERAM or second-bus thread, and the descriptor records of a thread whose blocks need records.
+  //
+  // Four other checks of that limit refuse in words of their own, which callers know: set_sector_frame_range a PR range
+  // of a block past it ("Invalid PR parameter, sector_idx ..."); the four-CNOC routing a thread of more sectors, before
+  // it routes their columns ("dc_blk_count must be < max ..."); the descriptor records more than two blocks on the
+  // second bus, whose records begin at the third ("result <= OV_MAX_BLOCKS_PER_THREAD"); and start_pr_plans a partial
+  // thread of more blocks in a layout that stitches PR ranges, which only a bead-bus thread can be by then ("blk_count
+  // can't be greater than array boundary").
   static void require_room_for(std::uint32_t blocks);
 };

@@ -47,9 +47,8 @@ class FBGEN_IGEN {
 
   virtual void set_family_pcf(const std::string& path) = 0;
   virtual void set_device_pcf(const std::string& path) = 0;
-  // The family file that the generator's blocks come from: the one it was given, or, of a sector, the one that the
-  // sector's array names.
-  virtual const std::string& get_family_pcf() const = 0;
+  // The family file that describes the generator's blocks, for a caller that must name it.
+  virtual const std::string& family_pcf() const = 0;
 
   // The sector at an array position, null outside the array. Fails when `name` is no sector array.
   virtual FBGEN_IMBLOCK* get_meta_block(std::string name, std::uint32_t x, std::uint32_t y) = 0;

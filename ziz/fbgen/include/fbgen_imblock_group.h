@@ -13,11 +13,13 @@ class FBGEN_IMBLOCK;
 // The data streams of the device's decompression engine. They are not software threads.
 inline constexpr std::uint32_t OV_MAX_DC_THREADS = 2;
 // The blocks of one of those streams that its descriptor records, bus selectors and PR ranges have room for. It is the
-// limit of a CRAM or ERAM thread, and of any thread on the second bus; collect_data refuses more. A host plans every
-// thread within it.
+// limit of a CRAM or ERAM thread, of any thread on the second bus, and of a partial thread in a layout that stitches PR
+// ranges across spare rows (stitched_spare_rows); collect_data refuses more, and set_sector_frame_range a PR range of a
+// block past it. Of a thread's blocks on the second bus, whose records begin at the third, collect_data refuses more
+// than two. A host plans every thread within these.
 inline constexpr std::uint32_t OV_MAX_BLOCKS_PER_THREAD = 4;
-// A bead-bus or register-scan thread has no such records, but a template slot for each block, of which there are this
-// many: the library takes such a thread of up to this many blocks and refuses one more. A host need not go past
+// A full bead-bus or register-scan thread has no such records, but a template slot for each block, of which there are
+// this many: the library takes such a thread of up to this many blocks and refuses one more. A host need not go past
 // OV_MAX_BLOCKS_PER_THREAD, and the converter does not.
 inline constexpr std::uint32_t OV_MAX_TEMPLATE_SLOTS_PER_THREAD = 8;
 // Group data reaches the device in pages of this many bytes.

@@ -30,7 +30,9 @@ bool FBGEN_OV_REGSCAN_FRAME_MGR::setup_data(FBGEN_DBLOCK& block, const FBGEN_BLO
   FBGEN_ASSERT(m_headers.found(), "m_cnt_blk != NULL && m_cnoc_blk != NULL");
   // This frame type counts its frame size in bytes.
   m_core_frame_size = block.frame_info().frame_words;
-  FBGEN_ASSERT(m_core_frame_size > 0, "m_core_frame_size > 0");
+  // The family file is the user's to give: one whose frames would hold no byte is refused, not run.
+  msg_require(m_core_frame_size > 0, "Block %s of frame type OV_REGSCAN has frame_words 0: its frames hold no byte",
+              block.type_name());
   return true;
 }
 
