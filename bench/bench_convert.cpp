@@ -86,13 +86,32 @@ std::vector<STREAM_GROUP> cram_groups(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE&
   return stream_plan_groups(std::move(sectors), CRAM.m_block_type, *gen.get_mgr_param());
 }
 
-// corvane_convert's road from images in memory to the written file, CRAM alone.
+// The groups of every memory in the stream's order: of a partial bitstream, the region's CRAM alone, as the converter
+// sends it.
+std::vector<std::vector<STREAM_GROUP>> all_groups(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device,
+                                                  const BYTES* region) {
+  std::vector<std::vector<STREAM_GROUP>> groups;
+  for (const STREAM_MEMORY& memory : STREAM_MEMORIES) {
+    if (&memory == &CRAM) {
+      groups.push_back(cram_groups(gen, device, region));
+    } else {
+      groups.push_back(region != nullptr ? std::vector<STREAM_GROUP>{}
+                                         : stream_plan_groups(device.periphery_sectors(gen, memory),
+                                                              memory.m_block_type, *gen.get_mgr_param()));
+    }
+  }
+  return groups;
+}
+
+// corvane_convert's road from images in memory to the written file.
 void convert(FBGEN_IGEN& gen, const BENCH_LARGE_DEVICE& device, const BYTES* region = nullptr) {
-  const std::vector<STREAM_GROUP> groups = cram_groups(gen, device, region);
+  const std::vector<std::vector<STREAM_GROUP>> groups = all_groups(gen, device, region);
   stream_require(gen.do_all_blocks(), "do_all_blocks");
   STREAM_WRITER writer(gen, SETTINGS);
   writer.add_header();
-  writer.add_memory(CRAM, groups);
+  for (std::size_t memory = 0; memory < STREAM_MEMORIES.size(); ++memory) {
+    writer.add_memory(STREAM_MEMORIES[memory], groups[memory]);
+  }
   writer.finish();
   FBGEN_ITOP_BITSTREAM& top = writer.top();
   stream_require(
@@ -116,32 +135,39 @@ void time_conversion(benchmark::State& state, const BENCH_LARGE_DEVICE& device, 
   bench_count_items(state, device.bits_sent());
 }
 
+// The compressed threads of a group, inflated again.
+void append_raw_threads(FBGEN_IGEN& gen, const char* block, const STREAM_GROUP& planned, std::vector<BYTES>& streams) {
+  const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = stream_collect_group(gen, block, planned);
+  for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
+    BYTES compressed(group->get_thread_size(thread));
+    if (compressed.empty()) {
+      continue;
+    }
+    stream_require(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), thread),
+                   "get_thread_data");
+    BYTES& raw = streams.emplace_back(compressed.size());
+    uLongf size = raw.size();
+    z_stream stream{};
+    inflateInit2(&stream, -MAX_WBITS);
+    stream.next_in = compressed.data();
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = raw.data();
+    stream.avail_out = static_cast<uInt>(size);
+    msg_require(inflate(&stream, Z_FINISH) == Z_STREAM_END, "A thread does not inflate");
+    raw.resize(stream.total_out);
+    inflateEnd(&stream);
+  }
+}
+
 // The threads' streams before deflate: the compressed ones, inflated again.
 std::vector<BYTES> raw_thread_streams(const BENCH_LARGE_DEVICE& device) {
   const std::unique_ptr<FBGEN_IGEN> gen = device.make_generator(switches(device, true));
-  const std::vector<STREAM_GROUP> groups = cram_groups(*gen, device, nullptr);
+  const std::vector<std::vector<STREAM_GROUP>> groups = all_groups(*gen, device, nullptr);
   stream_require(gen->do_all_blocks(), "do_all_blocks");
   std::vector<BYTES> streams;
-  for (const STREAM_GROUP& planned : groups) {
-    const std::unique_ptr<FBGEN_IMBLOCK_GROUP> group = stream_collect_group(*gen, CRAM.m_block, planned);
-    for (std::uint32_t thread = 0; thread < OV_MAX_DC_THREADS; ++thread) {
-      BYTES compressed(group->get_thread_size(thread));
-      if (compressed.empty()) {
-        continue;
-      }
-      stream_require(group->get_thread_data(compressed.data(), static_cast<std::uint32_t>(compressed.size()), thread),
-                     "get_thread_data");
-      BYTES& raw = streams.emplace_back(compressed.size());
-      uLongf size = raw.size();
-      z_stream stream{};
-      inflateInit2(&stream, -MAX_WBITS);
-      stream.next_in = compressed.data();
-      stream.avail_in = static_cast<uInt>(compressed.size());
-      stream.next_out = raw.data();
-      stream.avail_out = static_cast<uInt>(size);
-      msg_require(inflate(&stream, Z_FINISH) == Z_STREAM_END, "A thread does not inflate");
-      raw.resize(stream.total_out);
-      inflateEnd(&stream);
+  for (std::size_t memory = 0; memory < STREAM_MEMORIES.size(); ++memory) {
+    for (const STREAM_GROUP& planned : groups[memory]) {
+      append_raw_threads(*gen, STREAM_MEMORIES[memory].m_block, planned, streams);
     }
   }
   return streams;

@@ -1,15 +1,20 @@
 // The large sample of ostrel's figures: core sectors of 2 Mbit of CRAM, about one bit in ten set, nearly all in the
-// narrow IP types that have 2D libraries.
+// narrow IP types that have 2D libraries, and the sample's IO, PIO, AIB, UIB and HSSI sectors beside them, whose
+// sections are as dense.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fbgen_igen.h"
 #include "pcf/sample_core_pcf.h"
+#include "sample_device.h"
+#include "stream_memories.h"
+#include "stream_sector.h"
 
 class BENCH_LARGE_DEVICE {
  public:
@@ -35,11 +40,28 @@ class BENCH_LARGE_DEVICE {
     return {image % m_columns, image / m_columns};
   }
   FBGEN_IMBLOCK* sector(FBGEN_IGEN& gen, std::uint32_t image) const;
+  // The sectors of a memory other than CRAM that have an image, as the converter hands them to the planner.
+  std::vector<STREAM_SECTOR> periphery_sectors(FBGEN_IGEN& gen, const STREAM_MEMORY& memory) const;
 
  private:
+  // A section of a sector around the core, and the memory that takes it.
+  struct PERIPHERY_IMAGE {
+    const STREAM_MEMORY* m_memory;
+    std::uint32_t m_x;
+    std::uint32_t m_y;
+    std::uint32_t m_bits;
+    std::vector<std::uint8_t> m_data;
+  };
+
   std::string m_folder;
   SAMPLE_CRAM_GEOMETRY m_cram;
   std::uint32_t m_columns;
   SAMPLE_PCF_SET m_pcfs;
   std::vector<std::vector<std::uint8_t>> m_images;
+  std::vector<PERIPHERY_IMAGE> m_periphery;
+
+  // The image of the section `section` of a sector around the core of the kind `kind`, for the memory of
+  // `block_type`; none for a sector of another kind.
+  void add_periphery_image(const SAMPLE_DEVICE& around, const SAMPLE_SECTOR& sector, POF_SECTOR_TYPE kind,
+                           std::uint32_t block_type, SAMPLE_KIND section, std::mt19937& random);
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pcf/sample_pcf.h"
 #include "sample_device.h"
 
 // "<device>_asmm.ddb".
@@ -35,6 +36,11 @@ void sample_write_firmware_files(const std::string& directory, const SAMPLE_DEVI
 // of whole IPs: "<family>_family_npcf", "<device>" and those of the sectors. Every CORE sector gets CRAM and ERAM
 // blocks; one that lacks a section gives its block no image. Other devices get none.
 void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device);
+
+// The arrays of the device's IO, PIO, AIB, UIB (with its AHB bus) and HSSI sectors, added to parameter files of its
+// family: those whose blocks take their sections without the programming sequence. The benchmark gives its large
+// devices the same.
+void sample_add_periphery_pcfs(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device);
 
 // The part catalogue of a whole devices directory.
 void sample_write_catalogue(const std::string& root, const std::vector<SAMPLE_DEVICE>& devices);

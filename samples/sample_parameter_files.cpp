@@ -1,5 +1,5 @@
 // The parameter files of the bitstream generator: the CORE sectors' CRAM, ERAM and bead buses, the IO sectors' CSR
-// chains and the hard NoC's registers.
+// chains, the hard NoC's registers and the transceiver tiles' registers.
 #include <algorithm>
 #include <optional>
 
@@ -82,6 +82,25 @@ std::vector<std::uint32_t> chain_lengths(const SAMPLE_SECTION& section) {
   return lengths;
 }
 
+// The CNOC address of a sector of an array at x, y.
+struct CNOC_ADDRESS {
+  std::uint32_t m_x;
+  std::uint32_t m_y;
+};
+
+// The rows of an array's CNOC_ADDRESSES: for each sector, row by row, its address, on the first bus and with no delay.
+template <typename ADDRESS_OF>
+std::vector<std::uint32_t> cnoc_addresses(std::uint32_t columns, std::uint32_t rows, ADDRESS_OF address_of) {
+  std::vector<std::uint32_t> addresses;
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    for (std::uint32_t x = 0; x < columns; ++x) {
+      const CNOC_ADDRESS address = address_of(x, y);
+      addresses.insert(addresses.end(), {address.m_x, address.m_y, 0, 0});
+    }
+  }
+  return addresses;
+}
+
 // The flat bitstream of one core sector's CRAM, ERAM and bead buses.
 void write_mrc_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device, NPCF_DEVICE_TYPE type) {
   bool alike = true;
@@ -149,17 +168,34 @@ void add_bead_bus(SAMPLE_PCF_SET& pcfs, const SAMPLE_SECTION& section, const SAM
                 {part, 0, 0, triplets, 2, 0, part, 1, 0, part, 3, 0, chain0 - 3 * part - triplets, 0, 0});
 }
 
-// The IO and PIO sectors at the places that the SOF gives them, each of a sector type of its own whose CSR block takes
-// its chains in plain frames of 64 words.
-void add_io_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
-  constexpr NPCF_BLOCK_TYPE ARRAY = NPCF_BLOCK_IO_ARRAY;
-  constexpr NPCF_BLOCK_TYPE BLOCK = NPCF_BLOCK_IO_CSR;
-  constexpr std::uint32_t IO_CNOC_X = 6;
+// An array of sectors whose CSR chains one block takes: its kinds of SOF sector, the block and its frames, and the
+// CNOC column of its first sector, apart from the CORE sectors' addresses.
+struct SAMPLE_CHAIN_ARRAY {
+  NPCF_BLOCK_TYPE m_array;
+  std::vector<POF_SECTOR_TYPE> m_kinds;
+  NPCF_BLOCK_TYPE m_block;
+  NPCF_FRAME_TYPE m_frame_type;
+  std::uint32_t m_frame_words;
+  std::uint32_t m_cnoc_x;
+};
+
+// The IO and PIO sectors take their chains in plain frames of 64 words, as OV CSR images; the AIB sector too, in frames
+// of 16; the UIB sector one chain to a frame.
+const std::array CHAIN_ARRAYS{
+    SAMPLE_CHAIN_ARRAY{
+        NPCF_BLOCK_IO_ARRAY, {POF_SECTOR_TYPE::IO, POF_SECTOR_TYPE::PIO}, NPCF_BLOCK_IO_CSR, NPCF_FRAME_OV_CSR, 64, 6},
+    SAMPLE_CHAIN_ARRAY{NPCF_BLOCK_AIB_ARRAY, {POF_SECTOR_TYPE::AIB}, NPCF_BLOCK_AIB_CSR, NPCF_FRAME_OV_CSR, 16, 10},
+    SAMPLE_CHAIN_ARRAY{NPCF_BLOCK_UIB_ARRAY, {POF_SECTOR_TYPE::UIB}, NPCF_BLOCK_UIB_CSR, NPCF_FRAME_OV_UIB_CSR, 16, 11},
+};
+
+// The sectors of an array at the places that the SOF gives them, each of a sector type of its own whose block has its
+// chains.
+void add_chain_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device, const SAMPLE_CHAIN_ARRAY& array) {
   std::vector<const SAMPLE_SECTOR*> sectors;
   std::uint32_t columns = 0;
   std::uint32_t rows = 0;
   for (const SAMPLE_SECTOR& sector : device.m_sectors) {
-    if (sector.m_kind == POF_SECTOR_TYPE::IO || sector.m_kind == POF_SECTOR_TYPE::PIO) {
+    if (std::ranges::find(array.m_kinds, sector.m_kind) != array.m_kinds.end()) {
       sectors.push_back(&sector);
       columns = std::max(columns, static_cast<std::uint32_t>(sector.m_x0) + 1);
       rows = std::max(rows, static_cast<std::uint32_t>(sector.m_x1) + 1);
@@ -168,9 +204,9 @@ void add_io_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
   if (sectors.empty()) {
     return;
   }
-  pcfs.add_array(columns, rows, ARRAY)
-      .sector_family(ARRAY)
-      .data_block(BLOCK, {.frame_type = NPCF_FRAME_OV_CSR, .frame_words = 64, .variant = 0});
+  pcfs.add_array(columns, rows, array.m_array)
+      .sector_family(array.m_array)
+      .data_block(array.m_block, {.frame_type = array.m_frame_type, .frame_words = array.m_frame_words, .variant = 0});
   // Type t has the file "t + 1"; a place without a sector keeps type 0.
   std::vector<std::uint32_t> types(std::size_t{columns} * rows, 0);
   for (std::uint32_t type = 0; type < sectors.size(); ++type) {
@@ -178,20 +214,29 @@ void add_io_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
     types[static_cast<std::size_t>(sector.m_x1) * columns + static_cast<std::size_t>(sector.m_x0)] = type;
     const SAMPLE_SECTION* chains = device.sector_type(sector.m_sector_type).find_section(SAMPLE_KIND::IOCSR);
     if (chains != nullptr) {
-      pcfs.sector_device(std::to_string(type + 1), ARRAY)
-          .parameter(BLOCK, NPCF_PARAMETER_CSR_OFFSETS, chain_lengths(*chains));
+      pcfs.sector_device(std::to_string(type + 1), array.m_array)
+          .parameter(array.m_block, NPCF_PARAMETER_CSR_OFFSETS, chain_lengths(*chains));
     }
   }
-  // Apart from the CORE sectors' addresses.
-  std::vector<std::uint32_t> addresses;
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    for (std::uint32_t x = 0; x < columns; ++x) {
-      addresses.insert(addresses.end(), {IO_CNOC_X + x, y + 3, 0, 0});
-    }
-  }
+  const std::uint32_t cnoc_x = array.m_cnoc_x;
   pcfs.device()
-      .parameter(ARRAY, NPCF_PARAMETER_ARRAY_TYPE, types)
-      .argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4, std::move(addresses));
+      .parameter(array.m_array, NPCF_PARAMETER_ARRAY_TYPE, types)
+      .argument(array.m_array, NPCF_ARGUMENT_CNOC_ADDRESSES, 4,
+                cnoc_addresses(columns, rows, [cnoc_x](std::uint32_t x, std::uint32_t y) {
+                  return CNOC_ADDRESS{cnoc_x + x, y + 3};
+                }));
+}
+
+// The UIB sector's AHB registers, as AHB frames of the section's whole length behind its bus address.
+void add_uib_bus(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
+  const auto uib = std::ranges::find(device.m_sectors, POF_SECTOR_TYPE::UIB, &SAMPLE_SECTOR::m_kind);
+  const SAMPLE_SECTION* bus =
+      uib != device.m_sectors.end() ? device.sector_type(uib->m_sector_type).find_section(SAMPLE_KIND::AHB) : nullptr;
+  if (bus == nullptr) {
+    return;
+  }
+  pcfs.sector_family(NPCF_BLOCK_UIB_ARRAY)
+      .data_block(NPCF_BLOCK_IO_AHB, {.frame_type = NPCF_FRAME_OV_IO_AHB, .frame_words = bus->get_num_bits() / 32});
 }
 
 // The HNOC sectors at the places that the SOF gives them: the bottom edge is x0 = 0, and the hard-NoC manager knows it
@@ -206,16 +251,46 @@ void add_hnoc_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_GRID& grid) {
       .sector_family(ARRAY)
       .data_block(NPCF_BLOCK_HNOC_DVMM, {.frame_type = NPCF_FRAME_OV_HNOC_DVMM, .frame_words = FRAME_WORDS})
       .data_block(NPCF_BLOCK_HNOC_AXI4LITE, {.frame_type = NPCF_FRAME_OV_HNOC_AXI4LITE, .frame_words = FRAME_WORDS});
-  std::vector<std::uint32_t> addresses;
-  for (std::uint32_t y = 0; y < rows; ++y) {
-    for (std::uint32_t x = 0; x < columns; ++x) {
-      addresses.insert(addresses.end(), {CNOC_X + y, x == 0 ? 1U : 0U, 0, 0});
-    }
-  }
-  pcfs.device().argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4, std::move(addresses));
+  pcfs.device().argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4,
+                         cnoc_addresses(columns, rows, [](std::uint32_t x, std::uint32_t y) {
+                           return CNOC_ADDRESS{CNOC_X + y, x == 0 ? 1U : 0U};
+                         }));
+}
+
+// The HSSI sectors, transceiver tiles of the CSSM array at the places that the SOF gives them. Their DVMM2 registers
+// go out as Fenra type-2 frames, which carry a tile's whole section whatever the size of its variant; the tile's
+// register list names the registers 0 to 7, which every variant of the samples has.
+void add_transceiver_array(SAMPLE_PCF_SET& pcfs, const SAMPLE_GRID& grid) {
+  constexpr NPCF_BLOCK_TYPE ARRAY = NPCF_BLOCK_CSSM_ARRAY;
+  constexpr NPCF_BLOCK_TYPE BLOCK = NPCF_BLOCK_HIP_DVMM;
+  constexpr std::uint32_t FRAME_WORDS = 16;
+  constexpr std::uint32_t FENRA_TYPE_2 = 2;
+  constexpr std::uint32_t CNOC_X = 8;
+  constexpr std::uint32_t FIRST_REGISTER = 0;
+  constexpr std::uint32_t LAST_REGISTER = 7;
+  const auto columns = static_cast<std::uint32_t>(grid.m_num_x0);
+  const auto rows = static_cast<std::uint32_t>(grid.m_num_x1);
+  pcfs.add_array(columns, rows, ARRAY)
+      .sector_family(ARRAY)
+      .data_block(BLOCK, {.frame_type = NPCF_FRAME_OV_HIP_DVMM, .frame_words = FRAME_WORDS, .variant = FENRA_TYPE_2});
+  pcfs.sector_device(ARRAY).argument(BLOCK, NPCF_ARGUMENT_SOF_OFFSETS, 3, {FIRST_REGISTER, LAST_REGISTER, 0});
+  pcfs.device().argument(ARRAY, NPCF_ARGUMENT_CNOC_ADDRESSES, 4,
+                         cnoc_addresses(columns, rows, [](std::uint32_t x, std::uint32_t y) {
+                           return CNOC_ADDRESS{CNOC_X + x, y + 3};
+                         }));
 }
 
 }  // namespace
+
+void sample_add_periphery_pcfs(SAMPLE_PCF_SET& pcfs, const SAMPLE_DEVICE& device) {
+  for (const SAMPLE_CHAIN_ARRAY& array : CHAIN_ARRAYS) {
+    add_chain_array(pcfs, device, array);
+  }
+  add_uib_bus(pcfs, device);
+  if (const auto hssi = device.m_grids.find(POF_SECTOR_TYPE::HSSI); hssi != device.m_grids.end()) {
+    add_transceiver_array(pcfs, hssi->second);
+  }
+}
 
 void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEVICE& device) {
   const auto family = find_named<NPCF_FAMILY_TYPE>(NPCF_FAMILY_TYPE_NAMES, device.m_family);
@@ -250,12 +325,10 @@ void sample_write_parameter_files(const std::string& directory, const SAMPLE_DEV
   if (family == NPCF_FAMILY_ORVIK && beads && alike && !beads->m_chains.empty()) {
     add_bead_bus(pcfs, *beads, grid->second);
   }
-  if (family == NPCF_FAMILY_ORVIK) {
-    add_io_array(pcfs, device);
-  }
   if (family == NPCF_FAMILY_ORVIK && hnoc != device.m_grids.end()) {
     add_hnoc_array(pcfs, hnoc->second);
   }
+  sample_add_periphery_pcfs(pcfs, device);
   sample_add_firmware_blocks(pcfs, device);
   pcfs.write(directory);
 }

@@ -254,9 +254,11 @@ TEST(Configuration, IsReadByNameAndRefusesTheHostsMistakes) {
     EXPECT_EQ(call(), 0) << text;
     EXPECT_EQ(msg_last_error(), text);
   }
-  // Asked by the library, the device data is at fault.
+  // Asked by the library, the device file is at fault, and is named with the block.
   const auto& dblock = dynamic_cast<const FBGEN_DBLOCK&>(block);
-  EXPECT_INTERNAL_ERROR(dblock.get_arg_value(NPCF_ARGUMENT_IP_SIZES, 0, 3), "Invalid PCF argument access");
+  EXPECT_EQ(msg_guard([&] { return dblock.get_arg_value(NPCF_ARGUMENT_IP_SIZES, 0, 3); }), 0U);
+  EXPECT_THAT(msg_last_error(), testing::StartsWith("The parameter file "));
+  EXPECT_THAT(msg_last_error(), testing::HasSubstr(" lacks what the block BBUS needs: Invalid PCF argument access"));
   EXPECT_INTERNAL_ERROR(dblock.config().get_param_value(NPCF_PARAMETER_DRAS, 0), "p != nullptr");
 }
 

@@ -138,12 +138,16 @@ TEST_F(Periphery, IoAhbRegistersArePiecesOfTheirDataAndDropAShortTail) {
   EXPECT_EQ(failure(NPCF_BLOCK_IO_AHB, FBGEN_BLOCK_DATA_IOAHB, 8 * 0x800 + 16), "User data is not DWORD aligned");
 }
 
-TEST(PeripheryDevice, WithoutAFrameSizeIsAnInternalError) {
-  const TEST_GENERATOR gen(periphery_device(0));
-  FBGEN_DBLOCK& block = *gen.sector(0, 0).find_block_as<FBGEN_DBLOCK>(NPCF_BLOCK_IO_AHB);
-  const BYTES data(16);
-  block.set_data(FBGEN_BLOCK_DATA_IOAHB, data.data(), 128, nullptr);
-  EXPECT_INTERNAL_ERROR(block.process(false), "frame_data != NULL");
+// The family file is the user's: a frame of no length, which the manager would cut its data into, is refused as it is
+// loaded, with the file and the block.
+TEST(PeripheryDevice, WithoutAFrameSizeIsRefusedWithItsFile) {
+  try {
+    const TEST_GENERATOR gen(periphery_device(0));
+    ADD_FAILURE() << "loaded";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr("orvik_sector_family_npcf gives the data block UIB_MMR of frame "
+                                                 "type OV_UIB_MMR frames of 0 words"));
+  }
 }
 
 }  // namespace

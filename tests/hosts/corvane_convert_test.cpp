@@ -55,8 +55,8 @@ std::uint32_t word_at(std::string_view bytes, std::size_t at) {
   return word;
 }
 
-// Bead-bus chains of two CORE sectors, CSR chains of the IO and PIO sectors, and registers of the hard NoC at both
-// edges.
+// Bead-bus chains of two CORE sectors, CSR chains of the IO, PIO, AIB and UIB sectors, and registers of the hard NoC
+// at both edges.
 constexpr const char* REGISTERS_DESIGN = R"(part: "OV7A1"
 sector { name: "CORE_0_0" instance { uid: "x0y0_bead0" type: "bead" attribute { name: "pattern" bits: "1111111011111111" } } }
 sector { name: "CORE_1_0" instance { uid: "x1y0_bead0" type: "bead" attribute { name: "pattern" bits: "0110110111011010" } } }
@@ -69,6 +69,20 @@ sector {
   name: "PIO_0_1"
   instance { uid: "pio_pad3_1" type: "io_pad" attribute { name: "direction" value: "OUTPUT" } }
   instance { uid: "pio_bank" type: "io_bank" attribute { name: "voltage" value: "V1_8" } }
+}
+sector {
+  name: "AIB_0_0"
+  instance {
+    uid: "aib_bridge" type: "bridge"
+    attribute { name: "delay" bits: "101100111010" } attribute { name: "map" bits: "0110000011111001" }
+  }
+}
+sector {
+  name: "UIB_1_0"
+  instance {
+    uid: "uib_port" type: "memory_port"
+    attribute { name: "timing" bits: "1001110000101101" } attribute { name: "base_address" bits: "11110000000000000000000000001011" }
+  }
 }
 sector {
   name: "HNOC_1_0"
@@ -342,7 +356,7 @@ TEST_F(CorvaneConvert, DatTextHoldsTheSameBytesTwoALine) {
 // and codebook the stream is the header, then for each group its descriptor and its pages.
 TEST_F(CorvaneConvert, TheStreamDecodesBackToTheSofsCramBits) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(example_sof());
-  ASSERT_EQ(groups.size(), 6U) << "CRAM, ERAM, the bead buses, the CSR chains, then the hard NoC's two buses";
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size()) << "one group for each memory of the stream, in its order";
   std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(groups[0]);
 
   // ov7's CRAM: rows of 8 frames of 512 bits, rows 0 and 4 spare, cut into IPs as its parameter files are.
@@ -463,9 +477,10 @@ WRITES sent_writes(const std::vector<BYTES>& frames) {
 }
 
 // The SOF as the device sees it: its sectors' sections and the programming sequence that it carries.
-std::unique_ptr<POF_ISECTORS> read_sectors(const std::string& path, std::unique_ptr<POF_IPROTOBUF>& format) {
+std::unique_ptr<POF_ISECTORS> read_sectors(const std::string& path, std::unique_ptr<POF_IPROTOBUF>& format,
+                                           const std::string& part = "OV7A1") {
   const POF_IIO_FACTORY& io = *pof_get_io_factory();
-  const std::string meta = DEV_PATH::get_part_file_path("OV7A1", "sof_meta.pb");
+  const std::string meta = DEV_PATH::get_part_file_path(part, "sof_meta.pb");
   format.reset(io.create_protobuf(read_file(meta), meta, POF_FILE_KIND::SOF));
   std::unique_ptr<POF_ISECTORS> sectors(io.create_sectors(*format));
   std::ifstream file(path, std::ios::binary);
@@ -491,7 +506,7 @@ BYTES section_bytes(const POF_ISECTORS& sectors, POF_SECTOR_TYPE kind, int x0, i
 // SOF picks out of each sector's section.
 TEST_F(CorvaneConvert, TheProgrammingSequenceOfTheSofPicksTheHardNocsRegisters) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 6U);
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
@@ -560,7 +575,7 @@ std::vector<bool> in_phase(std::vector<bool> chain, int phase) {
 // sectors share one slot and take turns: each sector's first frame, then each one's second, and so on.
 TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 6U);
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
 
   sample_use_devices(sample_devices_directory());
   std::unique_ptr<POF_IPROTOBUF> format;
@@ -620,9 +635,19 @@ TEST_F(CorvaneConvert, ChainZeroOfEachBeadBusReachesTheStreamInItsPhases) {
 
 // The CSR chains of the IO sector (slot 0) and the PIO sector above it (slot 1), at CNOC addresses (6, 3) and (6, 4):
 // each sends one image of its chains, cut into plain frames of 256 bytes.
+// An image cut into frames of `bytes`, the last one shorter.
+std::vector<BYTES> cut_into_frames(const BYTES& image, std::size_t bytes) {
+  std::vector<BYTES> frames;
+  for (std::size_t at = 0; at < image.size(); at += bytes) {
+    frames.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(at),
+                        image.begin() + static_cast<std::ptrdiff_t>(std::min(at + bytes, image.size())));
+  }
+  return frames;
+}
+
 TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
   const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
-  ASSERT_EQ(groups.size(), 6U);
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
   const std::pair<BYTES, BYTES>& csr_group = groups[stream_memory_position(NPCF_BLOCK_IO_CSR)];
   std::map<std::uint32_t, std::vector<BYTES>> frames = frames_by_slot(csr_group);
   ASSERT_EQ(frames.size(), 2U);
@@ -643,18 +668,231 @@ TEST_F(CorvaneConvert, TheCsrChainsOfTheIoSectorsReachTheStreamAsOneImageEach) {
     EXPECT_NE(std::ranges::count(data, 0), std::ssize(data)) << "the design sets CSR bits";
     // The chains start on whole bytes of the section and fill it.
     ASSERT_EQ(test_csr_chain_bytes(sector.m_chains), data.size());
-    const BYTES image = test_csr_image(data, sector.m_chains);
-    std::vector<BYTES> expected;
-    for (std::size_t at = 0; at < image.size(); at += 256) {
-      expected.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(at),
-                            image.begin() + static_cast<std::ptrdiff_t>(std::min(at + 256, image.size())));
-    }
-    EXPECT_EQ(frames[slot], expected) << pof_sector_type_name(sector.m_kind);
+    EXPECT_EQ(frames[slot], cut_into_frames(test_csr_image(data, sector.m_chains), 256))
+        << pof_sector_type_name(sector.m_kind);
   }
   // Each CSR frame is followed by a wait of 200 cycles.
   for (const std::vector<STREAM_RECORD>& waits : waits_after_frames(csr_group)) {
     EXPECT_TRUE(starts_with(waits, {stream_wait(0, 0, 200)})) << testing::PrintToString(waits);
   }
+}
+
+// The CSR chains of the AIB sector go out as an OV CSR image in frames of 64 bytes, like those of the IO sectors; the
+// UIB sector's one chain to a frame: a payload header of 8 words (its size, 0x20, 0, the record count, zeros), then a
+// record of 4 words (its size, its place in the frame, zeros) and the chain, its words last first.
+TEST_F(CorvaneConvert, TheCsrChainsOfTheAibAndUibSectorsAndTheUibBusReachTheStream) {
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
+
+  const std::vector<std::uint32_t> aib_chains{44, 70};
+  const BYTES aib = section_bytes(*sectors, POF_SECTOR_TYPE::AIB, 0, 0, POF_SECTION_TYPE::CFF);
+  EXPECT_NE(std::ranges::count(aib, 0), std::ssize(aib)) << "the design sets the bridge's delay";
+  ASSERT_EQ(test_csr_chain_bytes(aib_chains), aib.size());
+  EXPECT_EQ(frames_by_slot(groups[stream_memory_position(NPCF_BLOCK_AIB_CSR)])[0],
+            cut_into_frames(test_csr_image(aib, aib_chains), 64));
+
+  const std::vector<std::uint32_t> uib_chains{40, 72, 33, 64};
+  const BYTES uib = section_bytes(*sectors, POF_SECTOR_TYPE::UIB, 1, 0, POF_SECTION_TYPE::CFF);
+  EXPECT_NE(std::ranges::count(uib, 0), std::ssize(uib)) << "the design sets the port's timing";
+  ASSERT_EQ(test_csr_chain_bytes(uib_chains), uib.size());
+  std::vector<BYTES> uib_frames;
+  std::size_t byte = 0;
+  for (const std::uint32_t bits : uib_chains) {
+    const std::size_t slot_bytes = 4 * ((bits + 31) / 32);
+    const BYTES slot = test_csr_slot(uib, byte, bits, slot_bytes);
+    const auto payload = static_cast<std::uint32_t>(32 + 16 + slot_bytes);
+    BYTES frame = little_endian_words({payload, 0x20, 0, 1, 0, 0, 0, 0});
+    const BYTES record = test_csr_record(0, slot);
+    frame.insert(frame.end(), record.begin(), record.end());
+    uib_frames.push_back(frame);
+    byte += (bits + 7) / 8;
+  }
+  EXPECT_EQ(frames_by_slot(groups[stream_memory_position(NPCF_BLOCK_UIB_CSR)])[0], uib_frames);
+
+  // And its AHB registers: one frame of the whole section behind the bus address 0x47B000.
+  const BYTES ahb = section_bytes(*sectors, POF_SECTOR_TYPE::UIB, 1, 0, POF_SECTION_TYPE::AHB);
+  EXPECT_NE(std::ranges::count(ahb, 0), std::ssize(ahb)) << "the design sets the port's base address";
+  ASSERT_EQ(ahb.size(), 8U * 4);
+  BYTES ahb_frame = little_endian_words({0x47B000});
+  ahb_frame.insert(ahb_frame.end(), ahb.begin(), ahb.end());
+  EXPECT_EQ(frames_by_slot(groups[stream_memory_position(NPCF_BLOCK_IO_AHB)])[0], std::vector<BYTES>{ahb_frame});
+}
+
+// No block of the samples takes the AIB sector's VDMM0 section or any section of bk6's PCTRL sector: where the design
+// sets bits in one, the full bitstream is made without it, and each such section is told. An unset one is not.
+TEST_F(CorvaneConvert, WarnsOfEachSectionWithConfigurationThatNoBlockTakes) {
+  const auto warning = [](const std::string& sof, const std::string& section, const std::string& sector) {
+    return "Warning: The SOF " + sof + " has configuration in the " + section + " section of its sector " + sector +
+           ", which no block of the parameter files takes; the bitstream leaves it out";
+  };
+  const std::string pctrl = m_folder.write("pctrl.design", R"(part: "BK6A1"
+sector {
+  name: "PCTRL_0_0"
+  instance {
+    uid: "pctrl_link" type: "link_controller"
+    attribute { name: "lanes" bits: "1011000000000001" } attribute { name: "identity" bits: "10000000000000000000000000000001" }
+  }
+}
+)");
+  ASSERT_EQ(run_host("corvane_asm", {pctrl, "-o", pctrl + ".sof"}).status, 0);
+  struct CASE {
+    std::string m_sof;
+    std::vector<std::string> m_warnings;
+  };
+  const CASE cases[]{
+      {registers_sof(), {warning(registers_sof(), "VDMM0", "AIB_0_0")}},
+      {pctrl + ".sof",
+       {warning(pctrl + ".sof", "BEADBUS", "PCTRL_0_0"), warning(pctrl + ".sof", "DVMM2", "PCTRL_0_0")}},
+      {example_sof(), {}},
+  };
+  for (const CASE& told : cases) {
+    const PROGRAM_RESULT result = convert(told.m_sof);
+    EXPECT_EQ(result.status, 0) << told.m_sof;
+    EXPECT_EQ(lines_of(result.err), told.m_warnings);
+  }
+}
+
+// A transceiver tile's DVMM2 section, from the variant of its place that the part has.
+BYTES tile_section(const POF_ISECTORS& sectors, int x1, const std::string& variant) {
+  const POF_ISECTIONS* tile = sectors.get_sector(POF_SECTOR_TYPE::HSSI, 0, x1, variant);
+  EXPECT_TRUE(tile != nullptr && tile->is_present()) << variant;
+  const POF_ISECTION* section = tile != nullptr ? tile->get_section(POF_SECTION_TYPE::DVMM2) : nullptr;
+  if (section == nullptr) {
+    return {};
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(section->get_data());
+  return {bytes, bytes + section->get_type().get_num_bytes()};
+}
+
+// The frame of a Fenra type-2 tile of at most 64 bytes of registers: the firmware message 0x2020, a CNOC header of
+// zeros, the CNT header of a last write to register area 1, the write command 0x3300, then the section as it is.
+BYTES fenra_type2_frame(const BYTES& section) {
+  BYTES frame;
+  const auto word = [&](std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      frame.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+  };
+  word(0x2020);
+  word(0);
+  word(0);
+  word(0);
+  word(0x3300);
+  frame.insert(frame.end(), section.begin(), section.end());
+  return frame;
+}
+
+// The HSSI tiles come after the hard NoC: OV7A1 has its tile HSSI_0_0 as the variant serdes_a and no tile at
+// HSSI_0_1, so one frame goes out, and no end frame follows it.
+TEST_F(CorvaneConvert, TheTransceiverTileSendsItsWholeDvmm2Section) {
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(registers_sof());
+  ASSERT_EQ(groups.size(), STREAM_MEMORIES.size());
+  const std::vector<STREAM_RECORD> records = thread_records(groups[stream_memory_position(NPCF_BLOCK_HIP_DVMM)]);
+  std::vector<BYTES> frames;
+  for (const STREAM_RECORD& record : records) {
+    if (record.m_type != STREAM_WAIT) {
+      EXPECT_EQ(record.m_slot, 0U);
+      frames.push_back(record.m_bytes);
+    }
+  }
+  ASSERT_EQ(frames.size(), 1U);
+
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(registers_sof(), format);
+  const BYTES section = tile_section(*sectors, 0, "serdes_a");
+  ASSERT_EQ(section.size(), 8U * 4) << "hssi_a has 8 words";
+  const BYTES expected = fenra_type2_frame(section);
+  ASSERT_EQ(frames[0].size(), expected.size());
+  // The CNT header's words are the family's; the rest is the tile's framing and its section.
+  EXPECT_EQ(BYTES(frames[0].begin(), frames[0].begin() + 8), BYTES(expected.begin(), expected.begin() + 8));
+  EXPECT_EQ(BYTES(frames[0].begin() + 16, frames[0].end()), BYTES(expected.begin() + 16, expected.end()));
+}
+
+// The lane's equalizer lies in word 2 of hssi_a's section: setting it changes those four bytes of the tile's frame,
+// after the 20 bytes of its framing, and nothing else of the bitstream but the hash blocks.
+TEST_F(CorvaneConvert, TheLanesEqualizerChangesOnlyTheWordOfTheTileThatCarriesIt) {
+  const std::string design = read_file(source_path("examples/acr.design"));
+  const std::string xml = read_file(source_path("examples/acr.xml"));
+  m_folder.write("acr.xml", xml);
+  const std::string set = m_folder.write("set.design", design);
+  const std::string bits = "10110100000000000000000000000000";
+  ASSERT_NE(design.find(bits), std::string::npos);
+  std::string cleared_design = design;
+  cleared_design.replace(design.find(bits), bits.size(), std::string(bits.size(), '0'));
+  const std::string cleared = m_folder.write("cleared.design", cleared_design);
+  for (const std::string& name : {set, cleared}) {
+    ASSERT_EQ(run_host("corvane_asm", {name, "-o", name + ".sof"}).status, 0) << name;
+  }
+  const std::vector<std::pair<BYTES, BYTES>> with = plain_groups(set + ".sof");
+  const std::vector<std::pair<BYTES, BYTES>> without = plain_groups(cleared + ".sof");
+  ASSERT_EQ(with.size(), STREAM_MEMORIES.size());
+  ASSERT_EQ(without.size(), STREAM_MEMORIES.size());
+  const std::size_t tile = stream_memory_position(NPCF_BLOCK_HIP_DVMM);
+  for (std::size_t group = 0; group < with.size(); ++group) {
+    if (group != tile) {
+      EXPECT_EQ(with[group], without[group]) << group;
+    }
+  }
+  const std::vector<STREAM_RECORD> set_records = thread_records(with[tile]);
+  const std::vector<STREAM_RECORD> cleared_records = thread_records(without[tile]);
+  ASSERT_FALSE(set_records.empty());
+  ASSERT_EQ(set_records.size(), cleared_records.size());
+  const BYTES& set_frame = set_records.front().m_bytes;
+  BYTES expected = cleared_records.front().m_bytes;
+  ASSERT_EQ(expected.size(), 52U);
+  EXPECT_EQ(BYTES(expected.begin() + 28, expected.begin() + 32), BYTES(4, 0));
+  // 0x0000002D, little-endian.
+  expected[28] = 0x2D;
+  EXPECT_EQ(set_frame, expected);
+}
+
+// bk6 sends its IO and PIO chains, its HSSI tile and its AIB chains after its CRAM and ERAM, in the four-CNOC layout:
+// the IO sectors share a thread of their column, one sector thread each.
+TEST_F(CorvaneConvert, TheSectorsAroundTheCoreOfTheFourCnocSampleReachTheStream) {
+  const std::string design = m_folder.write("bk6_registers.design", R"(part: "BK6A1"
+sector { name: "IO_0_0" instance { uid: "io_pad1_2" type: "io_pad" attribute { name: "strength" bits: "1101" } } }
+sector { name: "PIO_0_1" instance { uid: "pio_bank" type: "io_bank" attribute { name: "voltage" value: "V1_8" } } }
+sector { name: "AIB_0_0" instance { uid: "aib_bridge" type: "bridge" attribute { name: "delay" bits: "111000111000" } } }
+sector {
+  name: "HSSI_0_0_serdes_a"
+  instance { uid: "hssi0a_lane" type: "serdes" attribute { name: "equalizer" bits: "10000000000000000000000000000011" } }
+}
+)");
+  const std::string sof = design + ".sof";
+  ASSERT_EQ(run_host("corvane_asm", {design, "-o", sof}).status, 0);
+  const std::vector<std::pair<BYTES, BYTES>> groups = plain_groups(sof);
+  ASSERT_GE(groups.size(), 3U);
+  const std::pair<BYTES, BYTES>& io_group = groups[groups.size() - 3];
+  const std::pair<BYTES, BYTES>& tile_group = groups[groups.size() - 2];
+  const std::pair<BYTES, BYTES>& aib_group = groups.back();
+
+  sample_use_devices(sample_devices_directory());
+  std::unique_ptr<POF_IPROTOBUF> format;
+  const std::unique_ptr<POF_ISECTORS> sectors = read_sectors(sof, format, "BK6A1");
+  std::map<std::uint32_t, std::vector<BYTES>> io_frames = frames_by_slot(io_group);
+  ASSERT_EQ(io_frames.size(), 2U);
+  EXPECT_EQ(io_frames[0],
+            cut_into_frames(test_csr_image(section_bytes(*sectors, POF_SECTOR_TYPE::IO, 0, 0, POF_SECTION_TYPE::CFF),
+                                           {10089, 10089, 7677, 10089, 10089, 100}),
+                            256));
+  EXPECT_EQ(io_frames[1],
+            cut_into_frames(test_csr_image(section_bytes(*sectors, POF_SECTOR_TYPE::PIO, 0, 1, POF_SECTION_TYPE::CFF),
+                                           {6726, 6726, 5118, 6726, 6726, 100}),
+                            256));
+
+  const BYTES expected = fenra_type2_frame(tile_section(*sectors, 0, "serdes_a"));
+  const std::vector<BYTES> tile_frames = frames_by_slot(tile_group)[0];
+  ASSERT_EQ(tile_frames.size(), 1U);
+  ASSERT_EQ(tile_frames[0].size(), expected.size());
+  EXPECT_EQ(BYTES(tile_frames[0].begin() + 16, tile_frames[0].end()), BYTES(expected.begin() + 16, expected.end()));
+
+  const BYTES aib = section_bytes(*sectors, POF_SECTOR_TYPE::AIB, 0, 0, POF_SECTION_TYPE::CFF);
+  EXPECT_NE(std::ranges::count(aib, 0), std::ssize(aib));
+  EXPECT_EQ(frames_by_slot(aib_group)[0], cut_into_frames(test_csr_image(aib, {44, 70}), 64));
 }
 
 // The firmware of the sectors' CNT_FW blocks: 3000 bytes of image, in device memory of 5000.
@@ -1027,6 +1265,69 @@ TEST_F(CorvaneConvert, ADamagedOrUnfittingSofIsOneErrorAndNoOutput) {
     m_folder.write("example.rbf", "earlier");
   }
   EXPECT_EQ(read_file(m_output), "earlier");
+}
+
+// A parameter file of the devices folder, changed in place.
+void change_parameter_file(const std::string& path, const std::function<void(PB::PCF::PARAMETER_FILE&)>& change) {
+  PB::PCF::PARAMETER_FILE file;
+  ASSERT_TRUE(file.ParseFromString(read_file(path))) << path;
+  change(file);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file.SerializeAsString();
+}
+
+PB::PCF::BLOCK& block_of(PB::PCF::PARAMETER_FILE& file, const std::string& type) {
+  for (PB::PCF::BLOCK& block : *file.mutable_family_info()->mutable_blocks()) {
+    if (block.type() == type) {
+      return block;
+    }
+  }
+  ADD_FAILURE() << "no block " << type;
+  return *file.mutable_family_info()->add_blocks();
+}
+
+// Parameter files given with --devices are the user's: one whose data block the host cannot feed, or which contradicts
+// the block's manager, is refused with the file and the block, and no output is written.
+TEST_F(CorvaneConvert, RefusesParameterFilesWhoseBlocksItCannotFeed) {
+  struct CASE {
+    const char* m_file;
+    std::function<void(PB::PCF::PARAMETER_FILE&)> m_change;
+    std::string m_error;
+  };
+  const CASE cases[]{
+      {"orvik_cssm_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) {
+         PB::PCF::BLOCK& block = *file.mutable_family_info()->add_blocks();
+         block.set_type("BRAM");
+         block.mutable_frame()->set_type("BRAM_XCVR");
+         block.mutable_frame()->set_frame_words(16);
+       },
+       "gives CSSM_ARRAY sectors the data block BRAM of frame type BRAM_XCVR, which no section of a SOF feeds"},
+      {"orvik_io_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "IO_CSR").mutable_frame()->set_type("OV_UIB_CSR"); },
+       "gives the data block IO_CSR of IO_ARRAY sectors the frame type OV_UIB_CSR, whose manager does not read what "
+       "the SOF has for it; the block takes the frame type OV_CSR"},
+      // The bead bus's frames have no length of their own; a register scan's must.
+      {"orvik_sector_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "BBUS").mutable_frame()->set_type("OV_REGSCAN"); },
+       "Block BBUS of frame type OV_REGSCAN has frame_words 0: its frames hold no byte"},
+      {"orvik_cssm_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "HIP_DVMM").mutable_frame()->set_frame_words(0); },
+       "gives the data block HIP_DVMM of frame type OV_HIP_DVMM frames of 0 words"},
+      // A record that the tile's manager reads.
+      {"ov_cssm_1", [](PB::PCF::PARAMETER_FILE& file) { file.mutable_device_info()->clear_arguments(); },
+       "lacks what the block HIP_DVMM needs: Invalid PCF argument access (SOF_OFFSETS)"},
+  };
+  for (const CASE& refused : cases) {
+    TEMP_FOLDER folder;
+    sample_write_devices(folder.path("devices"), sample_devices());
+    const std::string path = folder.path("devices") + "/14nm/ov7/" + refused.m_file;
+    change_parameter_file(path, refused.m_change);
+    const PROGRAM_RESULT result = convert(registers_sof(), {"--devices", folder.path("devices")});
+    EXPECT_EQ(result.status, 1) << refused.m_error;
+    EXPECT_THAT(lines_of(result.err),
+                ElementsAre(AllOf(StartsWith("Error: "), HasSubstr(refused.m_file), HasSubstr(refused.m_error))));
+    EXPECT_FALSE(std::filesystem::exists(m_output)) << refused.m_error;
+  }
 }
 
 TEST_F(CorvaneConvert, AWriteCutShortLeavesTheEarlierStreamWholeAndExitsWithOne) {
@@ -2355,7 +2656,7 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
     const PROGRAM_RESULT piped = run_in_shell("corvane_convert", {example_sof(), "-o", output}, "| cat");
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(piped.out == bitstream) << output;
-    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 122880 bytes",
+    EXPECT_THAT(lines_of(piped.err), ElementsAre(StartsWith(example_sof() + ": "), "/dev/stdout: 155648 bytes",
                                                  StartsWith("root digest: ")));
   }
   EXPECT_FALSE(std::filesystem::exists(m_folder.path("-")));
@@ -2368,7 +2669,7 @@ TEST_F(CorvaneConvert, AStandardOutputHoldsTheBitstreamAloneAndALostReportFailsT
       run_in_shell("corvane_convert", {example_sof(), "-o", "/dev/stdout"}, "> " + redirected);
   EXPECT_EQ(into_file.status, 0) << into_file.err;
   EXPECT_TRUE(read_file(redirected) == bitstream);
-  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 122880 bytes"));
+  EXPECT_THAT(lines_of(into_file.err), ::testing::Contains("/dev/stdout: 155648 bytes"));
 
   const std::pair<const char*, const char*> lost[]{{">/dev/full", "No space left on device"},
                                                    {">&-", "standard output is closed"}};

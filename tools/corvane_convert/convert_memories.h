@@ -16,8 +16,9 @@ struct CONVERT_MEMORY_SECTIONS {
   std::optional<POF_SECTION_TYPE> m_region_mask = std::nullopt;
 };
 
-// What the SOF calls the CFF section of an IO sector is its CSR chains; the hard NoC's DVMM2 and AXI4LITE sections are
-// its two register buses.
+// What the SOF calls the CFF section of an IO, AIB or UIB sector is its CSR chains; the hard NoC's DVMM2 and AXI4LITE
+// sections are its two register buses; the DVMM2 section of an HSSI sector is its transceiver tile's registers, and the
+// AHB section of a UIB sector its AHB bus.
 inline constexpr std::array CONVERT_MEMORY_SECTIONS_OF{
     CONVERT_MEMORY_SECTIONS{NPCF_BLOCK_CRAM, POF_SECTION_TYPE::CRAM, POF_SECTION_TYPE::CRAM_MASK},
     CONVERT_MEMORY_SECTIONS{NPCF_BLOCK_ERAM, POF_SECTION_TYPE::ERAM, POF_SECTION_TYPE::ERAM_MASK},
@@ -25,6 +26,10 @@ inline constexpr std::array CONVERT_MEMORY_SECTIONS_OF{
     CONVERT_MEMORY_SECTIONS{NPCF_BLOCK_IO_CSR, POF_SECTION_TYPE::CFF},
     CONVERT_MEMORY_SECTIONS{NPCF_BLOCK_HNOC_DVMM, POF_SECTION_TYPE::DVMM2},
     CONVERT_MEMORY_SECTIONS{NPCF_BLOCK_HNOC_AXI4LITE, POF_SECTION_TYPE::AXI4LITE},
+    CONVERT_MEMORY_SECTIONS{NPCF_BLOCK_HIP_DVMM, POF_SECTION_TYPE::DVMM2},
+    CONVERT_MEMORY_SECTIONS{NPCF_BLOCK_AIB_CSR, POF_SECTION_TYPE::CFF},
+    CONVERT_MEMORY_SECTIONS{NPCF_BLOCK_UIB_CSR, POF_SECTION_TYPE::CFF},
+    CONVERT_MEMORY_SECTIONS{NPCF_BLOCK_IO_AHB, POF_SECTION_TYPE::AHB},
 };
 
 // The sections of a memory of the stream.

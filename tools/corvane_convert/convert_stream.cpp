@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,11 +30,17 @@ struct SECTOR_GRID {
 constexpr POF_SECTOR_TYPE CORE_KINDS[] = {POF_SECTOR_TYPE::CORE};
 constexpr POF_SECTOR_TYPE IO_KINDS[] = {POF_SECTOR_TYPE::IO, POF_SECTOR_TYPE::PIO};
 constexpr POF_SECTOR_TYPE HNOC_KINDS[] = {POF_SECTOR_TYPE::HNOC};
+constexpr POF_SECTOR_TYPE TRANSCEIVER_KINDS[] = {POF_SECTOR_TYPE::HSSI};
+constexpr POF_SECTOR_TYPE AIB_KINDS[] = {POF_SECTOR_TYPE::AIB};
+constexpr POF_SECTOR_TYPE UIB_KINDS[] = {POF_SECTOR_TYPE::UIB};
 constexpr std::array ARRAYS{
-    SECTOR_GRID{STREAM_SECTOR_ARRAY, CORE_KINDS},
-    SECTOR_GRID{STREAM_IO_ARRAY, IO_KINDS},
-    SECTOR_GRID{STREAM_HNOC_ARRAY, HNOC_KINDS},
+    SECTOR_GRID{STREAM_SECTOR_ARRAY, CORE_KINDS}, SECTOR_GRID{STREAM_IO_ARRAY, IO_KINDS},
+    SECTOR_GRID{STREAM_HNOC_ARRAY, HNOC_KINDS},   SECTOR_GRID{STREAM_CSSM_ARRAY, TRANSCEIVER_KINDS},
+    SECTOR_GRID{STREAM_AIB_ARRAY, AIB_KINDS},     SECTOR_GRID{STREAM_UIB_ARRAY, UIB_KINDS},
 };
+
+// The blocks whose data no SOF holds: the firmware road (convert_firmware.h) feeds or refuses them.
+constexpr std::array FIRMWARE_FRAME_TYPES{NPCF_FRAME_OV_REGSCAN, NPCF_FRAME_OV_FW_FILE, NPCF_FRAME_OV_FW_XCVR_PHY};
 
 // A memory on an array that the table lacks would be skipped in silence.
 constexpr bool has_every_memorys_array() {
@@ -60,7 +67,11 @@ class CONVERTER {
   }
 
   CONVERT_SUMMARY run(const std::string& output_path) {
+    refuse_blocks_without_data();
     set_images();
+    if (!m_region) {
+      find_left_out();
+    }
     msg_require(!m_region || m_summary.m_sectors > 0,
                 "The region %s of %s has bits of CRAM and ERAM only in spare rows, which send no frame",
                 m_summary.m_region, m_region ? m_region->shown_path() : "");
@@ -83,6 +94,76 @@ class CONVERTER {
   }
 
  private:
+  // A data block that no section of a SOF feeds would be made and sent empty, or not at all, in silence: the device's
+  // own blocks, and those of every sector of every array, must each be a memory of the stream on its array, of the
+  // frame type that reads the memory's kind of data.
+  void refuse_blocks_without_data() {
+    refuse_blocks_without_data(m_gen, "");
+    for (std::size_t type = 0; type < NPCF_BLOCK_TYPE_NAMES.size(); ++type) {
+      const std::string array(NPCF_BLOCK_TYPE_NAMES[type]);
+      const FBGEN_IBLOCK* block = array.ends_with("_ARRAY") ? m_gen.get_block(array, false) : nullptr;
+      if (block == nullptr) {
+        continue;
+      }
+      for (std::uint32_t x = 0; x < block->get_param_value("ARRAY_COUNT", 0); ++x) {
+        for (std::uint32_t y = 0; y < block->get_param_value("ARRAY_COUNT", 1); ++y) {
+          const FBGEN_IMBLOCK* sector = m_gen.get_meta_block(array, x, y);
+          if (sector != nullptr && sector->generator() != nullptr) {
+            refuse_blocks_without_data(*sector->generator(), array);
+          }
+        }
+      }
+    }
+  }
+
+  void refuse_blocks_without_data(FBGEN_IGEN& gen, std::string_view array) const {
+    for (std::uint32_t index = 0; index < gen.max_block_index(); ++index) {
+      const FBGEN_IBLOCK* block = gen.get_block_by_index(index);
+      if (block == nullptr || block->frame_type() == NPCF_FRAME_MAX ||
+          std::ranges::find(FIRMWARE_FRAME_TYPES, block->frame_type()) != FIRMWARE_FRAME_TYPES.end()) {
+        continue;
+      }
+      const std::uint32_t type = block->block_type();
+      const std::string_view name = type < NPCF_BLOCK_TYPE_NAMES.size() ? NPCF_BLOCK_TYPE_NAMES[type] : "?";
+      const std::string_view frame_type = NPCF_FRAME_TYPE_NAMES[block->frame_type()];
+      const STREAM_MEMORY* memory =
+          array == STREAM_SECTOR_FIRMWARE.m_array && type == STREAM_SECTOR_FIRMWARE.m_block_type
+              ? &STREAM_SECTOR_FIRMWARE
+              : stream_find_memory(array, type);
+      msg_require(memory != nullptr,
+                  "The parameter file %s gives %s the data block %s of frame type %s, which no section of a SOF "
+                  "feeds, so no bitstream of %s can be made",
+                  gen_shown_text(gen.family_pcf()), array.empty() ? "the device" : msg_text("%s sectors", array), name,
+                  frame_type, m_sof.m_device);
+      msg_require(memory->m_frame_type == block->frame_type(),
+                  "The parameter file %s gives the data block %s of %s sectors the frame type %s, whose manager does "
+                  "not read what the SOF has for it; the block takes the frame type %s",
+                  gen_shown_text(gen.family_pcf()), name, array, frame_type,
+                  NPCF_FRAME_TYPE_NAMES[memory->m_frame_type]);
+    }
+  }
+
+  // A present sector's section that holds a set bit and went to no block is told: the part has it, the design may
+  // have set it, and the bitstream does not carry it.
+  void find_left_out() {
+    for (int index = 0; index < m_sof.m_sectors->get_n_sectors(); ++index) {
+      const POF_ISECTIONS& sector = m_sof.m_sectors->get_sector(index);
+      for (const POF_SECTION_TYPE type : sector.get_sections()) {
+        const POF_ISECTION* section = sector.is_present() ? sector.get_section(type) : nullptr;
+        if (section == nullptr || m_handed.contains(section) ||
+            std::ranges::all_of(section->bytes(), [](std::uint8_t byte) { return byte == 0; })) {
+          continue;
+        }
+        const POF_ITYPE_SECTOR_ID& id = sector.get_type().get_id();
+        std::string name = msg_text("%s_%d_%d", id.get_sector_type_name(), id.get_x0(), id.get_x1());
+        if (id.get_fenra_type() != POF_NO_FENRA_TYPE) {
+          name += '_' + id.get_fenra_type();
+        }
+        m_summary.m_left_out.push_back({std::move(name), pof_section_type_name(type)});
+      }
+    }
+  }
+
   // Each sector of an array gets the sections of the SOF's sector at its place.
   void set_images() {
     read_programming_sequence();
@@ -116,15 +197,24 @@ class CONVERTER {
     }
   }
 
-  void set_images(std::uint32_t x, std::uint32_t y, const SECTOR_GRID& array, const STREAM_SECTOR& sector) {
-    const POF_ISECTIONS* sections = nullptr;
+  // The sector of the SOF at a place: of the first kind that has one there, and of a place with variants (an HSSI
+  // tile's), the variant that the part has.
+  const POF_ISECTIONS* present_sector(std::uint32_t x, std::uint32_t y, const SECTOR_GRID& array) const {
     for (const POF_SECTOR_TYPE kind : array.m_kinds) {
-      const POF_ISECTIONS* found =
-          m_sof.m_sectors->get_sector(kind, static_cast<int>(x), static_cast<int>(y), POF_NO_FENRA_TYPE);
-      if (sections == nullptr && found != nullptr && found->is_present()) {
-        sections = found;
+      std::vector<int> indexes;
+      m_sof.m_sectors->get_type().get_sector_indexes(kind, static_cast<int>(x), static_cast<int>(y), indexes);
+      for (const int index : indexes) {
+        const POF_ISECTIONS& found = m_sof.m_sectors->get_sector(index);
+        if (found.is_present()) {
+          return &found;
+        }
       }
     }
+    return nullptr;
+  }
+
+  void set_images(std::uint32_t x, std::uint32_t y, const SECTOR_GRID& array, const STREAM_SECTOR& sector) {
+    const POF_ISECTIONS* sections = present_sector(x, y, array);
     if (sections == nullptr || sector.m_block == nullptr) {
       return;
     }
@@ -144,7 +234,10 @@ class CONVERTER {
       const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
       convert_require_sof_data(block->set_data(memory.m_kind, section->get_data(), bits, nullptr) == bits, m_sof,
                                "set_data");
+      m_handed.insert(section);
       block->set_programming_seq_vdata(m_sequence ? &*m_sequence : nullptr);
+      // A transceiver tile's manager picks its framing by the variant's name.
+      block->set_fenra_variant(sections->get_type().get_id().get_fenra_type());
       if (memory.m_image) {
         m_summary.m_image_bytes += section->get_type().get_num_bytes();
       }
@@ -223,6 +316,7 @@ class CONVERTER {
   const FBGEN_MGR_PARAM m_params;
   std::optional<PB::BLOCKS_PROGRAMMING_SEQUENCE> m_sequence;      // the blocks keep a pointer to it
   std::map<std::uint32_t, std::vector<STREAM_SECTOR>> m_sectors;  // with an image, by block type
+  std::set<const POF_ISECTION*> m_handed;                         // to a block
   CONVERT_SUMMARY m_summary;
 };
 

@@ -22,6 +22,13 @@ struct CONVERT_REGION_DIFFERENCE {
   std::uint64_t m_bits;
 };
 
+// A section of a SOF's sector that holds configuration and that no block of the parameter files takes, so that a full
+// bitstream leaves it out.
+struct CONVERT_LEFT_OUT {
+  std::string m_sector;  // as the SOF names it: "PCTRL_0_0"
+  std::string m_section;
+};
+
 struct CONVERT_SUMMARY {
   std::uint32_t m_sectors = 0;      // whose image of CRAM and ERAM the bitstream sends, or a region's frames of it
   std::uint64_t m_image_bytes = 0;  // of those images
@@ -30,4 +37,6 @@ struct CONVERT_SUMMARY {
   std::string m_region;
   std::uint32_t m_region_frames = 0;
   std::vector<CONVERT_REGION_DIFFERENCE> m_region_differences;
+  // Of a full bitstream.
+  std::vector<CONVERT_LEFT_OUT> m_left_out;
 };

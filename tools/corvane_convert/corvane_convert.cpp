@@ -59,6 +59,11 @@ void convert(const std::string& sof_path, const std::string& output_path, const 
   const CONVERT_SUMMARY summary = convert_to_bitstream(sof, settings, output.writer_path());
   const std::uint64_t bytes = output.finish(&files);
   host_hold_outputs_of_failed_run(files, {output_path});
+  for (const CONVERT_LEFT_OUT& left_out : summary.m_left_out) {
+    std::cerr << "Warning: The SOF " << gen_shown_text(sof_path) << " has configuration in the " << left_out.m_section
+              << " section of its sector " << left_out.m_sector
+              << ", which no block of the parameter files takes; the bitstream leaves it out\n";
+  }
   std::cout << gen_shown_text(sof_path) << ": " << summary.m_image_bytes << " bytes of CRAM and ERAM in "
             << counted(summary.m_sectors, "sector") << '\n'
             << gen_shown_text(output_path) << ": " << bytes << " bytes\n";

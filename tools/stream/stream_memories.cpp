@@ -19,3 +19,10 @@ std::size_t stream_memory_position(std::uint32_t block_type) {
 const STREAM_MEMORY& stream_memory(std::uint32_t block_type) {
   return STREAM_MEMORIES[stream_memory_position(block_type)];
 }
+
+const STREAM_MEMORY* stream_find_memory(std::string_view array, std::uint32_t block_type) {
+  const auto* const memory = std::ranges::find_if(STREAM_MEMORIES, [&](const STREAM_MEMORY& candidate) {
+    return candidate.m_array == array && candidate.m_block_type == block_type;
+  });
+  return memory != STREAM_MEMORIES.end() ? memory : nullptr;
+}

@@ -1,5 +1,6 @@
 #include "blocks/fbgen_configured_block.h"
 
+#include "blocks/fbgen_gen.h"
 #include "util/fbgen_module.h"
 
 FBGEN_MODULE("fbgen_block_config");
@@ -8,11 +9,14 @@ FBGEN_CONFIGURED_BLOCK::CALLER FBGEN_CONFIGURED_BLOCK::caller() {
   return MSG_CALL_SCOPE::depth() == 1 ? CALLER::HOST : CALLER::LIBRARY;
 }
 
+// A record that a manager needs and the device file lacks is a fault of that file, which is a user's input: the error
+// names the file and the block, and ends the operation that asked, not the process.
 void FBGEN_CONFIGURED_BLOCK::reject(CALLER caller, const std::string& text) const {
   if (caller == CALLER::HOST) {
     throw MSG_USER_ERROR(text);
   }
-  MSG_FAIL(m_module, text.c_str());
+  const std::string file = get_parent() != nullptr ? get_parent()->get_device_pcf_name() : std::string("?");
+  throw MSG_USER_ERROR(msg_text("The parameter file %s lacks what the block %s needs: %s", file, type_name(), text));
 }
 
 NPCF_PARAMETER_TYPE FBGEN_CONFIGURED_BLOCK::parameter_named(const std::string& name) const {

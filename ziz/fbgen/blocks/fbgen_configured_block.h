@@ -10,8 +10,9 @@
 
 // A block that the device file configures: a data block or a sector array.
 //
-// A wrong request is an input error when the host makes it. When the library does, the device data is at fault and it
-// is an internal error. The library asks by type, which needs no look-up of a name.
+// A wrong request is an input error when the host makes it. When the library does, the device file lacks what a
+// manager needs, and the error names the file and the block. The library asks by type, which needs no look-up of a
+// name.
 class FBGEN_CONFIGURED_BLOCK : public FBGEN_BLOCK {
  public:
   FBGEN_BLOCK_CONFIG& config() { return m_block_config; }

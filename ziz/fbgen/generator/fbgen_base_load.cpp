@@ -80,6 +80,14 @@ bool is_same_option(const NPCF_OB_DATA& a, const NPCF_OB_DATA& b) {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// The frame types whose managers cut their data into frames of the frame description's length in words. (IOCSR
+// frames without a length of their own are as long as a CRAM frame; the register-scan manager refuses its own.)
+constexpr std::array FRAME_TYPES_OF_A_LENGTH{
+    NPCF_FRAME_OV_CSR,       NPCF_FRAME_OV_HVIO_BBUS,     NPCF_FRAME_OV_UIB_MMR,
+    NPCF_FRAME_OV_IO_VDMM,   NPCF_FRAME_OV_IO_AHB,        NPCF_FRAME_OV_HIP_DVMM,
+    NPCF_FRAME_OV_HNOC_DVMM, NPCF_FRAME_OV_HNOC_AXI4LITE, NPCF_FRAME_OV_XCVR_DVMM,
+};
+
 }  // namespace
 
 void FBGEN_GENERATOR::overwrite_block_param_type(const std::string& name, std::uint32_t x, std::uint32_t y,
@@ -168,8 +176,14 @@ std::unique_ptr<FBGEN_BLOCK> FBGEN_GENERATOR::make_block(NPCF_BLOCK_DESCRIPTOR& 
   if (!descriptor.frame) {
     return std::make_unique<FBGEN_EBLOCK>(descriptor.type, this);
   }
+  const NPCF_FRAME_DESCRIPTION& frame = *descriptor.frame;
+  // A family file is a user's input: a length that its manager would divide by is refused here, with the file.
+  msg_require(frame.frame_words > 0 ||
+                  std::ranges::find(FRAME_TYPES_OF_A_LENGTH, frame.frame_type) == FRAME_TYPES_OF_A_LENGTH.end(),
+              "The parameter file %s gives the data block %s of frame type %s frames of 0 words", m_family_pcf,
+              NPCF_BLOCK_TYPE_NAMES[descriptor.type], NPCF_FRAME_TYPE_NAMES[frame.frame_type]);
   auto block = std::make_unique<FBGEN_DBLOCK>(descriptor.type, this);
-  block->set_frame_info(*descriptor.frame);
+  block->set_frame_info(frame);
   for (const NPCF_INSTRUCTION& instruction : descriptor.instructions) {
     block->set_instruction(instruction.type, &instruction);
   }
