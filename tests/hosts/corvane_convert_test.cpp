@@ -1313,6 +1313,15 @@ TEST_F(CorvaneConvert, RefusesParameterFilesWhoseBlocksItCannotFeed) {
       {"orvik_cssm_family_npcf",
        [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "HIP_DVMM").mutable_frame()->set_frame_words(0); },
        "gives the data block HIP_DVMM of frame type OV_HIP_DVMM frames of 0 words"},
+      // The AHB section of the UIB sector is 8 words: frames of 16 would take none of it, frames of 3 all but 2 words.
+      {"orvik_uib_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "IO_AHB").mutable_frame()->set_frame_words(16); },
+       "The AHB section of the SOF's sector UIB_1_0 is 32 bytes, which is no whole number of the frames of 64 bytes "
+       "(frame_words 16) that the parameter file "},
+      {"orvik_uib_family_npcf",
+       [](PB::PCF::PARAMETER_FILE& file) { block_of(file, "IO_AHB").mutable_frame()->set_frame_words(3); },
+       "The AHB section of the SOF's sector UIB_1_0 is 32 bytes, which is no whole number of the frames of 12 bytes "
+       "(frame_words 3) that the parameter file "},
       // A record that the tile's manager reads.
       {"ov_cssm_1", [](PB::PCF::PARAMETER_FILE& file) { file.mutable_device_info()->clear_arguments(); },
        "lacks what the block HIP_DVMM needs: Invalid PCF argument access (SOF_OFFSETS)"},

@@ -12,6 +12,7 @@
 #include "convert_memories.h"
 #include "gen_names.h"
 #include "msg_check.h"
+#include "npcf_data_export.h"
 #include "programming_sequence.pb.h"
 #include "stream_plan.h"
 #include "stream_region.h"
@@ -154,14 +155,43 @@ class CONVERTER {
             std::ranges::all_of(section->bytes(), [](std::uint8_t byte) { return byte == 0; })) {
           continue;
         }
-        const POF_ITYPE_SECTOR_ID& id = sector.get_type().get_id();
-        std::string name = msg_text("%s_%d_%d", id.get_sector_type_name(), id.get_x0(), id.get_x1());
-        if (id.get_fenra_type() != POF_NO_FENRA_TYPE) {
-          name += '_' + id.get_fenra_type();
-        }
-        m_summary.m_left_out.push_back({std::move(name), pof_section_type_name(type)});
+        m_summary.m_left_out.push_back({sector_name(sector), pof_section_type_name(type)});
       }
     }
+  }
+
+  static std::string sector_name(const POF_ISECTIONS& sector) {
+    const POF_ITYPE_SECTOR_ID& id = sector.get_type().get_id();
+    std::string name = msg_text("%s_%d_%d", id.get_sector_type_name(), id.get_x0(), id.get_x1());
+    if (id.get_fenra_type() != POF_NO_FENRA_TYPE) {
+      name += '_' + id.get_fenra_type();
+    }
+    return name;
+  }
+
+  // The AHB bus's manager cuts its section into frames of the block's length and drops a shorter tail: a section that
+  // is no whole number of them would lose its last bytes, or all of them, in silence.
+  void require_whole_frames(const FBGEN_IGEN& gen, const STREAM_MEMORY& memory, const POF_ISECTIONS& sector,
+                            const POF_ISECTION& section) const {
+    if (memory.m_frame_type != NPCF_FRAME_OV_IO_AHB) {
+      return;
+    }
+    NPCF_DATA_SERVER server;
+    const std::unique_ptr<NPCF_INFO> info = server.get_npcf_info(gen.family_pcf(), false);
+    const auto descriptor =
+        std::ranges::find(info->family_info->blocks, memory.m_block_type,
+                          [](const NPCF_BLOCK_DESCRIPTOR& block) { return std::uint32_t{block.type}; });
+    // The load refuses frames of no length.
+    if (descriptor == info->family_info->blocks.end() || !descriptor->frame || descriptor->frame->frame_words == 0) {
+      return;
+    }
+    const std::uint64_t frame_bytes = 4 * std::uint64_t{descriptor->frame->frame_words};
+    const auto bytes = static_cast<std::uint64_t>(section.get_type().get_num_bytes());
+    msg_require(bytes % frame_bytes == 0,
+                "The %s section of the SOF's sector %s is %u bytes, which is no whole number of the frames of %u "
+                "bytes (frame_words %u) that the parameter file %s gives the block %s",
+                pof_section_type_name(convert_sections_of(memory).m_section), sector_name(sector), bytes, frame_bytes,
+                descriptor->frame->frame_words, gen_shown_text(gen.family_pcf()), memory.m_block);
   }
 
   // Each sector of an array gets the sections of the SOF's sector at its place.
@@ -231,6 +261,7 @@ class CONVERTER {
       if (block == nullptr || (m_region && mask == nullptr)) {
         continue;
       }
+      require_whole_frames(sector_gen, memory, *sections, *section);
       const auto bits = static_cast<std::uint32_t>(section->get_type().get_num_bits());
       convert_require_sof_data(block->set_data(memory.m_kind, section->get_data(), bits, nullptr) == bits, m_sof,
                                "set_data");
