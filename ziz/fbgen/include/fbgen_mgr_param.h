@@ -216,29 +216,14 @@ inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_LAYOUT_RULES{
     .one_sector_for_targeted_eram_rows = false,
     .settable_sparse_command_nop = true,
     .eram_command_per_thread = true};
-inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_ADDRESSING_RULES{
-    .by_column = false,
-    .one_nop_entry = false,
-    .sorted_interleaved_templates = false,
-    .column_eram_templates = false,
-    .eram_column_headers = false,
-    .eram_pairs = false,
-    .bus_sharing_in_descriptor = false,
-    .interior_spare_rows = false,
-    .four_cnoc_row_history = false,
-    .scattered_eram = false,
-    .one_clock_phase = false,
-    .four_cnoc_firmware_preamble = false,
-    .no_mlab_offsets = false,
-    .upper_columns_last = false,
-    .plain_nop_word = false,
-    .partial_pr_mode = FBGEN_OV_PR_ROWS,
-    .sparse_interleaving = FBGEN_PR_INTERLEAVING::RANGES,
-    .stitched_spare_rows = false,
-    .fixed_pr_delays = false,
-    .one_sector_for_targeted_eram_rows = true,
-    .settable_sparse_command_nop = false,
-    .eram_command_per_thread = false};
+// A four_cnoc_mode above 1 addresses as the plain layout does, less the three things that only mode 0 does.
+inline constexpr FBGEN_LAYOUT_RULES FBGEN_FOUR_CNOC_ADDRESSING_RULES = [] {
+  FBGEN_LAYOUT_RULES rules = FBGEN_PLAIN_LAYOUT_RULES;
+  rules.upper_columns_last = false;
+  rules.plain_nop_word = false;
+  rules.sparse_interleaving = FBGEN_PR_INTERLEAVING::RANGES;
+  return rules;
+}();
 
 // The value of four_cnoc_mode that selects a layout; of the values that select the last, the first.
 inline constexpr std::uint32_t fbgen_four_cnoc_mode(FBGEN_LAYOUT layout) { return static_cast<std::uint32_t>(layout); }
